@@ -1,0 +1,65 @@
+// Money as a fixed-point number: int64 holding the value times 10 000.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Every rounding of money names its rule where it is done.
+enum class RoundingMode { RoundHalfEven, RoundHalfUp, Truncate };
+
+class Currency {
+ public:
+  static constexpr int64_t Scale = 10000;
+
+  constexpr Currency() = default;
+  static constexpr Currency FromRaw(int64_t raw) { return Currency(raw); }
+  static constexpr Currency FromInt(int64_t units) { return Currency(units * Scale); }
+  // Nearest value with four decimals; halves of the last place follow `mode`.
+  static Currency FromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
+
+  constexpr int64_t Raw() const { return raw_; }
+  double ToDouble() const { return static_cast<double>(raw_) / Scale; }
+  constexpr bool IsZero() const { return raw_ == 0; }
+
+  constexpr Currency operator-() const { return Currency(-raw_); }
+  constexpr Currency operator+(Currency o) const { return Currency(raw_ + o.raw_); }
+  constexpr Currency operator-(Currency o) const { return Currency(raw_ - o.raw_); }
+  Currency &operator+=(Currency o) { raw_ += o.raw_; return *this; }
+  Currency &operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  constexpr Currency operator*(int64_t n) const { return Currency(raw_ * n); }
+
+  // Products and quotients keep four decimals, rounded by `mode`.
+  Currency Mul(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;
+  Currency Mul(double factor, RoundingMode mode = RoundingMode::RoundHalfEven) const;
+  Currency Div(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;
+  Currency Div(int64_t n, RoundingMode mode = RoundingMode::RoundHalfEven) const;
+
+  // To `decimals` places (0 to 4).
+  Currency Round(int decimals, RoundingMode mode) const;
+
+  constexpr auto operator<=>(const Currency &) const = default;
+
+  // "1.234,56" and "1234,56" (comma decimal, "." thousands optional), also a
+  // leading "-" or "R$"; nullopt when the text is not a number. More than four
+  // decimals round half-even.
+  static std::optional<Currency> ParseBR(std::string_view text);
+  // "10.50" as in JSON and XML: point decimal, no thousands separator.
+  static std::optional<Currency> ParseDot(std::string_view text);
+
+  // Comma decimal; "." between thousands when `thousands`. Rounds half-even to
+  // `decimals` before formatting.
+  std::string FormatBR(int decimals = 2, bool thousands = true) const;
+  // Point decimal without thousands ("10.50").
+  std::string FormatDot(int decimals = 2) const;
+
+ private:
+  constexpr explicit Currency(int64_t raw) : raw_(raw) {}
+  int64_t raw_ = 0;
+};
+
+void PrintTo(const Currency &value, std::ostream *os);
+std::ostream &operator<<(std::ostream &os, const Currency &value);

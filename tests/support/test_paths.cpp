@@ -1,0 +1,51 @@
+// Paths and temporary folders for the tests.
+#include "support/test_paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+static fs::path FromEnv(const char *name, const fs::path &fallback) {
+  const char *value = std::getenv(name);
+  return value && *value ? fs::path(value) : fallback;
+}
+
+fs::path SourceDir() { return FromEnv("PDV_SOURCE_DIR", fs::current_path()); }
+
+fs::path SharedDir() { return FromEnv("PDV_SHARED_DIR", SourceDir() / ".." / "shared"); }
+
+fs::path ArtifactDir() {
+  fs::path dir = FromEnv("PDV_ARTIFACT_DIR", fs::temp_directory_path() / "pdv-artifacts");
+  fs::create_directories(dir);
+  return dir;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "pdv-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const fs::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path &file, const std::string &bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace testsupport
