@@ -77,7 +77,9 @@ TEST(Currency, ParsesBrazilianAndDotTexts) {
   for (const auto &c : cases) {
     auto value = c.br ? Currency::ParseBR(c.text) : Currency::ParseDot(c.text);
     ASSERT_EQ(value.has_value(), c.raw.has_value()) << c.text;
-    if (value) EXPECT_EQ(value->Raw(), *c.raw) << c.text;
+    if (value) {
+      EXPECT_EQ(value->Raw(), *c.raw) << c.text;
+    }
   }
 }
 
