@@ -193,9 +193,16 @@ const IniFile::Data &IniFile::Current() const {
 
 template <typename Change>
 void IniFile::Modify(Change change) {
-  if (writeThrough_) data_->Parse(LoadFile(file_));
+  if (!writeThrough_) {
+    change(*data_);
+    return;
+  }
+  data_->Parse(LoadFile(file_));
+  const std::string before = data_->Render();
   change(*data_);
-  if (writeThrough_) SaveFile(file_, data_->Render());
+  // Erasing what is not there leaves the file, or its absence, alone.
+  const std::string after = data_->Render();
+  if (after != before) SaveFile(file_, after);
 }
 
 void IniFile::SetText(std::string_view text) { data_->Parse(TextFileToUtf8(text)); }
