@@ -2,7 +2,6 @@
 #include "platform/ini_file.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -194,9 +193,16 @@ const IniFile::Data &IniFile::Current() const {
 
 template <typename Change>
 void IniFile::Modify(Change change) {
-  if (writeThrough_) data_->Parse(LoadFile(file_));
+  if (!writeThrough_) {
+    change(*data_);
+    return;
+  }
+  data_->Parse(LoadFile(file_));
+  const std::string before = data_->Render();
   change(*data_);
-  if (writeThrough_) SaveFile(file_, data_->Render());
+  // Erasing what is not there leaves the file, or its absence, alone.
+  const std::string after = data_->Render();
+  if (after != before) SaveFile(file_, after);
 }
 
 void IniFile::SetText(std::string_view text) { data_->Parse(TextFileToUtf8(text)); }
@@ -214,33 +220,6 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
 }
 
 namespace {
-
-bool ParseInteger(std::string_view text, int &out) {
-  text = Trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (!text.empty() && text.front() == '$') {
-    base = 16;
-    text.remove_prefix(1);
-  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return false;
-  long long value = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-  if (negative) value = -value;
-  // Hexadecimal spells the 32 bits, so "$FFFFFFFF" is -1 as in Delphi.
-  if (base == 16 && !negative && value > 0x7FFFFFFFLL && value <= 0xFFFFFFFFLL) value -= 0x100000000LL;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int>(value);
-  return true;
-}
 
 bool ParseFloat(std::string_view text, double &out) {
   std::string s(Trim(text));
@@ -272,8 +251,8 @@ bool ParseFloat(std::string_view text, double &out) {
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
   const Line *line = Current().FindKey(section, key);
-  int value;
-  return line && ParseInteger(line->value, value) ? value : def;
+  const auto value = line ? ParseIntBR(line->value) : std::nullopt;
+  return value.value_or(def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {

@@ -3,11 +3,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <charconv>
 #include <vector>
 
 #include "platform/currency.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -273,7 +276,87 @@ std::optional<DateTime> ParseDateTimeBR(std::string_view text) {
   return result;
 }
 
+DateTime StrToDateTimeBR(std::string_view text) {
+  if (auto value = ParseDateTimeBR(text)) return *value;
+  throw Exception("'" + std::string(text) + "' não é uma data e hora válida");
+}
+
 // ---------------------------------------------------------------- numbers
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<double> ParseFloatBR(std::string_view text) {
+  text = TrimBlanks(text);
+  std::string clean;
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') clean += '-';
+    ++i;
+  }
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) clean += text[i];
+  if (i < text.size() && text[i] == ',') {
+    clean += '.';
+    for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) clean += text[i];
+  }
+  if (!digits) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    clean += 'e';
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) clean += text[i++];
+    size_t expDigits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++expDigits) clean += text[i];
+    if (!expDigits) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+  if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double StrToFloatBR(std::string_view text) {
+  if (auto value = ParseFloatBR(text)) return *value;
+  throw Exception("'" + std::string(text) + "' não é um valor de ponto flutuante válido");
+}
+
+std::optional<int> ParseIntBR(std::string_view text) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (!text.empty() && text.front() == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  long long value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  // Hexadecimal spells the 32 bits, so "$FFFFFFFF" is -1 as in Delphi.
+  if (base == 16 && value > 0x7FFFFFFFLL && value <= 0xFFFFFFFFLL) value -= 0x100000000LL;
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+int StrToIntBR(std::string_view text) {
+  if (auto value = ParseIntBR(text)) return *value;
+  throw Exception("'" + std::string(text) + "' não é um valor inteiro válido");
+}
 
 namespace {
 

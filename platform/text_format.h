@@ -69,6 +69,21 @@ std::string DateTimeToStr(const DateTime &value);
 // the year two or four); nullopt when the text is not a real date and time.
 std::optional<DateTime> ParseDateTimeBR(std::string_view text);
 
+// The same, raising an Exception "'<text>' não é uma data e hora válida".
+DateTime StrToDateTimeBR(std::string_view text);
+
+// A number typed in the pt-BR form, as Delphi's StrToFloat reads it: blanks
+// around, a sign, digits with "," as the decimal separator, an exponent; no
+// thousands separator ("1.000,00" does not read). nullopt when not a number.
+std::optional<double> ParseFloatBR(std::string_view text);
+// The same, raising an Exception "'<text>' não é um valor de ponto flutuante válido".
+double StrToFloatBR(std::string_view text);
+// A 32-bit integer as Delphi's StrToInt reads it: blanks around, a sign,
+// decimal digits or "$"/"0x" hexadecimal. nullopt when not an integer.
+std::optional<int> ParseIntBR(std::string_view text);
+// The same, raising an Exception "'<text>' não é um valor inteiro válido".
+int StrToIntBR(std::string_view text);
+
 // Delphi FormatFloat: "0" digit, "#" optional digit, the first "." the decimal
 // point, any "," before it groups thousands, up to three ";" sections
 // (positive;negative;zero), quoted text and any other character copied.

@@ -160,6 +160,11 @@ TEST(IniFile, WriteThroughFileSeesTheDiskAtEveryCall) {
   EXPECT_EQ(second.ReadString("Certificado", "NumSerie"), "ABC") << "the other object's key survives";
   EXPECT_TRUE(second.ReadBool("Geral", "AtualizarXML"));
   EXPECT_FALSE(std::filesystem::exists(dir / "ProgramaNFCE.ini.tmp"));
+
+  IniFile missing(dir / "Falta.ini");
+  missing.EraseSection("Geral");
+  missing.DeleteKey("Geral", "X");
+  EXPECT_FALSE(std::filesystem::exists(dir / "Falta.ini")) << "nothing to erase creates no file";
 }
 
 TEST(IniFile, InMemoryFileSavesOnlyOnUpdate) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 #include "platform/currency.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -188,6 +191,70 @@ TEST(FloatToStrBR, GeneralForm) {
       {"huge goes scientific", 1.5e20, "1,5E+20"},
   };
   for (const auto &c : cases) EXPECT_EQ(FloatToStrBR(c.value), c.expected) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParseNumbersBR, ReadLikeDelphiWithTheDecimalComma) {
+  struct FloatCase {
+    const char *name;
+    const char *text;
+    std::optional<double> expected;
+  } floats[] = {
+      {"decimal comma", "1,5", 1.5},
+      {"blanks around", "  -2,25 ", -2.25},
+      {"plus sign", "+3", 3.0},
+      {"leading comma", ",5", 0.5},
+      {"exponent", "1,5E3", 1500.0},
+      {"point is not the decimal separator", "1.5", std::nullopt},
+      {"thousands separator is refused", "1.000,00", std::nullopt},
+      {"text", "abc", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"sign alone", "-", std::nullopt},
+      {"exponent without digits", "1E", std::nullopt},
+      {"two commas", "1,2,3", std::nullopt},
+  };
+  for (const auto &c : floats) EXPECT_EQ(ParseFloatBR(c.text), c.expected) << c.name;
+
+  struct IntCase {
+    const char *name;
+    const char *text;
+    std::optional<int> expected;
+  } ints[] = {
+      {"decimal", "9600", 9600},         {"blanks and sign", " -7 ", -7},
+      {"dollar hex", "$FF", 255},        {"0x hex", "0x10", 16},
+      {"hex spells 32 bits", "$FFFFFFFF", -1},
+      {"too large", "4294967296", std::nullopt},
+      {"decimal comma", "1,5", std::nullopt},
+      {"empty", "", std::nullopt},       {"sign alone", "+", std::nullopt},
+      {"hex sign inside", "$-1", std::nullopt},
+  };
+  for (const auto &c : ints) EXPECT_EQ(ParseIntBR(c.text), c.expected) << c.name;
+}
+
+TEST(ParseNumbersBR, RaisingFormsCarryTheText) {
+  EXPECT_DOUBLE_EQ(StrToFloatBR("2,5"), 2.5);
+  EXPECT_EQ(StrToIntBR("12"), 12);
+  EXPECT_EQ(StrToDateTimeBR("01/02/2024"), (DateTime{2024, 2, 1}));
+  struct Case {
+    const char *name;
+    std::function<void()> call;
+    const char *message;
+  } cases[] = {
+      {"float", [] { StrToFloatBR("1.000,00"); }, "'1.000,00' não é um valor de ponto flutuante válido"},
+      {"integer", [] { StrToIntBR("9600a"); }, "'9600a' não é um valor inteiro válido"},
+      {"date", [] { StrToDateTimeBR("31/02/2024"); }, "'31/02/2024' não é uma data e hora válida"},
+  };
+  for (const auto &c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), c.message) << c.name;
+    }
+  }
 }
 
 }  // namespace
