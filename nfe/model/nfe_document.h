@@ -3,7 +3,7 @@
 
 #include "nfe/model/nfe_header.h"
 #include "nfe/model/nfe_items.h"
-#include "nfe/model/nfe_signature.h"
+#include "dfe/signature.h"
 #include "nfe/model/nfe_totals.h"
 #include "nfe/model/proc_nfe.h"
 

@@ -60,9 +60,9 @@ struct TIde : TGrupoNFe<TIde> {
   int modelo = 0;  // tag mod: 55 or 65
   int serie = 0;
   int nNF = 0;
-  TDateTime dEmi = 0;     // dhEmi from 3.00
-  TDateTime dSaiEnt = 0;  // dhSaiEnt from 3.00
-  TDateTime hSaiEnt = 0;  // before 3.00 only
+  DfeDateTime dEmi;     // dhEmi from 3.00
+  DfeDateTime dSaiEnt;  // dhSaiEnt from 3.00
+  DfeDateTime hSaiEnt;  // before 3.00 only
   TpcnTipoNFe tpNF{};
   TpcnDestinoOperacao idDest{};
   int cMunFG = 0;
@@ -77,7 +77,7 @@ struct TIde : TGrupoNFe<TIde> {
   TindIntermed indIntermed{};
   TpcnProcessoEmissao procEmi{};
   std::string verProc;
-  TDateTime dhCont = 0;
+  DfeDateTime dhCont;
   std::string xJust;
   int cMunFGIBS = 0;
   TindMultaJuros indMultaJuros{};
@@ -122,10 +122,10 @@ struct TAvulsa : TGrupoNFe<TAvulsa> {
   std::string fone;
   std::string UF;
   std::string nDAR;
-  TDateTime dEmi = 0;
+  DfeDateTime dEmi;
   Currency vDAR;
   std::string repEmi;
-  TDateTime dPag = 0;
+  DfeDateTime dPag;
 };
 
 struct TDest : TGrupoNFe<TDest> {

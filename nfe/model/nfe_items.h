@@ -30,10 +30,10 @@ using TAdiCollection = TOwnedList<TAdiCollectionItem>;
 
 struct TDICollectionItem : TGrupoNFe<TDICollectionItem> {
   std::string nDi;    // tag nDI
-  TDateTime dDi = 0;  // tag dDI
+  DfeDateTime dDi;  // tag dDI
   std::string xLocDesemb;
   std::string UFDesemb;
-  TDateTime dDesemb = 0;
+  DfeDateTime dDesemb;
   TpcnTipoViaTransp tpViaTransp{};
   Currency vAFRMM;
   TpcnTipoIntermedio tpIntermedio{};
@@ -55,8 +55,8 @@ using TdetExportCollection = TOwnedList<TdetExportCollectionItem>;
 struct TRastroCollectionItem : TGrupoNFe<TRastroCollectionItem> {
   std::string nLote;
   Currency qLote;
-  TDateTime dFab = 0;
-  TDateTime dVal = 0;
+  DfeDateTime dFab;
+  DfeDateTime dVal;
   std::string cAgreg;
 };
 using TRastroCollection = TOwnedList<TRastroCollectionItem>;
@@ -66,8 +66,8 @@ struct TMedCollectionItem : TGrupoNFe<TMedCollectionItem> {
   std::string xMotivoIsencao;
   std::string nLote;
   Currency qLote;
-  TDateTime dFab = 0;
-  TDateTime dVal = 0;
+  DfeDateTime dFab;
+  DfeDateTime dVal;
   Currency vPMC;
 };
 using TMedCollection = TOwnedList<TMedCollectionItem>;

@@ -1,4 +1,4 @@
-// The owning list of the document tree, the copy base of its groups and the date-time type.
+// The owning list of the document tree and the copy base of its groups.
 #pragma once
 
 #include <cstddef>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-// Days since 30/12/1899 with the time of day as the fraction; 0 means not given.
-using TDateTime = double;
+// Date-times of the tree are DfeDateTime: a day count from 30/12/1899, 0 when not given.
+#include "dfe/dfe_value.h"  // IWYU pragma: export
 
 // Every group copies deeply by value: `Assign` is the copy the tree's callers name.
 template <typename T>

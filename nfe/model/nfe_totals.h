@@ -16,7 +16,7 @@ struct TICMSTot : TGrupoNFe<TICMSTot> {
 
 struct TISSQNtot : TGrupoNFe<TISSQNtot> {
   Currency vServ, vBC, vISS, vPIS, vCOFINS;
-  TDateTime dCompet = 0;
+  DfeDateTime dCompet;
   Currency vDeducao, vOutro, vDescIncond, vDescCond, vISSRet;
   TpcnRegTribISSQN cRegTrib{};
 };
@@ -80,7 +80,7 @@ struct TFat : TGrupoNFe<TFat> {
 
 struct TDupCollectionItem : TGrupoNFe<TDupCollectionItem> {
   std::string nDup;
-  TDateTime dVenc = 0;
+  DfeDateTime dVenc;
   Currency vDup;
 };
 using TDupCollection = TOwnedList<TDupCollectionItem>;
@@ -100,7 +100,7 @@ struct TpagCollectionItem : TGrupoNFe<TpagCollectionItem> {  // one detPag
   // 255 stands for a card without brand; its code is the empty text.
   TpcnBandeiraCartao tBand = static_cast<TpcnBandeiraCartao>(255);
   std::string cAut;
-  TDateTime dPag = 0;
+  DfeDateTime dPag;
   std::string CNPJPag;
   std::string UFPag;
   std::string CNPJReceb;

@@ -2,34 +2,20 @@
 #include "nfe/model/proc_nfe.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "dfe/conversion.h"
+#include "dfe/dfe_text.h"
+#include "platform/time_zone.h"
 
 namespace {
 
 constexpr std::string_view NameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
-
-bool ContemMarcador(std::string_view t) {
-  for (std::string_view m : {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"})
-    if (t.find(m) != std::string_view::npos) return true;
-  return false;
-}
-
-void Substituir(std::string &texto, std::string_view de, std::string_view para) {
-  for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
-    texto.replace(p, de.size(), para);
-}
-
-std::string Aparado(std::string_view s) {
-  std::size_t i = 0, f = s.size();
-  while (i < f && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  while (f > i && static_cast<unsigned char>(s[f - 1]) <= ' ') --f;
-  return std::string(s.substr(i, f - i));
-}
 
 // The text between the first `inicio` and the next `fim` after it; "" when either is missing.
 std::string Entre(std::string_view texto, std::string_view inicio, std::string_view fim) {
@@ -79,83 +65,38 @@ std::string ElementoProtNFe(std::string_view texto, int k) {
   }
 }
 
-// yyyy-mm-ddThh:nn:ss of a day count from 30/12/1899, to the nearest millisecond.
-std::string FormatarDataHora(TDateTime dt) {
-  const long long ms = std::llround(dt * 86400000.0);
-  long long dias = ms / 86400000;
-  long long resto = ms % 86400000;
-  if (resto < 0) {
-    resto += 86400000;
-    --dias;
-  }
-  // Civil date from days since 1970-01-01 (30/12/1899 is 25569 days before it).
-  long long z = dias - 25569 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long ano = yoe + era * 400;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long dia = doy - (153 * mp + 2) / 5 + 1;
-  const long long mes = mp < 10 ? mp + 3 : mp - 9;
-  if (mes <= 2) ++ano;
-  const long long seg = resto / 1000;
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", ano, mes, dia,
-                seg / 3600, (seg / 60) % 60, seg % 60);
+// yyyy-mm-ddThh:nn:ss, to the nearest second as the date-time service decodes it.
+std::string FormatarDataHora(const DfeDateTime &dt) {
+  int ano, mes, dia, hora, minuto, segundo;
+  dt.Decode(ano, mes, dia, hora, minuto, segundo);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", ano, mes, dia, hora, minuto, segundo);
   return buf;
+}
+
+// The UTC offset of the state at a local moment, by the program's time-zone setting.
+std::string FusoDoRecebimento(const std::string &uf, const DfeDateTime &local) {
+  const TTimeZoneConf &conf = TimeZoneDoPrograma();
+  switch (conf.ModoDeteccao) {
+    case TTimeZoneModoDeteccao::tzManual: return conf.TimeZoneStr;
+    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioDoSistema();
+    case TTimeZoneModoDeteccao::tzPCN: break;
+  }
+  const auto segundos = static_cast<long long>(std::llround((local.Serial - 25569.0) * 86400.0));
+  const std::chrono::sys_seconds comoUtc{std::chrono::seconds(segundos)};
+  int minutos = 0;
+  LerFusoHorario(FusoHorarioUF(uf, comoUtc), minutos);
+  return FusoHorarioUF(uf, comoUtc - std::chrono::minutes(minutos));
 }
 
 }  // namespace
 
-std::string XmlEscapado(std::string_view texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (char c : texto) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
+TProcNFe::TProcNFe() {
+  // The wrapper tags take no part in the alerts' level path, so a reused object's alerts stay clean.
+  Gerador.FIgnorarTagNivel = "|?xml version|nfeProc versao|";
 }
 
-std::string FusoHorarioPadraoUF(std::string_view uf, TDateTime) {
-  if (uf == "AC") return "-05:00";
-  if (uf == "AM" || uf == "RR" || uf == "RO" || uf == "MT" || uf == "MS") return "-04:00";
-  return "-03:00";
-}
-
-void TProcNFeGerador::wGrupo(std::string_view tag, bool identar) {
-  const bool fecha = !tag.empty() && tag.front() == '/';
-  if (fecha && identar) --nivel_;
-  if (Opcoes.IdentarXML) {
-    if (nivel_ > 0) ArquivoFormatoXML.append(static_cast<std::size_t>(nivel_ * Opcoes.TamanhoIdentacao), ' ');
-    ArquivoFormatoXML.append("<").append(tag).append(">\r\n");
-  } else {
-    ArquivoFormatoXML.append("<").append(tag).append(">");
-  }
-  if (!fecha && identar) ++nivel_;
-}
-
-void TProcNFeGerador::wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
-                              std::string_view alerta) {
-  if (Aparado(alerta).empty()) return;
-  std::string linha = ContemMarcador(Opcoes.FormatoAlerta)
-                          ? Opcoes.FormatoAlerta
-                          : "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-  // The assembly writes its alerts before opening any group: the level path is empty.
-  Substituir(linha, "%TAGNIVEL%", "");
-  Substituir(linha, "%TAG%", tag);
-  Substituir(linha, "%ID%", id);
-  Substituir(linha, "%MSG%", alerta);
-  Substituir(linha, "%DESCRICAO%", Aparado(descricao));
-  ListaDeAlertas.push_back(std::move(linha));
-}
+TProcNFe::TProcNFe(const TProcNFe &origem) : TProcNFe() { Assign(origem); }
 
 void TProcNFe::Assign(const TProcNFe &o) {
   PathNFe = o.PathNFe;
@@ -174,7 +115,6 @@ void TProcNFe::Assign(const TProcNFe &o) {
   xMsg = o.xMsg;
   XML_NFe = o.XML_NFe;
   XML_prot = o.XML_prot;
-  FusoHorario = o.FusoHorario;
 }
 
 bool TProcNFe::GerarXML() {
@@ -200,12 +140,12 @@ bool TProcNFe::GerarXML() {
   if (!Gerador.ListaDeAlertas.empty()) return false;
 
   Gerador.ArquivoFormatoXML.clear();
-  Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", false);
-  Gerador.wGrupo("nfeProc versao=\"" + XmlEscapado(Versao) + "\" xmlns=\"" + std::string(NameSpaceNFe) + "\"",
-                 true);
+  Gerador.wGrupo("?xml version=\"1.0\" encoding=\"UTF-8\"?", "", false);
+  Gerador.wGrupo("nfeProc versao=\"" + EscaparXmlDFe(Versao) + "\" xmlns=\"" + std::string(NameSpaceNFe) + "\"",
+                 "", true);
   Gerador.wTexto(elementoNFe);
   Gerador.wTexto(XML_prot);
-  Gerador.wGrupo("/nfeProc", true);
+  Gerador.wGrupo("/nfeProc", "", true);
   return true;
 }
 
@@ -216,7 +156,7 @@ void TProcNFe::MontarPelosArquivos() {
 
   if (!LerArquivo(PathNFe, nfe)) Gerador.wAlerta("XR04", "NFE", "NFE", "Arquivo não encontrado");
   chNFe = Entre(nfe, "Id=\"NFe", "\"");
-  if (Aparado(chNFe).empty()) Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
+  if (TrimDFe(chNFe).empty()) Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
 
   if (PathRetConsReciNFe.empty() && PathRetConsSitNFe.empty()) {
     if (!chNFe.empty() || !nProt.empty())
@@ -235,8 +175,8 @@ void TProcNFe::MontarPelosArquivos() {
         if (elemento.empty()) break;
         // Only this document's own protocol counts: an nProt set before the call
         // must not attach another document's protNFe.
-        const std::string chave = Aparado(Entre(elemento, "<chNFe>", "</chNFe>"));
-        const std::string protocolo = Aparado(Entre(elemento, "<nProt>", "</nProt>"));
+        const std::string chave = TrimDFe(Entre(elemento, "<chNFe>", "</chNFe>"));
+        const std::string protocolo = TrimDFe(Entre(elemento, "<nProt>", "</nProt>"));
         if (!chNFe.empty() && chave == chNFe && !protocolo.empty()) {
           nProt = protocolo;
           prot = elemento;
@@ -253,11 +193,11 @@ void TProcNFe::MontarPelosArquivos() {
     if (!LerArquivo(PathRetConsSitNFe, r)) {
       Gerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", "Arquivo não encontrado");
     } else {
-      const std::string situacao = Aparado(Entre(r, "<cStat>", "</cStat>"));
+      const std::string situacao = TrimDFe(Entre(r, "<cStat>", "</cStat>"));
       const bool cancelada = situacao == "101" || situacao == "151" || situacao == "155";
       const std::string parte = cancelada ? Entre(r, "<infCanc", "</infCanc>") : Entre(r, "<infProt", "</infProt>");
       const std::string n = Entre(parte, "<nProt>", "</nProt>");
-      prot = "<protNFe versao=\"" + XmlEscapado(Versao) + "\"><infProt Id=\"ID" + n + "\">" +
+      prot = "<protNFe versao=\"" + EscaparXmlDFe(Versao) + "\"><infProt Id=\"ID" + n + "\">" +
              CopiarElemento(r, "tpAmb") + CopiarElemento(r, "verAplic") + CopiarElemento(r, "chNFe") +
              CopiarElemento(parte, "dhRecbto") + CopiarElemento(parte, "nProt") +
              CopiarElemento(r, "digVal") + CopiarElemento(r, "cStat") + CopiarElemento(r, "xMotivo") +
@@ -276,14 +216,14 @@ void TProcNFe::MontarPelosArquivos() {
     }
     const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
     std::string recebimento = FormatarDataHora(dhRecbto);
-    if (Versao >= "3.10") recebimento += (FusoHorario ? FusoHorario : FusoHorarioPadraoUF)(uf, dhRecbto);
+    if (Versao >= "3.10") recebimento += FusoDoRecebimento(uf, dhRecbto);
     // The values go into text content, so they are escaped like every other field.
-    prot = "<protNFe versao=\"" + XmlEscapado(Versao) + "\"><infProt Id=\"" + XmlEscapado(id) + "\">" +
-           Elemento("tpAmb", TipoAmbienteParaTexto(tpAmb)) + Elemento("verAplic", XmlEscapado(verAplic)) +
-           Elemento("chNFe", XmlEscapado(chNFe)) + Elemento("dhRecbto", recebimento) +
-           Elemento("nProt", XmlEscapado(nProt)) + Elemento("digVal", XmlEscapado(digVal)) +
-           Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", XmlEscapado(xMotivo)) +
-           Elemento("cMsg", std::to_string(cMsg)) + Elemento("xMsg", XmlEscapado(xMsg)) +
+    prot = "<protNFe versao=\"" + EscaparXmlDFe(Versao) + "\"><infProt Id=\"" + EscaparXmlDFe(id) + "\">" +
+           Elemento("tpAmb", TipoAmbienteParaTexto(tpAmb)) + Elemento("verAplic", EscaparXmlDFe(verAplic)) +
+           Elemento("chNFe", EscaparXmlDFe(chNFe)) + Elemento("dhRecbto", recebimento) +
+           Elemento("nProt", EscaparXmlDFe(nProt)) + Elemento("digVal", EscaparXmlDFe(digVal)) +
+           Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", EscaparXmlDFe(xMotivo)) +
+           Elemento("cMsg", std::to_string(cMsg)) + Elemento("xMsg", EscaparXmlDFe(xMsg)) +
            "</infProt></protNFe>";
   }
 

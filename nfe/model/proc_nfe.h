@@ -2,46 +2,16 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "dfe/conversion_tables.h"
-#include "nfe/model/nfe_list.h"
-
-// The generator side TProcNFe writes through: options, output text and alert lines.
-class TProcNFeGerador {
- public:
-  struct TOpcoes {
-    bool IdentarXML = false;
-    int TamanhoIdentacao = 3;
-    std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-  } Opcoes;
-  std::string ArquivoFormatoXML;
-  std::vector<std::string> ListaDeAlertas;
-
-  // An opening tag, or a closing one when `tag` starts with "/".
-  void wGrupo(std::string_view tag, bool identar);
-  void wTexto(std::string_view texto) { ArquivoFormatoXML += texto; }
-  void wAlerta(std::string_view id, std::string_view tag, std::string_view descricao,
-               std::string_view alerta);
-
- private:
-  int nivel_ = 0;
-};
-
-// The UTC offset ("-03:00") of a state at a moment.
-using TFusoHorarioUF = std::string (*)(std::string_view uf, TDateTime momento);
-// The offsets of the states' own time zones: AC -05:00; AM, RR, RO, MT, MS -04:00; others -03:00.
-std::string FusoHorarioPadraoUF(std::string_view uf, TDateTime momento);
-
-// The five XML special characters escaped, for values put into tags as text.
-std::string XmlEscapado(std::string_view texto);
+#include "dfe/dfe_value.h"
+#include "dfe/gerador.h"
 
 class TProcNFe {
  public:
-  TProcNFe() = default;
+  TProcNFe();
   // A copy takes every property but the generator, which stays the copy's own.
-  TProcNFe(const TProcNFe &origem) { Assign(origem); }
+  TProcNFe(const TProcNFe &origem);
   TProcNFe &operator=(const TProcNFe &origem) {
     if (this != &origem) Assign(origem);
     return *this;
@@ -52,14 +22,14 @@ class TProcNFe {
   // no alert was recorded; a missing document or protocol is an alert.
   bool GerarXML();
 
-  TProcNFeGerador Gerador;
+  TGerador Gerador;
   std::string PathNFe;
   std::string PathRetConsReciNFe;
   std::string PathRetConsSitNFe;
   TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
   std::string verAplic;
   std::string chNFe;
-  TDateTime dhRecbto = 0;
+  DfeDateTime dhRecbto;
   std::string nProt;
   std::string digVal;
   int cStat = 0;
@@ -69,8 +39,6 @@ class TProcNFe {
   std::string xMsg;
   std::string XML_NFe;
   std::string XML_prot;
-  // Gives the offset written after dhRecbto by the fields route (from layout 3.10).
-  TFusoHorarioUF FusoHorario = FusoHorarioPadraoUF;
 
  private:
   void MontarPelosArquivos();

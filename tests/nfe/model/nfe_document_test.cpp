@@ -87,7 +87,7 @@ std::unique_ptr<TNFe> DocumentoCheio() {
   auto nfe = std::make_unique<TNFe>();
   nfe->infNFe.Versao = 4.0;
   nfe->Ide.nNF = 123;
-  nfe->Ide.dEmi = 45366.5;
+  nfe->Ide.dEmi = DfeDateTime{45366.5};
   nfe->Ide.indMultaJuros = TindMultaJuros::timjJuros;
   nfe->Ide.gCompraGov.tpCompraGov = TtpCompraGov::tcgMunicipios;
   nfe->Ide.gCompraGov.pRedutor = 12.5;
@@ -147,7 +147,7 @@ TEST(TNFe, AssignIsADeepIndependentCopy) {
 
   EXPECT_EQ(copia.infNFe.Versao, 4.0);
   EXPECT_EQ(copia.Ide.nNF, 123);
-  EXPECT_EQ(copia.Ide.dEmi, 45366.5);
+  EXPECT_EQ(copia.Ide.dEmi.Serial, 45366.5);
   EXPECT_EQ(copia.Ide.indMultaJuros, TindMultaJuros::timjJuros);
   EXPECT_EQ(copia.Ide.gCompraGov.tpCompraGov, TtpCompraGov::tcgMunicipios);
   EXPECT_EQ(copia.Ide.gCompraGov.pRedutor, 12.5);

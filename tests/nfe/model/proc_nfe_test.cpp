@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time_zone.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -17,7 +18,20 @@ const std::string Inicio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">";
 
 // 15/03/2024 10:20:30
-constexpr TDateTime Recebimento = 45366 + (10 * 3600 + 20 * 60 + 30) / 86400.0;
+const DfeDateTime Recebimento = DfeDateTime::Encode(2024, 3, 15, 10, 20, 30);
+
+// The receipt offset comes from the program-wide time-zone setting; each test leaves it as found.
+class TProcNFeFuso : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    anterior_ = TimeZoneDoPrograma();
+    TimeZoneDoPrograma().ModoDeteccao = TTimeZoneModoDeteccao::tzPCN;
+  }
+  void TearDown() override { TimeZoneDoPrograma() = anterior_; }
+
+ private:
+  TTimeZoneConf anterior_;
+};
 
 TEST(TProcNFe, AssemblesFromTheTwoTexts) {
   TProcNFe proc;
@@ -141,15 +155,13 @@ TEST(TProcNFe, FileRouteProtocolQueryOfACancelledDocument) {
             "<cMsg></cMsg><xMsg></xMsg></infProt></protNFe>");
 }
 
-std::string UfVisto;
-std::string FusoDeTeste(std::string_view uf, TDateTime) {
-  UfVisto = std::string(uf);
-  return "-04:00";
-}
-
-TEST(TProcNFe, FieldsRouteBuildsTheProtocolFromItsValues) {
+TEST_F(TProcNFeFuso, FieldsRouteBuildsTheProtocolFromItsValues) {
   testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "nfe.xml", NFeAssinada);
+  // An NF-e of Amazonas (13) authorised by a contingency service (verAplic "SV...").
+  const std::string chaveAM = "13" + Chave.substr(2);
+  std::string nfe = NFeAssinada;
+  nfe.replace(nfe.find(Chave), Chave.size(), chaveAM);
+  testsupport::WriteFile(dir / "nfe.xml", nfe);
   TProcNFe proc;
   proc.PathNFe = (dir / "nfe.xml").string();
   proc.Versao = "4.00";
@@ -161,19 +173,18 @@ TEST(TProcNFe, FieldsRouteBuildsTheProtocolFromItsValues) {
   proc.cStat = 100;
   proc.xMotivo = "Autorizado o uso da NF-e & \"ok\"";
   proc.xMsg = "<b>";
-  proc.FusoHorario = FusoDeTeste;
   ASSERT_TRUE(proc.GerarXML());
-  EXPECT_EQ(UfVisto, "SP");  // an SV authoriser: the state comes from the key
   EXPECT_EQ(proc.XML_prot,
             "<protNFe versao=\"4.00\"><infProt Id=\"ID135240000000001\"><tpAmb>2</tpAmb>"
-            "<verAplic>SVRS&lt;2024&gt;</verAplic><chNFe>" + Chave + "</chNFe>"
+            "<verAplic>SVRS&lt;2024&gt;</verAplic><chNFe>" + chaveAM + "</chNFe>"
             "<dhRecbto>2024-03-15T10:20:30-04:00</dhRecbto><nProt>135240000000001</nProt>"
             "<digVal>a+b/c=</digVal><cStat>100</cStat>"
             "<xMotivo>Autorizado o uso da NF-e &amp; &quot;ok&quot;</xMotivo><cMsg>0</cMsg>"
             "<xMsg>&lt;b&gt;</xMsg></infProt></protNFe>");
+  EXPECT_EQ(proc.Gerador.ArquivoFormatoXML, Inicio + nfe + proc.XML_prot + "</nfeProc>");
 }
 
-TEST(TProcNFe, FieldsRouteOffsetOnlyFromLayout310) {
+TEST_F(TProcNFeFuso, FieldsRouteOffsetOnlyFromLayout310) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "nfe.xml", NFeAssinada);
   const struct {
@@ -194,6 +205,17 @@ TEST(TProcNFe, FieldsRouteOffsetOnlyFromLayout310) {
     EXPECT_NE(proc.XML_prot.find(c.dhRecbto), std::string::npos) << proc.XML_prot;
     EXPECT_NE(proc.XML_prot.find(c.id), std::string::npos) << proc.XML_prot;
   }
+  // A fixed offset typed into the setting is written as it stands.
+  TimeZoneDoPrograma().ModoDeteccao = TTimeZoneModoDeteccao::tzManual;
+  TimeZoneDoPrograma().TimeZoneStr = "-02:00";
+  TProcNFe proc;
+  proc.PathNFe = (dir / "nfe.xml").string();
+  proc.Versao = "4.00";
+  proc.verAplic = "SP_NFE";
+  proc.nProt = "1";
+  proc.dhRecbto = Recebimento;
+  ASSERT_TRUE(proc.GerarXML());
+  EXPECT_NE(proc.XML_prot.find("<dhRecbto>2024-03-15T10:20:30-02:00</dhRecbto>"), std::string::npos);
 }
 
 TEST(TProcNFe, AssignCopiesTheValuesButNotTheGenerator) {
@@ -210,22 +232,29 @@ TEST(TProcNFe, AssignCopiesTheValuesButNotTheGenerator) {
   destino.Assign(origem);
   EXPECT_EQ(destino.tpAmb, TpcnTipoAmbiente::taHomologacao);
   EXPECT_EQ(destino.nProt, "135");
-  EXPECT_EQ(destino.dhRecbto, Recebimento);
+  EXPECT_EQ(destino.dhRecbto.Serial, Recebimento.Serial);
   EXPECT_EQ(destino.cStat, 100);
   EXPECT_EQ(destino.XML_prot, Prot);
   EXPECT_EQ(destino.Gerador.ArquivoFormatoXML, "do destino");
   EXPECT_TRUE(destino.Gerador.Opcoes.IdentarXML);
 }
 
-TEST(TProcNFe, CustomAlertTemplate) {
+TEST(TProcNFe, AlertsFollowTheTemplateAndStayCleanOnReuse) {
   TProcNFe proc;
   proc.Gerador.Opcoes.FormatoAlerta = "%ID%: %MSG%";
   proc.XML_NFe = NFeAssinada;
   EXPECT_FALSE(proc.GerarXML());
   EXPECT_EQ(proc.Gerador.ListaDeAlertas, std::vector<std::string>{"XR06: Nenhum valor informado"});
-  proc.Gerador.Opcoes.FormatoAlerta = "sem marcadores";  // falls back to the default template
-  EXPECT_FALSE(proc.GerarXML());
-  EXPECT_EQ(proc.Gerador.ListaDeAlertas[0], "TAG: ID:XR06/PROTOCOLO(PROTOCOLO) - Nenhum valor informado.");
+
+  TProcNFe reusado;
+  reusado.Versao = "4.00";
+  reusado.XML_NFe = NFeAssinada;
+  reusado.XML_prot = Prot;
+  ASSERT_TRUE(reusado.GerarXML());
+  reusado.XML_prot.clear();
+  EXPECT_FALSE(reusado.GerarXML());
+  EXPECT_EQ(reusado.Gerador.ListaDeAlertas,
+            std::vector<std::string>{"TAG: ID:XR06/PROTOCOLO(PROTOCOLO) - Nenhum valor informado."});
 }
 
 }  // namespace
