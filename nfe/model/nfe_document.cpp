@@ -4,6 +4,10 @@
 #include <charconv>
 
 TNFe::TNFe() {
+  // Whoever holds a document can read NF-e event codes through the registry, even
+  // when nothing else of the code tables was linked in.
+  static const bool conversoresRegistrados = (RegistrarConversoresNFe(), true);
+  (void)conversoresRegistrados;
   infNFe.Versao = 0;
   Emit.EnderEmit.xPais = "BRASIL";
   Dest.EnderDest.xPais = "BRASIL";
