@@ -213,6 +213,21 @@ TEST(TNFe, ChangingTheCopyLeavesTheOriginal) {
   EXPECT_EQ(origem->Ide.NFref[0].refNFe, "chave-ref");
 }
 
+TEST(TNFe, AnItemCopiesIntoNewObjects) {
+  auto origem = DocumentoCheio();
+  const TDetCollectionItem &fonte = origem->Det[0];
+  TDetCollectionItem copia;
+  copia.Assign(fonte);
+  ASSERT_EQ(copia.Prod.DI.Count(), 1);
+  EXPECT_NE(copia.Prod.DI.Items(0), fonte.Prod.DI.Items(0));
+  EXPECT_NE(copia.Prod.DI[0].adi.Items(1), fonte.Prod.DI[0].adi.Items(1));
+  EXPECT_EQ(copia.Prod.DI[0].adi[1].nAdicao, 8);
+  EXPECT_NE(copia.Prod.comb.origComb.Items(0), fonte.Prod.comb.origComb.Items(0));
+  EXPECT_EQ(copia.Imposto.IBSCBSSel.seletivo.gImpSel.uTrib, "KG");
+  copia.Imposto.IBSCBSSel.seletivo.gImpSel.uTrib = "UN";
+  EXPECT_EQ(fonte.Imposto.IBSCBSSel.seletivo.gImpSel.uTrib, "KG");
+}
+
 TEST(TNFe, AssigningAListKeepsTheOwnedListAndCopiesTheItems) {
   TNFe nfe;
   TNFrefCollection outra;

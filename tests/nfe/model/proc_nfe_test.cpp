@@ -133,6 +133,20 @@ TEST(TProcNFe, FileRouteMissingFiles) {
             (std::vector<std::string>{"TAG: ID:XR06/SITUAÇÃO(SITUAÇÃO) - Arquivo não encontrado."}));
 }
 
+TEST(TProcNFe, FileRouteWithBothRepliesNamedReadsNeitherAndFails) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "nfe.xml", NFeAssinada);
+  testsupport::WriteFile(dir / "r.xml", "<retConsReciNFe>" + Prot + "</retConsReciNFe>");
+  TProcNFe proc;
+  proc.PathNFe = (dir / "nfe.xml").string();
+  proc.PathRetConsReciNFe = (dir / "r.xml").string();
+  proc.PathRetConsSitNFe = (dir / "r.xml").string();
+  EXPECT_FALSE(proc.GerarXML());
+  EXPECT_EQ(proc.Gerador.ListaDeAlertas,
+            std::vector<std::string>{"TAG: ID:XR06/PROTOCOLO(PROTOCOLO) - Nenhum valor informado."});
+  EXPECT_EQ(proc.Gerador.ArquivoFormatoXML, "");
+}
+
 TEST(TProcNFe, FileRouteProtocolQueryOfACancelledDocument) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "nfe.xml", NFeAssinada);
