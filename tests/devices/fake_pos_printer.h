@@ -24,6 +24,8 @@ class FakePosPrinter : public TVUDiPosPrinterOwner, public TVUDiPosPrinterDevice
   }
   // From this exchange on (counting from 0) the port fails.
   void FalharNaTroca(int index) { falhaEm_ = index; }
+  // This command always fails.
+  void FalharComando(const std::string &cmd) { falhas_.push_back(cmd); }
 
   TVUDiECFConfigBarras &ConfigBarras() override { return barras; }
   TVUDiConfigQRCode &ConfigQRCode() override { return qrcode; }
@@ -43,6 +45,8 @@ class FakePosPrinter : public TVUDiPosPrinterOwner, public TVUDiPosPrinterDevice
     const int index = static_cast<int>(trocas.size());
     trocas.push_back({aCmd, bytesToRead, aTimeOut, waitForTerminator});
     if (falhaEm_ >= 0 && index >= falhaEm_) throw EPosPrinterException("Timeout");
+    for (const std::string &f : falhas_)
+      if (f == aCmd) throw EPosPrinterException("Timeout");
     auto it = answers_.find(aCmd);
     if (it == answers_.end() || it->second.empty()) return {};
     std::string a = it->second.front();
@@ -78,6 +82,7 @@ class FakePosPrinter : public TVUDiPosPrinterOwner, public TVUDiPosPrinterDevice
  private:
   std::map<std::string, std::deque<std::string>> answers_;
   int falhaEm_ = -1;
+  std::vector<std::string> falhas_;
 };
 
 // Hex dump for readable failures: "1B 40".
