@@ -252,6 +252,19 @@ TEST(EscPosEpsonTest, RasterImages) {
   const std::string alto = ComandoImprimirImagemColunas(d, std::string(30, '\xFF'), 8, 30, false);
   EXPECT_EQ(alto.size(), 3u + 2 * (5 + 24) + 3u);
 
+  // A monochrome BMP stream: dark pixels print, as NV graphics with the default keys.
+  TVUDiBitmap mono;
+  mono.SetPixelFormat(TVUDiPixelFormat::pf1bit);
+  mono.SetSize(8, 3);
+  mono.SetPixel(0, 1, 0x000000);
+  pos.logo.KeyCode2 = 32;
+  std::istringstream monoStream(mono.SaveToBytes());
+  EXPECT_EQ(Hex(d.ComandoImprimirImagemStream(monoStream)),
+            "1D 28 4C 0D 00 30 70 30 01 01 31 08 00 03 00 00 80 00 1D 28 4C 02 00 30 32");
+  std::istringstream logoStream(mono.SaveToBytes());
+  EXPECT_EQ(Hex(d.ComandoGravarLogoStream(logoStream)),
+            "1D 28 4C 0F 00 30 43 30 20 20 01 08 00 03 00 31 00 80 00 01");
+
   std::istringstream bmp(TVUDiBitmap().SaveToBytes());
   EXPECT_THROW(d.ComandoImprimirImagemStream(bmp), EVUDiImage) << "a colour BMP stream is refused";
 }
