@@ -67,8 +67,11 @@ void BMPMonoBytesParaRasterStr(const std::string &bmp, bool inverter, std::strin
   if (bits % height != 0) size = stride * height;
   // A stride of 0 (a broken header) would never move back.
   if (stride < 1 || u == 0) return;
+  // A width wider than the stored rows cannot come from a real file; taken at its word it would make rows
+  // of any size out of a few bytes of data.
+  if (u > stride) throw EVUDiImage("Imagem não é BMP Monocromática");
 
-  aRasterStr.reserve(static_cast<size_t>(u * height));
+  aRasterStr.reserve(static_cast<size_t>(std::min<std::int64_t>(size, streamSize)));
   // BMP rows are stored bottom up: read from the last stored row back to the first.
   for (std::int64_t pos = std::min(streamSize - 1, offset + size - 1); pos >= offset; pos -= stride) {
     const std::int64_t rowStart = pos - stride + 1;

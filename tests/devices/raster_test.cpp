@@ -97,6 +97,15 @@ TEST(RasterTest, BmpChecksAndFailures) {
   }
 }
 
+TEST(RasterTest, HeaderWiderThanItsDataIsRefused) {
+  std::string bmp = BmpMono(8, 1, {FromHex("00 00 00 00")});
+  bmp[21] = 0x7F;  // width 2^31 - 1 over 4 bytes of data
+  std::istringstream in(bmp);
+  std::string raster;
+  int w, h;
+  EXPECT_THROW(BMPMonoParaRasterStr(in, true, raster, w, h), EVUDiImage);
+}
+
 TEST(RasterTest, BrokenStrideDoesNotHang) {
   // Image size 1 byte for 100 rows: the stride comes out 0.
   std::string bmp = BmpMono(8, 100, {FromHex("00 00 00 00")});
