@@ -11,6 +11,9 @@ namespace ReportPaint {
 QFont NormalizedFont(const QFont &font) {
   QFont copy(font);
   copy.setHintingPreference(QFont::PreferNoHinting);
+  // Any letter spacing turns ligatures off, so "fl" and "fi" stay letters a PDF reader
+  // can find; the spacing itself is far below a dot.
+  if (copy.letterSpacing() == 0) copy.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
   return copy;
 }
 
