@@ -302,6 +302,11 @@ std::vector<int> Code128Modules(const std::vector<int> &symbols) {
   return widths;
 }
 
+double ReportBarcode::Measure(double) {
+  Code128Symbols(Text);
+  return Height;
+}
+
 void ReportBarcode::Paint(QPainter &painter, const QRectF &rect, int, int) const {
   const std::vector<int> widths = Code128Modules(Code128Symbols(Text));
   int total = 0;

@@ -121,6 +121,8 @@ class ReportBarcode : public ReportControl {
   using ReportControl::ReportControl;
   QString Text;
   QColor Color = Qt::black;
+  // Checks the text when laid out, so that a text it cannot encode fails before painting.
+  double Measure(double width) override;
   std::unique_ptr<ReportControl> Clone() const override { return std::make_unique<ReportBarcode>(*this); }
   void Paint(QPainter &painter, const QRectF &rect, int page, int pageCount) const override;
 };
