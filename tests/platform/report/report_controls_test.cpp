@@ -2,6 +2,7 @@
 #include "platform/report/report_controls.h"
 
 #include "platform/exception.h"
+#include "platform/report/report_layout.h"
 #include "support/test_paths.h"
 
 #include <QBuffer>
@@ -50,6 +51,10 @@ TEST(ReportControls, Code128PicksSubsetsAndCheckDigit) {
   EXPECT_EQ(total, 25 * 11 + 2) << "start, 22 pairs and check of 11 modules, stop of 13";
   EXPECT_THROW(Code128Symbols(""), Exception);
   EXPECT_THROW(Code128Symbols(QStringLiteral("ação")), Exception);
+
+  Report report;
+  report.AddBand(BandKind::Summary, "rodape", 40).Add<ReportBarcode>("barras").Text = QStringLiteral("ação");
+  EXPECT_THROW(ReportDocument::Build(report), Exception) << "a bad bar code fails when laid out, before any page is written";
 }
 
 QByteArray Encode(const QImage &image, const char *format) {
