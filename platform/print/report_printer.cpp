@@ -66,7 +66,9 @@ void ReportPrinterService::Print(const ReportDocument &document, const ReportPri
   PrintReportDocument(document, options);
 }
 
-void ReportPrinterService::Preview(const ReportDocument &document, const ReportPrintOptions &options) {
+void ReportPrinterService::Preview(const ReportDocument &document, const ReportPrintOptions &options,
+                                   const ReportPdfFilter &pdf) {
   ReportPreview preview(document, options);
+  preview.PdfFilter = pdf;
   preview.exec();
 }

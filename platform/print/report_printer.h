@@ -23,5 +23,5 @@ void PrintReportDocument(const ReportDocument &document, const ReportPrintOption
 class ReportPrinterService : public ReportOutputService {
  public:
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
-  void Preview(const ReportDocument &document, const ReportPrintOptions &options) override;
+  void Preview(const ReportDocument &document, const ReportPrintOptions &options, const ReportPdfFilter &pdf) override;
 };

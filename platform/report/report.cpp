@@ -1,6 +1,8 @@
 // Bands, sections and containers of the banded report.
 #include "platform/report/report.h"
 
+#include <algorithm>
+
 ReportControl::~ReportControl() = default;
 
 ReportContainer::ReportContainer() = default;
@@ -36,6 +38,14 @@ ReportBand &ReportSection::AddBand(BandKind kind, const QString &name, double he
 ReportSection &ReportSection::AddSubDetail(const QString &name) {
   subDetails_.push_back(std::make_unique<ReportSection>(name));
   return *subDetails_.back();
+}
+
+void ReportSection::MoveBand(const ReportBand &band, size_t index) {
+  auto at = std::find_if(bands_.begin(), bands_.end(), [&](const auto &own) { return own.get() == &band; });
+  if (at == bands_.end()) return;
+  std::unique_ptr<ReportBand> moved = std::move(*at);
+  bands_.erase(at);
+  bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(std::min(index, bands_.size())), std::move(moved));
 }
 
 static ReportBand *FindIn(const std::vector<std::unique_ptr<ReportBand>> &bands, const QString &name) {

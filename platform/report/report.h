@@ -151,6 +151,9 @@ class ReportSection {
 
   ReportBand &AddBand(BandKind kind, const QString &name, double height);
   ReportSection &AddSubDetail(const QString &name);
+  // Puts a band of this section at `index` among its bands: bands of one kind print in
+  // the order of this list (a stub moved from the page header to the page footers).
+  void MoveBand(const ReportBand &band, size_t index);
   // A band of that name anywhere in this section, its children or its sub-details.
   ReportBand *FindBand(const QString &name) const;
 

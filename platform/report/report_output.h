@@ -6,6 +6,7 @@
 #pragma once
 
 class ReportDocument;
+struct ReportPdfFilter;
 struct ReportPrintOptions;
 
 class ReportOutputService {
@@ -13,8 +14,9 @@ class ReportOutputService {
   virtual ~ReportOutputService();
   // Prints the pages on the options' printer (the default one when none is named).
   virtual void Print(const ReportDocument &document, const ReportPrintOptions &options) = 0;
-  // Shows the pages in the modal preview, which offers printing and saving as PDF.
-  virtual void Preview(const ReportDocument &document, const ReportPrintOptions &options) = 0;
+  // Shows the pages in the modal preview, which offers printing and saving as PDF (with
+  // the info of `pdf`; its file name is asked for).
+  virtual void Preview(const ReportDocument &document, const ReportPrintOptions &options, const ReportPdfFilter &pdf) = 0;
 
   // The installed service; raises an Exception when none is installed.
   static ReportOutputService &Current();

@@ -233,4 +233,21 @@ TEST(ReportLayout, PageControlsKeepWhereHooksLeftThemOnEachPage) {
   EXPECT_DOUBLE_EQ(document.Pages()[1].Background.at(0).Rect.top(), MmToUnits(10) + 300);
 }
 
+TEST(ReportLayout, MovedBandsChangeKindAndOrder) {
+  // A receipt stub moved from the top of the page to below the additional data.
+  Report report;
+  A4(report);
+  auto &stub = report.AddBand(BandKind::PageHeader, "rlbReciboHeader", 57);
+  auto &cut = report.AddBand(BandKind::PageHeader, "rlbDivisaoRecibo", 16);
+  report.AddBand(BandKind::PageHeader, "rlbEmitente", 100);
+  report.AddBand(BandKind::PageFooter, "rlbDadosAdicionais", 150);
+  stub.Kind = cut.Kind = BandKind::PageFooter;
+  report.MoveBand(cut, 99);
+  report.MoveBand(stub, 99);
+  const ReportDocument document = ReportDocument::Build(report);
+  EXPECT_EQ(Names(document.Pages()[0]),
+            (std::vector<QString>{"rlbEmitente", "rlbDadosAdicionais", "rlbDivisaoRecibo", "rlbReciboHeader"}));
+  EXPECT_DOUBLE_EQ(document.Pages()[0].Bands.back().Rect.bottom(), MmToUnits(287));
+}
+
 }  // namespace

@@ -68,7 +68,7 @@ void BuildReceipt(Report &report) {
   const QByteArray png = LogoPng();
   EXPECT_TRUE(TDFeReportFortes::CarregarLogo(logo, png.toStdString()));
   logo.Height = 50;
-  StackedMemo(cliche, "lNomeFantasia", "MERCADO BOA VISTA", 11, true);
+  StackedMemo(cliche, "lNomeFantasia", "MERCADO BOA VISTA", 11, true).Font.setFamily("Arial");
   StackedMemo(cliche, "lRazaoSocial", "CNPJ: 12.345.678/0001-95 Mercado Boa Vista Comércio de Alimentos Ltda", 7);
   StackedMemo(cliche, "lEndereco", "Rua das Acácias, 120 - Centro - São Paulo - SP", 7);
   auto &message = header.AddBand(BandKind::Detail, "rlbMsgDANFe", 10);
