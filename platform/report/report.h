@@ -4,7 +4,8 @@
 // detail, header, footer, summary, page footer) and sub-details that repeat their bands
 // over their own records. ReportDocument (report_layout.h) lays the tree out into pages
 // first; painting and the outputs only read that layout. Units are design pixels of
-// 1/96 inch (an A4 page is 794 × 1123), margins and paper sizes are millimetres.
+// 1/96 inch (an A4 page is 794 × 1123), margins and paper sizes are millimetres. Texts are
+// measured with the system's fonts, so a QGuiApplication must exist.
 #pragma once
 
 #include <QColor>

@@ -75,9 +75,10 @@ QStringList ReportWrapText(const QString &text, const QFont &font, double width)
       lines << QString();
       continue;
     }
-    // Blanks are kept as typed: texts are spaced into columns with them.
+    // Blanks are kept as typed: texts are spaced into columns with them. A memo given
+    // no width does not wrap (rather than one character a line).
     while (!rest.isEmpty()) {
-      if (metrics.horizontalAdvance(rest) <= width) {
+      if (width <= 0 || metrics.horizontalAdvance(rest) <= width) {
         lines << rest;
         break;
       }

@@ -20,7 +20,8 @@ double ReportTextWidth(const QString &text, const QFont &font);
 // Distance between two lines of text, in design units.
 double ReportLineHeight(const QFont &font);
 // The text broken into lines that fit `width`: CR, LF and CR LF end a line; words that
-// do not fit go to the next line; a word wider than the line is cut by characters.
+// do not fit go to the next line; a word wider than the line is cut by characters. A
+// width of 0 or less does not wrap.
 QStringList ReportWrapText(const QString &text, const QFont &font, double width);
 // Height of the text wrapped in a memo of that width (the measuring memo of a layout).
 double ReportTextHeight(const QString &text, const QFont &font, double width);

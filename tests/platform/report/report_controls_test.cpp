@@ -24,6 +24,8 @@ TEST(ReportControls, WrapKeepsBlanksBreaksAtBlanksAndCutsLongWords) {
       {"words go to the next line at a blank", "palavra palavra palavra", {"palavra palavra", "palavra"}},
   };
   for (const auto &c : cases) EXPECT_EQ(ReportWrapText(c.text, font, width), c.lines) << c.behaviour;
+  EXPECT_EQ(ReportWrapText("palavra palavra palavra", font, 0), QStringList{"palavra palavra palavra"})
+      << "no width: no wrapping";
 
   const QString longWord = QString("x").repeated(200);
   const QStringList cut = ReportWrapText(longWord, font, width);
