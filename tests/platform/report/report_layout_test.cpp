@@ -233,6 +233,29 @@ TEST(ReportLayout, PageControlsKeepWhereHooksLeftThemOnEachPage) {
   EXPECT_DOUBLE_EQ(document.Pages()[1].Background.at(0).Rect.top(), MmToUnits(10) + 300);
 }
 
+TEST(ReportLayout, FootersHiddenFromPageTwoLeaveTheirRoomToRows) {
+  Report report;
+  A4(report);
+  report.RecordCount = 80;
+  auto &footer = report.AddBand(BandKind::PageFooter, "rlbDadosAdicionais", 247);
+  report.AddBand(BandKind::PageHeader, "rlbEmitente", 200).BeforePrint = [&](ReportBand &, const ReportState &state) {
+    if (state.PageNumber > 1) footer.Visible = false;
+    return true;
+  };
+  report.AddBand(BandKind::Detail, "rlbItens", 20);
+  const ReportDocument document = ReportDocument::Build(report);
+  ASSERT_EQ(document.PageCount(), 3);
+  auto rows = [](const ReportPage &page) {
+    return std::count_if(page.Bands.begin(), page.Bands.end(), [](const auto &band) { return band.Name == "rlbItens"; });
+  };
+  // 1047 units: page 1 keeps 600 for rows, the others 847.
+  EXPECT_EQ(rows(document.Pages()[0]), 30);
+  EXPECT_EQ(rows(document.Pages()[1]), 42);
+  EXPECT_EQ(rows(document.Pages()[2]), 8);
+  EXPECT_NE(document.Pages()[0].FindBand("rlbDadosAdicionais"), nullptr);
+  EXPECT_EQ(document.Pages()[1].FindBand("rlbDadosAdicionais"), nullptr);
+}
+
 TEST(ReportLayout, MovedBandsChangeKindAndOrder) {
   // A receipt stub moved from the top of the page to below the additional data.
   Report report;
