@@ -237,7 +237,7 @@ TEST(ReportLayout, FootersHiddenFromPageTwoLeaveTheirRoomToRows) {
   Report report;
   A4(report);
   report.RecordCount = 80;
-  auto &footer = report.AddBand(BandKind::PageFooter, "rlbDadosAdicionais", 247);
+  auto &footer = report.AddBand(BandKind::PageFooter, "rlbDadosAdicionais", 240);
   report.AddBand(BandKind::PageHeader, "rlbEmitente", 200).BeforePrint = [&](ReportBand &, const ReportState &state) {
     if (state.PageNumber > 1) footer.Visible = false;
     return true;
@@ -248,7 +248,7 @@ TEST(ReportLayout, FootersHiddenFromPageTwoLeaveTheirRoomToRows) {
   auto rows = [](const ReportPage &page) {
     return std::count_if(page.Bands.begin(), page.Bands.end(), [](const auto &band) { return band.Name == "rlbItens"; });
   };
-  // 1047 units: page 1 keeps 600 for rows, the others 847.
+  // 1046.9 units: page 1 keeps 606.9 for rows, the others 846.9.
   EXPECT_EQ(rows(document.Pages()[0]), 30);
   EXPECT_EQ(rows(document.Pages()[1]), 42);
   EXPECT_EQ(rows(document.Pages()[2]), 8);
