@@ -142,15 +142,16 @@ void AppendStampedLogLine(const std::string &path, const std::string &separator,
 
 // ---- life cycle ----
 
-TVUDiDevice::TVUDiDevice()
-    : fsDeviceNenhum(std::make_unique<TVUDiDeviceClass>(this)),
-      fsDeviceSerial(std::make_unique<TVUDiDeviceSerial>(this)),
-      fsDeviceTCP(std::make_unique<TVUDiDeviceTCP>(this)),
-      fsDeviceLPT(std::make_unique<TVUDiDeviceLPT>(this)),
-      fsDeviceHook(std::make_unique<TVUDiDeviceHook>(this)),
-      fsDeviceRaw(std::make_unique<TVUDiDeviceRaw>(this)),
-      fsDeviceWinUSB(std::make_unique<TVUDiDeviceWinUSB>(this)),
-      fsDeviceBlueTooth(std::make_unique<TVUDiDeviceBlueTooth>(this)) {
+TVUDiDevice::TVUDiDevice() {
+  // Created in the body: the drivers read the device's settings, which exist only from here on.
+  fsDeviceNenhum = std::make_unique<TVUDiDeviceClass>(this);
+  fsDeviceSerial = std::make_unique<TVUDiDeviceSerial>(this);
+  fsDeviceTCP = std::make_unique<TVUDiDeviceTCP>(this);
+  fsDeviceLPT = std::make_unique<TVUDiDeviceLPT>(this);
+  fsDeviceHook = std::make_unique<TVUDiDeviceHook>(this);
+  fsDeviceRaw = std::make_unique<TVUDiDeviceRaw>(this);
+  fsDeviceWinUSB = std::make_unique<TVUDiDeviceWinUSB>(this);
+  fsDeviceBlueTooth = std::make_unique<TVUDiDeviceBlueTooth>(this);
   fsDeviceAtivo = fsDeviceNenhum.get();
   SetDefaultValues();
 }

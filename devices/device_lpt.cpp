@@ -121,8 +121,11 @@ void TVUDiDeviceLPT::EnviarParaDestino(const TDestinoLPT &d, const std::string &
   const bool existe = d.arquivoTexto && Exists(d.arquivo);
   int flags = O_WRONLY | O_CLOEXEC;
   if (d.usarStream) flags = O_RDWR | O_CLOEXEC;
-  if (d.arquivoTexto) flags |= existe ? (d.usarStream ? 0 : O_APPEND) : (O_CREAT | O_TRUNC);
-  // A parallel port is a device: it is opened for output and never created as a file.
+  // A parallel port is rewritten on every send, and never created as a file where no device is.
+  if (d.arquivoTexto)
+    flags |= existe ? (d.usarStream ? 0 : O_APPEND) : (O_CREAT | O_TRUNC);
+  else
+    flags |= O_TRUNC;
   int fd = ::open(d.arquivo.c_str(), flags, 0644);
   if (fd < 0) {
     int err = errno;
