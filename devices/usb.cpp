@@ -319,6 +319,14 @@ void TVUDiUSBWinDeviceAPI::Connect(const std::string &interfaceName) {
   if (FDeviceIndex >= 0) caminho = FDeviceList[FDeviceIndex].DeviceInterface();
   int fd = caminho.empty() ? -1 : ::open(caminho.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw Exception("Erro " + Hex8(caminho.empty() ? ENOENT : errno) + " ao abrir o Porta USB " + interfaceName);
+  if (::isatty(fd)) {
+    // A virtual COM port: raw bytes, no line editing or echo between the till and the printer.
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0) {
+      ::cfmakeraw(&tio);
+      ::tcsetattr(fd, TCSANOW, &tio);
+    }
+  }
   FUSBHandle = fd;
   FInterfaceName = interfaceName;
 }
