@@ -1,14 +1,8 @@
 // TVUDiDevice: port-kind deduction, driver selection, settings, parameter string, traced I/O and the log.
 #include "devices/device.h"
 
-#include <fcntl.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <ctime>
 
 #include "devices/device_bluetooth.h"
 #include "devices/device_class.h"
@@ -19,6 +13,7 @@
 #include "devices/device_tcp.h"
 #include "devices/device_usb.h"
 #include "devices/usb.h"
+#include "platform/text_log.h"
 
 namespace {
 
@@ -125,19 +120,7 @@ std::string TraduzirBytesParaLog(const std::string &bytes) {
 }
 
 void AppendStampedLogLine(const std::string &path, const std::string &separator, const std::string &line) {
-  timeval agora{};
-  ::gettimeofday(&agora, nullptr);
-  std::tm local{};
-  ::localtime_r(&agora.tv_sec, &local);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:%02d:%02d:%03d", local.tm_mday, local.tm_mon + 1, local.tm_hour,
-                local.tm_min, local.tm_sec, static_cast<int>(agora.tv_usec / 1000));
-  std::string texto = "-- " + std::string(stamp) + separator + line + "\r\n";
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  ssize_t ignorado = ::write(fd, texto.data(), texto.size());
-  (void)ignorado;
-  ::close(fd);
+  AppendLogLine(path, "-- " + LogStamp() + separator + line);
 }
 
 // ---- life cycle ----

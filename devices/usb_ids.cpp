@@ -1,8 +1,6 @@
 // The known-USB-device database: the built-in INI text, the override file and the lookup by identifiers.
 #include "devices/usb_ids.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/program_files.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ std::string Trim(const std::string &s) {
   if (a == std::string::npos) return {};
   size_t b = s.find_last_not_of(" \t\r\n");
   return s.substr(a, b - a + 1);
-}
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 int ToIntOrZero(const std::string &s) {
@@ -144,7 +137,7 @@ void ValidarIdentificadorUSB(const std::string &nomeCampo, const std::string &va
 }
 
 TVUDiUSBIDDataBase::TVUDiUSBIDDataBase(const std::string &fileName, const std::string &resourceName)
-    : FFileName(fileName.empty() ? ProgramFolder() + "/VUDiUSBID.ini" : fileName),
+    : FFileName(fileName.empty() ? ProgramFile("VUDiUSBID.ini").string() : fileName),
       FResourceName(resourceName.empty() ? "VUDiUSBID" : resourceName) {}
 
 void TVUDiUSBIDDataBase::SetFileName(const std::string &value) {
