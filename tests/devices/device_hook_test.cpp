@@ -64,3 +64,20 @@ TEST(HookPort, ReadWithTerminatorEndsAfterThePassThatBringsSomething) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HookPort, PurgeOfAStreamingDeviceEndsAfterTheTimeOut) {
+  TVUDiDevice device;
+  int leituras = 0;
+  device.SetHookLeString([&](int, int, std::string &retorno) {
+    ++leituras;
+    retorno = "0,250kg\r";  // a scale that never stops sending
+  });
+  device.SetPorta("DLL");
+  device.SetTimeOutMilissegundos(300);
+  device.Limpar();  // returns: the purge is bounded by the device's time-out
+  EXPECT_GT(leituras, 1);
+}
+
+}  // namespace

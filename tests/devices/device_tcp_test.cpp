@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <future>
+#include <thread>
 
 #include "device_fixture.h"
 #include "devices/device.h"
@@ -128,6 +128,37 @@ TEST(TcpPort, RefusedConnectionRaisesAndLeavesTheDeviceClosed) {
     EXPECT_NE(std::string(e.what()).find("conexão recusada"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(device.Ativo());
+}
+
+TEST(TcpPort, ConnectionThatIsNeverAcceptedTimesOut) {
+  // A listener with a full accept queue drops new connections: the connect waits for its time-out.
+  int fila = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fila, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  ::listen(fila, 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fila, reinterpret_cast<sockaddr *>(&a), &len);
+  std::vector<int> ocupando;
+  for (int i = 0; i < 4; ++i) {
+    int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ocupando.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  TVUDiDevice device;
+  device.SetTimeOutMilissegundos(300);
+  device.SetPorta("TCP:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  try {
+    device.Ativar();
+    ADD_FAILURE() << "connected to a full queue";
+  } catch (const ETcpSocketError &e) {
+    EXPECT_NE(std::string(e.what()).find("tempo de conexão esgotado"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(device.Ativo());
+  for (int c : ocupando) ::close(c);
+  ::close(fila);
 }
 
 }  // namespace
