@@ -41,7 +41,7 @@ class CupsServer : public ::testing::Test {
     fs::permissions(d / "bin/backend/copyto", fs::perms::owner_all);  // root-only: cupsd runs it as root
     socket = (d / "cups.sock").string();
     WriteFile(d / "root/cupsd.conf", "Listen " + socket +
-                                         "\nLogLevel warn\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
+                                         "\nLogLevel warn\nBrowsing No\nBrowseLocalProtocols none\nDefaultShared No\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
     WriteFile(d / "root/cups-files.conf", "ServerRoot " + (d / "root").string() + "\nServerBin " +
                                               (d / "bin").string() + "\nRequestRoot " + (d / "spool").string() +
                                               "\nCacheDir " + (d / "cache").string() + "\nStateDir " +
