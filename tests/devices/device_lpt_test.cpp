@@ -97,6 +97,19 @@ TEST_F(FilePort, ParallelPortThatCannotOpenFails) {
   EXPECT_FALSE(device.Ativo());
 }
 
+TEST_F(FilePort, TextFileThatCannotOpenGivesTheStreamMessage) {
+  const auto arquivo = dir / "sem_pasta" / "x.prn";
+  device.SetPorta("FILE:" + arquivo.string());
+  device.DeviceLPT().SetUsarStream(true);
+  try {
+    device.Ativar();
+    FAIL();
+  } catch (const EFileOpenError &e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Não foi possível abrir o arquivo \"" + arquivo.string() + "\"", 0), 0u)
+        << e.what();
+  }
+}
+
 TEST_F(FilePort, StreamModeAppendsToo) {
   device.SetPorta("FILE:" + (dir / "stream.prn").string());
   device.DeviceLPT().SetUsarStream(true);

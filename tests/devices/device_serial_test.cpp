@@ -103,6 +103,18 @@ TEST_F(SerialPort, ReadsByCountTerminatorAndTimeOut) {
   EXPECT_EQ(pty.Read(1), "\x1b");
 }
 
+TEST_F(SerialPort, OpenPassesTheTimeOutAndReportsItsStatus) {
+  std::vector<THookSerialReason> eventos;
+  device.SetOnStatus([&](void *, THookSerialReason r, const std::string &) { eventos.push_back(r); });
+  device.SetTimeOutMilissegundos(1234);
+  device.Ativar();
+  EXPECT_EQ(device.Serial().DeadlockTimeout, 1234);
+  device.Desativar();
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.front(), THookSerialReason::HR_Connect);
+  EXPECT_EQ(eventos.back(), THookSerialReason::HR_SerialClose);
+}
+
 TEST_F(SerialPort, LineTestFollowsTheHandshake) {
   EXPECT_FALSE(device.EmLinha(1)) << "a closed port is not on line";
   device.Ativar();
