@@ -37,16 +37,21 @@ int TVUDiDeviceRaw::PrinterIndexIn(const std::vector<std::string> &impressoras) 
     indice = SpoolerDefaultPrinterIndex(impressoras);
     if (indice < 0) indice = 0;
   } else {
-    indice = IndexOf(impressoras, nome);
-    for (size_t i = 0; indice < 0 && i < impressoras.size(); ++i) {
-      const std::string &entrada = impressoras[i];
-      if (entrada.rfind("\\\\", 0) != 0) continue;
-      size_t barra = entrada.find('\\', 2);
-      if (barra != std::string::npos && SameText(entrada.substr(barra + 1), nome)) indice = static_cast<int>(i);
-    }
+    indice = IndexInPrinterList(impressoras, nome);
     if (indice < 0) DoException(Exception("Impressora não encontrada [" + nome + "]"));
   }
   GravaLog("  " + std::to_string(indice));
+  return indice;
+}
+
+int TVUDiDeviceRaw::IndexInPrinterList(const std::vector<std::string> &impressoras, const std::string &nome) {
+  int indice = IndexOf(impressoras, nome);
+  for (size_t i = 0; indice < 0 && i < impressoras.size(); ++i) {
+    const std::string &entrada = impressoras[i];
+    if (entrada.rfind("\\\\", 0) != 0) continue;
+    size_t barra = entrada.find('\\', 2);
+    if (barra != std::string::npos && SameText(entrada.substr(barra + 1), nome)) indice = static_cast<int>(i);
+  }
   return indice;
 }
 

@@ -17,6 +17,9 @@ class TVUDiDeviceRaw : public TVUDiDeviceClass {
   void AcharPortasRAW(std::vector<std::string> &lista);
   int GetLabelPrinterIndex(const std::string &nome);
   int GetPrinterIndex();
+  // The position of a name in a printer list, without regard to case, or of a network entry
+  // "\\server\name" with that name; -1 when neither is there.
+  static int IndexInPrinterList(const std::vector<std::string> &impressoras, const std::string &nome);
 
  private:
   int PrinterIndexIn(const std::vector<std::string> &impressoras);

@@ -146,4 +146,20 @@ TEST_F(CupsServer, RefusedJobIsAnErrorNotAPrintedReceipt) {
   EXPECT_NE(texto.find("ESpoolerError: Erro ao imprimir em [Parada]"), std::string::npos) << texto;
 }
 
+TEST(SpoolerNames, PrinterListMatching) {
+  const std::vector<std::string> lista = {"Cupom", "\\\\servidor\\Caixa 2", "Etiquetas"};
+  struct Case {
+    const char *name;
+    const char *printer;
+    int expected;
+  } cases[] = {
+      {"same name", "Cupom", 0},
+      {"other letter case", "ETIQUETAS", 2},
+      {"bare name of a network printer", "caixa 2", 1},
+      {"full network name", "\\\\servidor\\Caixa 2", 1},
+      {"not installed", "Cozinha", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(TVUDiDeviceRaw::IndexInPrinterList(lista, c.printer), c.expected) << c.name;
+}
+
 }  // namespace
