@@ -19,7 +19,9 @@
 #include <bluetooth/rfcomm.h>
 #else
 // The kernel's RFCOMM socket address, declared here where BlueZ's headers are missing.
+#ifndef AF_BLUETOOTH
 #define AF_BLUETOOTH 31
+#endif
 #define BTPROTO_RFCOMM 3
 typedef struct {
   uint8_t b[6];
