@@ -272,6 +272,7 @@ void TADOConnection::Open() {
   if (!db.open()) {
     // The driver's message only: the connection text carries the password.
     QString detail = db.lastError().driverText() + " " + db.lastError().databaseText();
+    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(impl_->name);
     throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + detail.trimmed()));
   }

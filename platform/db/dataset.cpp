@@ -250,6 +250,14 @@ struct TADOQuery::Impl {
       throw EDatabaseError("Registro não localizado para exclusão: ele foi alterado ou excluído por outro usuário.");
   }
 
+  // A value set on a column that is not the table's (a computed one) cannot be written.
+  void CheckWritable(const Row &row) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (row.modified[i] && !fields[i].inTable)
+        throw EDatabaseError(Std("O campo " + fields[i].name + " de " + name + " não é uma coluna da tabela " +
+                                 baseTable + " e não pode ser gravado."));
+  }
+
   Row NewRow() const {
     Row row;
     row.values.assign(fields.size(), QVariant());
@@ -725,6 +733,7 @@ void TADOQuery::Post() {
   d.CheckActive();
   d.CheckEditing();
   Row &row = d.rows[d.current];
+  d.CheckWritable(row);
   if (d.state == TDataSetState::dsInsert)
     d.PostInsert(row);
   else
