@@ -1,6 +1,5 @@
 // Program start of the till.
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -9,21 +8,21 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
+#include "platform/program_files.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QDir folder(TADOConnection::ProgramFolder());
   try {
     // First run: a Kolva.udl selecting the embedded database beside the program, and the demo shop in it.
-    if (!QFileInfo::exists(folder.filePath("Kolva.udl"))) {
-      TDataLink::WriteFile(folder.filePath("Kolva.udl"),
-                           QStringLiteral("Provider=%1;Data Source=pdv.db").arg(TADOConnection::EmbeddedProvider));
-      std::printf("PDV: criado %s (banco embutido pdv.db)\n", folder.filePath("Kolva.udl").toUtf8().constData());
+    QString udl = QString::fromStdString(ProgramFile("Kolva.udl").string());
+    if (!QFileInfo::exists(udl)) {
+      TDataLink::WriteFile(udl, QStringLiteral("Provider=%1;Data Source=pdv.db").arg(TADOConnection::EmbeddedProvider));
+      std::printf("PDV: criado %s (banco embutido pdv.db)\n", udl.toUtf8().constData());
     }
     TDemoDatabase demo;
-    if (TDataLink::ReadFile(folder.filePath("Kolva.udl")).Provider.compare(TADOConnection::EmbeddedProvider,
-                                                                           Qt::CaseInsensitive) == 0)
-      demo = CreateDemoDatabase(folder.filePath("pdv.db"));
+    TDataLink link = TDataLink::ReadFile(udl);
+    if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0)
+      demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(link.Value("Data Source").toStdString()).string()));
     if (demo.Created)
       std::printf("PDV: loja de demonstração criada; usuário %s, senha %s (anote: ela não será mostrada de novo)\n",
                   demo.AdminUser.toUtf8().constData(), demo.AdminPassword.toUtf8().constData());

@@ -2,7 +2,6 @@
 #include "platform/db/connection.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -15,17 +14,13 @@
 #include "platform/db/currency_variant.h"
 #include "platform/db/data_link.h"
 #include "platform/db/db_error.h"
+#include "platform/program_files.h"
 
 namespace {
 
 QString &OdbcDriverSetting() {
   static QString driver = QStringLiteral("ODBC Driver 18 for SQL Server");
   return driver;
-}
-
-QString &ProgramFolderSetting() {
-  static QString folder;
-  return folder;
 }
 
 bool IsSqlServerProvider(const QString &provider) {
@@ -48,6 +43,9 @@ QString OdbcValue(const QString &value) {
 
 QString ResolveInProgramFolder(const QString &path) {
   if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+  // A bare name is matched without regard to case, as Windows does.
+  if (!path.contains('/') && !path.contains('\\') && path != "..")
+    return QString::fromStdString(ProgramFile(path.toStdString()).string());
   return QDir(TADOConnection::ProgramFolder()).filePath(path);
 }
 
@@ -219,12 +217,7 @@ bool TADOConnection::InTransaction() const { return impl_->inTransaction; }
 
 void TADOConnection::SetOdbcDriver(const QString &driverName) { OdbcDriverSetting() = driverName; }
 QString TADOConnection::OdbcDriver() { return OdbcDriverSetting(); }
-void TADOConnection::SetProgramFolder(const QString &folder) { ProgramFolderSetting() = folder; }
-
-QString TADOConnection::ProgramFolder() {
-  if (!ProgramFolderSetting().isEmpty()) return ProgramFolderSetting();
-  return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-}
+QString TADOConnection::ProgramFolder() { return QString::fromStdString(ProgramDir().string()); }
 
 void TADOConnection::Open() {
   if (impl_->open) return;

@@ -60,8 +60,7 @@ class TADOConnection {
   // A driver whose name holds "SQLite" reaches an SQLite file over the same ODBC path.
   static void SetOdbcDriver(const QString &driverName);
   static QString OdbcDriver();
-  // Folder of relative data-link files and SQLite files: the program's folder unless set.
-  static void SetProgramFolder(const QString &folder);
+  // Folder of relative data-link files and SQLite files: ProgramDir().
   static QString ProgramFolder();
 
   // For the datasets of this layer.

@@ -8,6 +8,7 @@
 #include "platform/db/currency_variant.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dialect.h"
+#include "platform/program_files.h"
 
 namespace {
 
@@ -279,14 +280,14 @@ INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::Values(TBackend::SQLi
 
 TEST(TADOConnection, DataLinkFileBesideTheProgramSelectsTheEmbeddedFile) {
   testsupport::TempDir dir;
-  TADOConnection::SetProgramFolder(QString::fromStdString(dir.Path().string()));
-  testsupport::WriteFile(dir / "Kolva.udl", "[oledb]\r\nProvider=PDV.SQLite;Data Source=loja.db\r\n");
+  SetProgramDir(dir.Path());
+  testsupport::WriteFile(dir / "kolva.UDL", "[oledb]\r\nProvider=PDV.SQLite;Data Source=loja.db\r\n");
   TADOConnection db("Udl");
   db.SetConnectionString("FILE NAME=Kolva.udl");
   db.Open();
   db.Execute("create table t (a integer)");
   db.Close();
-  TADOConnection::SetProgramFolder({});
+  SetProgramDir({});
   EXPECT_TRUE(std::filesystem::exists(dir / "loja.db"));
 }
 
