@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -42,6 +43,13 @@ QString OdbcValue(const QString &value) {
 }
 
 QString ResolveInProgramFolder(const QString &path) {
+  // The system names its data-link files in a fixed Windows folder ("C:\\Venda Balcão\\Kolva.udl"):
+  // here that folder is the program's.
+  static const QRegularExpression windowsAbsolute(R"(^[A-Za-z]:[\\/])");
+  if (windowsAbsolute.match(path).hasMatch()) {
+    QString name = path.mid(path.lastIndexOf(QRegularExpression(R"([\\/])")) + 1);
+    return QString::fromStdString(ProgramFile(name.toStdString()).string());
+  }
   if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
   // A bare name is matched without regard to case, as Windows does.
   if (!path.contains('/') && !path.contains('\\') && path != "..")
@@ -194,6 +202,20 @@ QVariant TADOConnection::Impl::LastIdentity() const {
   return query.next() ? query.value(0) : QVariant();
 }
 
+QString SqlServerOdbcConnectionString(const TDataLink &link, const QString &driver) {
+  QString text = "DRIVER={" + driver + "};SERVER=" + OdbcValue(link.Value("Data Source")) + ";";
+  if (link.Has("Initial Catalog")) text += "DATABASE=" + OdbcValue(link.Value("Initial Catalog")) + ";";
+  if (link.Value("Integrated Security").compare("SSPI", Qt::CaseInsensitive) == 0)
+    text += "Trusted_Connection=yes;";
+  else
+    text += "UID=" + OdbcValue(link.Value("User ID")) + ";PWD=" + OdbcValue(link.Value("Password")) + ";";
+  if (link.Has("Use Encryption for Data"))
+    text += QString("Encrypt=") + (IsTrue(link.Value("Use Encryption for Data")) ? "yes;" : "no;");
+  if (IsTrue(link.Value("Trust Server Certificate"))) text += "TrustServerCertificate=yes;";
+  if (link.Has("Application Name")) text += "APP=" + OdbcValue(link.Value("Application Name")) + ";";
+  return text;
+}
+
 // ---- TADOConnection ----
 
 TADOConnection::TADOConnection(const QString &name) : impl_(std::make_unique<Impl>()) {
@@ -243,16 +265,7 @@ void TADOConnection::Open() {
               QStringLiteral(";Timeout=%1;").arg(impl_->commandTimeout * 1000);
       impl_->dialect = SqlDialect::SQLite;
     } else {
-      text += "SERVER=" + OdbcValue(link.Value("Data Source")) + ";";
-      if (link.Has("Initial Catalog")) text += "DATABASE=" + OdbcValue(link.Value("Initial Catalog")) + ";";
-      if (link.Value("Integrated Security").compare("SSPI", Qt::CaseInsensitive) == 0)
-        text += "Trusted_Connection=yes;";
-      else
-        text += "UID=" + OdbcValue(link.Value("User ID")) + ";PWD=" + OdbcValue(link.Value("Password")) + ";";
-      if (link.Has("Use Encryption for Data"))
-        text += QString("Encrypt=") + (IsTrue(link.Value("Use Encryption for Data")) ? "yes;" : "no;");
-      if (IsTrue(link.Value("Trust Server Certificate"))) text += "TrustServerCertificate=yes;";
-      if (link.Has("Application Name")) text += "APP=" + OdbcValue(link.Value("Application Name")) + ";";
+      text = SqlServerOdbcConnectionString(link, driver);
       impl_->dialect = SqlDialect::SqlServer;
     }
     db = QSqlDatabase::addDatabase("QODBC", impl_->name);

@@ -10,6 +10,7 @@
 #include "platform/db/sql_dialect.h"
 
 struct TTableInfo;
+struct TDataLink;
 
 // Provider names of the data-link files: the SQL Server OLE DB providers
 // ("SQLOLEDB.1", "SQLNCLI11", "MSOLEDBSQL19"…) connect through ODBC; our own
@@ -71,3 +72,7 @@ class TADOConnection {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The ODBC connection text for a SQL Server data link: Data Source, Initial
+// Catalog, User ID/Password or Integrated Security=SSPI, and the encryption switches.
+QString SqlServerOdbcConnectionString(const TDataLink &link, const QString &driver);

@@ -769,7 +769,7 @@ void TADOQuery::Delete() {
   d.rows.erase(d.rows.begin() + d.current);
   int size = static_cast<int>(d.rows.size());
   if (d.current >= size) d.current = size - 1;
-  d.eof = size == 0 || d.current == size - 1 ? size == 0 : false;
+  d.eof = size == 0;
   d.bof = size == 0;
   if (size > 0) d.Scrolled();
 }

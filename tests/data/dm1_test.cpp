@@ -140,6 +140,17 @@ TEST_P(DM1Test, ClosingRowTypeIsCutToItsSevenCharacters) {
   EXPECT_EQ(dm->FechaCaixa.FieldByName("Sistema").AsCurrency(), Currency::FromRaw(-1234567));
 }
 
+TEST_P(DM1Test, AuditLineIsAppendedOnTheEmptyTrail) {
+  auto dm = Create();
+  QString line = QString::fromUtf8("O USUÁRIO: D'ÁVILA -- 100% SALVOU A VENDA NÚM.: 1");
+  dm->Historico.Append();
+  dm->Historico.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
+  dm->Historico.FieldByName("Historico").SetAsString(line);
+  dm->Historico.Post();
+  EXPECT_GT(dm->Historico.FieldByName("ID").AsInteger(), 0);
+  EXPECT_EQ(dm->Database.ExecuteScalar("select Historico from HistoricoSistema").toString(), line);
+}
+
 TEST_P(DM1Test, ReceivablesOfASaleAreFoundByTheirDescription) {
   auto dm = Create();
   dm->Database.Execute("insert into ContasReceber (Descricao, Valor, Status) values ('REF. VENDA 7', 10, 'Aberta'), "

@@ -6,6 +6,7 @@
 #include "db_fixture.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
+#include "platform/db/data_link.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/program_files.h"
@@ -289,6 +290,36 @@ TEST(TADOConnection, DataLinkFileBesideTheProgramSelectsTheEmbeddedFile) {
   db.Close();
   SetProgramDir({});
   EXPECT_TRUE(std::filesystem::exists(dir / "loja.db"));
+}
+
+TEST(TADOConnection, FixedWindowsFolderOfTheDataLinkIsTheProgramsFolder) {
+  testsupport::TempDir dir;
+  SetProgramDir(dir.Path());
+  testsupport::WriteFile(dir / "Kolva.udl", "Provider=PDV.SQLite;Data Source=loja.db\r\n");
+  TADOConnection db("Fixed");
+  db.SetConnectionString(QString::fromUtf8("FILE NAME=C:\\Venda Balcão\\Kolva.udl"));
+  db.Open();
+  db.Close();
+  SetProgramDir({});
+  EXPECT_TRUE(std::filesystem::exists(dir / "loja.db"));
+}
+
+TEST(SqlServerOdbcConnectionString, MapsTheDataLinkProperties) {
+  struct Case {
+    const char *behaviour, *link, *odbc;
+  } cases[] = {
+      {"login and password", "Provider=SQLOLEDB.1;Data Source=SRV\\SQL;Initial Catalog=Loja;User ID=sa;Password=abc",
+       "DRIVER={D};SERVER=SRV\\SQL;DATABASE=Loja;UID=sa;PWD=abc;"},
+      {"password with separators in braces", "Provider=SQLOLEDB.1;Data Source=s;User ID=sa;Password=\"a;b}c\"",
+       "DRIVER={D};SERVER=s;UID=sa;PWD={a;b}}c};"},
+      {"Windows login", "Provider=SQLNCLI11;Data Source=s;Integrated Security=SSPI;Initial Catalog=L",
+       "DRIVER={D};SERVER=s;DATABASE=L;Trusted_Connection=yes;"},
+      {"encryption switches", "Provider=MSOLEDBSQL;Data Source=s;User ID=u;Password=p;Use Encryption for Data=True;"
+                              "Trust Server Certificate=True",
+       "DRIVER={D};SERVER=s;UID=u;PWD=p;Encrypt=yes;TrustServerCertificate=yes;"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(SqlServerOdbcConnectionString(TDataLink::Parse(c.link), "D").toStdString(), c.odbc) << c.behaviour;
 }
 
 TEST(TADOConnection, FailedConnectionNeverShowsThePassword) {
