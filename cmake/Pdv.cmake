@@ -1,11 +1,14 @@
 # Helpers that give every library, test program and benchmark the same shape.
 
-# pdv_library(<target> [QT] [DEPS <targets...>])
+# pdv_library(<target> [QT] [EXCLUDE <files...>] [DEPS <targets...>])
 # One static library from the .cpp files of the calling folder. Headers are
 # included from the project root ("platform/currency.h").
 function(pdv_library name)
-  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
