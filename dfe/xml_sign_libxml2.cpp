@@ -60,7 +60,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
   UnlinkAndFree(LocalizarNoAssinatura(doc.get(), infElement, nome, ns));
 
   std::string canonico = uri.empty() ? CanonizarNo(doc.get(), nullptr) : CanonizarElemento(doc.get(), infElement);
+  // The template names SHA-1 for every digest but SHA-256 and SHA-512, so the values use SHA-1 too.
   TSSLDgst dgst = FpDFeSSL->SSLDgst();
+  if (dgst != TSSLDgst::dgstSHA256 && dgst != TSSLDgst::dgstSHA512) dgst = TSSLDgst::dgstSHA1;
   xmlNodePtr assinatura = InserirTemplateAssinatura(
       doc.get(), MontarElementoSignature(uri, true, IdSignature, IdSignatureValue, dgst), docElement);
 

@@ -95,6 +95,8 @@ void TDFeSSLXmlSignXmlSec::IniciarXmlSec(const std::string &engine) {
     xmlSecShutdown();
     throw EVUDiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + nome + "]");
   }
+  // Failures reach the caller as messages; nothing is printed.
+  xmlSecErrorsDefaultCallbackEnableOutput(0);
   gEngine = nome;
   static bool registrado = false;
   if (!registrado) {
