@@ -1,0 +1,29 @@
+// Text helpers of the fiscal layer: diacritics, blanks, line breaks, XML escaping and references.
+#pragma once
+
+#include <string>
+
+// Letters with diacritics of the Latin-1 range become their base letter; then every
+// character outside printable ASCII becomes a blank, except CR, LF and backspace.
+std::string RetirarAcentosDFe(const std::string &text);
+// A character that the Windows-1252 set cannot hold becomes "?".
+std::string ConjuntoAnsiDFe(const std::string &text);
+// & < > " ' as &amp; &lt; &gt; &quot; &#39;.
+std::string EscaparXmlDFe(const std::string &text);
+// Runs of blanks as one blank.
+std::string ReduzirEspacosDFe(const std::string &text);
+// CR LF and lone CR become LF; unless `quebraLinha` is LF, every LF becomes it.
+// A blank text is returned unchanged.
+std::string TrocarQuebrasDeLinhaDFe(const std::string &text, const std::string &quebraLinha);
+// Leading and trailing blanks and control characters removed.
+std::string TrimDFe(const std::string &text);
+// Character references decoded: the XML five, &nbsp;, currency and copyright signs,
+// the accented letters by name, &#N; and &#xH;. An unknown one stays as written.
+std::string DecodificarReferenciasDFe(const std::string &text);
+std::string SomenteDigitosDFe(const std::string &text);
+std::string MaiusculasAsciiDFe(std::string text);
+std::string MinusculasAsciiDFe(std::string text);
+// Every occurrence of `from` replaced by `to`.
+std::string TrocarTextoDFe(const std::string &text, const std::string &from, const std::string &to);
+// The code point as UTF-8.
+std::string CodePointUtf8DFe(char32_t cp);

@@ -1,0 +1,82 @@
+// TGerador: the tag-by-tag XML text writer with field formats, length checks and alerts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dfe/dfe_value.h"
+
+// Field kinds of the tag generator and the tag reader.
+enum class TpcnTipoCampo {
+  tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8, tcDe10, tcHor,
+  tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr, tcInt64, tcDe1, tcDatBol
+};
+
+enum class TpcnFormatoGravacao { fgXML, fgTXT };
+
+class TGeradorOpcoes {
+ public:
+  char DecimalChar = '.';
+  bool SomenteValidar = false;
+  bool IdentarXML = false;
+  bool RetirarEspacos = true;
+  bool RetirarAcentos = true;
+  int TamanhoIdentacao = 3;
+  bool SuprimirDecimais = false;
+  bool TagVaziaNoFormatoResumido = true;
+  std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+  std::string QuebraLinha;
+};
+
+// The content filter of element text: diacritics, the single-byte set, escaping,
+// blanks, line breaks, trimming, in that order.
+std::string FiltrarTextoGerador(const std::string &text, const TGeradorOpcoes &opcoes);
+
+class TGerador {
+ public:
+  std::string ArquivoFormatoXML;
+  std::string ArquivoFormatoTXT;
+  std::vector<std::string> LayoutArquivoTXT;
+  std::vector<std::string> ListaDeAlertas;
+  std::string IDNivel;
+  TGeradorOpcoes Opcoes;
+  std::string Prefixo;
+  // Tag beginnings, each enclosed in "|", left out of the level path.
+  std::string FIgnorarTagNivel;
+  // Tag beginnings, same form, that lower the indentation by one.
+  std::string FIgnorarTagIdentacao;
+
+  void wCampo(TpcnTipoCampo Tipo, const std::string &ID, const std::string &TAG, int16_t min, int16_t max,
+              int16_t ocorrencias, const DfeValue &valor, const std::string &Descricao = "",
+              bool ParseTextoXML = true, const std::string &Atributo = "");
+  void wGrupo(const std::string &TAG, const std::string &ID = "", bool Identar = true);
+  void wCampoCNPJCPF(const std::string &ID1, const std::string &ID2, const std::string &CNPJCPF,
+                     bool obrigatorio = true, bool PreencheZeros = true);
+  void wCampoCNPJ(const std::string &ID, const std::string &CNPJ, int cPais, bool obrigatorio);
+  void wCampoCPF(const std::string &ID, const std::string &CPF, int cPais, bool obrigatorio);
+  void wAlerta(const std::string &ID, const std::string &TAG, const std::string &Descricao,
+               const std::string &Alerta);
+  void wTexto(const std::string &Texto);
+
+  void gtNivel(const std::string &ID);
+  void gtCampo(const std::string &Tag, const std::string &ConteudoProcessado);
+  void gtAjustarRegistros(const std::string &ID);
+
+  // Writes the XML or TXT output with a line break at the end; file errors raise.
+  bool SalvarArquivo(const std::string &CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = TpcnFormatoGravacao::fgXML);
+
+  // The chain of open group tags quoted by the alerts.
+  const std::string &TagNivel() const { return FTagNivel; }
+
+ private:
+  std::string Identacao() const;
+  std::string FTagNivel;
+  int FNivelIdentacao = 0;
+};
+
+// Formats a value by field kind as the generator writes it; `vazio` tells whether
+// it counts as empty. `min` and `max` come back raised for the decimal separator.
+// Shared with the document writer, which formats its kinds the same way.
+std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
+                             char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido);
