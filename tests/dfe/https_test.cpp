@@ -217,8 +217,13 @@ TEST(Https, StatusCheckOnAndOff) {
   std::string body = kPedido;
   std::string msg = MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao", "", "", true); });
   EXPECT_EQ(msg, "Erro Interno: 0\r\nErro HTTP: 404\r\nURL: " + server.Url() + "\r\n\r\n<nao/>");
-  EXPECT_EQ(cli.ssl.Enviar(body, server.Url(), "acao", "", "", false), "<nao/>");
+  EXPECT_EQ(cli.ssl.Enviar(body, server.Url(), "", "", "", false), "<nao/>");
   EXPECT_EQ(cli.ssl.HTTPResultCode(), 404);
+  // No action: no SOAPAction header; an Authorization header is passed on.
+  cli.ssl.Enviar(body, server.Url(), "", "text/xml", "Bearer abc", false);
+  EXPECT_EQ(server.LastHead().find("SOAPAction"), std::string::npos) << server.LastHead();
+  EXPECT_NE(server.LastHead().find("Authorization: Bearer abc"), std::string::npos);
+  EXPECT_NE(server.LastHead().find("Content-Type: text/xml"), std::string::npos);
 }
 
 TEST(Https, UnsetLibrariesFailAtFirstUse) {
