@@ -43,7 +43,7 @@ QString OdbcValue(const QString &value) {
 }
 
 QString ResolveInProgramFolder(const QString &path) {
-  // The system names its data-link files in a fixed Windows folder ("C:\\Venda Balcão\\Kolva.udl"):
+  // The system names its data-link files in a fixed Windows folder (C:\Venda Balcão\Kolva.udl):
   // here that folder is the program's.
   static const QRegularExpression windowsAbsolute(R"(^[A-Za-z]:[\\/])");
   if (windowsAbsolute.match(path).hasMatch()) {

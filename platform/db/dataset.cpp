@@ -792,6 +792,10 @@ bool TADOQuery::Locate(const QString &keyFields, const QVariant &keyValues, TLoc
       const QVariant &want = values[k];
       if (cell.isNull() || want.isNull()) {
         match = cell.isNull() && want.isNull();
+      } else if (want.metaType().id() == QMetaType::QDateTime || want.metaType().id() == QMetaType::QDate) {
+        QDateTime c = cell.metaType().id() == QMetaType::QString ? ParseDbDateTime(cell.toString()) : cell.toDateTime();
+        QDateTime w = want.metaType().id() == QMetaType::QDate ? QDateTime(want.toDate(), QTime(0, 0)) : want.toDateTime();
+        match = c == w;
       } else if (IsNumberVariant(want)) {
         double w = IsCurrencyVariant(want) ? want.value<Currency>().ToDouble() : want.toDouble();
         double c = IsCurrencyVariant(cell) ? cell.value<Currency>().ToDouble() : cell.toString().toDouble(&match);

@@ -68,6 +68,7 @@ TEST_P(DataSetTest, InsertReadsTheIdentityBackAndMoneyAndDatesRoundTripExactly) 
   EXPECT_EQ(q.FieldByName("TotalGeral").AsString(), QString::fromUtf8("12345678901,2345"));
   EXPECT_EQ(q.FieldByName("Data").AsDateTime(), when);
   EXPECT_EQ(q.FieldByName("Data").AsString(), "15/12/2026 23:59:58");
+  EXPECT_TRUE(q.Locate("Data", when));
   EXPECT_TRUE(q.FieldByName("Valor5").IsNull());
   // Both drivers store one text form, so dates written by either compare in time order.
   EXPECT_EQ(db.ExecuteScalar("select '' || Data from Venda where codigo =:PAR1", {first}).toString(),
