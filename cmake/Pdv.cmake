@@ -33,7 +33,7 @@ function(pdv_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PDV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PDV_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;PDV_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pdv_benchmark(<target> <source> [DEPS <targets...>])
