@@ -283,8 +283,11 @@ void TGerador::wGrupo(const std::string &TAG, const std::string &ID, bool Identa
 
   if (fechamento && Identar) --FNivelIdentacao;
   if (ListaContem(FIgnorarTagIdentacao, t)) --FNivelIdentacao;
-  if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao() + "<" + t + ">\r\n";
-  else ArquivoFormatoXML += "<" + t + ">";
+  // Validation alone writes nothing, groups included; the level path still follows them.
+  if (!Opcoes.SomenteValidar) {
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao() + "<" + t + ">\r\n";
+    else ArquivoFormatoXML += "<" + t + ">";
+  }
   if (!fechamento && Identar) ++FNivelIdentacao;
 }
 

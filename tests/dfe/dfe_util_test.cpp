@@ -291,3 +291,16 @@ TEST(FusoConfiguradoTest, ManualOffsetMovesUtc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HashCSRTTest, Sha1Base64OfTheSingleByteText) {
+  // SHA-1 of "abc" in Base64.
+  EXPECT_EQ(CalcularHashSHA1Base64("abc", ""), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
+  EXPECT_EQ(CalcularHashSHA1Base64("a", "bc"), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
+  EXPECT_EQ(CalcularHashSHA1Base64("\xC3\xA7", "").size(), 28u);
+  EXPECT_EQ(CalcularHashSHA1Base64("\xC3\xA7", ""), CalcularHashSHA1Base64("\xE7", ""))
+      << "ç hashes as its single byte";
+}
+
+}  // namespace

@@ -148,9 +148,8 @@ TEST(TGeradorTest, SomenteValidarRaisesTheSameAlertsAndWritesNothing) {
   g.Opcoes.SomenteValidar = true;
   g.wGrupo("emit", "C01");
   g.wCampo(TpcnTipoCampo::tcStr, "C03", "xNome", 2, 60, 1, "");
-  EXPECT_EQ(g.ArquivoFormatoXML, "<emit>");  // group tags are not fields
-  g.ArquivoFormatoXML.clear();
   g.wCampo(TpcnTipoCampo::tcStr, "C04", "xFant", 2, 60, 1, "ok");
+  g.wGrupo("/emit");
   EXPECT_EQ(g.ArquivoFormatoXML, "");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
   EXPECT_EQ(g.ListaDeAlertas[0], "TAG:<emit> ID:C03/xNome() - Nenhum valor informado.");
