@@ -1,0 +1,84 @@
+// The dialog service of the running program: real modal Qt message and input boxes.
+#include "platform/gui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString Title(const QString &caption) {
+  if (!caption.isEmpty()) return caption;
+  const QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+struct ButtonText {
+  int result;
+  QMessageBox::ButtonRole role;
+  const char *text;
+};
+
+const ButtonText Buttons[] = {
+    {DialogResult::Ok, QMessageBox::AcceptRole, "OK"},
+    {DialogResult::Cancel, QMessageBox::RejectRole, "Cancelar"},
+    {DialogResult::Abort, QMessageBox::RejectRole, "Anular"},
+    {DialogResult::Retry, QMessageBox::AcceptRole, "Repetir"},
+    {DialogResult::Ignore, QMessageBox::AcceptRole, "Ignorar"},
+    {DialogResult::Yes, QMessageBox::YesRole, "Sim"},
+    {DialogResult::No, QMessageBox::NoRole, "Não"},
+};
+
+}  // namespace
+
+int QtDialogService::MessageBox(const QString &text, const QString &caption, int flags) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(Title(caption));
+  box.setText(text);
+  switch (flags & DialogFlags::IconMask) {
+    case DialogFlags::IconError: box.setIcon(QMessageBox::Critical); break;
+    case DialogFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;
+    case DialogFlags::IconWarning: box.setIcon(QMessageBox::Warning); break;
+    case DialogFlags::IconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  const QList<int> results = DialogButtonsOf(flags);
+  QList<QPushButton *> pushButtons;
+  for (int result : results) {
+    for (const auto &b : Buttons) {
+      if (b.result != result) continue;
+      QPushButton *button = box.addButton(QString::fromUtf8(b.text), b.role);
+      button->setProperty("dialogResult", result);
+      pushButtons << button;
+    }
+  }
+  const int defaultIndex = (flags & DialogFlags::DefaultMask) >> 8;
+  if (defaultIndex < pushButtons.size()) box.setDefaultButton(pushButtons[defaultIndex]);
+  // Esc answers Cancel or No where the box has one, and OK on a box with OK alone.
+  for (QPushButton *button : pushButtons) {
+    const int result = button->property("dialogResult").toInt();
+    if (result == DialogResult::Cancel || (result == DialogResult::No && !results.contains(DialogResult::Cancel)) ||
+        results.size() == 1)
+      box.setEscapeButton(button);
+  }
+  box.exec();
+  QAbstractButton *clicked = box.clickedButton();
+  if (!clicked) return results.contains(DialogResult::Cancel) ? DialogResult::Cancel : DialogResult::None;
+  return clicked->property("dialogResult").toInt();
+}
+
+bool QtDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(Title(caption));
+  dialog.setLabelText(prompt);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setTextValue(value);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = dialog.textValue();
+  return true;
+}

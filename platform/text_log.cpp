@@ -1,0 +1,19 @@
+// The one text-log writer of the device, scale, printer and fiscal logs.
+#include "platform/text_log.h"
+
+#include <cstdio>
+
+#include "platform/text_format.h"
+
+void AppendLogLine(const std::filesystem::path &file, std::string_view text) {
+  if (file.empty()) return;
+  // One fwrite of the whole line keeps lines of concurrent writers whole.
+  std::string line(text);
+  line += "\r\n";
+  if (std::FILE *f = std::fopen(file.c_str(), "ab")) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+}
+
+std::string LogStamp() { return FormatDateTime("dd/mm hh:nn:ss:zzz", DateTime::Now()); }

@@ -1,0 +1,13 @@
+// The one text-log writer of the device, scale, printer and fiscal logs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Appends `text` and CR LF to `file`, creating the file when missing. A log
+// must never stop the till: any failure to open or write is ignored.
+void AppendLogLine(const std::filesystem::path &file, std::string_view text);
+
+// The current local time as "dd/mm hh:nn:ss:zzz", the stamp of the log lines.
+std::string LogStamp();

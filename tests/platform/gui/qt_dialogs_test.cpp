@@ -1,0 +1,108 @@
+// The Qt dialog service: its boxes show the right buttons and texts; each is closed by the test itself.
+#include "platform/gui/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is up; gives up after a few
+// seconds by closing it, so a fault never leaves the test waiting.
+void OnModal(std::function<void(QWidget *)> act) {
+  auto *timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    } else if (++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start(10);
+}
+
+QPushButton *ButtonNamed(QWidget *dialog, const QString &text) {
+  for (auto *button : dialog->findChildren<QPushButton *>())
+    if (button->text().remove('&') == text) return button;
+  return nullptr;
+}
+
+TEST(QtDialogService, MessageBoxButtonsInPortuguese) {
+  struct Case {
+    const char *name;
+    int flags;
+    QStringList texts;
+    const char *click;
+    int expected;
+  } cases[] = {
+      {"Yes and No", DialogFlags::YesNo | DialogFlags::IconQuestion, {"Sim", "Não"}, "Não", DialogResult::No},
+      {"OK and Cancel", DialogFlags::OkCancel | DialogFlags::IconWarning, {"OK", "Cancelar"}, "OK", DialogResult::Ok},
+      {"Yes, No and Cancel", DialogFlags::YesNoCancel, {"Sim", "Não", "Cancelar"}, "Cancelar", DialogResult::Cancel},
+      {"OK alone", DialogFlags::Ok | DialogFlags::IconError, {"OK"}, "OK", DialogResult::Ok},
+  };
+  QtDialogService service;
+  for (const auto &c : cases) {
+    QStringList shown;
+    QString title, text;
+    OnModal([&](QWidget *dialog) {
+      title = dialog->windowTitle();
+      if (auto *box = qobject_cast<QMessageBox *>(dialog)) text = box->text();
+      for (auto *button : dialog->findChildren<QPushButton *>()) shown << button->text().remove('&');
+      if (auto *button = ButtonNamed(dialog, QString::fromUtf8(c.click))) button->click();
+      else dialog->close();
+    });
+    const int result = service.MessageBox(QStringLiteral("Você confirma?"), QStringLiteral("Confirmação"), c.flags);
+    EXPECT_EQ(result, c.expected) << c.name;
+    EXPECT_EQ(title, QStringLiteral("Confirmação")) << c.name;
+    EXPECT_EQ(text, QStringLiteral("Você confirma?")) << c.name;
+    shown.sort();
+    QStringList expected = c.texts;
+    expected.sort();
+    EXPECT_EQ(shown, expected) << c.name;
+  }
+}
+
+TEST(QtDialogService, EscapeAnswersCancelOrNo) {
+  QtDialogService service;
+  for (int flags : {int(DialogFlags::OkCancel), int(DialogFlags::YesNo)}) {
+    OnModal([](QWidget *dialog) { dialog->close(); });
+    const int result = service.MessageBox(QStringLiteral("x"), QString(), flags);
+    EXPECT_EQ(result, flags == DialogFlags::OkCancel ? DialogResult::Cancel : DialogResult::No);
+  }
+}
+
+TEST(QtDialogService, InputQueryWithPasswordEcho) {
+  QtDialogService service;
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  QString proposed;
+  OnModal([&](QWidget *dialog) {
+    auto *input = qobject_cast<QInputDialog *>(dialog);
+    ASSERT_NE(input, nullptr);
+    echo = input->textEchoMode();
+    proposed = input->textValue();
+    input->setTextValue(QStringLiteral("1234"));
+    input->accept();
+  });
+  QString value = QStringLiteral("velha");
+  EXPECT_TRUE(service.InputQuery(QStringLiteral("Senha"), QStringLiteral("Entre com a sua senha"), value, true));
+  EXPECT_EQ(value, QStringLiteral("1234"));
+  EXPECT_EQ(proposed, QStringLiteral("velha"));
+  EXPECT_EQ(echo, QLineEdit::Password);
+
+  OnModal([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+  EXPECT_FALSE(service.InputQuery(QStringLiteral("Obs."), QStringLiteral("Digite a observação"), value));
+  EXPECT_EQ(value, QStringLiteral("1234")) << "cancel keeps the value";
+}
+
+}  // namespace
