@@ -33,12 +33,6 @@ void CivilFromDays(int64_t z, int &year, int &month, int &day) {
 
 constexpr int64_t kDelphiEpoch = -25569;  // 1899-12-30 in days from 1970-01-01
 
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return days[month - 1];
-}
-
 std::string Trim(const std::string &text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
