@@ -10,6 +10,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -102,7 +103,18 @@ bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
 }
 
 bool TLeitor::CarregarArquivoTexto(const std::string &conteudo) {
-  Arquivo = conteudo.rfind("\xEF\xBB\xBF", 0) == 0 ? conteudo.substr(3) : conteudo;
+  // The byte-order mark decides the encoding, else UTF-8 or the ANSI set; lines end in CR LF.
+  const std::string texto = TextFileToUtf8(conteudo);
+  Arquivo.clear();
+  Arquivo.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' || texto[i] == '\n') {
+      Arquivo += "\r\n";
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    } else {
+      Arquivo += texto[i];
+    }
+  }
   return true;
 }
 

@@ -174,12 +174,15 @@ TEST(TLeitorTest, ReadsBackWhatTheGeneratorWrites) {
   EXPECT_EQ(l.rCampoCNPJCPF(), "11144477735");
 }
 
-TEST(TLeitorTest, LoadsAFileWithoutItsByteOrderMark) {
+TEST(TLeitorTest, LoadsAFileAsUtf8WithCrLfLines) {
   testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "n.xml", "\xEF\xBB\xBF<a>1</a>");
+  testsupport::WriteFile(dir / "n.xml", "\xEF\xBB\xBF<a>1</a>\n<b/>");
   TLeitor l;
   EXPECT_TRUE(l.CarregarArquivo((dir / "n.xml").string()));
-  EXPECT_EQ(l.Arquivo, "<a>1</a>");
+  EXPECT_EQ(l.Arquivo, "<a>1</a>\r\n<b/>");
+  testsupport::WriteFile(dir / "ansi.xml", "<a>P\xE3o</a>");
+  l.CarregarArquivo((dir / "ansi.xml").string());
+  EXPECT_EQ(l.Arquivo, "<a>P\xC3\xA3o</a>") << "an ANSI file reads as UTF-8";
   EXPECT_THROW(l.CarregarArquivo((dir / "none.xml").string()), Exception);
 }
 
