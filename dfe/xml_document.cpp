@@ -110,29 +110,34 @@ _xmlDoc *VUDiXmlParse(const std::string &text) {
 
 // ---- lists
 
+namespace {
+// Text and comment nodes carry names too ("text", "comment"); lookups want elements.
+bool IsElement(const TVUDiXmlNode &n) { return n.NodeType() == TVUDiXmlNodeType::ntElement; }
+}  // namespace
+
 TVUDiXmlNode *TVUDiXMLNodeList::Find(const std::string &Name) const {
   for (const auto &n : items_)
-    if (n->Name() == Name) return n.get();
+    if (IsElement(*n) && n->Name() == Name) return n.get();
   return nullptr;
 }
 
 std::vector<TVUDiXmlNode *> TVUDiXMLNodeList::FindAll(const std::string &Name) const {
   std::vector<TVUDiXmlNode *> out;
   for (const auto &n : items_)
-    if (n->Name() == Name) out.push_back(n.get());
+    if (IsElement(*n) && n->Name() == Name) out.push_back(n.get());
   return out;
 }
 
 TVUDiXmlNode *TVUDiXMLNodeList::FindAnyNs(const std::string &Name) const {
   for (const auto &n : items_)
-    if (n->LocalName() == Name) return n.get();
+    if (IsElement(*n) && n->LocalName() == Name) return n.get();
   return nullptr;
 }
 
 std::vector<TVUDiXmlNode *> TVUDiXMLNodeList::FindAllAnyNs(const std::string &Name) const {
   std::vector<TVUDiXmlNode *> out;
   for (const auto &n : items_)
-    if (n->LocalName() == Name) out.push_back(n.get());
+    if (IsElement(*n) && n->LocalName() == Name) out.push_back(n.get());
   return out;
 }
 

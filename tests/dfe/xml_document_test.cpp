@@ -76,6 +76,10 @@ TEST(TVUDiXmlDocumentTest, FindByNameAndLocalName) {
   EXPECT_EQ(lido.Root()->Childrens().FindAll("x").size(), 2u);
   EXPECT_EQ(lido.Root()->Childrens().FindAllAnyNs("x").size(), 2u);
   EXPECT_EQ(lido.Root()->Childrens().Find("z"), nullptr);
+
+  TVUDiXmlDocument texto;
+  texto.LoadFromXml("<a>solto<text>1</text></a>");
+  EXPECT_EQ(texto.Root()->Childrens().Find("text")->Content(), "1") << "a text node is not an element named text";
 }
 
 TEST(TVUDiXmlDocumentTest, RemovingAChildKeepsTheOthersInOrder) {
