@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "dfe/dfe_util.h"
+
 void TDadosCertificado::Clear() { *this = TDadosCertificado(); }
 
 void TDadosCertificado::SetIssuerName(const std::string &v) {
@@ -62,28 +64,6 @@ std::string TrimDelphi(const std::string &text) {
   return text.substr(b, e - b);
 }
 
-namespace {
+bool CNPJValido(const std::string &d) { return ConferirCNPJ(d); }
 
-bool TodosIguais(const std::string &d) { return d.find_first_not_of(d[0]) == std::string::npos; }
-
-int DigitoMod11(const std::string &d, std::size_t count, int maxWeight) {
-  int sum = 0, weight = 2;
-  for (std::size_t i = count; i-- > 0;) {
-    sum += (d[i] - '0') * weight;
-    weight = weight == maxWeight ? 2 : weight + 1;
-  }
-  int r = sum % 11;
-  return r < 2 ? 0 : 11 - r;
-}
-
-}  // namespace
-
-bool CNPJValido(const std::string &d) {
-  if (d.size() != 14 || SomenteDigitos(d) != d || TodosIguais(d)) return false;
-  return DigitoMod11(d, 12, 9) == d[12] - '0' && DigitoMod11(d, 13, 9) == d[13] - '0';
-}
-
-bool CPFValido(const std::string &d) {
-  if (d.size() != 11 || SomenteDigitos(d) != d || TodosIguais(d)) return false;
-  return DigitoMod11(d, 9, 11) == d[9] - '0' && DigitoMod11(d, 10, 11) == d[10] - '0';
-}
+bool CPFValido(const std::string &d) { return ConferirCPF(d); }

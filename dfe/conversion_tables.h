@@ -5,11 +5,7 @@
 #include <string>
 #include <string_view>
 
-enum class TpcnTipoCampo : uint8_t {
-  tcStr, tcInt, tcDat, tcDatHor, tcEsp, tcDe2, tcDe3, tcDe4, tcDe5, tcDe6, tcDe7, tcDe8,
-  tcDe10, tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe, tcBoolStr, tcStrOrig, tcNumStr,
-  tcInt64, tcDe1, tcDatBol
-};
+// TpcnTipoCampo, the field kinds of the tag generator and reader, is declared in dfe/gerador.h.
 enum class TpcnTagAssinatura : uint8_t { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };
 enum class TPosRecibo : uint8_t { prCabecalho, prRodape, prEsquerda };
 enum class TPosReciboLayout : uint8_t { prlPadrao, prlBarra };

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/signature.h"
 #include "dfe/ssl.h"
 
 namespace {
@@ -35,52 +36,16 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string &, std::string &
   throw EVUDiDFeException("\"ValidarAssinatura\" não suportado em: " + ClassName());
 }
 
-std::string TDFeSSLXmlSignClass::MontarElementoSignature(const std::string &URI, bool ComX509, const std::string &IdSignature,
-                                                         const std::string &IdSignatureValue, TSSLDgst Digest) {
-  std::string metodo = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
-  std::string digest = "http://www.w3.org/2000/09/xmldsig#sha1";
-  if (Digest == TSSLDgst::dgstSHA256) {
-    metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
-    digest = "http://www.w3.org/2001/04/xmlenc#sha256";
-  } else if (Digest == TSSLDgst::dgstSHA512) {
-    metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
-    digest = "http://www.w3.org/2001/04/xmlenc#sha512";
-  }
-  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-  std::string s = "<Signature xmlns=\"" + std::string(kDSigNamespace) + "\"" + IdSignature + ">";
-  s += "<SignedInfo>";
-  s += "<CanonicalizationMethod Algorithm=\"" + c14n + "\" />";
-  s += "<SignatureMethod Algorithm=\"" + metodo + "\" />";
-  s += "<Reference URI=\"" + (URI.empty() ? std::string() : "#" + URI) + "\">";
-  s += "<Transforms>";
-  s += "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\" />";
-  s += "<Transform Algorithm=\"" + c14n + "\" />";
-  s += "</Transforms>";
-  s += "<DigestMethod Algorithm=\"" + digest + "\" />";
-  s += "<DigestValue></DigestValue>";
-  s += "</Reference></SignedInfo>";
-  s += "<SignatureValue" + IdSignatureValue + "></SignatureValue>";
-  s += "<KeyInfo>";
-  if (ComX509) s += "<X509Data><X509Certificate></X509Certificate></X509Data>";
-  s += "</KeyInfo></Signature>";
-  return s;
+TSSLDgst TDFeSSLXmlSignClass::DigestDoModelo(TSSLDgst Digest) {
+  return Digest == TSSLDgst::dgstSHA256 || Digest == TSSLDgst::dgstSHA512 ? Digest : TSSLDgst::dgstSHA1;
 }
 
-std::string TDFeSSLXmlSignClass::LocalizarURI(const std::string &ConteudoXML, const std::string &docElement,
-                                              const std::string &IdAttr) {
-  const std::string attr = IdAttr.empty() ? "Id" : IdAttr;
-  std::size_t start = 0;
-  if (!docElement.empty()) {
-    start = ConteudoXML.find("<" + docElement);
-    if (start == std::string::npos) return "";
-  }
-  auto at = ConteudoXML.find(attr + "=", start);
-  if (at == std::string::npos) return "";
-  auto q1 = ConteudoXML.find('"', at + 2);
-  if (q1 == std::string::npos) throw EVUDiDFeException("Não encontrei inicio do URI: aspas inicial");
-  auto q2 = ConteudoXML.find('"', q1 + 1);
-  if (q2 == std::string::npos) throw EVUDiDFeException("Não encontrei inicio do URI: aspas final");
-  return ConteudoXML.substr(q1 + 1, q2 - q1 - 1);
+std::string TDFeSSLXmlSignClass::ModeloAssinatura(const std::string &URI, bool ComX509, const std::string &IdSignature,
+                                                  const std::string &IdSignatureValue, TSSLDgst Digest) {
+  TDigestAssinatura d = TDigestAssinatura::daSHA1;
+  if (Digest == TSSLDgst::dgstSHA256) d = TDigestAssinatura::daSHA256;
+  if (Digest == TSSLDgst::dgstSHA512) d = TDigestAssinatura::daSHA512;
+  return MontarElementoSignature(URI, ComX509, IdSignature, IdSignatureValue, d);
 }
 
 TSSLDgst TDFeSSLXmlSignClass::LerAlgoritmoAssinatura(const std::string &ConteudoXML) {
@@ -164,7 +129,7 @@ std::string TDFeSSLXmlSignClass::InserirModeloAssinatura(const std::string &Cont
   std::string fim = "</" + docElement + ">";
   auto p = ConteudoXML.rfind(fim);
   if (p == std::string::npos) throw EVUDiDFeException("Não encontrei final do elemento: " + fim);
-  return ConteudoXML.substr(0, p) + MontarElementoSignature(uri, ComX509, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()) +
+  return ConteudoXML.substr(0, p) + ModeloAssinatura(uri, ComX509, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()) +
          ConteudoXML.substr(p);
 }
 

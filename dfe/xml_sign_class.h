@@ -23,11 +23,10 @@ class TDFeSSLXmlSignClass {
                                    const std::string &SignatureNode, const std::string &SelectionNamespaces,
                                    const std::string &IdSignature, const std::string &IdAttr);
 
-  // The empty one-line XML-DSig template for the Id (without "#").
-  static std::string MontarElementoSignature(const std::string &URI, bool ComX509, const std::string &IdSignature,
-                                             const std::string &IdSignatureValue, TSSLDgst Digest);
-  // Value of the IdAttr ("Id" when empty) attribute after "<" + docElement; empty when absent.
-  static std::string LocalizarURI(const std::string &ConteudoXML, const std::string &docElement, const std::string &IdAttr);
+  // The template's digest for the facade's choice: SHA-256 and SHA-512 as chosen, SHA-1 for every other.
+  static TSSLDgst DigestDoModelo(TSSLDgst Digest);
+  static std::string ModeloAssinatura(const std::string &URI, bool ComX509, const std::string &IdSignature,
+                                      const std::string &IdSignatureValue, TSSLDgst Digest);
   static TSSLDgst LerAlgoritmoAssinatura(const std::string &ConteudoXML);
   // Removes every line break outside the root element (the document holds none inside).
   static std::string RemoverQuebrasForaDaRaiz(const std::string &xml);

@@ -8,6 +8,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/openssl_support.h"
+#include "dfe/signature.h"
 #include "dfe/ssl.h"
 #include "dfe/xml_sign_schema.h"
 #include "dfe/xml_sign_tree.h"
@@ -61,10 +62,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
 
   std::string canonico = uri.empty() ? CanonizarNo(doc.get(), nullptr) : CanonizarElemento(doc.get(), infElement);
   // The template names SHA-1 for every digest but SHA-256 and SHA-512, so the values use SHA-1 too.
-  TSSLDgst dgst = FpDFeSSL->SSLDgst();
-  if (dgst != TSSLDgst::dgstSHA256 && dgst != TSSLDgst::dgstSHA512) dgst = TSSLDgst::dgstSHA1;
+  TSSLDgst dgst = DigestDoModelo(FpDFeSSL->SSLDgst());
   xmlNodePtr assinatura = InserirTemplateAssinatura(
-      doc.get(), MontarElementoSignature(uri, true, IdSignature, IdSignatureValue, dgst), docElement);
+      doc.get(), ModeloAssinatura(uri, true, IdSignature, IdSignatureValue, dgst), docElement);
 
   DefinirConteudo(Exigir(assinatura, "DigestValue"),
                   FpDFeSSL->CalcHash(canonico, dgst, TSSLHashOutput::outBase64, false));

@@ -15,6 +15,7 @@
 #include "dfe/crypto_class.h"
 #include "dfe/dfe_exception.h"
 #include "dfe/openssl_support.h"
+#include "dfe/signature.h"
 #include "dfe/ssl.h"
 #include "dfe/xml_sign_schema.h"
 #include "dfe/xml_sign_tree.h"
@@ -164,7 +165,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
     xmlNodePtr assinatura = LocalizarNoAssinatura(doc.get(), infElement, nome, ns);
     if (!assinatura)
       assinatura = InserirTemplateAssinatura(
-          doc.get(), MontarElementoSignature(uri, true, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()), docElement);
+          doc.get(), ModeloAssinatura(uri, true, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()), docElement);
     int rc = xmlSecDSigCtxSign(FdsigCtx, assinatura);
     if (rc < 0)
       throw EVUDiDFeException("Erro " + std::to_string(rc) + ": Falha ao assinar o Documento\r\n" +

@@ -105,7 +105,7 @@ TEST(ConversionTables, ExtendedCstCodesReadApart) {
 
 TEST(ConversionTables, UnknownTextsFallBackToTheFirstRow) {
   Recusa("tpAmb empty", TextoParaTipoAmbiente, "", TpcnTipoAmbiente::taProducao);
-  Recusa("tpAmb lower-case text", TextoParaTipoAmbiente, "3", TpcnTipoAmbiente::taProducao);
+  Recusa("tpAmb unknown code", TextoParaTipoAmbiente, "3", TpcnTipoAmbiente::taProducao);
   Recusa("tpEmis", TextoParaTipoEmissao, "0", TpcnTipoEmissao::teNormal);
   Recusa("tpImp", TextoParaTipoImpressao, "6", TpcnTipoImpressao::tiSemGeracao);
   Recusa("procEmi", TextoParaProcessoEmissao, "4", TpcnProcessoEmissao::peAplicativoContribuinte);

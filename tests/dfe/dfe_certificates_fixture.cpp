@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "support/test_paths.h"
 
 namespace {
@@ -58,10 +60,7 @@ void MakeExpired(const TestCerts &c) {
   EVP_PKEY_free(key);
 }
 
-TestCerts Make() {
-  static testsupport::TempDir dir;
-  TestCerts c;
-  c.Dir = dir.Path();
+void Paths(TestCerts &c) {
   auto p = [&](const char *n) { return c.Dir / n; };
   c.CaPem = p("ca.pem");
   c.ServerPem = p("server.pem");
@@ -76,6 +75,10 @@ TestCerts Make() {
   c.SanCnpjPfx = p("sancnpj.pfx");
   c.SanCpfPfx = p("sancpf.pfx");
   c.ExpiredPfx = p("expired.pfx");
+}
+
+void Generate(TestCerts &c) {
+  auto p = [&](const char *n) { return c.Dir / n; };
   const std::string d = "cd '" + c.Dir.string() + "' && ";
   const std::string q = " 2>/dev/null";
 
@@ -112,7 +115,30 @@ TestCerts Make() {
   serial = serial.substr(serial.find('=') + 1);
   while (!serial.empty() && (serial.back() == '\n' || serial.back() == '\r')) serial.pop_back();
   c.ClientSerialHex = serial;
+  WriteText(p("serial.txt"), serial);
   MakeExpired(c);
+}
+
+
+// Key generation takes seconds and every test runs as its own process, so one set is made per machine and
+// reused: it is made in a private folder and moved into place whole.
+TestCerts Make() {
+  const auto shared = std::filesystem::temp_directory_path() / ("pdv-dfe-certs-v1-" + std::to_string(getuid()));
+  TestCerts c;
+  if (!std::filesystem::exists(shared / "serial.txt")) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pdv-dfe-certs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    c.Dir = pattern;
+    Paths(c);
+    Generate(c);
+    std::error_code ec;
+    std::filesystem::rename(c.Dir, shared, ec);
+    if (ec) std::filesystem::remove_all(c.Dir, ec);  // another test program got there first
+  }
+  c = TestCerts();
+  c.Dir = shared;
+  Paths(c);
+  c.ClientSerialHex = testsupport::ReadFile(shared / "serial.txt");
   return c;
 }
 

@@ -195,3 +195,10 @@ TEST(XmlSign, HandlerBeforeSigningThatChangesTheTextSignsItself) {
   EXPECT_EQ(out.find("Signature"), std::string::npos);
   EXPECT_EQ(calls, 1);
 }
+
+TEST(XmlSign, XmlSecSignerOpensAnRc2Pfx) {
+  TDFeSSL ssl;
+  Configure(ssl, TSSLXmlSignLib::xsXmlSec);
+  ssl.SetArquivoPFX(Certs().LegacyPfx.string());
+  EXPECT_TRUE(XmlSec1Verifies(ssl.Assinar(kNFe, "NFe", "infNFe"), "infNFe"));
+}

@@ -90,7 +90,7 @@ TEST(NFeConversion, ReadingDepartures) {
   Le("empty indEscala", TextoParaIndEscala, "", int(TpcnIndEscala::ieNenhum), true);
   Le("mod 2b lower case", TextoParaECFModRef, "2b", int(TpcnECFModRef::ECFModRef2B), true);
   Le("unknown mod", TextoParaModeloDF, "59", int(TpcnModeloDF::moNFe), false);
-  Le("empty tpAmb-like", TextoParaFinalidadeNFe, "", int(TpcnFinalidadeNFe::fnNormal), false);
+  Le("empty finNFe", TextoParaFinalidadeNFe, "", int(TpcnFinalidadeNFe::fnNormal), false);
   Le("tpViaTransp 13", TextoParaTipoViaTransp, "13", int(TpcnTipoViaTransp::tvPorReboque), true);
   Le("tpAutor 4 has no row", TextoParaTipoAutor, "4", int(TpcnTipoAutor::taEmpresaEmitente), false);
 }
