@@ -80,11 +80,11 @@ TEST_F(NFeConfiguracoesTest, DocumentVoidingAndEventFolders) {
   EXPECT_EQ(a.GetPathNFe(data, "", "", 55), Pasta("xml/NFe"));
   nfe.Conf().Geral().SetModeloDF(TpcnModeloDF::moNFCe);
   EXPECT_EQ(a.GetPathNFe(data, "", "", 0), Pasta("xml/NFCe")) << "model 0: the component's own";
-  EXPECT_EQ(a.GetPathNFe(data, "", "", 57), Pasta("xml")) << "an unknown model adds no level";
 
   TConfiguracoesNFe semComponente;
   semComponente.Arquivos().SetSepararPorModelo(true);
   EXPECT_EQ(semComponente.Arquivos().GetPathNFe(data, "", "", 0), Pasta("Docs/NFe"));
+  EXPECT_EQ(semComponente.Arquivos().GetPathNFe(data, "", "", 57), Pasta("Docs")) << "an unknown model adds no level";
 
   TTesteNFe outro;
   TArquivosConfNFe &b = outro.Conf().Arquivos();
