@@ -589,6 +589,138 @@ TEST_F(TNFeWTest, ClosingGroupsWriteTheTagsOfTheLayoutExamples) {
   });
 }
 
+TEST_F(TNFeWTest, ReferencesPlacesAndProductGroupsFollowTheirRules) {
+  const std::string chave = "35240311222333000181550010000000011123456780";
+  auto referencia = [chave](TNFe &n) {
+    TNFrefCollectionItem &r = *n.Ide.NFref.New();
+    r.refNFe = chave;
+    r.refNFeSig = std::string(44, '9');
+    r.RefNF.nNF = 10;
+    r.RefNF.cUF = 35;
+    r.RefNF.AAMM = "2403";
+    r.RefNF.CNPJ = "11222333000181";
+    r.RefNF.modelo = 1;
+    r.RefNF.serie = 1;
+  };
+  ConferirTags({
+      {"a key and a paper note share one NFref, the signed key is dropped, and NFref closes ide", referencia, {},
+       "</verProc><NFref><refNFe>35240311222333000181550010000000011123456780</refNFe><refNF><cUF>35</cUF>"
+       "<AAMM>2403</AAMM><CNPJ>11222333000181</CNPJ><mod>01</mod><serie>1</serie><nNF>10</nNF></refNF></NFref></ide>",
+       "refNFeSig"},
+      {"before 3.00 NFref follows cMunFG",
+       [&](TNFe &n) {
+         referencia(n);
+         n.infNFe.Versao = 2.0;
+       },
+       {}, "</cMunFG><NFref><refNFe>", nullptr},
+      {"the delivery place is written without normalisation",
+       [](TNFe &n) {
+         n.Entrega.CNPJCPF = "12345678909";
+         n.Entrega.xLgr = "RUA B";
+         n.Entrega.nro = "1";
+         n.Entrega.xBairro = "CENTRO";
+         n.Entrega.cMun = 3550308;
+         n.Entrega.xMun = "SAO PAULO";
+         n.Entrega.UF = "SP";
+         n.Entrega.IE = "ISENTO";
+       },
+       {},
+       "</dest><entrega><CPF>12345678909</CPF><xLgr>RUA B</xLgr><nro>1</nro><xBairro>CENTRO</xBairro>"
+       "<cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF><IE>ISENTO</IE></entrega><det",
+       nullptr},
+      {"partition CST 10 writes pRedBC with two decimals",
+       [](TNFe &n) {
+         n.Det[0].Imposto.ICMS.CST = TpcnCSTIcms::cstPart10;
+         n.Det[0].Imposto.ICMS.pRedBC = C(10);
+       },
+       {}, "<ICMSPart><orig>0</orig><CST>10</CST><modBC>0</modBC><vBC>0.00</vBC><pRedBC>10.00</pRedBC>", nullptr},
+      {"a maritime import writes vAFRMM at zero",
+       [](TNFe &n) {
+         TDICollectionItem &di = *n.Det[0].Prod.DI.New();
+         di.nDi = "1234567890";
+         di.tpViaTransp = TpcnTipoViaTransp::tvMaritima;
+       },
+       {}, "<tpViaTransp>1</tpViaTransp><vAFRMM>0.00</vAFRMM><tpIntermedio>", nullptr},
+      {"a road import writes no vAFRMM",
+       [](TNFe &n) { n.Det[0].Prod.DI.New()->tpViaTransp = TpcnTipoViaTransp::tvRodoviaria; }, {}, "<tpViaTransp>7",
+       "vAFRMM"},
+      {"LPG at 100 percent is written short, other shares with four places",
+       [](TNFe &n) {
+         TComb &c = n.Det[0].Prod.comb;
+         c.cProdANP = 210203001;
+         c.descANP = "GLP";
+         c.pGLP = C(100);
+         c.pGNn = C(60.5);
+         c.UFcons = "SP";
+       },
+       {},
+       "<comb><cProdANP>210203001</cProdANP><descANP>GLP</descANP><pGLP>100.00</pGLP><pGNn>60.5000</pGNn>"
+       "<pGNi>0.0000</pGNi><vPart>0.00</vPart><UFCons>SP</UFCons></comb>",
+       nullptr},
+      {"an empty CEST writes no scale data but keeps the benefit code",
+       [](TNFe &n) {
+         n.Det[0].Prod.indEscala = TpcnIndEscala::ieRelevante;
+         n.Det[0].Prod.cBenef = "SP123456";
+       },
+       {}, "</NCM><cBenef>SP123456</cBenef><CFOP>", "indEscala"},
+      {"a medicine at 4.00 carries its ANVISA code",
+       [](TNFe &n) {
+         TMedCollectionItem &m = *n.Det[0].Prod.med.New();
+         m.cProdANVISA = "1234567890123";
+         m.vPMC = C(12.5);
+       },
+       {}, "<med><cProdANVISA>1234567890123</cProdANVISA><vPMC>12.50</vPMC></med>", nullptr},
+  });
+}
+
+TEST_F(TNFeWTest, RuleBreachesOfTheHeaderAndItemsBecomeAlerts) {
+  const struct {
+    const char *caso;
+    std::function<void(TNFe &)> preparar;
+    const char *alerta;
+  } casos[] = {
+      {"invalid delivery municipality",
+       [](TNFe &n) {
+         n.Entrega.xLgr = "RUA B";
+         n.Entrega.cMun = 1234567;
+       },
+       "ID:G07/cMun(Código IBGE do município) - Conteúdo inválido"},
+      {"unknown country of the recipient", [](TNFe &n) { n.Dest.EnderDest.cPais = 2497; },
+       "ID:E14/cPais(Código do País) - Conteúdo inválido"},
+      {"six-character ANVISA code other than ISENTO",
+       [](TNFe &n) { n.Det[0].Prod.med.New()->cProdANVISA = "ABCDEF"; },
+       "ID:K01a/cProdANVISA(Código de Produto da ANVISA) - Valor inválido."},
+      {"IPI by rate and by unit at once",
+       [](TNFe &n) {
+         n.Ide.modelo = 55;
+         TIPI &ipi = n.Det[0].Imposto.IPI;
+         ipi.CST = TpcnCstIpi::ipi50;
+         ipi.vBC = C(10);
+         ipi.qUnid = C(1);
+       },
+       "ID:O07/IPITrib(IPI Tributável) - As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG "
+       "<qUnid> e <vUnid>"},
+      {"more than one medicine group at 4.00",
+       [](TNFe &n) {
+         n.Det[0].Prod.med.New()->cProdANVISA = "ISENTO";
+         n.Det[0].Prod.med.New()->cProdANVISA = "ISENTO";
+       },
+       "ID:K01/med(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 1"},
+      {"six trailers", [](TNFe &n) {
+         for (int i = 0; i < 6; ++i) n.Transp.Reboque.New()->placa = "ABC1234";
+       },
+       "ID:X22/reboque(Reboque) - Número de ocorrências maior que o máximo permitido - Máximo 5"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caso);
+    TNFe nfe = NFCeUmItem();
+    c.preparar(nfe);
+    const Resultado r = Gerar(nfe);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(Juntar(r.alertas).find(c.alerta), std::string::npos) << Juntar(r.alertas);
+  }
+}
+
 TEST_F(TNFeWTest, AccessKeyIsWrittenBackAndStable) {
   TNFe nfe = NFCeUmItem();
   nfe.Ide.cNF = 0;
