@@ -126,6 +126,15 @@ TEST_F(TNFeWTest, SampleDocumentsValidateAgainstTheOfficialSchema) {
   }
 }
 
+TEST_F(TNFeWTest, IndentedOutputStaysValid) {
+  TNFe nfe = AmostraNFeRegimeNormal();
+  AssinaturaFicticia(nfe);
+  const Resultado r = Gerar(nfe, [](TNFeW &w) { w.Gerador.Opcoes.IdentarXML = true; });
+  EXPECT_TRUE(r.ok) << Juntar(r.alertas);
+  EXPECT_NE(r.xml.find("\r\n   <infNFe"), std::string::npos);
+  EXPECT_EQ(Juntar(SchemaNFe().Validar(r.xml)), "");
+}
+
 TEST_F(TNFeWTest, AuthorisedDocumentValidatesAsProcessedDocument) {
   ASSERT_TRUE(SchemaProcNFe().Carregado());
   TNFe nfe = AmostraNFCeSimplesNacional();
@@ -147,6 +156,18 @@ TEST_F(TNFeWTest, AuthorisedDocumentValidatesAsProcessedDocument) {
   EXPECT_NE(r.xml.find("<dhRecbto>2026-12-15T10:30:05-03:00</dhRecbto>"), std::string::npos);
   EXPECT_EQ(r.xml.find("<cMsg>"), std::string::npos);
   EXPECT_EQ(Juntar(SchemaProcNFe().Validar(r.xml)), "") << r.xml;
+}
+
+TEST_F(TNFeWTest, AlertsOfAnAuthorisedDocumentQuoteTheSameLevelPathEachTime) {
+  TNFe nfe = AmostraNFCeSimplesNacional();
+  nfe.procNFe.nProt = "135260000000001";
+  nfe.Ide.cUF = 99;
+  TNFeW w(nfe);
+  for (int vez = 0; vez < 2; ++vez) {
+    EXPECT_FALSE(w.GerarXml());
+    ASSERT_FALSE(w.Gerador.ListaDeAlertas.empty());
+    EXPECT_EQ(w.Gerador.ListaDeAlertas[0], "TAG:<ide> ID:B02/cUF(Código IBGE da UF) - Conteúdo inválido.");
+  }
 }
 
 TEST_F(TNFeWTest, DocumentsTheWriterCannotMakeValidCarryTheirAlerts) {
