@@ -550,6 +550,11 @@ TEST_F(TNFeWTest, ClosingGroupsWriteTheTagsOfTheLayoutExamples) {
     EXPECT_NE(r.xml.find("<transp><modFrete>9</modFrete></transp>"), std::string::npos);
     EXPECT_NE(r.xml.find("<infCpl>Obrigado pela preferencia &amp; volte sempre</infCpl>"), std::string::npos);
     EXPECT_EQ(r.xml.find("<cobr>"), std::string::npos);
+    // Test environment: only the first item's description is replaced.
+    EXPECT_NE(r.xml.find("<det nItem=\"1\"><prod><cProd>7891234567895</cProd><cEAN>7891234567895</cEAN>"
+                         "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"),
+              std::string::npos);
+    EXPECT_NE(r.xml.find("<xProd>PAO DE QUEIJO KG</xProd>"), std::string::npos);
   }
   {
     TNFe nfe = AmostraNFeRegimeNormal();
