@@ -5,11 +5,13 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/ssl.h"
 #include "nfe/model/nfe_samples.h"
 #include "platform/time_zone.h"
 #include "support/test_paths.h"
@@ -133,6 +135,31 @@ TEST_F(TNFeWTest, IndentedOutputStaysValid) {
   EXPECT_TRUE(r.ok) << Juntar(r.alertas);
   EXPECT_NE(r.xml.find("\r\n   <infNFe"), std::string::npos);
   EXPECT_EQ(Juntar(SchemaNFe().Validar(r.xml)), "");
+}
+
+// The real signer over the writer's output, with a throw-away self-signed certificate.
+TEST_F(TNFeWTest, SignedWithATestCertificateTheDocumentsValidate) {
+  testsupport::TempDir dir;
+  const std::string cd = "cd '" + dir.Path().string() + "' && ";
+  const std::string quieto = " >/dev/null 2>&1";
+  ASSERT_EQ(std::system((cd + "openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem -out c.pem -days 2 "
+                               "-subj '/CN=MERCEARIA BOA VISTA LTDA:11222333000181'" + quieto + " && " +
+                         "openssl pkcs12 -export -in c.pem -inkey k.pem -out t.pfx -passout pass:senha123" + quieto)
+                            .c_str()),
+            0);
+  TDFeSSL ssl;
+  ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+  ssl.SetSenha("senha123");
+  ssl.SetArquivoPFX((dir / "t.pfx").string());
+  for (TNFe (*amostra)() : {AmostraNFCeSimplesNacional, AmostraNFeRegimeNormal}) {
+    TNFe nfe = amostra();
+    const Resultado r = Gerar(nfe);
+    ASSERT_TRUE(r.ok) << Juntar(r.alertas);
+    const std::string assinado = ssl.Assinar(r.xml, "NFe", "infNFe");
+    EXPECT_NE(assinado.find("<Reference URI=\"#" + nfe.infNFe.ID + "\">"), std::string::npos);
+    EXPECT_EQ(Juntar(SchemaNFe().Validar(assinado)), "") << assinado;
+  }
 }
 
 TEST_F(TNFeWTest, AuthorisedDocumentValidatesAsProcessedDocument) {
