@@ -48,8 +48,12 @@ TFrmLogin::TFrmLogin(TFrmMenu &menu, QWidget *parent) : QDialog(parent), menu_(m
   BtnOk->setObjectName("BtnOk");
   BtnCancelar = new QPushButton("Cancelar", this);
   BtnCancelar->setObjectName("BtnCancelar");
-  botoes->addWidget(BtnOk);
-  botoes->addWidget(BtnCancelar);
+  // Enter confirms through the edits' own handlers, not through a default button as well.
+  for (QPushButton *b : {BtnOk, BtnCancelar}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    botoes->addWidget(b);
+  }
   layout->addLayout(botoes);
   setMinimumWidth(360);
 
