@@ -1,17 +1,19 @@
-// Program start of the till.
-#include <QCoreApplication>
+// Program start of the till: the demo database on first run, then the start-up and the sale screen.
+#include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
 
+#include "app/frm_menu.h"
+#include "app/startup.h"
 #include "data/demo_database.h"
-#include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
   try {
     // First run: a Kolva.udl selecting the embedded database beside the program, and the demo shop in it.
     QString udl = QString::fromStdString(ProgramFile("Kolva.udl").string());
@@ -23,15 +25,22 @@ int main(int argc, char **argv) {
     TDataLink link = TDataLink::ReadFile(udl);
     if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0)
       demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(link.Value("Data Source").toStdString()).string()));
-    if (demo.Created)
+    if (demo.Created) {
+      // The demo shop's value files, so the first start finds its printer ports.
+      for (const char *arquivo : {"Cli.txt", "Print1.txt", "Localcomanda2.txt", "Localcomanda3.txt",
+                                  "Localcomanda4.txt", "Localcomanda6.txt"})
+        if (!FlagExists(arquivo)) WriteValueFile(arquivo, std::string(arquivo) == "Cli.txt" ? "CONSUMIDOR" : "");
       std::printf("PDV: loja de demonstração criada; usuário %s, senha %s (anote: ela não será mostrada de novo)\n",
                   demo.AdminUser.toUtf8().constData(), demo.AdminPassword.toUtf8().constData());
-    TDM1 dm;
-    std::printf("PDV: banco de dados aberto (%d formas de pagamento, %d produtos na primeira página)\n",
-                dm.TabFormas.RecordCount(), dm.CadProd.RecordCount());
+      std::fflush(stdout);
+    }
+    TStartup startup;
+    startup.Run(app);
+    startup.Menu()->showMaximized();
+    return app.exec();
   } catch (const Exception &e) {
     std::fprintf(stderr, "PDV: %s\n", e.what());
+    ShowError(QString::fromUtf8(e.what()));
     return 1;
   }
-  return 0;
 }

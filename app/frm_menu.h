@@ -1,0 +1,278 @@
+// TFrmMenu: the main window and sale screen — its controls, key map, state read by the other windows, and its operations.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/db/dataset.h"
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTabWidget;
+class QTimer;
+class QKeyEvent;
+class TDM1;
+class TADOConnection;
+
+// What a permission password must belong to.
+enum class TPermissao {
+  ExcluirLimpar,  // a user whose ExcluirLimpar is not "Não"
+  Administrador,  // a user of Tipo "Administrador"
+};
+
+// The outcome of one permission password look-up.
+enum class TAprovacao {
+  Aprovado,      // the user and password match a user holding the right
+  SemDireito,    // they match a user without the right
+  NaoEncontrado, // no user has that name and password (or the dialog was cancelled)
+};
+
+class TFrmMenu : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TFrmMenu(TDM1 &dm, QWidget *parent = nullptr);
+  ~TFrmMenu() override;
+
+  TDM1 &DM() const { return dm_; }
+
+  // --- Life cycle (run by the window's events; public so start-up and tests can drive them) ---
+  void FormCreate();
+  // The first show's sequence; runs once (later calls do nothing).
+  void FormShow();
+  void FormActivate();
+  void FormResize();
+  // False keeps the window open.
+  bool FormCloseQuery();
+
+  // --- State other windows read ---
+  QString Operador() const;   // Label7: the login name, "Não logado" before login
+  QString Vendedor() const;   // LbVendedor
+  QString Filial() const;     // Label16
+  bool Logado() const;
+  QDate DataTrabalho() const; // DateTimePicker1
+  QString QuantidadePadrao() const;  // QtdPadrao
+  QString SerieNFCe() const;         // MemoSerie
+  QString PortaImpressora() const;   // Comando (Print1.txt)
+  bool EntrarEmCodigos() const;      // RadioCodigo selected
+  // Sets the operator after a successful login (Label7, LbVendedor and, when given, Label16).
+  void DefinirOperador(const QString &usuario, const QString &vendedor, const QString &filial);
+  // The default quantity from a typed text: a number, or "1" when the text is not one.
+  void DefinirQtdPadrao(const QString &digitado);
+  // Focuses the code field when entry by code is selected and the sale page shows.
+  void FocarCodigo();
+
+  // --- Permission passwords and the audit trails ---
+  // Asks a user and password in TPasswordDlg and looks them up on the screen's own user cursor.
+  TAprovacao PedirSenha(TPermissao permissao, QString *aprovador = nullptr);
+  // The whole guarded-action pattern: the logged-in operator's right first (ExcluirLimpar only),
+  // then the warning and the password; `erro` is shown when the password does not unlock the action.
+  bool PermissaoConcedida(TPermissao permissao, const QString &erro);
+  // True when the logged-in operator's ExcluirLimpar is not "Não".
+  bool OperadorPodeExcluir();
+  // A line into HistoricoSistema (TDM1.Historico) and into TabMovimento (TabAcoes), stamped now.
+  void GravarHistorico(const QString &linha);
+  void GravarMovimento(const QString &linha);
+
+  // --- Operations of the sale screen. Those marked "later" are filled by their own
+  // source files; until then they say the function is not available yet. ---
+  virtual void inserirClick();     // new sale (later)
+  virtual void SalvarClick();      // save and hand over to payment (later)
+  virtual void CalcularClick();    // recompute the total (later)
+  virtual void SQL();              // reload the sale's items and payments (later)
+  virtual void TrocoClick();       // open the payment screen (later)
+  virtual void AutosenhaClick();   // next call number (later)
+  virtual void EstoqueClick();     // stock movement (later)
+  virtual void adicionarClick();   // add the item (later)
+  virtual void OKClick();          // F2: delete the current item (later)
+  virtual void IncluirClick();     // F6: product search (later)
+  virtual void ComandosClick();    // F3: order-command window (later)
+  virtual void IndicarClienteClick();  // F10: customer name on the comanda (later)
+  virtual void BuscarClienteVendas();  // the customer search window of F11 (later)
+  virtual void IndicarVendedor();      // the salesperson window of F11 and the save (later)
+  virtual QString PedirQuantidade(bool &ok);  // F4: the quantity dialog's text (later)
+  virtual void ImprimirGaveta();   // the drawer report after F12 is approved (later)
+  virtual void A1Click();          // Ctrl+A "Abrir Caixa" (later)
+  virtual void F1Click();          // Ctrl+F "Fechar Caixa" (later)
+  virtual void DescontoClick();    // Ctrl+D (later)
+  virtual void DescontoADMClick(); // Ctrl+G (later)
+  virtual void RegistrarMesaClick();  // Ctrl+M (later)
+  virtual void MudarValorClick();     // Ctrl+P (later)
+  virtual void MudarValorUnitarioClick();  // Ctrl+Alt+P (later)
+  virtual void MudarValorTotalClick();     // Shift+Ctrl+P (later)
+  virtual void MudarQuantidadeClick();     // Alt+P (later)
+  virtual void AdicionaisClick();     // Ctrl+H (later)
+  virtual void ConsultaPrecosClick(); // Ctrl+E (later)
+  virtual void HistoricoProdutosClick();  // Ctrl+I (later)
+  virtual void CriarGrade();          // the batch window made at first show (later)
+  virtual void Sincronizar();         // TFrmSincronizar at first show (later)
+  virtual void SincronizarFinal();    // TFrmSincronizarFinal at close (later)
+  virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
+  // Asks the login while nobody is logged in; false when the program is to end.
+  virtual bool PedirLogin();
+
+  // Shift test of the sale actions: true when the current till shift's Status is "Aberto";
+  // otherwise shows "Caixa não aberto".
+  bool CaixaAberto();
+
+  // F1: the sale's note; F8: a note appended to the current item; F4: the default quantity.
+  void ObservacaoDaVenda();
+  void ObservacaoDoItem();
+  void QuantidadeClick();
+
+  // F11: choose the sale's customer.
+  void ReiniciaClick();
+  // F12: the cash drawer, for administrators only.
+  void AbrirGavetaClick();
+
+  // --- Option handlers (file beside the program toggled by its control) ---
+  void CheckBox2Click();
+  void CheckBox3Click();
+  void CheckBox4Click();
+  void CheckBox5Click();
+  void CheckBox6Click();
+  void CheckBox8Click();
+  void ChCalcularClick();
+  void ChImpSecClick();
+  void CHImpSegClick();
+  void ChImpSempreClick();
+  void CHIntClick();
+  void CHLeitorClick();
+  void ChLetrasClick();
+  void ChRascClick();
+  void ChSomaQtdClick();
+  void ChTransmitClick();
+  void ChTrocaClick();
+  void CHVendClick();
+  virtual void CXUnicoClick();  // belongs to the till shift (later)
+  void RadioButton2Click();
+  void RadioButton3Click();
+  void RadioButton4Click();
+  void RadioButton5Click();
+  void RadioButton6Click();
+  void RadioButton7Click();
+
+  // Keys as the window previews them (every key of the window's controls passes here first).
+  // True when the key was taken.
+  bool FormKeyDown(QKeyEvent *event);
+  bool FormKeyUp(QKeyEvent *event);
+  void Timer1Timer();
+  void Timer2Timer();
+
+  // --- Controls (members under their own names, the same objectName) ---
+  QLabel *Label7 = nullptr;       // operator
+  QLabel *LbVendedor = nullptr;   // hidden: salesperson
+  QLabel *Label16 = nullptr;      // branch
+  QLabel *QtdPadrao = nullptr;    // hidden: default quantity
+  QDateEdit *DateTimePicker1 = nullptr;
+  QPlainTextEdit *MemoSerie = nullptr;
+  QPlainTextEdit *Memo3 = nullptr;
+  QLineEdit *Comando = nullptr;
+  QLineEdit *ComandoAbreFecha = nullptr;
+  QPlainTextEdit *Comando2 = nullptr;
+  QPlainTextEdit *Comando3 = nullptr;
+  QPlainTextEdit *Comando4 = nullptr;
+  QPlainTextEdit *Comando6 = nullptr;
+  QPlainTextEdit *MemoPrinter = nullptr;
+  QPlainTextEdit *MemoPrinter2 = nullptr;
+  QPlainTextEdit *MemoLog = nullptr;
+  QLabel *LBVerifica = nullptr;
+  QCheckBox *CH1 = nullptr;
+
+  QCheckBox *CHLeitor = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
+            *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox8 = nullptr, *ChCalcular = nullptr,
+            *CHInt = nullptr, *ChImpSec = nullptr, *CHImpSeg = nullptr, *ChImpSempre = nullptr,
+            *ChLetras = nullptr, *ChRasc = nullptr, *ChSomaQtd = nullptr, *ChTransmit = nullptr,
+            *ChTroca = nullptr, *CHVend = nullptr, *CXUnico = nullptr;
+  QRadioButton *RadioButton2 = nullptr, *RadioButton3 = nullptr, *RadioButton4 = nullptr,
+               *RadioButton5 = nullptr, *RadioButton6 = nullptr, *RadioButton7 = nullptr;
+  QRadioButton *RadioCodigo = nullptr;
+
+  QTabWidget *PageControl2 = nullptr;
+  QWidget *PainelCodigo = nullptr;  // the entry panel, laid out by position (compact layout)
+  QLabel *Image31 = nullptr;        // search picture
+  QLabel *Label30 = nullptr;        // code caption
+  QFrame *Shape2 = nullptr;
+  QLineEdit *DBEdit6 = nullptr;     // product code field
+  QFrame *Shape6 = nullptr;
+  QLabel *Label11 = nullptr;
+  QLineEdit *DBEdit7 = nullptr;     // description
+  QLineEdit *DBEdit8 = nullptr;     // quantity of the item
+  QTableWidget *DBGrid1 = nullptr;  // the items of the sale
+  QLabel *Image6 = nullptr;         // shop picture
+  QLabel *Subtotal = nullptr;
+  QLabel *Desc = nullptr;
+  QLabel *Label32 = nullptr;
+  QLabel *LbTotal = nullptr;
+  QLabel *LbLivre = nullptr;
+  QLabel *Label22 = nullptr;  // time
+  QLabel *Label42 = nullptr;  // date and time
+  QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
+  QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
+  QPushButton *BtnAbrirCaixa = nullptr;  // "ABRIR CAIXA"
+  QTimer *Timer1 = nullptr;
+  QTimer *Timer2 = nullptr;
+
+  // The pop-up menu and its items.
+  QMenu *PopupMenu1 = nullptr;
+  QAction *A1 = nullptr, *F1 = nullptr, *Desconto1 = nullptr, *DescontoADM1 = nullptr, *RegistrarMesa1 = nullptr,
+          *TelaCheia1 = nullptr, *MudarValor1 = nullptr, *MudarValorUnitario1 = nullptr, *MudarValorTotal1 = nullptr,
+          *MudarQuantidade1 = nullptr, *IndicarCliente1 = nullptr, *OrdenarPor1 = nullptr, *Adicionais1 = nullptr,
+          *ConsultaPrecos1 = nullptr, *HistoricoProdutos1 = nullptr;
+
+  // --- Datasets of the window ---
+  std::unique_ptr<TADOTable> Usuario;    // Cad_usu: the password look-ups
+  std::unique_ptr<TADOQuery> TabAcoes;   // TabMovimento: the second audit trail
+  std::unique_ptr<TADOQuery> FormaPGTO;  // the payment forms
+  std::unique_ptr<TADOQuery> VendaDados; // scratch sums of the sale
+  std::unique_ptr<TADOQuery> CadProd;    // product look-ups
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  bool event(QEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
+
+  // Says that an operation of the screen is not available yet in this build.
+  void NaoDisponivel(const QString &operacao);
+
+ private:
+  void CriarControles();
+  void CriarMenu();
+  void LayoutNormal();
+  void LayoutCompacto();
+  void OpcaoClick(QCheckBox *box, const char *arquivo, bool exigeDireito, const QString &erro);
+  void RadioClick(const char *arquivo, bool criar, bool avisar);
+  void LerOpcoesDaCriacao();
+  void LerOpcoesDoShow();
+  void LerPortas();
+  void MostrarFigura();
+  // A value file read whole; a missing one is reported once per run and read as empty.
+  QString LerArquivoValor(const char *arquivo);
+  void Dispatch(void (TFrmMenu::*operacao)());
+
+  TDM1 &dm_;
+  bool shown_ = false;
+  bool compacto_ = false;
+  QStringList faltando_;  // missing value files already reported
+};
+
+// The sale screen of the run (set by the start-up).
+extern TFrmMenu *FrmMenu;
+
+// Names the operator as audit lines do: "Não logado" before the login.
+inline constexpr const char *NaoLogado = "Não logado";

@@ -1,0 +1,46 @@
+// The sale screen's operations whose windows are not in this build yet; each moves to its own file when it lands.
+#include "app/frm_menu.h"
+#include "platform/gui/dialog_service.h"
+
+void TFrmMenu::NaoDisponivel(const QString &operacao) {
+  ShowInformation(operacao + ": função ainda não disponível nesta versão.");
+}
+
+void TFrmMenu::inserirClick() { NaoDisponivel("Nova venda"); }
+void TFrmMenu::SalvarClick() { NaoDisponivel("Receber venda"); }
+void TFrmMenu::CalcularClick() { NaoDisponivel("Recalcular"); }
+void TFrmMenu::SQL() { NaoDisponivel("Recarregar a venda"); }
+void TFrmMenu::TrocoClick() { NaoDisponivel("Tela de pagamento"); }
+void TFrmMenu::AutosenhaClick() { NaoDisponivel("Senha de chamada"); }
+void TFrmMenu::EstoqueClick() { NaoDisponivel("Movimento de estoque"); }
+void TFrmMenu::adicionarClick() { NaoDisponivel("Incluir item"); }
+void TFrmMenu::OKClick() { NaoDisponivel("Excluir item"); }
+void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
+void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
+void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
+void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
+void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
+QString TFrmMenu::PedirQuantidade(bool &ok) {
+  ok = false;
+  NaoDisponivel("Alterar a quantidade");
+  return {};
+}
+void TFrmMenu::ImprimirGaveta() { NaoDisponivel("Abertura de gaveta"); }
+void TFrmMenu::A1Click() { NaoDisponivel("Abrir Caixa"); }
+void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
+void TFrmMenu::DescontoClick() { NaoDisponivel("Desconto"); }
+void TFrmMenu::DescontoADMClick() { NaoDisponivel("Desconto ADM"); }
+void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
+void TFrmMenu::MudarValorClick() { NaoDisponivel("Mudar Valor"); }
+void TFrmMenu::MudarValorUnitarioClick() { NaoDisponivel("Mudar Valor UNITÁRIO na venda"); }
+void TFrmMenu::MudarValorTotalClick() { NaoDisponivel("Mudar valor total (quant. automatica)"); }
+void TFrmMenu::MudarQuantidadeClick() { NaoDisponivel("Mudar Quantidade"); }
+void TFrmMenu::AdicionaisClick() { NaoDisponivel("Adicionais"); }
+void TFrmMenu::ConsultaPrecosClick() { NaoDisponivel("Consulta de preços"); }
+void TFrmMenu::HistoricoProdutosClick() { NaoDisponivel("Historico de produtos - cliente"); }
+void TFrmMenu::CXUnicoClick() { NaoDisponivel("Fechar caixa único"); }
+void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
+void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
+// Made and shown by the first show; silent until they land, since the till works without them.
+void TFrmMenu::CriarGrade() {}
+void TFrmMenu::MostrarTelaFundo() {}

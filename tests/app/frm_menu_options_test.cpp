@@ -1,0 +1,116 @@
+// The option page: each control creates and deletes its file; guarded options ask for a password to be cleared.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "app/frm_menu.h"
+#include "app_fixture.h"
+#include "platform/program_files.h"
+
+namespace {
+
+class OptionsTest : public AppTest {};
+
+TEST_F(OptionsTest, EachCheckBoxCreatesAndDeletesItsFile) {
+  Entrar("GERENTE");
+  TTestMenu &m = Menu();
+  struct {
+    const char *caixa, *arquivo;
+  } casos[] = {
+      {"CheckBox2", "Estoque.qvx"},     {"CheckBox3", "Agrupar.qvx"},    {"CheckBox4", "trunc.qvx"},
+      {"CheckBox5", "RemovFoco.qvx"},   {"ChCalcular", "ChCalcular.qvx"}, {"CHImpSeg", "CHImpSeg.qvx"},
+      {"ChImpSempre", "CHImpSempre.qvx"}, {"CHInt", "Int.qvx"},          {"ChRasc", "Rascunho.qvx"},
+      {"ChSomaQtd", "SomaQtd.qvx"},     {"ChTransmit", "ChTransmit.qvx"}, {"ChTroca", "ChTroca.qvx"},
+      {"CHLeitor", "CHLeitor.txt"},     {"ChLetras", "ChLetras.txt"},    {"CHVend", "chVend.txt"},
+      {"ChImpSec", "chImpSec.txt"},     {"CheckBox8", "Vd.txt"},
+  };
+  for (auto c : casos) {
+    auto *box = m.findChild<QCheckBox *>(c.caixa);
+    ASSERT_NE(box, nullptr) << c.caixa;
+    ASSERT_FALSE(box->isChecked()) << c.caixa;
+    box->click();
+    EXPECT_TRUE(FlagExists(c.arquivo)) << c.caixa << " ticked";
+    box->click();
+    EXPECT_FALSE(FlagExists(c.arquivo)) << c.caixa << " cleared (the operator holds the right)";
+  }
+  EXPECT_TRUE(Mensagens().isEmpty());
+}
+
+TEST_F(OptionsTest, ClearingAGuardedOptionWithoutTheRightNeedsAnApprovingPassword) {
+  for (const char *arquivo : {"trunc.qvx", "Rascunho.qvx", "chVend.txt", "SomaQtd.qvx"}) CreateFlag(arquivo);
+  Entrar("MARIA");
+  TTestMenu &m = Menu();
+  const QString aviso = "Você não tem permissão. Solicite a senha de um administrador";
+  struct {
+    QCheckBox *box;
+    const char *arquivo, *erro;
+  } casos[] = {
+      {m.CheckBox4, "trunc.qvx", "Senha incorreta ou usuário não tem permissão de sangria."},
+      {m.ChRasc, "Rascunho.qvx", "Senha incorreta ou usuário não tem permissão"},
+      {m.CHVend, "chVend.txt", "Senha incorreta ou usuário não tem permissão."},
+      {m.ChSomaQtd, "SomaQtd.qvx", "Senha incorreta ou usuário não tem permissão de sangria."},
+  };
+  for (auto c : casos) {
+    dialogs.ClearAsked();
+    ASSERT_TRUE(c.box->isChecked()) << c.arquivo << " read at creation or show";
+    Ok(2);
+    QueueModal(Senha("MARIA", "maria123"));  // her own password: she lacks the right
+    c.box->click();
+    EXPECT_EQ(Mensagens(), (QStringList{aviso, c.erro})) << c.arquivo;
+    EXPECT_TRUE(c.box->isChecked()) << c.arquivo;
+    EXPECT_TRUE(FlagExists(c.arquivo)) << c.arquivo;
+
+    Ok();
+    QueueModal(Senha("GERENTE", "ger456"));
+    c.box->click();
+    EXPECT_FALSE(c.box->isChecked()) << c.arquivo;
+    EXPECT_FALSE(FlagExists(c.arquivo)) << c.arquivo << " deleted once approved";
+  }
+  // An unguarded option is cleared without asking.
+  m.CheckBox3->click();
+  m.CheckBox3->click();
+  EXPECT_FALSE(FlagExists("Agrupar.qvx"));
+}
+
+TEST_F(OptionsTest, RadioButtonsWriteTheirFileAndWarnWhenARestartIsNeeded) {
+  CreateFlag("Sequencial.qvx");
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  EXPECT_TRUE(m.RadioButton3->isChecked()) << "Sequencial.qvx present: random call numbers";
+  m.RadioButton3->click();
+  EXPECT_TRUE(Mensagens().isEmpty()) << "already in that state";
+  Ok();
+  m.RadioButton2->click();
+  EXPECT_FALSE(FlagExists("Sequencial.qvx"));
+  EXPECT_EQ(Mensagens(), QStringList{"Você deve fechar o sistema para que tenha efeito"});
+  Ok();
+  m.RadioButton5->click();
+  EXPECT_TRUE(FlagExists("AdicValor.qvx"));
+  m.RadioButton7->click();
+  EXPECT_TRUE(FlagExists("Expandido.qvx"));
+  m.RadioButton6->click();
+  EXPECT_FALSE(FlagExists("Expandido.qvx"));
+  EXPECT_EQ(Mensagens().size(), 2) << "the printing choice changes silently";
+}
+
+TEST_F(OptionsTest, ShowLogAndTheShopPicture) {
+  CreateFlag("Pet.qvx");
+  CreateFlag("Peixe.qvx");
+  CreateFlag("CHLeitor.txt");
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  EXPECT_EQ(m.Image6->property("figura").toString(), "Peixe") << "the last in the order wins";
+  EXPECT_TRUE(m.DBEdit8->isReadOnly()) << "scanner mode";
+  m.CheckBox6->click();
+  EXPECT_FALSE(m.MemoLog->isHidden());
+}
+
+TEST_F(OptionsTest, LogoWithoutItsPictureKeepsTheDesignedOne) {
+  CreateFlag("Logo.qvx");
+  Entrar("ADMIN");
+  EXPECT_EQ(Menu().Image6->property("figura").toString(), "Padrao");
+}
+
+}  // namespace

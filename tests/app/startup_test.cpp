@@ -1,0 +1,51 @@
+// The program's start: data modules first, then the sale screen and the windows of the run in their order.
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include "app/frm_login.h"
+#include "app/frm_menu.h"
+#include "app_fixture.h"
+#include "data/dm1.h"
+
+namespace {
+
+class StartupTest : public AppTest {};
+
+TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt24) {
+  QStringList passos;
+  {
+    TStartup startup(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    startup.MenuFactory = [](TDM1 &dm) { return std::make_unique<TTestMenu>(dm); };
+    startup.OnProgress = [&](const QString &status, int gauge) { passos << QString::number(gauge) + " " + status; };
+    startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+
+    EXPECT_EQ(startup.Criados(), (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmLogin", "TPasswordDlg1",
+                                              "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso", "TFrmFormas",
+                                              "TFrmPgtoCartoes"}));
+    EXPECT_EQ(startup.GaugeFinal(), 24);
+    EXPECT_TRUE(startup.EstiloAplicado());
+    ASSERT_FALSE(passos.isEmpty());
+    EXPECT_EQ(passos.first(), "0 Conectando ao banco de dados.............");
+    EXPECT_EQ(passos.at(1), "1 Criando Menu principal do software...");
+    EXPECT_EQ(passos.last(), "24 Abrindo o programa...");
+    EXPECT_TRUE(passos.contains("21 Criando FrmPgtoCartoes..."));
+    EXPECT_TRUE(passos.contains("23 Criando ImportaNFCE..."));
+    EXPECT_EQ(FrmMenu, startup.Menu());
+    ASSERT_NE(FrmLogin, nullptr);
+    EXPECT_EQ(FrmLogin->parent(), startup.Menu());
+    EXPECT_EQ(startup.Menu()->Operador(), "Não logado");
+    for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Apres") << "the splash is freed";
+  }
+  EXPECT_EQ(FrmMenu, nullptr);
+  EXPECT_EQ(FrmLogin, nullptr);
+}
+
+TEST_F(StartupTest, AShopDatabaseThatCannotBeOpenedStopsTheStartAndFreesTheSplash) {
+  TStartup startup("Provider=PDV.SQLite;Data Source=" + QString::fromStdString((dir / "nada" / "x.db").string()));
+  EXPECT_ANY_THROW(startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance())));
+  EXPECT_EQ(startup.Menu(), nullptr);
+  for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Apres");
+}
+
+}  // namespace
