@@ -1,6 +1,7 @@
 // The NF-e reader's element tree: a single forward scan that checks nesting and keeps raw views.
 #include "nfe/model/nfe_reader_tree.h"
 
+#include <cstring>
 #include <string>
 
 #include "dfe/dfe_exception.h"
@@ -34,13 +35,25 @@ bool FimDeNome(char c) { return Branco(c) || c == '/' || c == '>' || c == '=' ||
 
 }  // namespace
 
+// Eight bytes at a time; OR-ing 0x20 folds ASCII case (and merges a few punctuation
+// marks, which the exact comparison after the hash tells apart).
 uint32_t TNFeRArvore::Hash(std::string_view nome) {
-  uint32_t h = 2166136261u;
-  for (char c : nome) {
-    h ^= static_cast<unsigned char>(Minuscula(c));
-    h *= 16777619u;
+  constexpr uint64_t dobra = 0x2020202020202020ull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ nome.size();
+  size_t i = 0;
+  for (; i + 8 <= nome.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, nome.data() + i, 8);
+    h = (h ^ (x | dobra)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
   }
-  return h;
+  if (const size_t resto = nome.size() - i; resto > 0) {
+    uint64_t x = 0;
+    std::memcpy(&x, nome.data() + i, resto);
+    h = (h ^ (x | (dobra >> (8 * (8 - resto))))) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+  }
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 TNFeRArvore::TNFeRArvore(std::string_view t) {
@@ -99,8 +112,10 @@ TNFeRArvore::TNFeRArvore(std::string_view t) {
       const size_t inicio = static_cast<size_t>(no.Abertura.data() - t.data()) + no.Abertura.size();
       no.Conteudo = t.substr(inicio, pos - inicio);
       no.Fim = static_cast<int32_t>(nos_.size());
+      const uint64_t filtro = no.Filtro;
       abertos.pop_back();
       if (abertos.empty()) raizFechada = true;
+      else nos_[static_cast<size_t>(abertos.back())].Filtro |= filtro;
       pos = i + 1;
       continue;
     }
@@ -144,10 +159,12 @@ TNFeRArvore::TNFeRArvore(std::string_view t) {
     no.Nome = nome;
     no.Abertura = t.substr(pos, i + 1 - pos);
     no.HashNome = Hash(nome);
+    no.Filtro = Bit(no.HashNome);
     no.Fim = static_cast<int32_t>(nos_.size()) + 1;
     nos_.push_back(no);
     if (!vazio) abertos.push_back(static_cast<int>(nos_.size()) - 1);
     else if (abertos.empty()) raizFechada = true;
+    else nos_[static_cast<size_t>(abertos.back())].Filtro |= no.Filtro;
     pos = i + 1;
   }
 
@@ -156,12 +173,49 @@ TNFeRArvore::TNFeRArvore(std::string_view t) {
               "> não fechado",
           t.size() ? t.size() - 1 : 0);
   if (nos_.empty()) Falha("nenhum elemento encontrado", 0);
+  Indexar();
+}
+
+void TNFeRArvore::Indexar() {
+  size_t tamanho = 64;
+  while (tamanho < nos_.size() * 2) tamanho *= 2;
+  // Distinct names are few; the table is sized for the worst case anyway.
+  cabeca_.assign(tamanho, -1);
+  std::vector<int32_t> ultimo(tamanho, -1);
+  proximo_.assign(nos_.size(), -1);
+  for (size_t i = 0; i < nos_.size(); ++i) {
+    const uint32_t h = nos_[i].HashNome;
+    size_t k = h & (tamanho - 1);
+    while (cabeca_[k] >= 0 && nos_[static_cast<size_t>(cabeca_[k])].HashNome != h) k = (k + 1) & (tamanho - 1);
+    if (cabeca_[k] < 0) cabeca_[k] = static_cast<int32_t>(i);
+    else proximo_[static_cast<size_t>(ultimo[k])] = static_cast<int32_t>(i);
+    ultimo[k] = static_cast<int32_t>(i);
+  }
+}
+
+int TNFeRArvore::Primeiro(uint32_t hash) const {
+  const size_t tamanho = cabeca_.size();
+  size_t k = hash & (tamanho - 1);
+  while (cabeca_[k] >= 0) {
+    if (nos_[static_cast<size_t>(cabeca_[k])].HashNome == hash) return cabeca_[k];
+    k = (k + 1) & (tamanho - 1);
+  }
+  return -1;
 }
 
 int TNFeRArvore::Procurar(int pai, std::string_view nome, int item, bool semCaixa) const {
   if (pai < 0 || pai >= Count()) return -1;
   const uint32_t h = Hash(nome);
+  if (!(nos_[static_cast<size_t>(pai)].Filtro & Bit(h))) return -1;
   const int fim = nos_[static_cast<size_t>(pai)].Fim;
+  if (pai == 0) {
+    for (int i = Primeiro(h); i >= 0; i = proximo_[static_cast<size_t>(i)]) {
+      const TNFeRNo &no = nos_[static_cast<size_t>(i)];
+      if (semCaixa ? !IguaisSemCaixa(no.Nome, nome) : no.Nome != nome) continue;
+      if (--item <= 0) return i;
+    }
+    return -1;
+  }
   for (int i = pai; i < fim; ++i) {
     const TNFeRNo &no = nos_[static_cast<size_t>(i)];
     if (no.HashNome != h) continue;
@@ -175,7 +229,13 @@ std::vector<int> TNFeRArvore::Todos(int pai, std::string_view nome) const {
   std::vector<int> r;
   if (pai < 0 || pai >= Count()) return r;
   const uint32_t h = Hash(nome);
+  if (!(nos_[static_cast<size_t>(pai)].Filtro & Bit(h))) return r;
   const int fim = nos_[static_cast<size_t>(pai)].Fim;
+  if (pai == 0) {
+    for (int i = Primeiro(h); i >= 0; i = proximo_[static_cast<size_t>(i)])
+      if (nos_[static_cast<size_t>(i)].Nome == nome) r.push_back(i);
+    return r;
+  }
   for (int i = pai; i < fim; ++i) {
     const TNFeRNo &no = nos_[static_cast<size_t>(i)];
     if (no.HashNome == h && no.Nome == nome) r.push_back(i);

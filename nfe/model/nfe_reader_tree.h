@@ -13,6 +13,7 @@ struct TNFeRNo {
   std::string_view Conteudo;  // the raw text between start and end tag; empty for <x/>
   uint32_t HashNome = 0;      // of the name without regard to case
   int32_t Fim = 0;
+  uint64_t Filtro = 0;        // one bit per name hash of the element and its descendants
 };
 
 // Views into the text given; the text must outlive the tree. A text that is not
@@ -35,5 +36,13 @@ class TNFeRArvore {
   static uint32_t Hash(std::string_view nome);
 
  private:
+  static uint64_t Bit(uint32_t hash) { return uint64_t{1} << (hash & 63); }
+  // The first element of a name hash, and after each element the next of its hash:
+  // whole-document searches walk only the elements that may match.
+  int Primeiro(uint32_t hash) const;
+  void Indexar();
+
   std::vector<TNFeRNo> nos_;
+  std::vector<int32_t> proximo_;
+  std::vector<int32_t> cabeca_;  // open addressing over hashes: first element, -1 free
 };

@@ -315,6 +315,22 @@ TEST(TNFeRItems, NumberingOrderAndTheTotalThatClosesThem) {
   EXPECT_EQ(nfe.Det[1].Prod.nItem, 2);
   EXPECT_EQ(nfe.Det[1].Prod.cProd, "B");
 
+  // A number written with a leading zero still reads the item's own element.
+  TNFe zero;
+  Ler(zero, Documento("<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>"
+                      "<det nItem=\"02\"><prod><cProd>B</cProd></prod></det><total/>"));
+  ASSERT_EQ(zero.Det.Count(), 2);
+  EXPECT_EQ(zero.Det[1].Prod.nItem, 2);
+  EXPECT_EQ(zero.Det[1].Prod.cProd, "B");
+
+  // An item without prod gets empty product fields, not those of the item before.
+  TNFe semProd;
+  Ler(semProd, Documento("<det nItem=\"1\"><prod><cProd>A</cProd></prod><imposto><vTotTrib>1.00</vTotTrib>"
+                         "</imposto></det><det nItem=\"2\"><infAdProd>X</infAdProd></det><total/>"));
+  ASSERT_EQ(semProd.Det.Count(), 2);
+  EXPECT_EQ(semProd.Det[1].Prod.cProd, "");
+  EXPECT_TRUE(semProd.Det[1].Imposto.vTotTrib.IsZero());
+
   TNFe semTotal;
   semTotal.Det.New();
   Ler(semTotal, Documento("<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>"));
