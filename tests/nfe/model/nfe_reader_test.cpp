@@ -7,6 +7,8 @@
 
 #include "dfe/dfe_exception.h"
 #include "nfe/model/nfe_document.h"
+#include "nfe/model/nfe_samples.h"
+#include "nfe/model/nfe_writer.h"
 
 namespace {
 
@@ -1105,6 +1107,62 @@ TEST(TNFeRDamaged, TruncationsAndCorruptionsNeverCrash) {
       Trocar("<cNF>1</cNF>", "<cNF>&#xFFFFFFFF;&#0;&#;</cNF>"),
   };
   for (const auto &xml : corrupcoes) LerSemQuebrar(xml);
+}
+
+// ---------------------------------------------------------------- round trip
+
+std::string Escrever(TNFe &nfe) {
+  TNFeW escritor(nfe);
+  escritor.GerarXml();
+  return escritor.Gerador.ArquivoFormatoXML;
+}
+
+// Written, read back and written again, a document gives the same text.
+void IdaEVolta(TNFe origem, const std::string &nome) {
+  const std::string primeiro = Escrever(origem);
+  ASSERT_FALSE(primeiro.empty()) << nome;
+  TNFe lido;
+  TNFeR leitor(&lido);
+  leitor.Leitor.Arquivo = primeiro;
+  ASSERT_TRUE(leitor.LerXml()) << nome;
+  const std::string segundo = Escrever(lido);
+  if (primeiro != segundo) {
+    size_t p = 0;
+    while (p < primeiro.size() && p < segundo.size() && primeiro[p] == segundo[p]) ++p;
+    const size_t inicio = p > 80 ? p - 80 : 0;
+    ADD_FAILURE() << nome << ": differs at " << p << "\n first: " << primeiro.substr(inicio, 200)
+                  << "\nsecond: " << segundo.substr(inicio, 200);
+  }
+}
+
+void Protocolar(TNFe &nfe) {
+  nfe.procNFe.tpAmb = nfe.Ide.tpAmb;
+  nfe.procNFe.verAplic = "SP_NFE_PL009_V4";
+  nfe.procNFe.chNFe = ChaveDaAmostra(nfe);
+  nfe.procNFe.dhRecbto = DfeDateTime::Encode(2026, 12, 15, 10, 31, 2);
+  nfe.procNFe.nProt = "135260000000001";
+  nfe.procNFe.digVal = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
+  nfe.procNFe.cStat = 100;
+  nfe.procNFe.xMotivo = "Autorizado o uso da NF-e";
+}
+
+TEST(TNFeRRoundTrip, SampleDocuments) {
+  struct Caso {
+    const char *nome;
+    TNFe (*amostra)();
+  } casos[] = {
+      {"Simples Nacional NFC-e", AmostraNFCeSimplesNacional},
+      {"normal-regime NF-e", AmostraNFeRegimeNormal},
+      {"NFC-e to a foreigner", AmostraNFCeEstrangeiro},
+  };
+  for (const auto &c : casos) {
+    IdaEVolta(c.amostra(), c.nome);
+    TNFe assinada = c.amostra();
+    AssinaturaFicticia(assinada);
+    IdaEVolta(assinada, std::string(c.nome) + ", signed");
+    Protocolar(assinada);
+    IdaEVolta(assinada, std::string(c.nome) + ", processed");
+  }
 }
 
 }  // namespace
