@@ -9,6 +9,7 @@
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_samples.h"
 #include "nfe/model/nfe_writer.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -1121,6 +1122,10 @@ std::string Escrever(TNFe &nfe) {
 void IdaEVolta(TNFe origem, const std::string &nome) {
   const std::string primeiro = Escrever(origem);
   ASSERT_FALSE(primeiro.empty()) << nome;
+  std::string arquivo = "nfe_reader_" + nome + ".xml";
+  for (char &ch : arquivo)
+    if (ch == ' ' || ch == ',') ch = '_';
+  testsupport::WriteFile(testsupport::ArtifactDir() / arquivo, primeiro);
   TNFe lido;
   TNFeR leitor(&lido);
   leitor.Leitor.Arquivo = primeiro;
@@ -1163,6 +1168,257 @@ TEST(TNFeRRoundTrip, SampleDocuments) {
     Protocolar(assinada);
     IdaEVolta(assinada, std::string(c.nome) + ", processed");
   }
+}
+
+// Every group the writer writes, filled at once, on top of the normal-regime sample.
+TNFe DocumentoCompleto(double versao) {
+  TNFe nfe = AmostraNFeRegimeNormal();
+  nfe.infNFe.Versao = versao;
+  nfe.Ide.indPag = TpcnIndicadorPagamento::ipPrazo;
+  nfe.Ide.hSaiEnt = DfeDateTime::Encode(1899, 12, 30, 14, 0, 0);
+  nfe.Ide.dhCont = DfeDateTime::Encode(2026, 12, 15, 9, 0, 0);
+  nfe.Ide.xJust = "FALHA DE COMUNICACAO COM A SEFAZ DO ESTADO";
+  nfe.Ide.tpEmis = TpcnTipoEmissao::teSVCAN;
+  TNFrefCollectionItem &ref = *nfe.Ide.NFref.New();
+  ref.refNFe = "35261211222333000181550010000001231123456786";
+  TNFrefCollectionItem &refNF = *nfe.Ide.NFref.New();
+  refNF.RefNF.cUF = 35;
+  refNF.RefNF.AAMM = "2412";
+  refNF.RefNF.CNPJ = "11222333000181";
+  refNF.RefNF.modelo = 1;
+  refNF.RefNF.serie = 2;
+  refNF.RefNF.nNF = 77;
+  TNFrefCollectionItem &refECF = *nfe.Ide.NFref.New();
+  refECF.RefECF.modelo = TpcnECFModRef::ECFModRef2D;
+  refECF.RefECF.nECF = "001";
+  refECF.RefECF.nCOO = "000123";
+  nfe.Emit.IEST = "111111111119";
+  nfe.Emit.IM = "12345";
+  nfe.Emit.CNAE = "4711302";
+  nfe.Retirada.CNPJCPF = "11222333000181";
+  nfe.Retirada.xNome = "DEPOSITO";
+  nfe.Retirada.xLgr = "RUA DO DEPOSITO";
+  nfe.Retirada.nro = "1";
+  nfe.Retirada.xBairro = "INDUSTRIAL";
+  nfe.Retirada.cMun = 3550308;
+  nfe.Retirada.xMun = "SAO PAULO";
+  nfe.Retirada.UF = "SP";
+  nfe.Entrega = TEntrega{};
+  nfe.Entrega.CNPJCPF = "12345678909";
+  nfe.Entrega.xLgr = "RUA DA ENTREGA";
+  nfe.Entrega.nro = "2";
+  nfe.Entrega.xBairro = "CENTRO";
+  nfe.Entrega.cMun = 3509502;
+  nfe.Entrega.xMun = "CAMPINAS";
+  nfe.Entrega.UF = "SP";
+  nfe.Entrega.CEP = 13010000;
+  nfe.Entrega.Email = "entrega@campineira.com.br";
+  nfe.autXML.New()->CNPJCPF = "11444777000161";
+
+  TProd &p = nfe.Det[0].Prod;
+  p.CEST = "0300700";
+  p.indEscala = TpcnIndEscala::ieRelevante;
+  p.cBenef = "SP123456";
+  p.EXTIPI = "01";
+  p.vFrete = Currency::FromInt(1);
+  p.vSeg = Currency::FromInt(2);
+  p.vOutro = Currency::FromInt(3);
+  p.xPed = "PEDIDO1";
+  p.nItemPed = "1";
+  p.NVE.New()->NVE = "AA0001";
+  TDICollectionItem &di = *p.DI.New();
+  di.nDi = "DI123";
+  di.dDi = DfeDateTime::Encode(2026, 11, 1);
+  di.xLocDesemb = "SANTOS";
+  di.UFDesemb = "SP";
+  di.dDesemb = DfeDateTime::Encode(2026, 11, 3);
+  di.tpViaTransp = TpcnTipoViaTransp::tvMaritima;
+  di.vAFRMM = Currency::FromInt(12);
+  di.tpIntermedio = TpcnTipoIntermedio::tiContaPropria;
+  di.cExportador = "EXP";
+  TAdiCollectionItem &adi = *di.adi.New();
+  adi.nAdicao = 1;
+  adi.nSeqAdi = 1;
+  adi.cFabricante = "FABRICANTE";
+  TdetExportCollectionItem &exp = *p.detExport.New();
+  exp.nDraw = "20260000001";
+  TRastroCollectionItem &rastro = *p.rastro.New();
+  rastro.nLote = "L1";
+  rastro.qLote = Currency::FromInt(10);
+  rastro.dFab = DfeDateTime::Encode(2026, 1, 2);
+  rastro.dVal = DfeDateTime::Encode(2027, 1, 2);
+  nfe.Det[0].pDevol = Currency::FromInt(50);
+  nfe.Det[0].vIPIDevol = Currency::FromInt(1);
+  nfe.Det[0].obsCont.xCampo = "CAMPO";
+  nfe.Det[0].obsCont.xTexto = "TEXTO";
+
+  TProd &arma = nfe.Det[1].Prod;
+  TArmaCollectionItem &a = *arma.arma.New();
+  a.tpArma = TpcnTipoArma::taUsoRestrito;
+  a.nSerie = "S1";
+  a.nCano = "C1";
+  a.descr = "DESCRICAO DA ARMA";
+  TMedCollectionItem &med = *arma.med.New();
+  med.cProdANVISA = "1234567890123";
+  med.vPMC = Currency::FromInt(99);
+
+  TProd &veic = nfe.Det[2].Prod;
+  veic.veicProd.tpOP = TpcnTipoOperacao::toVendaConcessionaria;
+  veic.veicProd.chassi = "9BWZZZ377VT004251";
+  veic.veicProd.cCor = "01";
+  veic.veicProd.xCor = "PRATA";
+  veic.veicProd.pot = "100";
+  veic.veicProd.Cilin = "1600";
+  veic.veicProd.pesoL = "1000";
+  veic.veicProd.pesoB = "1200";
+  veic.veicProd.nSerie = "S";
+  veic.veicProd.tpComb = "16";
+  veic.veicProd.nMotor = "M1";
+  veic.veicProd.CMT = "1500";
+  veic.veicProd.dist = "2500";
+  veic.veicProd.anoMod = 2026;
+  veic.veicProd.anoFab = 2025;
+  veic.veicProd.tpPint = "M";
+  veic.veicProd.tpVeic = 6;
+  veic.veicProd.espVeic = 1;
+  veic.veicProd.VIN = "N";
+  veic.veicProd.condVeic = TpcnCondicaoVeiculo::cvAcabado;
+  veic.veicProd.cMod = "123456";
+  veic.veicProd.cCorDENATRAN = "10";
+  veic.veicProd.lota = 5;
+  veic.veicProd.tpRest = 1;
+
+  TProd &comb = nfe.Det[3].Prod;
+  comb.comb.cProdANP = 320102001;
+  comb.comb.descANP = "GASOLINA C COMUM";
+  comb.comb.pMixGN = Currency::FromInt(1);
+  comb.comb.CODIF = "123";
+  comb.comb.qTemp = Currency::FromInt(13);
+  comb.comb.UFcons = "SP";
+  comb.comb.CIDE.qBCProd = Currency::FromInt(1);
+  comb.comb.CIDE.vAliqProd = Currency::FromInt(1);
+  comb.comb.CIDE.vCIDE = Currency::FromInt(1);
+  comb.comb.encerrante.nBico = 1;
+  comb.comb.encerrante.nBomba = 2;
+  comb.comb.encerrante.nTanque = 3;
+  comb.comb.encerrante.vEncIni = Currency::FromInt(100);
+  comb.comb.encerrante.vEncFin = Currency::FromInt(113);
+  comb.comb.pBio = Currency::FromInt(12);
+  TorigCombCollectionItem &orig = *comb.comb.origComb.New();
+  orig.indImport = TindImport::iiImportado;
+  orig.cUFOrig = 35;
+  orig.pOrig = Currency::FromInt(100);
+
+  TImposto &im = nfe.Det[4].Imposto;
+  im.II.vBc = Currency::FromInt(10);
+  im.II.vDespAdu = Currency::FromInt(1);
+  im.II.vII = Currency::FromInt(2);
+  im.II.vIOF = Currency::FromInt(1);
+  im.PISST.vBc = Currency::FromInt(10);
+  im.PISST.pPis = Currency::FromInt(1);
+  im.PISST.vPIS = Currency::FromInt(1);
+  im.PISST.indSomaPISST = TIndSomaPISST::ispPISSTCompoe;
+  im.COFINSST.vBC = Currency::FromInt(10);
+  im.COFINSST.pCOFINS = Currency::FromInt(1);
+  im.COFINSST.vCOFINS = Currency::FromInt(1);
+  im.ICMSUFDest.vBCUFDest = Currency::FromInt(10);
+  im.ICMSUFDest.pICMSUFDest = Currency::FromInt(18);
+  im.ICMSUFDest.pICMSInter = Currency::FromInt(12);
+  im.ICMSUFDest.pICMSInterPart = Currency::FromInt(100);
+  im.ICMSUFDest.vICMSUFDest = Currency::FromInt(1);
+
+  nfe.Total.retTrib.vRetPIS = Currency::FromInt(1);
+  nfe.Total.retTrib.vRetPrev = Currency::FromInt(2);
+  nfe.Transp.retTransp.vServ = Currency::FromInt(50);
+  nfe.Transp.retTransp.vBCRet = Currency::FromInt(50);
+  nfe.Transp.retTransp.pICMSRet = Currency::FromInt(12);
+  nfe.Transp.retTransp.vICMSRet = Currency::FromInt(6);
+  nfe.Transp.retTransp.CFOP = "5353";
+  nfe.Transp.retTransp.cMunFG = 3550308;
+  TReboqueCollectionItem &reb = *nfe.Transp.Reboque.New();
+  reb.placa = "XYZ9A87";
+  reb.UF = "MG";
+  nfe.infIntermed.CNPJ = "11444777000161";
+  nfe.infIntermed.idCadIntTran = "LOJA VIRTUAL";
+  nfe.Ide.indIntermed = TindIntermed::iiOperacaoComIntermediador;
+  TobsFiscoCollectionItem &fisco = *nfe.InfAdic.obsFisco.New();
+  fisco.xCampo = "Fisco";
+  fisco.xTexto = "OBSERVACAO";
+  TprocRefCollectionItem &proc = *nfe.InfAdic.procRef.New();
+  proc.nProc = "PROC1";
+  proc.indProc = TpcnIndicadorProcesso::ipJusticaFederal;
+  proc.tpAto = TtpAto::taTermoAcordo;
+  nfe.exporta.UFSaidaPais = "SP";
+  nfe.exporta.xLocExporta = "SANTOS";
+  nfe.exporta.xLocDespacho = "PORTO";
+  nfe.compra.xNEmp = "EMPENHO";
+  nfe.compra.xPed = "PEDIDO";
+  nfe.compra.xCont = "CONTRATO";
+  nfe.cana.safra = "2026/2027";
+  nfe.cana.ref = "12/2026";
+  TForDiaCollectionItem &dia = *nfe.cana.fordia.New();
+  dia.dia = 1;
+  dia.qtde = Currency::FromInt(10);
+  nfe.cana.qTotMes = 10;
+  nfe.cana.qTotAnt = 1;
+  nfe.cana.qTotGer = 11;
+  TDeducCollectionItem &ded = *nfe.cana.deduc.New();
+  ded.xDed = "FRETE";
+  ded.vDed = Currency::FromInt(1);
+  nfe.cana.vFor = Currency::FromInt(100);
+  nfe.cana.vTotDed = Currency::FromInt(1);
+  nfe.cana.vLiqFor = Currency::FromInt(99);
+  TdefensivoCollectionItem &def = *nfe.agropecuario.defensivo.New();
+  def.nReceituario = "R1";
+  def.CPFRespTec = "12345678909";
+  return nfe;
+}
+
+TEST(TNFeRRoundTrip, EveryGroupOfEachLayout) {
+  for (double versao : {4.0, 3.1, 2.0}) {
+    const std::string nome = "layout " + std::to_string(versao);
+    IdaEVolta(DocumentoCompleto(versao), nome);
+    TNFe processado = DocumentoCompleto(versao);
+    AssinaturaFicticia(processado);
+    Protocolar(processado);
+    IdaEVolta(processado, nome + ", processed");
+  }
+  // Other ICMS groups and a service item.
+  TNFe icms = AmostraNFeRegimeNormal();
+  icms.Det[0].Imposto.ICMS.CST = TpcnCSTIcms::cstPart10;
+  icms.Det[0].Imposto.ICMS.pBCOp = Currency::FromInt(100);
+  icms.Det[0].Imposto.ICMS.UFST = "RJ";
+  icms.Det[1].Imposto.ICMS.CST = TpcnCSTIcms::cstRep41;
+  icms.Det[2].Imposto.ICMS.CST = TpcnCSTIcms::cst51;
+  icms.Det[3].Imposto.ICMS.CST = TpcnCSTIcms::cstRep60;
+  icms.Det[4].Imposto.ICMS.CST = TpcnCSTIcms::cst61;
+  icms.Det[4].Imposto.ICMS.qBCMonoRet = Currency::FromInt(3);
+  icms.Det[4].Imposto.ICMS.adRemICMSRet = Currency::FromInt(1);
+  icms.Det[4].Imposto.ICMS.vICMSMonoRet = Currency::FromInt(3);
+  IdaEVolta(icms, "ICMS groups");
+  TNFe simples = AmostraNFCeSimplesNacional();
+  simples.Det[0].Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn500;
+  simples.Det[0].Imposto.ICMS.vBCSTRet = Currency::FromInt(5);
+  simples.Det[1].Imposto.ICMS.CSOSN = TpcnCSOSNIcms::csosn900;
+  simples.Det[1].Imposto.ICMS.vBC = Currency::FromInt(10);
+  simples.Det[1].Imposto.ICMS.pICMS = Currency::FromInt(18);
+  simples.Det[1].Imposto.ICMS.vICMS = Currency::FromInt(2);
+  TImposto &servico = simples.Det.New()->Imposto;
+  simples.Det[2].Prod = simples.Det[0].Prod;
+  simples.Det[2].Prod.nItem = 3;
+  servico.ISSQN.vBC = Currency::FromInt(10);
+  servico.ISSQN.vAliq = Currency::FromInt(5);
+  servico.ISSQN.vISSQN = Currency::FromInt(1);
+  servico.ISSQN.cMunFG = 3550308;
+  servico.ISSQN.cListServ = "01.07";
+  servico.ISSQN.indISS = TpcnindISS::iiExigivel;
+  servico.ISSQN.indIncentivo = TpcnindIncentivo::iiNao;
+  simples.Total.ISSQNtot.vServ = Currency::FromInt(10);
+  simples.Total.ISSQNtot.vBC = Currency::FromInt(10);
+  simples.Total.ISSQNtot.vISS = Currency::FromInt(1);
+  simples.Total.ISSQNtot.dCompet = DfeDateTime::Encode(2026, 12, 15);
+  simples.Total.ISSQNtot.cRegTrib = TpcnRegTribISSQN::RTISSMEEPP;
+  IdaEVolta(simples, "Simples groups and a service item");
 }
 
 }  // namespace
