@@ -65,6 +65,9 @@ TEST(TNFeRFrame, IdAndVersionRefusals) {
        "Não encontrei o atributo: versao"},
   };
   for (const auto &c : casos) EXPECT_EQ(Falha(c.xml), c.mensagem) << c.nome;
+  // The Id of another element (the protocol's) does not stand in for the document's.
+  EXPECT_EQ(Falha("<nfeProc><NFe><infNFe versao=\"4.00\"/></NFe><protNFe><infProt Id=\"ID135\"/></protNFe></nfeProc>"),
+            "Não encontrei o atributo: Id");
 }
 
 TEST(TNFeRFrame, IdKeptAndVersionWithDecimalComma) {
@@ -339,9 +342,15 @@ TEST(TNFeRItems, NumberingOrderAndTheTotalThatClosesThem) {
   Ler(semTotal, Documento("<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>"));
   EXPECT_EQ(semTotal.Det.Count(), 0);
 
-  // An item quoted otherwise than the document's versao, or not numbered, ends the reading.
+  // An item quoted otherwise than the document's versao, or not numbered, ends the reading;
+  // the reader's text is still the whole document, ready for another reading.
   EXPECT_NE(Falha(Documento("<det nItem='1'><prod/></det><total/>")), "");
-  EXPECT_NE(Falha(Documento("<det nItem=\"um\"><prod/></det><total/>")), "");
+  const std::string semNumero = Documento("<det nItem=\"um\"><prod/></det><total/>");
+  TNFe falho;
+  TNFeR leitor(&falho);
+  leitor.Leitor.Arquivo = semNumero;
+  EXPECT_THROW(leitor.LerXml(), Exception);
+  EXPECT_EQ(leitor.Leitor.Arquivo, semNumero);
 }
 
 TEST(TNFeRItems, ProductFields) {
