@@ -1,11 +1,14 @@
 # Helpers that give every library, test program and benchmark the same shape.
 
-# pdv_library(<target> [QT] [DEPS <targets...>])
+# pdv_library(<target> [QT] [EXCLUDE <files...>] [DEPS <targets...>])
 # One static library from the .cpp files of the calling folder. Headers are
 # included from the project root ("platform/currency.h").
 function(pdv_library name)
-  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -33,7 +36,7 @@ function(pdv_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PDV_SOURCE_DIR=${PROJECT_SOURCE_DIR};PDV_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;PDV_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/artifacts")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pdv_benchmark(<target> <source> [DEPS <targets...>])

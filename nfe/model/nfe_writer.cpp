@@ -47,7 +47,10 @@ std::string Elemento(const std::string &tag, const std::string &valor) {
 }  // namespace
 
 TNFeW::TNFeW(TNFe &AOwner) : NFe(AOwner) {
-  Gerador.FIgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
+  // The wrapper nfeProc joins the tags left out of the alerts' level path: its opening
+  // tag carries attributes that its closing tag cannot remove, so every generation of
+  // an authorised document would lengthen the path quoted by the next alerts.
+  Gerador.FIgnorarTagNivel = "|?xml version|nfeProc versao|NFe xmlns|infNFe versao|obsCont|obsFisco|";
   Gerador.Opcoes.QuebraLinha = "|";
 }
 

@@ -8,7 +8,6 @@
 #include "nfe/model/nfe_conversion.h"
 
 class TNFe;
-struct TEnderecoNFe;
 struct TLocalNFe;
 
 class TNFeW {

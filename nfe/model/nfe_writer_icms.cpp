@@ -1,6 +1,7 @@
 // TNFeW ICMS of an item: dispatch by CST, CSOSN and the single-phase fuel codes, and the shared field blocks.
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_writer.h"
+#include "nfe/model/nfe_writer_campo.h"
 
 namespace {
 
@@ -45,17 +46,17 @@ struct BlocosICMS {
   bool f906;
 
   void Taxa(const char *id, const char *tag, Currency v, int16_t occ, const char *descricao) {
-    g.wCampo(taxa, id, tag, 1, maxTaxa, occ, v, descricao);
+    Campo(g, taxa, id, tag, 1, maxTaxa, occ, v, descricao);
   }
   void Valor(const char *id, const char *tag, Currency v, int16_t occ, const char *descricao) {
-    g.wCampo(K::tcDe2, id, tag, 1, 15, occ, v, descricao);
+    Campo(g, K::tcDe2, id, tag, 1, 15, occ, v, descricao);
   }
   void H() {
-    g.wCampo(K::tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(icms.orig), "Origem da mercadoria");
-    g.wCampo(K::tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "Código da situação tributária");
+    Campo(g, K::tcStr, "N11", "orig", 1, 1, 1, OrigemMercadoriaParaTexto(icms.orig), "Origem da mercadoria");
+    Campo(g, K::tcStr, "N12", "CST", 2, 2, 1, CSTIcmsParaTexto(icms.CST), "Código da situação tributária");
   }
   void ModBC(int16_t occ = 1) {
-    g.wCampo(K::tcStr, "N13", "modBC", 1, 1, occ, DeterminacaoBaseIcmsParaTexto(icms.modBC),
+    Campo(g, K::tcStr, "N13", "modBC", 1, 1, occ, DeterminacaoBaseIcmsParaTexto(icms.modBC),
              "Modalidade de determinação da BC do ICMS");
   }
   void PRedBC(int16_t occ) { Taxa("N14", "pRedBC", icms.pRedBC, occ, "Percentual da Redução de BC"); }
@@ -70,10 +71,10 @@ struct BlocosICMS {
     Valor(idValor, "vFCP", icms.vFCP, occ, "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)");
   }
   void ST(bool mvaDuasCasas = false) {
-    g.wCampo(K::tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTParaTexto(icms.modBCST),
+    Campo(g, K::tcStr, "N18", "modBCST", 1, 1, 1, DeterminacaoBaseIcmsSTParaTexto(icms.modBCST),
              "Modalidade de determinação da BC do ICMS ST");
     if (mvaDuasCasas)
-      g.wCampo(K::tcDe2, "N19", "pMVAST", 1, 5, 0, icms.pMVAST, "Percentual da margem de valor Adicionado do ICMS ST");
+      Campo(g, K::tcDe2, "N19", "pMVAST", 1, 5, 0, icms.pMVAST, "Percentual da margem de valor Adicionado do ICMS ST");
     else
       Taxa("N19", "pMVAST", icms.pMVAST, 0, "Percentual da margem de valor Adicionado do ICMS ST");
     Taxa("N20", "pRedBCST", icms.pRedBCST, 0, "Percentual da Redução de BC do ICMS ST");
@@ -90,14 +91,14 @@ struct BlocosICMS {
   void DESON(bool versaoAtende, const char *id1 = "N27a", const char *id2 = "N28", const char *id3 = "N28b") {
     if (!versaoAtende || !Positivo(icms.vICMSDeson)) return;
     Valor(id1, "vICMSDeson", icms.vICMSDeson, 1, "Valor do ICMS Desoneração");
-    g.wCampo(K::tcStr, id2, "motDesICMS", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(icms.motDesICMS),
+    Campo(g, K::tcStr, id2, "motDesICMS", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(icms.motDesICMS),
              "Motivo da desoneração do ICMS");
-    if (v400) g.wCampo(K::tcStr, id3, "indDeduzDeson", 1, 1, 0, IndicadorExParaTexto(icms.indDeduzDeson), "");
+    if (v400) Campo(g, K::tcStr, id3, "indDeduzDeson", 1, 1, 0, IndicadorExParaTexto(icms.indDeduzDeson), "");
   }
   void STDESON() {
     if (!v400 || !Positivo(icms.vICMSSTDeson)) return;
     Valor("N33a", "vICMSSTDeson", icms.vICMSSTDeson, 1, "Valor do ICMS- ST desonerado");
-    g.wCampo(K::tcStr, "N33b", "motDesICMSST", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(icms.motDesICMSST),
+    Campo(g, K::tcStr, "N33b", "motDesICMSST", 1, 2, 1, MotivoDesoneracaoICMSParaTexto(icms.motDesICMSST),
              "Motivo da desoneração do ICMS- ST");
   }
   bool CondicaoRET() const {
@@ -119,7 +120,7 @@ struct BlocosICMS {
   void PART() {
     if (icms.UFST.empty() && icms.pBCOp.IsZero()) return;
     Taxa("N25", "pBCOp", icms.pBCOp, 1, "Percentual da BC operação própria");
-    g.wCampo(K::tcStr, "N24", "UFST", 2, 2, 1, icms.UFST, "UF para qual é devido o ICMS ST");
+    Campo(g, K::tcStr, "N24", "UFST", 2, 2, 1, icms.UFST, "UF para qual é devido o ICMS ST");
   }
   void CRED() {
     Taxa("N29", "pCredSN", icms.pCredSN, 1, "Alíquota aplicável de cálculo do crédito (Simples Nacional).");
@@ -127,7 +128,7 @@ struct BlocosICMS {
           "Valor crédito do ICMS que pode ser aproveitado nos termos do art. 23 da LC 123 (Simples Nacional)");
   }
   void Quantidade(const char *id, const char *tag, Currency v, int16_t max, int16_t occ, const char *descricao) {
-    g.wCampo(K::tcDe4, id, tag, 1, max, occ, v, descricao);
+    Campo(g, K::tcDe4, id, tag, 1, max, occ, v, descricao);
   }
 };
 
@@ -164,7 +165,7 @@ void TNFeW::GerarICMS(int Index) {
       case cstPart10:
         b.ModBC();
         b.VBC();
-        if (cst == cstPart10) g.wCampo(K::tcDe2, "N14", "pRedBC", 1, 5, 0, icms.pRedBC, "Percentual da Redução de BC");
+        if (cst == cstPart10) Campo(g, K::tcDe2, "N14", "pRedBC", 1, 5, 0, icms.pRedBC, "Percentual da Redução de BC");
         b.PICMS();
         b.VICMS();
         if (cst == cst10) b.FCP();
@@ -195,14 +196,14 @@ void TNFeW::GerarICMS(int Index) {
         } else {
           b.Valor("N17", "vICMS", icms.vICMS, 0, "Valor do ICMS");
           if (Positivo(icms.vICMS))
-            g.wCampo(K::tcStr, "N28", "motDesICMS", 1, 1, 0, MotivoDesoneracaoICMSParaTexto(icms.motDesICMS),
+            Campo(g, K::tcStr, "N28", "motDesICMS", 1, 1, 0, MotivoDesoneracaoICMSParaTexto(icms.motDesICMS),
                      "Motivo da desoneração do ICMS");
         }
         break;
       case cst51:
         if (icms.modBC != TpcnDeterminacaoBaseIcms::dbiNenhum) b.ModBC();
         b.PRedBC(1);
-        g.wCampo(K::tcStr, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC,
+        Campo(g, K::tcStr, "N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC,
                  "Código de Benefício Fiscal na UF aplicado ao item quando houver RBC.");
         b.VBC();
         b.PICMS();
@@ -321,9 +322,9 @@ void TNFeW::GerarICMSMonofasico(int Index) {
       b.Quantidade("N15", "adRemICMSReten", icms.adRemICMSReten, 5, 1, "Alíquota ad rem do imposto com retenção");
       b.Valor("N17", "vICMSMonoReten", icms.vICMSMonoReten, 1, "Valor do ICMS com retenção");
       if (!icms.pRedAdRem.IsZero()) {
-        g.wCampo(K::tcDe2, "N17", "pRedAdRem", 1, 5, 1, icms.pRedAdRem,
+        Campo(g, K::tcDe2, "N17", "pRedAdRem", 1, 5, 1, icms.pRedAdRem,
                  "Percentual de redução do valor da alíquota adrem do ICMS");
-        g.wCampo(K::tcStr, "N33b", "motRedAdRem", 1, 1, 1, MotRedAdRemParaTexto(icms.motRedAdRem),
+        Campo(g, K::tcStr, "N33b", "motRedAdRem", 1, 1, 1, MotRedAdRemParaTexto(icms.motRedAdRem),
                  "Motivo da redução do adrem");
       }
       break;
@@ -356,9 +357,9 @@ void TNFeW::GerarICMSSN(int Index) {
   g.wGrupo("ICMSSN" + sufixo, "N" + CSOSNIcmsParaIdCampo(csosn));
   const bool origemOpcional =
       csosn == csosn102 || csosn == csosn103 || csosn == csosn300 || csosn == csosn400 || csosn == csosn900;
-  g.wCampo(K::tcStr, "N11", "orig", 1, 1, origemOpcional ? 0 : 1, OrigemMercadoriaParaTexto(icms.orig),
+  Campo(g, K::tcStr, "N11", "orig", 1, 1, origemOpcional ? 0 : 1, OrigemMercadoriaParaTexto(icms.orig),
            "Origem da mercadoria");
-  g.wCampo(K::tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(csosn),
+  Campo(g, K::tcStr, "N12a", "CSOSN", 3, 3, 1, CSOSNIcmsParaTexto(csosn),
            "Código de Situação da Operação – Simples Nacional");
   switch (csosn) {
     case csosn101:

@@ -3,6 +3,7 @@
 #include "dfe/dfe_util.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_writer.h"
+#include "nfe/model/nfe_writer_campo.h"
 
 namespace {
 
@@ -43,18 +44,18 @@ void EscreverContribuicao(TGerador &g, const Contribuicao &c, const ValoresContr
   if (!modelo55 && vazio && !(naoTributado || n == 49 || n == 99)) return;
   const std::string g0 = c.grupo;
   g.wGrupo(g0, c.idGrupo);
-  auto cst = [&] { g.wCampo(K::tcStr, c.idCST, "CST", 2, 2, 1, v.cst, "Código da situação tributária"); };
+  auto cst = [&] { Campo(g, K::tcStr, c.idCST, "CST", 2, 2, 1, v.cst, "Código da situação tributária"); };
   auto porAliquota = [&] {
     cst();
-    g.wCampo(K::tcDe2, c.idBase, "vBC", 1, 15, 1, v.vBC, "Valor da BC do ICMS");
-    g.wCampo(taxa, c.idTaxa, c.tagTaxa, 1, maxTaxa, 1, v.taxa, c.descTaxa);
-    g.wCampo(K::tcDe2, c.idValor, c.tagValor, 1, 15, 1, v.valor, c.descValor);
+    Campo(g, K::tcDe2, c.idBase, "vBC", 1, 15, 1, v.vBC, "Valor da BC do ICMS");
+    Campo(g, taxa, c.idTaxa, c.tagTaxa, 1, maxTaxa, 1, v.taxa, c.descTaxa);
+    Campo(g, K::tcDe2, c.idValor, c.tagValor, 1, 15, 1, v.valor, c.descValor);
   };
   auto porQuantidade = [&] {
     cst();
-    g.wCampo(K::tcDe4, c.idQtd, "qBCProd", 1, 16, 1, v.qBCProd, "BC da CIDE");
-    g.wCampo(K::tcDe4, c.idAliq, "vAliqProd", 1, 15, 1, v.vAliqProd, "Valor da alíquota (em reais)");
-    g.wCampo(K::tcDe2, c.idValor, c.tagValor, 1, 15, 1, v.valor, c.descValor);
+    Campo(g, K::tcDe4, c.idQtd, "qBCProd", 1, 16, 1, v.qBCProd, "BC da CIDE");
+    Campo(g, K::tcDe4, c.idAliq, "vAliqProd", 1, 15, 1, v.vAliqProd, "Valor da alíquota (em reais)");
+    Campo(g, K::tcDe2, c.idValor, c.tagValor, 1, 15, 1, v.valor, c.descValor);
   };
   std::string interno;
   if (n == 1 || n == 2) {
@@ -102,23 +103,23 @@ void EscreverContribuicaoST(TGerador &g, const Contribuicao &c, const ValoresST 
               c.alerta);
   auto indicador = [&] {
     if (v400 && !v.indicador.empty())
-      g.wCampo(K::tcStr, L + "07", pis ? "indSomaPISST" : "indSomaCOFINSST", 1, 1, 1, v.indicador,
+      Campo(g, K::tcStr, L + "07", pis ? "indSomaPISST" : "indSomaCOFINSST", 1, 1, 1, v.indicador,
                pis ? "Indica se o valor do PIS ST compõe o valor total da NF-e"
                    : "Indica se o valor da COFINS ST compõe o valor total da NF-e");
   };
   if (porTaxa) {
     g.wGrupo(grupo, L + "01");
-    g.wCampo(K::tcDe2, L + "02", "vBC", 1, 15, 1, v.vBC, "Valor da BC do ICMS");
-    g.wCampo(taxa, L + "03", c.tagTaxa, 1, maxTaxa, 1, v.taxa, c.descTaxa);
-    g.wCampo(K::tcDe2, L + "06", c.tagValor, 1, 15, 1, v.valor, c.descValor);
+    Campo(g, K::tcDe2, L + "02", "vBC", 1, 15, 1, v.vBC, "Valor da BC do ICMS");
+    Campo(g, taxa, L + "03", c.tagTaxa, 1, maxTaxa, 1, v.taxa, c.descTaxa);
+    Campo(g, K::tcDe2, L + "06", c.tagValor, 1, 15, 1, v.valor, c.descValor);
     indicador();
     g.wGrupo("/" + grupo);
   }
   if (porQtd) {
     g.wGrupo(grupo, L + "01");
-    g.wCampo(K::tcDe4, L + "04", "qBCProd", 1, 16, 1, v.qBCProd, "BC da CIDE");
-    g.wCampo(K::tcDe4, L + "05", "vAliqProd", 1, 15, 1, v.vAliqProd, "Valor da alíquota (em reais)");
-    g.wCampo(K::tcDe2, L + "06", c.tagValor, 1, 15, 1, v.valor, c.descValor);
+    Campo(g, K::tcDe4, L + "04", "qBCProd", 1, 16, 1, v.qBCProd, "BC da CIDE");
+    Campo(g, K::tcDe4, L + "05", "vAliqProd", 1, 15, 1, v.vAliqProd, "Valor da alíquota (em reais)");
+    Campo(g, K::tcDe2, L + "06", c.tagValor, 1, 15, 1, v.valor, c.descValor);
     indicador();
     g.wGrupo("/" + grupo);
   }
@@ -138,17 +139,17 @@ void TNFeW::GerarIPI(int Index) {
     return;
   g.wGrupo("IPI", "O01");
   if (!VersaoMinima(4.00))
-    g.wCampo(K::tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
-  g.wCampo(K::tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
+    Campo(g, K::tcStr, "O02", "clEnq", 1, 5, 0, ipi.clEnq, "Classe de enquadramento do IPI para Cigarros e Bebidas");
+  Campo(g, K::tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
            "CNPJ do produtor da mercadoria, quando diferente do emitente");
-  g.wCampo(K::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
-  g.wCampo(K::tcInt, "O05", "qSelo", 1, 12, 0, ipi.qSelo, "Quantidade de selo de controle");
+  Campo(g, K::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
+  Campo(g, K::tcInt, "O05", "qSelo", 1, 12, 0, ipi.qSelo, "Quantidade de selo de controle");
   if (ipi.cEnq.empty()) ipi.cEnq = "999";
-  g.wCampo(K::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq, "Código de Enquadramento Legal do IPI");
+  Campo(g, K::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq, "Código de Enquadramento Legal do IPI");
   const std::string cst = CstIpiParaTexto(ipi.CST);
   if (!tributado) {
     g.wGrupo("IPINT", "O08");
-    g.wCampo(K::tcStr, "O09", "CST", 2, 2, 1, cst, "Código da situação tributária");
+    Campo(g, K::tcStr, "O09", "CST", 2, 2, 1, cst, "Código da situação tributária");
     g.wGrupo("/IPINT");
   } else {
     const bool porUnidade = Positivo(ipi.qUnid + ipi.vUnid);
@@ -156,16 +157,16 @@ void TNFeW::GerarIPI(int Index) {
       g.wAlerta("O07", "IPITrib", "IPI Tributável",
                 "As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e <vUnid>");
     g.wGrupo("IPITrib", "O07");
-    g.wCampo(K::tcStr, "O09", "CST", 2, 2, 1, cst, "Código da situação tributária");
+    Campo(g, K::tcStr, "O09", "CST", 2, 2, 1, cst, "Código da situação tributária");
     if (porUnidade) {
-      g.wCampo(K::tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
+      Campo(g, K::tcDe4, "O11", "qUnid", 1, 16, 1, ipi.qUnid,
                "Quantidade total na unidade padrão para tributação (somente para os produtos tributados por unidade)");
-      g.wCampo(K::tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por Unidade Tributável");
+      Campo(g, K::tcDe4, "O12", "vUnid", 1, 15, 1, ipi.vUnid, "Valor por Unidade Tributável");
     } else {
-      g.wCampo(K::tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC, "Valor da BC do ICMS");
-      g.wCampo(FormatoValor4ou2, "O13", "pIPI", 1, FUsar_tcDe4 ? 7 : 5, 1, ipi.pIPI, "Alíquota do IPI");
+      Campo(g, K::tcDe2, "O10", "vBC", 1, 15, 1, ipi.vBC, "Valor da BC do ICMS");
+      Campo(g, FormatoValor4ou2, "O13", "pIPI", 1, FUsar_tcDe4 ? 7 : 5, 1, ipi.pIPI, "Alíquota do IPI");
     }
-    g.wCampo(K::tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do Imposto sobre Produtos Industrializados");
+    Campo(g, K::tcDe2, "O14", "vIPI", 1, 15, 1, ipi.vIPI, "Valor do Imposto sobre Produtos Industrializados");
     g.wGrupo("/IPITrib");
   }
   g.wGrupo("/IPI");
@@ -178,10 +179,10 @@ void TNFeW::GerarII(int Index) {
   const bool importacao = !det.Prod.CFOP.empty() && det.Prod.CFOP[0] == '3';
   if (!(Positivo(ii.vBc) || Positivo(ii.vDespAdu) || Positivo(ii.vII) || Positivo(ii.vIOF) || importacao)) return;
   g.wGrupo("II", "P01");
-  g.wCampo(K::tcDe2, "P02", "vBC", 1, 15, 1, ii.vBc, "Valor da BC do ICMS");
-  g.wCampo(K::tcDe2, "P03", "vDespAdu", 1, 15, 1, ii.vDespAdu, "Valor das despesas aduaneiras");
-  g.wCampo(K::tcDe2, "P04", "vII", 1, 15, 1, ii.vII, "Valor do Imposto de Importação");
-  g.wCampo(K::tcDe2, "P04", "vIOF", 1, 15, 1, ii.vIOF, "Valor do Imposto sobre operações Financeiras");
+  Campo(g, K::tcDe2, "P02", "vBC", 1, 15, 1, ii.vBc, "Valor da BC do ICMS");
+  Campo(g, K::tcDe2, "P03", "vDespAdu", 1, 15, 1, ii.vDespAdu, "Valor das despesas aduaneiras");
+  Campo(g, K::tcDe2, "P04", "vII", 1, 15, 1, ii.vII, "Valor do Imposto de Importação");
+  Campo(g, K::tcDe2, "P04", "vIOF", 1, 15, 1, ii.vIOF, "Valor do Imposto sobre operações Financeiras");
   g.wGrupo("/II");
 }
 
@@ -217,35 +218,35 @@ void TNFeW::GerarISSQN(int Index) {
   const TISSQN &s = NFe.Det[Index].Imposto.ISSQN;
   if (!(Positivo(s.vBC) || Positivo(s.vAliq) || Positivo(s.vISSQN) || s.cMunFG > 0 || !s.cListServ.empty())) return;
   g.wGrupo("ISSQN", "U01");
-  g.wCampo(K::tcDe2, "U02", "vBC", 1, 15, 1, s.vBC, "Valor da Base de Cálculo do ISSQN");
-  g.wCampo(FormatoValor4ou2, "U03", "vAliq", 1, FUsar_tcDe4 ? 7 : 5, 1, s.vAliq, "Alíquota");
-  g.wCampo(K::tcDe2, "U04", "vISSQN", 1, 15, 1, s.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
-  g.wCampo(K::tcInt, "U05", "cMunFG", 7, 7, 1, s.cMunFG, "Código do Município FG");
+  Campo(g, K::tcDe2, "U02", "vBC", 1, 15, 1, s.vBC, "Valor da Base de Cálculo do ISSQN");
+  Campo(g, FormatoValor4ou2, "U03", "vAliq", 1, FUsar_tcDe4 ? 7 : 5, 1, s.vAliq, "Alíquota");
+  Campo(g, K::tcDe2, "U04", "vISSQN", 1, 15, 1, s.vISSQN, "Valor do Imposto sobre Serviço de Qualquer Natureza");
+  Campo(g, K::tcInt, "U05", "cMunFG", 7, 7, 1, s.cMunFG, "Código do Município FG");
   if (!ConferirCodigoMunicipio(s.cMunFG)) g.wAlerta("U05", "cMunFG", "Código do Município FG", kInvalido);
   std::string item = s.cListServ;
   if (VersaoMinima(3.10)) {
-    g.wCampo(K::tcStr, "U06", "cListServ", 5, 5, 1, s.cListServ, "Lista Prestação de Serviços");
+    Campo(g, K::tcStr, "U06", "cListServ", 5, 5, 1, s.cListServ, "Lista Prestação de Serviços");
     item = s.cListServ.substr(0, 2) + (s.cListServ.size() > 3 ? s.cListServ.substr(3, 2) : "");
   } else {
-    g.wCampo(K::tcStr, "U06", "cListServ", 3, 4, 1, s.cListServ, "Lista Prestação de Serviços");
+    Campo(g, K::tcStr, "U06", "cListServ", 3, 4, 1, s.cListServ, "Lista Prestação de Serviços");
   }
   if (Opcoes.ValidarListaServicos() && !s.cListServ.empty() &&
       !ConferirItemListaServico(static_cast<int>(DfeValue(item).AsInteger())))
     g.wAlerta("U06", "cListServ", "Lista Prestação de Serviços", kInvalido);
   if (VersaoMinima(2.00) && !VersaoMinima(3.00))
-    g.wCampo(K::tcStr, "U07", "cSitTrib", 1, 1, 1, ISSQNcSitTribParaTexto(s.cSitTrib), "Código de Tributação do ISSQN");
+    Campo(g, K::tcStr, "U07", "cSitTrib", 1, 1, 1, ISSQNcSitTribParaTexto(s.cSitTrib), "Código de Tributação do ISSQN");
   if (VersaoMinima(3.10)) {
-    g.wCampo(K::tcDe2, "U07", "vDeducao", 1, 15, 0, s.vDeducao, "Valor da Dedução");
-    g.wCampo(K::tcDe2, "U08", "vOutro", 1, 15, 0, s.vOutro, "Valor Outras Deduções");
-    g.wCampo(K::tcDe2, "U09", "vDescIncond", 1, 15, 0, s.vDescIncond, "Valor Desconto Incondicionado");
-    g.wCampo(K::tcDe2, "U10", "vDescCond", 1, 15, 0, s.vDescCond, "Valor Desconto Condicionado");
-    g.wCampo(K::tcDe2, "U12", "vISSRet", 1, 15, 0, s.vISSRet, "Valor Retenção ISS");
-    g.wCampo(K::tcStr, "U13", "indISS", 1, 1, 1, IndISSParaTexto(s.indISS), "Indicador da Exigibilidade do ISS");
-    g.wCampo(K::tcStr, "U14", "cServico", 1, 20, 0, s.cServico, "Código do Serviço");
-    g.wCampo(K::tcInt, "U15", "cMun", 1, 7, 0, s.cMun, "Código IBGE do município");
-    g.wCampo(K::tcInt, "U16", "cPais", 1, 4, 0, s.cPais, "Código do País");
-    g.wCampo(K::tcStr, "U17", "nProcesso", 1, 30, 0, s.nProcesso, "Número do Processo");
-    g.wCampo(K::tcStr, "U18", "indIncentivo", 1, 1, 1, IndIncentivoParaTexto(s.indIncentivo),
+    Campo(g, K::tcDe2, "U07", "vDeducao", 1, 15, 0, s.vDeducao, "Valor da Dedução");
+    Campo(g, K::tcDe2, "U08", "vOutro", 1, 15, 0, s.vOutro, "Valor Outras Deduções");
+    Campo(g, K::tcDe2, "U09", "vDescIncond", 1, 15, 0, s.vDescIncond, "Valor Desconto Incondicionado");
+    Campo(g, K::tcDe2, "U10", "vDescCond", 1, 15, 0, s.vDescCond, "Valor Desconto Condicionado");
+    Campo(g, K::tcDe2, "U12", "vISSRet", 1, 15, 0, s.vISSRet, "Valor Retenção ISS");
+    Campo(g, K::tcStr, "U13", "indISS", 1, 1, 1, IndISSParaTexto(s.indISS), "Indicador da Exigibilidade do ISS");
+    Campo(g, K::tcStr, "U14", "cServico", 1, 20, 0, s.cServico, "Código do Serviço");
+    Campo(g, K::tcInt, "U15", "cMun", 1, 7, 0, s.cMun, "Código IBGE do município");
+    Campo(g, K::tcInt, "U16", "cPais", 1, 4, 0, s.cPais, "Código do País");
+    Campo(g, K::tcStr, "U17", "nProcesso", 1, 30, 0, s.nProcesso, "Número do Processo");
+    Campo(g, K::tcStr, "U18", "indIncentivo", 1, 1, 1, IndIncentivoParaTexto(s.indIncentivo),
              "Indicador de Incentivo Fiscal");
   }
   g.wGrupo("/ISSQN");
@@ -256,19 +257,19 @@ void TNFeW::GerarICMSUFDest(int Index) {
   const TICMSUFDest &d = NFe.Det[Index].Imposto.ICMSUFDest;
   const int16_t maxTaxa = FUsar_tcDe4 ? 7 : 5;
   g.wGrupo("ICMSUFDest", "NA01");
-  g.wCampo(K::tcDe2, "NA03", "vBCUFDest", 1, 15, 1, d.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
+  Campo(g, K::tcDe2, "NA03", "vBCUFDest", 1, 15, 1, d.vBCUFDest, "Valor da BC do ICMS na UF do destinatário");
   if (VersaoMinima(4.00))
-    g.wCampo(K::tcDe2, "NA04", "vBCFCPUFDest", 1, 15, 1, d.vBCFCPUFDest, "Valor da BC do ICMS na UF do destinatário");
-  g.wCampo(FormatoValor4ou2, "NA05", "pFCPUFDest", 1, maxTaxa, 1, d.pFCPUFDest,
+    Campo(g, K::tcDe2, "NA04", "vBCFCPUFDest", 1, 15, 1, d.vBCFCPUFDest, "Valor da BC do ICMS na UF do destinatário");
+  Campo(g, FormatoValor4ou2, "NA05", "pFCPUFDest", 1, maxTaxa, 1, d.pFCPUFDest,
            "Alíquota do ICMS realtivo ao Fundo de Combate à Pobreza");
-  g.wCampo(FormatoValor4ou2, "NA07", "pICMSUFDest", 1, maxTaxa, 1, d.pICMSUFDest,
+  Campo(g, FormatoValor4ou2, "NA07", "pICMSUFDest", 1, maxTaxa, 1, d.pICMSUFDest,
            "Alíquota interna da UF do destinatário");
-  g.wCampo(K::tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter, "Alíquota interestadual das UF envolvidas");
-  g.wCampo(FormatoValor4ou2, "NA11", "pICMSInterPart", 1, maxTaxa, 1, d.pICMSInterPart,
+  Campo(g, K::tcDe2, "NA09", "pICMSInter", 1, 5, 1, d.pICMSInter, "Alíquota interestadual das UF envolvidas");
+  Campo(g, FormatoValor4ou2, "NA11", "pICMSInterPart", 1, maxTaxa, 1, d.pICMSInterPart,
            "Percentual provisório de partilha entre os Estados");
-  g.wCampo(K::tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
-  g.wCampo(K::tcDe2, "NA15", "vICMSUFDest", 1, 15, 1, d.vICMSUFDest, "Valor do ICMS de partilha para a UF do destinatário");
-  g.wCampo(K::tcDe2, "NA17", "vICMSUFRemet", 1, 15, 1, d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");
+  Campo(g, K::tcDe2, "NA13", "vFCPUFDest", 1, 15, 1, d.vFCPUFDest, "Valor do ICMS realtivo ao Fundo de Combate à Pobreza");
+  Campo(g, K::tcDe2, "NA15", "vICMSUFDest", 1, 15, 1, d.vICMSUFDest, "Valor do ICMS de partilha para a UF do destinatário");
+  Campo(g, K::tcDe2, "NA17", "vICMSUFRemet", 1, 15, 1, d.vICMSUFRemet, "Valor do ICMS de partilha para a UF do remetente");
   g.wGrupo("/ICMSUFDest");
 }
 
@@ -276,9 +277,9 @@ void TNFeW::GerarImpostoDevol(int Index) {
   TGerador &g = Gerador;
   const TDetCollectionItem &det = NFe.Det[Index];
   g.wGrupo("impostoDevol", "U50");
-  g.wCampo(K::tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol, "Percentual da Mercadoria Devolvida");
+  Campo(g, K::tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol, "Percentual da Mercadoria Devolvida");
   g.wGrupo("IPI", "U60");
-  g.wCampo(K::tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol, "Valor do IPI Devolvido");
+  Campo(g, K::tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol, "Valor do IPI Devolvido");
   g.wGrupo("/IPI");
   g.wGrupo("/impostoDevol");
 }
@@ -295,7 +296,7 @@ void TNFeW::GerarObsItem(int Index) {
     if (campo.size() > 20)
       g.wAlerta(idAlerta, "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
     if (campo.empty()) g.wAlerta(idAlerta, "xCampo", "Identificação do Campo", "Nenhum valor informado");
-    g.wCampo(K::tcStr, idTexto, "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do Campo");
+    Campo(g, K::tcStr, idTexto, "xTexto", 1, 60, 1, o.xTexto, "Conteúdo do Campo");
     g.wGrupo(std::string("/") + tag);
   };
   obs(det.obsCont, "obsCont", "VA02", "VA03", "VA04");

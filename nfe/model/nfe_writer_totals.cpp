@@ -6,6 +6,7 @@
 #include "dfe/dfe_util.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_writer.h"
+#include "nfe/model/nfe_writer_campo.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void TNFeW::GerarICMSTot() {
   TGerador &g = Gerador;
   const TICMSTot &t = NFe.Total.ICMSTot;
   auto campo = [&](const char *id, const char *tag, Currency v, int16_t occ, const char *descricao) {
-    g.wCampo(K::tcDe2, id, tag, 1, 15, occ, v, descricao);
+    Campo(g, K::tcDe2, id, tag, 1, 15, occ, v, descricao);
   };
   g.wGrupo("ICMSTot", "W02");
   campo("W03", "vBC", t.vBC, 1, "Valor da BC do ICMS");
@@ -90,7 +91,7 @@ void TNFeW::GerarISSQNtot() {
   const TISSQNtot &t = NFe.Total.ISSQNtot;
   if (!(Positivo(t.vServ) || Positivo(t.vBC) || Positivo(t.vISS) || Positivo(t.vPIS) || Positivo(t.vCOFINS))) return;
   auto campo = [&](const char *id, const char *tag, Currency v, const char *descricao) {
-    g.wCampo(K::tcDe2, id, tag, 1, 15, 0, v, descricao);
+    Campo(g, K::tcDe2, id, tag, 1, 15, 0, v, descricao);
   };
   g.wGrupo("ISSQNtot", "W17");
   campo("W18", "vServ", t.vServ,
@@ -100,14 +101,14 @@ void TNFeW::GerarISSQNtot() {
   campo("W21", "vPIS", t.vPIS, "Valor do PIS");
   campo("W22", "vCOFINS", t.vCOFINS, "Valor do COFINS");
   if (VersaoMinima(3.10)) {
-    g.wCampo(K::tcDat, "W22a", "dCompet", 10, 10, 1, t.dCompet, "Data da Prestação do Serviço");
+    Campo(g, K::tcDat, "W22a", "dCompet", 10, 10, 1, t.dCompet, "Data da Prestação do Serviço");
     campo("W22b", "vDeducao", t.vDeducao, "Valor da Dedução");
     campo("W22c", "vOutro", t.vOutro, "Valor Outras Deduções");
     campo("W22d", "vDescIncond", t.vDescIncond, "Valor Desconto Incondicionado");
     campo("W22e", "vDescCond", t.vDescCond, "Valor Desconto Condicionado");
     campo("W22f", "vISSRet", t.vISSRet, "Valor Retenção ISS");
     if (t.cRegTrib != TpcnRegTribISSQN::RTISSNenhum)
-      g.wCampo(K::tcStr, "W22g", "cRegTrib", 1, 1, 0, RegTribISSQNParaTexto(t.cRegTrib),
+      Campo(g, K::tcStr, "W22g", "cRegTrib", 1, 1, 0, RegTribISSQNParaTexto(t.cRegTrib),
                "Código do Regime Especial de Tributação");
   }
   g.wGrupo("/ISSQNtot");
@@ -120,7 +121,7 @@ void TNFeW::GerarRetTrib() {
         Positivo(r.vIRRF) || Positivo(r.vBCRetPrev) || Positivo(r.vRetPrev)))
     return;
   auto campo = [&](const char *id, const char *tag, Currency v, const char *descricao) {
-    g.wCampo(K::tcDe2, id, tag, 1, 15, 0, v, descricao);
+    Campo(g, K::tcDe2, id, tag, 1, 15, 0, v, descricao);
   };
   g.wGrupo("retTrib", "W23");
   campo("W24", "vRetPIS", r.vRetPIS, "Valor Retido do PIS");
@@ -137,13 +138,13 @@ void TNFeW::GerarTransp() {
   TGerador &g = Gerador;
   const TTransp &t = NFe.Transp;
   g.wGrupo("transp", "X01");
-  g.wCampo(K::tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteParaTexto(t.modFrete), "Modalidade do Frete");
+  Campo(g, K::tcStr, "X02", "modFrete", 1, 1, 1, ModalidadeFreteParaTexto(t.modFrete), "Modalidade do Frete");
   GerarTransporta();
   GerarRetTransp();
   GerarVeicTransp();
   GerarReboque();
-  g.wCampo(K::tcStr, "X25a", "vagao", 1, 20, 0, t.vagao, "Identificação do vagão");
-  g.wCampo(K::tcStr, "X25b", "balsa", 1, 20, 0, t.balsa, "Identificação da balsa");
+  Campo(g, K::tcStr, "X25a", "vagao", 1, 20, 0, t.vagao, "Identificação do vagão");
+  Campo(g, K::tcStr, "X25b", "balsa", 1, 20, 0, t.balsa, "Identificação da balsa");
   GerarVol();
   g.wGrupo("/transp");
 }
@@ -156,14 +157,14 @@ void TNFeW::GerarTransporta() {
     return;
   g.wGrupo("transporta", "X03");
   if (!TrimDFe(t.CNPJCPF).empty()) g.wCampoCNPJCPF("X04", "X05", t.CNPJCPF);
-  g.wCampo(K::tcStr, "X06", "xNome", 1, 60, 0, t.xNome, "Razão social ou Nome");
+  Campo(g, K::tcStr, "X06", "xNome", 1, 60, 0, t.xNome, "Razão social ou Nome");
   const bool isento = TrimDFe(t.IE) == "ISENTO";
-  g.wCampo(K::tcStr, "X07", "IE", 2, 14, 0, isento ? t.IE : SomenteDigitosDFe(t.IE), "Inscrição Estadual");
+  Campo(g, K::tcStr, "X07", "IE", 2, 14, 0, isento ? t.IE : SomenteDigitosDFe(t.IE), "Inscrição Estadual");
   // Registration numbers are not validated (ValidarInscricoes is fixed off).
-  g.wCampo(K::tcStr, "X08", "xEnder", 1, 60, 0, t.xEnder, "Endereço Completo");
-  g.wCampo(K::tcStr, "X09", "xMun", 1, 60, 0, t.xMun, "Nome do município");
+  Campo(g, K::tcStr, "X08", "xEnder", 1, 60, 0, t.xEnder, "Endereço Completo");
+  Campo(g, K::tcStr, "X09", "xMun", 1, 60, 0, t.xMun, "Nome do município");
   if (!TrimDFe(t.UF).empty()) {
-    g.wCampo(K::tcStr, "X10", "UF", 1, 2, 0, t.UF, "Sigla da UF");
+    Campo(g, K::tcStr, "X10", "UF", 1, 2, 0, t.UF, "Sigla da UF");
     if (!ConferirSiglaUF(t.UF)) g.wAlerta("X10", "UF", "Sigla da UF", kInvalido);
   }
   g.wGrupo("/transporta");
@@ -176,13 +177,13 @@ void TNFeW::GerarRetTransp() {
         !TrimDFe(r.CFOP).empty() || r.cMunFG > 0))
     return;
   g.wGrupo("retTransp", "X11");
-  g.wCampo(K::tcDe2, "X12", "vServ", 1, 15, 1, r.vServ,
+  Campo(g, K::tcDe2, "X12", "vServ", 1, 15, 1, r.vServ,
            "Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço");
-  g.wCampo(K::tcDe2, "X13", "vBCRet", 1, 15, 1, r.vBCRet, "BC da Retenção do ICMS");
-  g.wCampo(K::tcDe2, "X14", "pICMSRet", 1, 5, 1, r.pICMSRet, "Alíquota da Retenção");
-  g.wCampo(K::tcDe2, "X15", "vICMSRet", 1, 15, 1, r.vICMSRet, "Valor do ICMS Retido");
-  g.wCampo(K::tcEsp, "X16", "CFOP", 4, 4, 1, SomenteDigitosDFe(r.CFOP), "CFOP");
-  g.wCampo(K::tcStr, "X17", "cMunFG", 7, 7, 1, std::to_string(r.cMunFG), "Código do Município FG");
+  Campo(g, K::tcDe2, "X13", "vBCRet", 1, 15, 1, r.vBCRet, "BC da Retenção do ICMS");
+  Campo(g, K::tcDe2, "X14", "pICMSRet", 1, 5, 1, r.pICMSRet, "Alíquota da Retenção");
+  Campo(g, K::tcDe2, "X15", "vICMSRet", 1, 15, 1, r.vICMSRet, "Valor do ICMS Retido");
+  Campo(g, K::tcEsp, "X16", "CFOP", 4, 4, 1, SomenteDigitosDFe(r.CFOP), "CFOP");
+  Campo(g, K::tcStr, "X17", "cMunFG", 7, 7, 1, std::to_string(r.cMunFG), "Código do Município FG");
   if (!ConferirCodigoMunicipio(r.cMunFG)) g.wAlerta("X17", "cMunFG", "Código do Município FG", kInvalido);
   g.wGrupo("/retTransp");
 }
@@ -192,10 +193,10 @@ void TNFeW::GerarVeicTransp() {
   const TveicTransp &v = NFe.Transp.veicTransp;
   if (TrimDFe(v.placa).empty() && TrimDFe(v.UF).empty() && TrimDFe(v.RNTC).empty()) return;
   g.wGrupo("veicTransp", "X18");
-  g.wCampo(K::tcStr, "X19", "placa", 6, 7, 1, v.placa, "Placa do Veículo");
-  g.wCampo(K::tcStr, "X20", "UF", 2, 2, 0, v.UF, "Sigla da UF");
+  Campo(g, K::tcStr, "X19", "placa", 6, 7, 1, v.placa, "Placa do Veículo");
+  Campo(g, K::tcStr, "X20", "UF", 2, 2, 0, v.UF, "Sigla da UF");
   if (!v.UF.empty() && !ConferirSiglaUF(v.UF)) g.wAlerta("X20", "UF", "Sigla da UF", kInvalido);
-  g.wCampo(K::tcStr, "X21", "RNTC", 1, 20, 0, v.RNTC, "Registro Nacional de Transportador de Carga (ANTT)");
+  Campo(g, K::tcStr, "X21", "RNTC", 1, 20, 0, v.RNTC, "Registro Nacional de Transportador de Carga (ANTT)");
   g.wGrupo("/veicTransp");
 }
 
@@ -205,10 +206,10 @@ void TNFeW::GerarReboque() {
   if (lista.Count() > 5) g.wAlerta("X22", "reboque", "Reboque", kMaximoOcorrencias + std::string("5"));
   for (const auto &r : lista) {
     g.wGrupo("reboque", "X22");
-    g.wCampo(K::tcStr, "X23", "placa", 6, 7, 1, r->placa, "Placa do Veículo");
-    g.wCampo(K::tcStr, "X24", "UF", 2, 2, 0, r->UF, "Sigla da UF");
+    Campo(g, K::tcStr, "X23", "placa", 6, 7, 1, r->placa, "Placa do Veículo");
+    Campo(g, K::tcStr, "X24", "UF", 2, 2, 0, r->UF, "Sigla da UF");
     if (!r->UF.empty() && !ConferirSiglaUF(r->UF)) g.wAlerta("X24", "UF", "Sigla da UF", kInvalido);
-    g.wCampo(K::tcStr, "X25", "RNTC", 1, 20, 0, r->RNTC, "Registro Nacional de Transportador de Carga (ANTT)");
+    Campo(g, K::tcStr, "X25", "RNTC", 1, 20, 0, r->RNTC, "Registro Nacional de Transportador de Carga (ANTT)");
     g.wGrupo("/reboque");
   }
 }
@@ -217,15 +218,15 @@ void TNFeW::GerarVol() {
   TGerador &g = Gerador;
   for (const auto &v : NFe.Transp.Vol) {
     g.wGrupo("vol", "X26");
-    g.wCampo(K::tcInt, "X27", "qVol", 1, 15, 1, v->qVol, "Quantidade de volumes transportados");
-    g.wCampo(K::tcStr, "X28", "esp", 1, 60, 0, v->esp, "Espécie dos volumes transportados");
-    g.wCampo(K::tcStr, "X29", "marca", 1, 60, 0, v->marca, "Marca dos volumes transportados");
-    g.wCampo(K::tcStr, "X30", "nVol", 1, 60, 0, v->nVol, "Numeração dos volumes transportados");
-    g.wCampo(K::tcDe3, "X31", "pesoL", 1, 15, 0, v->pesoL, "Peso Líquido (em kg)");
-    g.wCampo(K::tcDe3, "X32", "pesoB", 1, 15, 0, v->pesoB, "Peso Bruto (em kg)");
+    Campo(g, K::tcInt, "X27", "qVol", 1, 15, 1, v->qVol, "Quantidade de volumes transportados");
+    Campo(g, K::tcStr, "X28", "esp", 1, 60, 0, v->esp, "Espécie dos volumes transportados");
+    Campo(g, K::tcStr, "X29", "marca", 1, 60, 0, v->marca, "Marca dos volumes transportados");
+    Campo(g, K::tcStr, "X30", "nVol", 1, 60, 0, v->nVol, "Numeração dos volumes transportados");
+    Campo(g, K::tcDe3, "X31", "pesoL", 1, 15, 0, v->pesoL, "Peso Líquido (em kg)");
+    Campo(g, K::tcDe3, "X32", "pesoB", 1, 15, 0, v->pesoB, "Peso Bruto (em kg)");
     for (const auto &l : v->Lacres) {
       g.wGrupo("lacres", "X33");
-      g.wCampo(K::tcStr, "X34", "nLacre", 1, 60, 1, l->nLacre, "Número dos Lacres");
+      Campo(g, K::tcStr, "X34", "nLacre", 1, 60, 1, l->nLacre, "Número dos Lacres");
       g.wGrupo("/lacres");
     }
     g.wGrupo("/vol");
@@ -242,18 +243,18 @@ void TNFeW::GerarCobr() {
   const int16_t occFat = Opcoes.CamposFatObrigatorios && VersaoMinima(4.00) ? 1 : 0;
   if (!TrimDFe(c.Fat.nFat).empty() || Positivo(c.Fat.vOrig) || Positivo(c.Fat.vDesc) || Positivo(c.Fat.vLiq)) {
     g.wGrupo("fat", "Y02");
-    g.wCampo(K::tcStr, "Y03", "nFat", 1, 60, occFat, c.Fat.nFat, "Número da fatura");
-    g.wCampo(K::tcDe2, "Y04", "vOrig", 1, 15, occFat, c.Fat.vOrig, "Valor Original da Fatura");
-    g.wCampo(K::tcDe2, "Y05", "vDesc", 1, 15, occFat, c.Fat.vDesc, "Valor do desconto");
-    g.wCampo(K::tcDe2, "Y06", "vLiq", 1, 15, occFat, c.Fat.vLiq, "Valor Líquido da Fatura");
+    Campo(g, K::tcStr, "Y03", "nFat", 1, 60, occFat, c.Fat.nFat, "Número da fatura");
+    Campo(g, K::tcDe2, "Y04", "vOrig", 1, 15, occFat, c.Fat.vOrig, "Valor Original da Fatura");
+    Campo(g, K::tcDe2, "Y05", "vDesc", 1, 15, occFat, c.Fat.vDesc, "Valor do desconto");
+    Campo(g, K::tcDe2, "Y06", "vLiq", 1, 15, occFat, c.Fat.vLiq, "Valor Líquido da Fatura");
     g.wGrupo("/fat");
   }
   const int16_t occDup = VersaoMinima(4.00) ? 1 : 0;
   for (const auto &d : c.Dup) {
     g.wGrupo("dup", "Y07");
-    g.wCampo(K::tcStr, "Y08", "nDup", 1, 60, occDup, d->nDup, "Número da duplicata");
-    g.wCampo(K::tcDat, "Y09", "dVenc", 10, 10, occDup, d->dVenc, "Data de vencimento");
-    g.wCampo(K::tcDe2, "Y10", "vDup", 1, 15, 1, d->vDup, "Valor da duplicata");
+    Campo(g, K::tcStr, "Y08", "nDup", 1, 60, occDup, d->nDup, "Número da duplicata");
+    Campo(g, K::tcDat, "Y09", "dVenc", 10, 10, occDup, d->dVenc, "Data de vencimento");
+    Campo(g, K::tcDe2, "Y10", "vDup", 1, 15, 1, d->vDup, "Valor da duplicata");
     g.wGrupo("/dup");
   }
   AlertaOcorrencias(c.Dup.Count(), 120, "Y07", "dup", "Numero do item");
@@ -268,35 +269,35 @@ void TNFeW::GerarPag() {
   for (const auto &p : lista) {
     if (v400) {
       g.wGrupo("detPag", "YA01a");
-      g.wCampo(K::tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoParaTexto(p->indPag),
+      Campo(g, K::tcStr, "YA01b", "indPag", 1, 1, 0, IndicadorPagamentoParaTexto(p->indPag),
                "Indicador da forma de pagamento");
     } else {
       g.wGrupo("pag", "YA01");
     }
-    g.wCampo(K::tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoParaTexto(p->tPag), "Forma de Pagamento");
-    g.wCampo(K::tcStr, "YA02a", "xPag", 2, 60, 0, p->xPag, "Descrição da forma de Pagamento");
-    g.wCampo(K::tcDe2, "YA03", "vPag", 1, 15, 1, p->vPag, "Valor do Pagamento");
-    g.wCampo(K::tcDat, "YA03a", "dPag", 10, 10, 0, p->dPag, "Data de pagamento do Documento de Arrecadação");
+    Campo(g, K::tcStr, "YA02", "tPag", 2, 2, 1, FormaPagamentoParaTexto(p->tPag), "Forma de Pagamento");
+    Campo(g, K::tcStr, "YA02a", "xPag", 2, 60, 0, p->xPag, "Descrição da forma de Pagamento");
+    Campo(g, K::tcDe2, "YA03", "vPag", 1, 15, 1, p->vPag, "Valor do Pagamento");
+    Campo(g, K::tcDat, "YA03a", "dPag", 10, 10, 0, p->dPag, "Data de pagamento do Documento de Arrecadação");
     if (!p->CNPJPag.empty() || !p->UFPag.empty()) {
-      g.wCampo(K::tcStr, "YA03c", "CNPJPag", 14, 14, 1, p->CNPJPag, "CNPJ Transacional do Pagamento");
-      g.wCampo(K::tcStr, "YA03d", "UFPag", 2, 2, 1, p->UFPag,
+      Campo(g, K::tcStr, "YA03c", "CNPJPag", 14, 14, 1, p->CNPJPag, "CNPJ Transacional do Pagamento");
+      Campo(g, K::tcStr, "YA03d", "UFPag", 2, 2, 1, p->UFPag,
                "UF do CNPJ do estabelecimento onde o pagamento foi processado/transacionado/recebido");
     }
     if (p->tpIntegra != TtpIntegra::tiNaoInformado) {
       g.wGrupo("card", "YA04");
-      g.wCampo(K::tcStr, "YA04a", "tpIntegra", 1, 1, 1, TpIntegraParaTexto(p->tpIntegra),
+      Campo(g, K::tcStr, "YA04a", "tpIntegra", 1, 1, 1, TpIntegraParaTexto(p->tpIntegra),
                "Tipo de Integração para pagamento");
-      g.wCampo(K::tcStr, "YA05", "CNPJ", 14, 14, 0, p->CNPJ, "CNPJ(MF)");
-      g.wCampo(K::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoParaTexto(p->tBand), "Bandeira da Operadora de Cartão");
-      g.wCampo(K::tcStr, "YA07", "cAut", 1, 128, 0, p->cAut, "Número da Autorização");
-      g.wCampo(K::tcStr, "YA07a", "CNPJReceb", 14, 14, 0, p->CNPJReceb, "CNPJ do beneficiário do pagamento");
-      g.wCampo(K::tcStr, "YA07b", "idTermPag", 0, 40, 0, p->idTermPag, "Identificador do terminal de pagamento");
+      Campo(g, K::tcStr, "YA05", "CNPJ", 14, 14, 0, p->CNPJ, "CNPJ(MF)");
+      Campo(g, K::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoParaTexto(p->tBand), "Bandeira da Operadora de Cartão");
+      Campo(g, K::tcStr, "YA07", "cAut", 1, 128, 0, p->cAut, "Número da Autorização");
+      Campo(g, K::tcStr, "YA07a", "CNPJReceb", 14, 14, 0, p->CNPJReceb, "CNPJ do beneficiário do pagamento");
+      Campo(g, K::tcStr, "YA07b", "idTermPag", 0, 40, 0, p->idTermPag, "Identificador do terminal de pagamento");
       g.wGrupo("/card");
     }
     g.wGrupo(v400 ? "/detPag" : "/pag");
   }
   if (v400) {
-    g.wCampo(K::tcDe2, "YA09", "vTroco", 1, 15, 0, lista.vTroco, "Valor do Pagamento");
+    Campo(g, K::tcDe2, "YA09", "vTroco", 1, 15, 0, lista.vTroco, "Valor do Pagamento");
     g.wGrupo("/pag");
   }
   AlertaOcorrencias(lista.Count(), 100, "YA01", "pag", "");
@@ -307,8 +308,8 @@ void TNFeW::GerarInfIntermed() {
   const TinfIntermed &i = NFe.infIntermed;
   if (TrimDFe(i.CNPJ).empty() && TrimDFe(i.idCadIntTran).empty()) return;
   g.wGrupo("infIntermed", "YB01");
-  g.wCampo(K::tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ, "CNPJ do Intermediador da Transação");
-  g.wCampo(K::tcStr, "YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
+  Campo(g, K::tcStr, "YB02", "CNPJ", 14, 14, 1, i.CNPJ, "CNPJ do Intermediador da Transação");
+  Campo(g, K::tcStr, "YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
            "Nome do usuário ou identificação do perfil do vendedor no site do intermediador");
   g.wGrupo("/infIntermed");
 }
@@ -320,8 +321,8 @@ void TNFeW::GerarInfAdic() {
       a.obsFisco.Count() == 0 && a.procRef.Count() == 0)
     return;
   g.wGrupo("infAdic", "Z01");
-  g.wCampo(K::tcStr, "Z02", "infAdFisco", 1, 2000, 0, a.infAdFisco, "Informações adicionais de interesse do Fisco");
-  g.wCampo(K::tcStr, "Z03", "infCpl", 1, 5000, 0, a.infCpl, "Informações complementares de interesse do Contribuinte");
+  Campo(g, K::tcStr, "Z02", "infAdFisco", 1, 2000, 0, a.infAdFisco, "Informações adicionais de interesse do Fisco");
+  Campo(g, K::tcStr, "Z03", "infCpl", 1, 5000, 0, a.infCpl, "Informações complementares de interesse do Contribuinte");
 
   if (a.obsCont.Count() > 10)
     g.wAlerta("Z04", "obsCont", "Observações de interesse do Contribuite", kMaximoOcorrencias + std::string("10"));
@@ -331,7 +332,7 @@ void TNFeW::GerarInfAdic() {
     if (Caracteres(campo) > 20)
       g.wAlerta("ZO5", "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
     if (campo.empty()) g.wAlerta("ZO5", "xCampo", "Identificação do Campo", "Nenhum valor informado");
-    g.wCampo(K::tcStr, "Z06", "xTexto", 1, 60, 1, o->xTexto, "Conteúdo do Campo");
+    Campo(g, K::tcStr, "Z06", "xTexto", 1, 60, 1, o->xTexto, "Conteúdo do Campo");
     g.wGrupo("/obsCont");
   }
 
@@ -343,17 +344,17 @@ void TNFeW::GerarInfAdic() {
     if (Caracteres(campo) > 20)
       g.wAlerta("ZO8", "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
     if (campo.empty()) g.wAlerta("ZO8", "xCampo", "Identificação do Campo", "Nenhum valor informado");
-    g.wCampo(K::tcStr, "Z09", "xTexto", 1, 60, 1, o->xTexto, "Conteúdo do Campo");
+    Campo(g, K::tcStr, "Z09", "xTexto", 1, 60, 1, o->xTexto, "Conteúdo do Campo");
     g.wGrupo("/obsFisco");
   }
 
   for (const auto &p : a.procRef) {
     g.wGrupo("procRef", "Z10");
-    g.wCampo(K::tcStr, "Z11", "nProc", 1, 60, 1, p->nProc, "Identificador do processo ou ato concessório");
-    g.wCampo(K::tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoParaTexto(p->indProc),
+    Campo(g, K::tcStr, "Z11", "nProc", 1, 60, 1, p->nProc, "Identificador do processo ou ato concessório");
+    Campo(g, K::tcStr, "Z12", "indProc", 1, 1, 1, IndicadorProcessoParaTexto(p->indProc),
              "Indicador da origem do processo");
     if (p->tpAto != TtpAto::taNenhum)
-      g.wCampo(K::tcStr, "Z13", "tpAto", 2, 2, 0, TpAtoParaTexto(p->tpAto), "Tipo do Ato Concessório");
+      Campo(g, K::tcStr, "Z13", "tpAto", 2, 2, 0, TpAtoParaTexto(p->tpAto), "Tipo do Ato Concessório");
     g.wGrupo("/procRef");
   }
   AlertaOcorrencias(a.procRef.Count(), 100, "Z10", "procRef", "");
@@ -367,16 +368,16 @@ void TNFeW::GerarExporta() {
   if (!VersaoMinima(3.10)) {
     if (TrimDFe(e.UFembarq).empty() && TrimDFe(e.xLocEmbarq).empty()) return;
     g.wGrupo("exporta", "ZA01");
-    g.wCampo(K::tcStr, "ZA02", "UFEmbarq", 2, 2, 1, e.UFembarq, descricaoUF);
+    Campo(g, K::tcStr, "ZA02", "UFEmbarq", 2, 2, 1, e.UFembarq, descricaoUF);
     if (!ConferirSiglaUF(e.UFembarq)) g.wAlerta("ZA02", "UFEmbarq", descricaoUF, kInvalido);
-    g.wCampo(K::tcStr, "ZA03", "xLocEmbarq", 1, 60, 1, e.xLocEmbarq, "Local onde ocorrerá o embarque dos produtos");
+    Campo(g, K::tcStr, "ZA03", "xLocEmbarq", 1, 60, 1, e.xLocEmbarq, "Local onde ocorrerá o embarque dos produtos");
   } else {
     if (TrimDFe(e.UFSaidaPais).empty() && TrimDFe(e.xLocExporta).empty()) return;
     g.wGrupo("exporta", "ZA01");
-    g.wCampo(K::tcStr, "ZA02", "UFSaidaPais", 2, 2, 1, e.UFSaidaPais, descricaoUF);
+    Campo(g, K::tcStr, "ZA02", "UFSaidaPais", 2, 2, 1, e.UFSaidaPais, descricaoUF);
     if (!ConferirSiglaUF(e.UFSaidaPais)) g.wAlerta("ZA02", "UFSaidaPais", descricaoUF, kInvalido);
-    g.wCampo(K::tcStr, "ZA03", "xLocExporta", 1, 60, 1, e.xLocExporta, "Local onde ocorrerá o embarque dos produtos");
-    g.wCampo(K::tcStr, "ZA04", "xLocDespacho", 1, 60, 0, e.xLocDespacho, "Local de Despacho");
+    Campo(g, K::tcStr, "ZA03", "xLocExporta", 1, 60, 1, e.xLocExporta, "Local onde ocorrerá o embarque dos produtos");
+    Campo(g, K::tcStr, "ZA04", "xLocDespacho", 1, 60, 0, e.xLocDespacho, "Local de Despacho");
   }
   g.wGrupo("/exporta");
 }
@@ -386,9 +387,9 @@ void TNFeW::GerarCompra() {
   const TCompra &c = NFe.compra;
   if (TrimDFe(c.xNEmp).empty() && TrimDFe(c.xPed).empty() && TrimDFe(c.xCont).empty()) return;
   g.wGrupo("compra", "ZB01");
-  g.wCampo(K::tcStr, "ZB02", "xNEmp", 1, 22, 0, c.xNEmp, "Nota de Empenho");
-  g.wCampo(K::tcStr, "ZB03", "xPed", 1, 60, 0, c.xPed, "Pedido");
-  g.wCampo(K::tcStr, "ZB04", "xCont", 1, 60, 0, c.xCont, "Contrato");
+  Campo(g, K::tcStr, "ZB02", "xNEmp", 1, 22, 0, c.xNEmp, "Nota de Empenho");
+  Campo(g, K::tcStr, "ZB03", "xPed", 1, 60, 0, c.xPed, "Pedido");
+  Campo(g, K::tcStr, "ZB04", "xCont", 1, 60, 0, c.xCont, "Contrato");
   g.wGrupo("/compra");
 }
 
@@ -397,29 +398,29 @@ void TNFeW::GerarCana() {
   const Tcana &c = NFe.cana;
   if (TrimDFe(c.safra).empty() && TrimDFe(c.ref).empty() && c.fordia.Count() == 0 && c.deduc.Count() == 0) return;
   g.wGrupo("cana", "ZC01");
-  g.wCampo(K::tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
-  g.wCampo(K::tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
+  Campo(g, K::tcStr, "ZC02", "safra", 4, 9, 0, c.safra, "Identificação da safra");
+  Campo(g, K::tcStr, "ZC03", "ref", 4, 9, 0, c.ref, "Mês e ano de referência");
   if (c.fordia.Count() > 31)
     g.wAlerta("ZC04", "forDia", "Grupo de Fornecimento diário de cana", kMaximoOcorrencias + std::string("31"));
   for (const auto &f : c.fordia) {
     g.wGrupo("forDia dia=\"" + std::to_string(f->dia) + "\"", "ZC04");
-    g.wCampo(K::tcDe10, "ZC06", "qtde", 11, 21, 1, f->qtde, "Quantidade");
+    Campo(g, K::tcDe10, "ZC06", "qtde", 11, 21, 1, f->qtde, "Quantidade");
     g.wGrupo("/forDia");
   }
-  g.wCampo(K::tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade Total do Mês");
-  g.wCampo(K::tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade Total Anterior");
-  g.wCampo(K::tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade Total Geral");
+  Campo(g, K::tcDe10, "ZC07", "qTotMes", 1, 21, 1, c.qTotMes, "Quantidade Total do Mês");
+  Campo(g, K::tcDe10, "ZC08", "qTotAnt", 1, 21, 1, c.qTotAnt, "Quantidade Total Anterior");
+  Campo(g, K::tcDe10, "ZC09", "qTotGer", 1, 21, 1, c.qTotGer, "Quantidade Total Geral");
   if (c.deduc.Count() > 10)
     g.wAlerta("ZC10", "deduc", "Grupo de Deduções – Taxas e Contribuições", kMaximoOcorrencias + std::string("10"));
   for (const auto &d : c.deduc) {
     g.wGrupo("deduc", "ZC10");
-    g.wCampo(K::tcStr, "ZC11", "xDed", 1, 60, 1, d->xDed, "Descrição da Dedução");
-    g.wCampo(K::tcDe2, "ZC12", "vDed", 1, 15, 1, d->vDed, "Valor da Dedução");
+    Campo(g, K::tcStr, "ZC11", "xDed", 1, 60, 1, d->xDed, "Descrição da Dedução");
+    Campo(g, K::tcDe2, "ZC12", "vDed", 1, 15, 1, d->vDed, "Valor da Dedução");
     g.wGrupo("/deduc");
   }
-  g.wCampo(K::tcDe2, "ZC13", "vFor", 1, 15, 1, c.vFor, "Valor dos Fornecimentos");
-  g.wCampo(K::tcDe2, "ZC14", "vTotDed", 1, 15, 1, c.vTotDed, "Valor Total da Dedução");
-  g.wCampo(K::tcDe2, "ZC15", "vLiqFor", 1, 15, 1, c.vLiqFor, "Valor Líquido dos Fornecimentos");
+  Campo(g, K::tcDe2, "ZC13", "vFor", 1, 15, 1, c.vFor, "Valor dos Fornecimentos");
+  Campo(g, K::tcDe2, "ZC14", "vTotDed", 1, 15, 1, c.vTotDed, "Valor Total da Dedução");
+  Campo(g, K::tcDe2, "ZC15", "vLiqFor", 1, 15, 1, c.vLiqFor, "Valor Líquido dos Fornecimentos");
   g.wGrupo("/cana");
 }
 
@@ -429,13 +430,13 @@ void TNFeW::GerarInfRespTec() {
   if (r.CNPJ.empty()) return;
   g.wGrupo("infRespTec", "#081");
   g.wCampoCNPJ("#82", r.CNPJ, 1058, true);
-  g.wCampo(K::tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
-  g.wCampo(K::tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail");
-  g.wCampo(K::tcStr, "#085", "fone", 7, 12, 1, r.fone, "Telefone");
+  Campo(g, K::tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
+  Campo(g, K::tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail");
+  Campo(g, K::tcStr, "#085", "fone", 7, 12, 1, r.fone, "Telefone");
   if (IdCSRT != 0 && !CSRT.empty()) {
-    g.wCampo(K::tcInt, "#086", "idCSRT", 2, 2, 1, IdCSRT,
+    Campo(g, K::tcInt, "#086", "idCSRT", 2, 2, 1, IdCSRT,
              "Identificador do código de segurança do responsável técnico");
-    g.wCampo(K::tcStr, "#087", "hashCSRT", 28, 28, 1, HashSHA1Base64(CSRT + FChaveNFe),
+    Campo(g, K::tcStr, "#087", "hashCSRT", 28, 28, 1, HashSHA1Base64(CSRT + FChaveNFe),
              "Hash do token do código de segurança do responsável técnico");
   }
   g.wGrupo("/infRespTec");

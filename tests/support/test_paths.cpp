@@ -15,12 +15,12 @@ static fs::path FromEnv(const char *name, const fs::path &fallback) {
   return value && *value ? fs::path(value) : fallback;
 }
 
-fs::path SourceDir() { return FromEnv("PDV_SOURCE_DIR", fs::current_path()); }
+fs::path SourceDir() { return FromEnv("PDV_SOURCE_DIR", PDV_DEFAULT_SOURCE_DIR); }
 
 fs::path SharedDir() { return FromEnv("PDV_SHARED_DIR", SourceDir() / ".." / "shared"); }
 
 fs::path ArtifactDir() {
-  fs::path dir = FromEnv("PDV_ARTIFACT_DIR", fs::temp_directory_path() / "pdv-artifacts");
+  fs::path dir = FromEnv("PDV_ARTIFACT_DIR", PDV_DEFAULT_ARTIFACT_DIR);
   fs::create_directories(dir);
   return dir;
 }

@@ -1,0 +1,438 @@
+// Opening connections from data-link files, running statements, transactions and table descriptions.
+#include "platform/db/connection.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+#include "platform/db/connection_private.h"
+#include "platform/db/currency_variant.h"
+#include "platform/db/data_link.h"
+#include "platform/db/db_error.h"
+#include "platform/program_files.h"
+
+namespace {
+
+QString &OdbcDriverSetting() {
+  static QString driver = QStringLiteral("ODBC Driver 18 for SQL Server");
+  return driver;
+}
+
+bool IsSqlServerProvider(const QString &provider) {
+  return provider.startsWith("SQLOLEDB", Qt::CaseInsensitive) || provider.startsWith("SQLNCLI", Qt::CaseInsensitive) ||
+         provider.startsWith("MSOLEDBSQL", Qt::CaseInsensitive);
+}
+
+bool IsTrue(const QString &value) {
+  return value.compare("True", Qt::CaseInsensitive) == 0 || value.compare("Yes", Qt::CaseInsensitive) == 0 ||
+         value == "1";
+}
+
+// An ODBC attribute value in braces when it holds separators; "}" doubles.
+QString OdbcValue(const QString &value) {
+  if (value.contains(';') || value.contains('{') || value.contains('}') || value.contains('=') ||
+      value.startsWith(' ') || value.endsWith(' '))
+    return '{' + QString(value).replace("}", "}}") + '}';
+  return value;
+}
+
+QString ResolveInProgramFolder(const QString &path) {
+  // The system names its data-link files in a fixed Windows folder (C:\Venda Balcão\Kolva.udl):
+  // here that folder is the program's.
+  static const QRegularExpression windowsAbsolute(R"(^[A-Za-z]:[\\/])");
+  if (windowsAbsolute.match(path).hasMatch()) {
+    QString name = path.mid(path.lastIndexOf(QRegularExpression(R"([\\/])")) + 1);
+    return QString::fromStdString(ProgramFile(name.toStdString()).string());
+  }
+  if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+  // A bare name is matched without regard to case, as Windows does.
+  if (!path.contains('/') && !path.contains('\\') && path != "..")
+    return QString::fromStdString(ProgramFile(path.toStdString()).string());
+  return QDir(TADOConnection::ProgramFolder()).filePath(path);
+}
+
+std::string Std(const QString &text) { return text.toStdString(); }
+
+}  // namespace
+
+// ---- table descriptions ----
+
+const TColumnInfo *TTableInfo::Find(const QString &name) const {
+  for (const TColumnInfo &c : Columns)
+    if (c.Name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+  return nullptr;
+}
+
+bool TTableInfo::HasKey() const {
+  for (const TColumnInfo &c : Columns)
+    if (c.Key) return true;
+  return false;
+}
+
+TColumnKind KindFromDeclaredType(const QString &declared) {
+  QString t = declared.trimmed().toUpper();
+  if (t.isEmpty()) return TColumnKind::Other;
+  if (t.contains("DATE") || t.contains("TIME")) return TColumnKind::DateTime;
+  if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB")) return TColumnKind::Text;
+  if (t.contains("BLOB") || t.contains("BINARY") || t.contains("IMAGE")) return TColumnKind::Blob;
+  if (t.contains("DEC") || t.contains("NUMERIC") || t.contains("MONEY")) return TColumnKind::Decimal;
+  if (t.contains("INT") || t == "BIT") return TColumnKind::Integer;
+  if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")) return TColumnKind::Float;
+  return TColumnKind::Other;
+}
+
+TColumnKind KindFromMetaType(int id) {
+  switch (id) {
+    case QMetaType::QString: return TColumnKind::Text;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool: return TColumnKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return TColumnKind::Float;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: return TColumnKind::DateTime;
+    case QMetaType::QByteArray: return TColumnKind::Blob;
+    default: return TColumnKind::Other;
+  }
+}
+
+QString SqliteDateTimeText(const QDateTime &value) { return value.toString("yyyy-MM-dd HH:mm:ss.zzz"); }
+
+QDateTime ParseDbDateTime(const QString &raw) {
+  QString text = raw.trimmed();
+  if (text.isEmpty()) return {};
+  if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+  QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!value.isValid()) value = QDateTime::fromString(text, Qt::ISODate);
+  if (!value.isValid()) {
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (date.isValid()) value = QDateTime(date, QTime(0, 0));
+  }
+  if (!value.isValid()) {
+    for (const char *format : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy"}) {
+      value = QDateTime::fromString(raw.trimmed(), QString::fromLatin1(format));
+      if (value.isValid()) break;
+    }
+  }
+  return value;
+}
+
+// ---- Impl ----
+
+void TADOConnection::Impl::CheckOpen() const {
+  if (!open) throw EDatabaseError("A conexão com o banco de dados não está aberta.");
+}
+
+QVariant TADOConnection::Impl::ToDriver(const QVariant &value) const {
+  if (!value.isValid() || value.isNull()) {
+    if (IsCurrencyVariant(value)) return QVariant(QMetaType::fromType<double>());
+    return QVariant(QMetaType::fromType<QString>());
+  }
+  if (IsCurrencyVariant(value)) {
+    Currency c = value.value<Currency>();
+    // ODBC: the exact decimal text, which SQL Server converts to decimal(19,4) without loss.
+    if (odbc) return QString::fromStdString(c.FormatDot(4));
+    return c.ToDouble();
+  }
+  switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+      if (odbc) return value;
+      return SqliteDateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+      if (odbc) return QDateTime(value.toDate(), QTime(0, 0));
+      return SqliteDateTimeText(QDateTime(value.toDate(), QTime(0, 0)));
+    case QMetaType::Bool:
+      return value.toBool() ? 1 : 0;
+    default:
+      return value;
+  }
+}
+
+void TADOConnection::Impl::Fail(const QString &what, const QSqlQuery &query) const {
+  QSqlError error = query.lastError();
+  QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+  throw EDatabaseError(Std(what + ": " + detail.trimmed()));
+}
+
+QSqlQuery TADOConnection::Impl::Run(const QString &sql, const QVariantList &values, bool forwardOnly) const {
+  CheckOpen();
+  TPositionalSql parsed = ToPositional(TranslateSql(sql, dialect));
+  // `values` are those of the distinct names in order of first appearance; a
+  // name written twice takes the same value at both places.
+  QStringList distinct;
+  for (const QString &n : parsed.Names)
+    if (!distinct.contains(n.toUpper())) distinct << n.toUpper();
+  if (distinct.size() > values.size()) throw EDatabaseError(Std("Parâmetro sem valor: " + distinct[values.size()]));
+  QSqlQuery query(Db());
+  query.setForwardOnly(forwardOnly);
+  query.setNumericalPrecisionPolicy(odbc ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+  if (!query.prepare(parsed.Text)) Fail("Erro no comando SQL", query);
+  for (int i = 0; i < parsed.Names.size(); ++i)
+    query.bindValue(i, ToDriver(values[distinct.indexOf(parsed.Names[i].toUpper())]));
+  if (!query.exec()) Fail("Erro no banco de dados", query);
+  return query;
+}
+
+QSqlQuery TADOConnection::Impl::RunNamed(const QString &sql, const QHash<QString, QVariant> &values,
+                                         bool forwardOnly) const {
+  QStringList distinct;
+  for (const QString &n : ToPositional(sql).Names)
+    if (!distinct.contains(n, Qt::CaseInsensitive)) distinct << n;
+  QVariantList ordered;
+  for (const QString &n : distinct) {
+    auto it = values.find(n.toUpper());
+    if (it == values.end()) throw EDatabaseError(Std("Parâmetro sem valor: " + n));
+    ordered << it.value();
+  }
+  return Run(sql, ordered, forwardOnly);
+}
+
+QVariant TADOConnection::Impl::LastIdentity() const {
+  QSqlQuery query = Run(dialect == SqlDialect::SQLite ? "select last_insert_rowid()" : "select SCOPE_IDENTITY()", {});
+  return query.next() ? query.value(0) : QVariant();
+}
+
+QString SqlServerOdbcConnectionString(const TDataLink &link, const QString &driver) {
+  QString text = "DRIVER={" + driver + "};SERVER=" + OdbcValue(link.Value("Data Source")) + ";";
+  if (link.Has("Initial Catalog")) text += "DATABASE=" + OdbcValue(link.Value("Initial Catalog")) + ";";
+  if (link.Value("Integrated Security").compare("SSPI", Qt::CaseInsensitive) == 0)
+    text += "Trusted_Connection=yes;";
+  else
+    text += "UID=" + OdbcValue(link.Value("User ID")) + ";PWD=" + OdbcValue(link.Value("Password")) + ";";
+  if (link.Has("Use Encryption for Data"))
+    text += QString("Encrypt=") + (IsTrue(link.Value("Use Encryption for Data")) ? "yes;" : "no;");
+  if (IsTrue(link.Value("Trust Server Certificate"))) text += "TrustServerCertificate=yes;";
+  if (link.Has("Application Name")) text += "APP=" + OdbcValue(link.Value("Application Name")) + ";";
+  return text;
+}
+
+// ---- TADOConnection ----
+
+TADOConnection::TADOConnection(const QString &name) : impl_(std::make_unique<Impl>()) {
+  static QAtomicInt counter;
+  impl_->name = QStringLiteral("pdv-%1-%2").arg(name.isEmpty() ? QStringLiteral("db") : name).arg(++counter);
+}
+
+TADOConnection::~TADOConnection() {
+  Close();
+  if (QSqlDatabase::contains(impl_->name)) QSqlDatabase::removeDatabase(impl_->name);
+}
+
+QString TADOConnection::Name() const { return impl_->name; }
+void TADOConnection::SetConnectionString(const QString &text) { impl_->connectionString = text; }
+QString TADOConnection::ConnectionString() const { return impl_->connectionString; }
+void TADOConnection::SetCommandTimeout(int seconds) { impl_->commandTimeout = seconds; }
+int TADOConnection::CommandTimeout() const { return impl_->commandTimeout; }
+bool TADOConnection::Connected() const { return impl_->open; }
+SqlDialect TADOConnection::Dialect() const { return impl_->dialect; }
+bool TADOConnection::InTransaction() const { return impl_->inTransaction; }
+
+void TADOConnection::SetOdbcDriver(const QString &driverName) { OdbcDriverSetting() = driverName; }
+QString TADOConnection::OdbcDriver() { return OdbcDriverSetting(); }
+QString TADOConnection::ProgramFolder() { return QString::fromStdString(ProgramDir().string()); }
+
+void TADOConnection::Open() {
+  if (impl_->open) return;
+  TDataLink link = TDataLink::Parse(impl_->connectionString);
+  if (link.Provider.isEmpty() && link.Has("File Name"))
+    link = TDataLink::ReadFile(ResolveInProgramFolder(link.Value("File Name")));
+  if (QSqlDatabase::contains(impl_->name)) QSqlDatabase::removeDatabase(impl_->name);
+
+  QSqlDatabase db;
+  if (link.Provider.compare(EmbeddedProvider, Qt::CaseInsensitive) == 0) {
+    QString file = ResolveInProgramFolder(link.Value("Data Source"));
+    if (file.isEmpty()) throw EDatabaseError("O arquivo de conexão não indica o arquivo do banco (Data Source).");
+    db = QSqlDatabase::addDatabase("QSQLITE", impl_->name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(impl_->commandTimeout * 1000));
+    impl_->odbc = false;
+    impl_->dialect = SqlDialect::SQLite;
+  } else if (IsSqlServerProvider(link.Provider)) {
+    QString driver = OdbcDriver();
+    QString text = "DRIVER={" + driver + "};";
+    if (driver.contains("SQLite", Qt::CaseInsensitive)) {
+      text += "Database=" + OdbcValue(ResolveInProgramFolder(link.Value("Data Source"))) +
+              QStringLiteral(";Timeout=%1;").arg(impl_->commandTimeout * 1000);
+      impl_->dialect = SqlDialect::SQLite;
+    } else {
+      text = SqlServerOdbcConnectionString(link, driver);
+      impl_->dialect = SqlDialect::SqlServer;
+    }
+    db = QSqlDatabase::addDatabase("QODBC", impl_->name);
+    db.setDatabaseName(text);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(impl_->commandTimeout));
+    impl_->odbc = true;
+  } else {
+    throw EDatabaseError(Std("Provedor de banco de dados não suportado: " + link.Provider));
+  }
+  if (!db.open()) {
+    // The driver's message only: the connection text carries the password.
+    QString detail = db.lastError().driverText() + " " + db.lastError().databaseText();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(impl_->name);
+    throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + detail.trimmed()));
+  }
+  impl_->open = true;
+  impl_->inTransaction = false;
+  impl_->tables.clear();
+}
+
+void TADOConnection::Close() {
+  if (!impl_->open) return;
+  if (impl_->inTransaction) {
+    try {
+      RollbackTrans();
+    } catch (const EDatabaseError &) {
+    }
+  }
+  {
+    QSqlDatabase db = impl_->Db();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(impl_->name);
+  impl_->open = false;
+}
+
+void TADOConnection::BeginTrans() {
+  impl_->CheckOpen();
+  if (impl_->inTransaction) throw EDatabaseError("Já existe uma transação em andamento nesta conexão.");
+  if (impl_->dialect == SqlDialect::SQLite) {
+    impl_->Run("BEGIN", {});
+  } else {
+    QSqlDatabase db = impl_->Db();
+    if (!db.transaction()) throw EDatabaseError(Std("Não foi possível iniciar a transação: " + db.lastError().text()));
+  }
+  impl_->inTransaction = true;
+}
+
+void TADOConnection::CommitTrans() {
+  impl_->CheckOpen();
+  if (!impl_->inTransaction) throw EDatabaseError("Não há transação em andamento nesta conexão.");
+  if (impl_->dialect == SqlDialect::SQLite) {
+    impl_->Run("COMMIT", {});
+  } else {
+    QSqlDatabase db = impl_->Db();
+    if (!db.commit()) throw EDatabaseError(Std("Não foi possível confirmar a transação: " + db.lastError().text()));
+  }
+  impl_->inTransaction = false;
+}
+
+void TADOConnection::RollbackTrans() {
+  impl_->CheckOpen();
+  if (!impl_->inTransaction) throw EDatabaseError("Não há transação em andamento nesta conexão.");
+  impl_->inTransaction = false;
+  if (impl_->dialect == SqlDialect::SQLite) {
+    impl_->Run("ROLLBACK", {});
+  } else {
+    QSqlDatabase db = impl_->Db();
+    if (!db.rollback()) throw EDatabaseError(Std("Não foi possível desfazer a transação: " + db.lastError().text()));
+  }
+}
+
+int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &column) {
+  impl_->CheckOpen();
+  if (impl_->inTransaction) throw EDatabaseError("Já existe uma transação em andamento nesta conexão.");
+  QString sql = "select MAX(" + QuoteIdentifier(column) + ") from " + QuoteIdentifier(table);
+  if (impl_->dialect == SqlDialect::SQLite) {
+    impl_->Run("BEGIN IMMEDIATE", {});
+    impl_->inTransaction = true;
+  } else {
+    BeginTrans();
+    sql += " WITH (UPDLOCK, HOLDLOCK)";
+  }
+  try {
+    QSqlQuery query = impl_->Run(sql, {});
+    QVariant max = query.next() ? query.value(0) : QVariant();
+    return max.isNull() ? 1 : max.toLongLong() + 1;
+  } catch (...) {
+    RollbackTrans();
+    throw;
+  }
+}
+
+int TADOConnection::Execute(const QString &sql, const QVariantList &params) {
+  QSqlQuery query = impl_->Run(sql, params);
+  return query.numRowsAffected();
+}
+
+QVariant TADOConnection::ExecuteScalar(const QString &sql, const QVariantList &params) {
+  QSqlQuery query = impl_->Run(sql, params);
+  return query.next() ? query.value(0) : QVariant();
+}
+
+bool TADOConnection::TableExists(const QString &table) {
+  impl_->CheckOpen();
+  if (impl_->dialect == SqlDialect::SQLite)
+    return ExecuteScalar("select count(*) from sqlite_master where type = 'table' and name = :PAR1 collate nocase",
+                         {table})
+               .toInt() > 0;
+  return !ExecuteScalar("select OBJECT_ID(:PAR1, 'U')", {table}).isNull();
+}
+
+const TTableInfo &TADOConnection::TableInfo(const QString &table) {
+  impl_->CheckOpen();
+  QString key = table.toLower();
+  auto it = impl_->tables.find(key);
+  if (it != impl_->tables.end()) return it.value();
+  TTableInfo info;
+  info.Table = table;
+  if (impl_->dialect == SqlDialect::SQLite) {
+    QSqlQuery query = impl_->Run("PRAGMA table_info('" + QString(table).replace("'", "''") + "')", {});
+    int keyCount = 0;
+    while (query.next()) {
+      TColumnInfo c;
+      c.Name = query.value(1).toString();
+      QString declared = query.value(2).toString();
+      c.Kind = KindFromDeclaredType(declared);
+      int open = declared.indexOf('('), comma = declared.indexOf(',', open), close = declared.indexOf(')', open);
+      if (c.Kind == TColumnKind::Text && open > 0 && close > open)
+        c.Size = declared.mid(open + 1, (comma > 0 ? comma : close) - open - 1).trimmed().toInt();
+      c.Key = query.value(5).toInt() > 0;
+      if (c.Key) {
+        ++keyCount;
+        if (declared.compare("INTEGER", Qt::CaseInsensitive) == 0) c.Identity = true;
+      }
+      info.Columns.push_back(c);
+    }
+    if (keyCount != 1)
+      for (TColumnInfo &c : info.Columns) c.Identity = false;
+  } else {
+    QSqlQuery query = impl_->Run(
+        "select c.name, t.name, c.max_length, c.is_identity, "
+        "case when exists (select 1 from sys.index_columns ic join sys.indexes i on i.object_id = ic.object_id "
+        "and i.index_id = ic.index_id where i.is_primary_key = 1 and ic.object_id = c.object_id "
+        "and ic.column_id = c.column_id) then 1 else 0 end "
+        "from sys.columns c join sys.types t on t.user_type_id = c.user_type_id "
+        "where c.object_id = OBJECT_ID(:PAR1) order by c.column_id",
+        {table});
+    while (query.next()) {
+      TColumnInfo c;
+      c.Name = query.value(0).toString();
+      QString type = query.value(1).toString();
+      c.Kind = KindFromDeclaredType(type);
+      int length = query.value(2).toInt();
+      if (c.Kind == TColumnKind::Text && length > 0)
+        c.Size = type.startsWith('n', Qt::CaseInsensitive) ? length / 2 : length;
+      c.Identity = query.value(3).toInt() != 0;
+      c.Key = query.value(4).toInt() != 0;
+      info.Columns.push_back(c);
+    }
+  }
+  if (info.Columns.empty()) throw EDatabaseError(Std("Tabela não encontrada no banco de dados: " + table));
+  for (const TColumnInfo &c : info.Columns)
+    if (c.Identity) info.IdentityColumn = c.Name;
+  // Older back-office tables carry an identity column without declaring a primary key: it is the key.
+  if (!info.HasKey() && !info.IdentityColumn.isEmpty())
+    for (TColumnInfo &c : info.Columns) c.Key = c.Identity;
+  return impl_->tables.insert(key, info).value();
+}

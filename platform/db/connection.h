@@ -1,0 +1,78 @@
+// The connection to the shop database, opened from a data-link file: our stand-in for an ADO connection.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <memory>
+
+#include "platform/db/sql_dialect.h"
+
+struct TTableInfo;
+struct TDataLink;
+
+// Provider names of the data-link files: the SQL Server OLE DB providers
+// ("SQLOLEDB.1", "SQLNCLI11", "MSOLEDBSQL19"…) connect through ODBC; our own
+// "PDV.SQLite" opens the embedded SQLite file named by "Data Source".
+class TADOConnection {
+ public:
+  static constexpr const char *EmbeddedProvider = "PDV.SQLite";
+
+  explicit TADOConnection(const QString &name = {});
+  ~TADOConnection();
+  TADOConnection(const TADOConnection &) = delete;
+  TADOConnection &operator=(const TADOConnection &) = delete;
+
+  QString Name() const;
+  // "FILE NAME=Kolva.udl" (a relative file is looked up in the program's folder)
+  // or the properties themselves ("Provider=PDV.SQLite;Data Source=pdv.db").
+  void SetConnectionString(const QString &text);
+  QString ConnectionString() const;
+  // Seconds a statement may run (the ODBC login time-out takes it too).
+  void SetCommandTimeout(int seconds);
+  int CommandTimeout() const;
+
+  void Open();
+  void Close();
+  bool Connected() const;
+  SqlDialect Dialect() const;
+
+  // Transactions of the callers; one level, no nesting.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+  // Begins a transaction that holds the write lock and returns MAX(column) + 1
+  // of `table` (1 for an empty table), so that a code drawn as max + 1 cannot be
+  // drawn twice by two tills: SQLite "BEGIN IMMEDIATE"; SQL Server reads the
+  // maximum WITH (UPDLOCK, HOLDLOCK). The caller inserts and commits (or rolls back).
+  int64_t BeginTransDrawCode(const QString &table, const QString &column);
+
+  // Runs a statement; `params` are the values of its ":name" parameters in order
+  // of first appearance (a name used twice takes one value). The number of rows changed.
+  int Execute(const QString &sql, const QVariantList &params = {});
+  // First column of the first row; null when there is none.
+  QVariant ExecuteScalar(const QString &sql, const QVariantList &params = {});
+  // Whether the database holds a table of that name.
+  bool TableExists(const QString &table);
+
+  // ODBC driver that reaches SQL Server; "ODBC Driver 18 for SQL Server" unless set.
+  // A driver whose name holds "SQLite" reaches an SQLite file over the same ODBC path.
+  static void SetOdbcDriver(const QString &driverName);
+  static QString OdbcDriver();
+  // Folder of relative data-link files and SQLite files: ProgramDir().
+  static QString ProgramFolder();
+
+  // For the datasets of this layer.
+  struct Impl;
+  Impl &Private() const { return *impl_; }
+  const TTableInfo &TableInfo(const QString &table);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The ODBC connection text for a SQL Server data link: Data Source, Initial
+// Catalog, User ID/Password or Integrated Security=SSPI, and the encryption switches.
+QString SqlServerOdbcConnectionString(const TDataLink &link, const QString &driver);

@@ -1,0 +1,68 @@
+// The preview window, offscreen: pages, navigation, printing and saving as PDF.
+#include "platform/print/report_preview.h"
+
+#include "platform/exception.h"
+#include "platform/report/report_controls.h"
+#include "support/test_paths.h"
+
+#include <QAction>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+ReportDocument TwoPages() {
+  Report report;
+  report.PageWidthMm = 74;
+  report.PageHeightMm = 100;
+  report.RecordCount = 2;
+  auto &row = report.AddBand(BandKind::Detail, "linha", 10);
+  row.PageBreakBefore = true;
+  row.Add<ReportLabel>("texto").Text = "Fechamento de caixa";
+  return ReportDocument::Build(report);
+}
+
+TEST(ReportPreview, ShowsPagesAndSavesAndPrintsThroughItsActions) {
+  testsupport::TempDir dir;
+  ReportPrintOptions options;
+  options.PreviewTitle = "DANFe";
+  options.Copies = 2;
+  ReportPreview preview(TwoPages(), options);
+  EXPECT_EQ(preview.windowTitle(), "DANFe");
+  EXPECT_EQ(preview.findChild<QLabel *>("lbPagina")->text(), "Página 1 de 2");
+  EXPECT_FALSE(preview.actAnterior->isEnabled());
+  preview.findChild<QAction *>("actProxima")->trigger();
+  EXPECT_EQ(preview.CurrentPage(), 1);
+  EXPECT_EQ(preview.lbPagina->text(), "Página 2 de 2");
+  EXPECT_FALSE(preview.actProxima->isEnabled());
+
+  QStringList errors;
+  preview.ShowError = [&](const QString &message) { errors << message; };
+  const auto pdf = dir / "fechamento.pdf";
+  preview.AskFileName = [&] { return QString::fromStdString(pdf.string()); };
+  preview.PdfFilter.Title = "Fechamento";
+  preview.findChild<QAction *>("actSalvarPDF")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(testsupport::ReadFile(pdf).rfind("%PDF-", 0) == 0);
+
+  int printed = 0;
+  preview.PrintPages = [&](const ReportDocument &document, const ReportPrintOptions &printOptions) {
+    ++printed;
+    EXPECT_EQ(document.PageCount(), 2);
+    EXPECT_EQ(printOptions.Copies, 2);
+  };
+  preview.findChild<QAction *>("actImprimir")->trigger();
+  EXPECT_EQ(printed, 1);
+
+  preview.PrintPages = [](const ReportDocument &, const ReportPrintOptions &) { throw Exception("Impressora offline"); };
+  preview.actImprimir->trigger();
+  preview.AskFileName = [&] { return QString::fromStdString((dir / "sem-pasta" / "x.pdf").string()); };
+  preview.actSalvarPDF->trigger();
+  preview.AskFileName = [] { return QString(); };
+  preview.actSalvarPDF->trigger();
+  ASSERT_EQ(errors.size(), 2) << "a cancelled save is no error";
+  EXPECT_EQ(errors[0], "Impressora offline");
+  EXPECT_TRUE(errors[1].startsWith("Erro ao gravar PDF"));
+}
+
+}  // namespace
