@@ -1430,4 +1430,55 @@ TEST(TNFeRRoundTrip, EveryGroupOfEachLayout) {
   IdaEVolta(simples, "Simples groups and a service item");
 }
 
+// Every ICMS group, each with all its amounts filled, in the normal and the Simples regimes.
+TEST(TNFeRRoundTrip, EveryIcmsGroupWithItsFields) {
+  const TpcnCSTIcms csts[] = {TpcnCSTIcms::cst00, TpcnCSTIcms::cst02, TpcnCSTIcms::cst10, TpcnCSTIcms::cst15,
+                              TpcnCSTIcms::cst20, TpcnCSTIcms::cst30, TpcnCSTIcms::cst40, TpcnCSTIcms::cst41,
+                              TpcnCSTIcms::cst50, TpcnCSTIcms::cst51, TpcnCSTIcms::cst53, TpcnCSTIcms::cst60,
+                              TpcnCSTIcms::cst61, TpcnCSTIcms::cst70, TpcnCSTIcms::cst90, TpcnCSTIcms::cstPart10,
+                              TpcnCSTIcms::cstPart90, TpcnCSTIcms::cstRep41, TpcnCSTIcms::cstRep60};
+  const TpcnCSOSNIcms csosns[] = {TpcnCSOSNIcms::csosn101, TpcnCSOSNIcms::csosn102, TpcnCSOSNIcms::csosn103,
+                                  TpcnCSOSNIcms::csosn201, TpcnCSOSNIcms::csosn202, TpcnCSOSNIcms::csosn203,
+                                  TpcnCSOSNIcms::csosn300, TpcnCSOSNIcms::csosn400, TpcnCSOSNIcms::csosn500,
+                                  TpcnCSOSNIcms::csosn900};
+  auto Preencher = [](TICMS &icms) {
+    Currency v = Currency::FromInt(1);
+    for (Currency *c : {&icms.pRedBC, &icms.vBC, &icms.pICMS, &icms.vICMS, &icms.pMVAST, &icms.pRedBCST,
+                        &icms.vBCST, &icms.pICMSST, &icms.vICMSST, &icms.pBCOp, &icms.vBCSTRet, &icms.vICMSSTRet,
+                        &icms.pCredSN, &icms.vCredICMSSN, &icms.vBCSTDest, &icms.vICMSSTDest, &icms.vICMSDeson,
+                        &icms.vICMSOp, &icms.pDif, &icms.vICMSDif, &icms.vBCFCP, &icms.pFCP, &icms.vFCP,
+                        &icms.vBCFCPST, &icms.pFCPST, &icms.vFCPST, &icms.vBCFCPSTRet, &icms.pFCPSTRet,
+                        &icms.vFCPSTRet, &icms.pST, &icms.pRedBCEfet, &icms.vBCEfet, &icms.pICMSEfet,
+                        &icms.vICMSEfet, &icms.vICMSSubstituto, &icms.vICMSSTDeson, &icms.pFCPDif, &icms.vFCPDif,
+                        &icms.vFCPEfet, &icms.adRemICMS, &icms.vICMSMono, &icms.qBCMono, &icms.adRemICMSReten,
+                        &icms.vICMSMonoReten, &icms.qBCMonoReten, &icms.pRedAdRem, &icms.vICMSMonoOp,
+                        &icms.vICMSMonoDif, &icms.adRemICMSRet, &icms.vICMSMonoRet, &icms.qBCMonoRet}) {
+      *c = v;
+      v += Currency::FromRaw(1250);
+    }
+    icms.orig = TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta;
+    icms.modBC = TpcnDeterminacaoBaseIcms::dbiPauta;
+    icms.modBCST = TpcnDeterminacaoBaseIcmsST::dbisListaNeutra;
+    icms.UFST = "RJ";
+    icms.motDesICMS = TpcnMotivoDesoneracaoICMS::mdiSuframa;
+    icms.motDesICMSST = TpcnMotivoDesoneracaoICMS::mdiOutros;
+    icms.motRedAdRem = TmotRedAdRem::motOutros;
+    icms.indDeduzDeson = TIndicadorEx::tieSim;
+    icms.cBenefRBC = "SP000001";
+  };
+  for (TpcnCSTIcms cst : csts) {
+    TNFe nfe = AmostraNFCeEstrangeiro();
+    Preencher(nfe.Det[0].Imposto.ICMS);
+    nfe.Det[0].Imposto.ICMS.CST = cst;
+    IdaEVolta(nfe, "CST " + CSTIcmsParaTexto(cst) + " (" + std::to_string(static_cast<int>(cst)) + ")");
+  }
+  for (TpcnCSOSNIcms csosn : csosns) {
+    TNFe nfe = AmostraNFCeSimplesNacional();
+    Preencher(nfe.Det[0].Imposto.ICMS);
+    nfe.Det[0].Imposto.ICMS.CST = TpcnCSTIcms::cstVazio;
+    nfe.Det[0].Imposto.ICMS.CSOSN = csosn;
+    IdaEVolta(nfe, "CSOSN " + CSOSNIcmsParaTexto(csosn));
+  }
+}
+
 }  // namespace
