@@ -5,8 +5,6 @@
 
 #include <deque>
 
-#include "devices/pos_cheque_cmc7.h"
-#include "devices/pos_cheque_extenso.h"
 #include "devices/pos_printer.h"
 #include "devices/pos_printer_class.h"
 #include "platform/text_format.h"
@@ -157,39 +155,4 @@ TEST(PosChequeTest, LayoutFileRules) {
   cheques.SetFileName("");
   EXPECT_EQ(cheques.FindPosCheque(756, false)->Nome, "SICOOB");
   EXPECT_EQ(cheques.Count(), 9);
-}
-
-TEST(PosChequeTest, MagneticLineParsing) {
-  const TVUDiCMC7 ok = LerLinhaCMC7("<34115751<0180001235>800000123455:");
-  EXPECT_TRUE(ok.Lido);
-  EXPECT_TRUE(ok.Valido);
-  EXPECT_EQ(ok.CodBanco(), 341);
-  EXPECT_EQ(ok.Agencia, "1575");
-  EXPECT_EQ(ok.Compensacao, "018");
-  EXPECT_EQ(ok.Numero, "000123");
-  EXPECT_EQ(ok.Conta, "0000012345");
-  EXPECT_FALSE(LerLinhaCMC7("<34115751<0180001235>800000123456:").Valido) << "account check digit wrong";
-  EXPECT_FALSE(LerLinhaCMC7("<3411575>").Lido);
-  EXPECT_EQ(LerLinhaCMC7("").CodBanco(), 0);
-}
-
-TEST(PosChequeTest, AmountInWords) {
-  struct {
-    double valor;
-    const char *extenso;
-  } casos[] = {{123.45, "cento e vinte e três reais e quarenta e cinco centavos"},
-               {1, "um real"},
-               {0.01, "um centavo"},
-               {0, "zero reais"},
-               {100, "cem reais"},
-               {101, "cento e um reais"},
-               {1000, "mil reais"},
-               {1100, "mil e cem reais"},
-               {1234.5, "mil duzentos e trinta e quatro reais e cinquenta centavos"},
-               {21.21, "vinte e um reais e vinte e um centavos"},
-               {1500000, "um milhão e quinhentos mil reais"},
-               {2000000, "dois milhões de reais"},
-               {3000000000.99, "três bilhões de reais e noventa e nove centavos"},
-               {17019.1, "dezessete mil e dezenove reais e dez centavos"}};
-  for (const auto &c : casos) EXPECT_EQ(ValorPorExtenso(c.valor), c.extenso) << c.valor;
 }

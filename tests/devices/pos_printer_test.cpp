@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "devices/escpos_epson.h"
 #include "fake_pos_printer.h"
 #include "pos_printer_fixture.h"
@@ -228,4 +230,57 @@ TEST(PosPrinterTest, LogHeadersAndTranslatedLines) {
   EXPECT_NE(log.find(" - Imprimir, Copias:1, DecodificarTags:SIM, TraduzirTags:SIM\r\n"), std::string::npos);
   EXPECT_NE(log.find(" - EnviarStringDevice(oi[LF])\r\n"), std::string::npos);
   EXPECT_NE(log.find("\r\nDESATIVAR - "), std::string::npos);
+}
+
+TEST(PosPrinterTest, SerialPortKeepsItsInitialisationAcrossControlledSends) {
+  pptest::EmulatedEpson epson;
+  TVUDiPosPrinter p;
+  p.SetModelo(M::ppEscPosEpson);
+  p.SetPorta("COM1");
+  p.SetControlePorta(true);
+  // Each reopening of the line discards what the other end has not read yet: wait for the first lines.
+  auto esperar = [&](size_t n) {
+    for (int i = 0; i < 250 && epson.Impresso().size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return epson.Impresso();
+  };
+  p.ImprimirLinha("A");
+  EXPECT_EQ(Hex(esperar(kInicioEpson.size() + 2)), Hex(kInicioEpson + "A\n"));
+  p.ImprimirLinha("B");
+  EXPECT_EQ(Hex(esperar(kInicioEpson.size() + 4)), Hex(kInicioEpson + "A\nB\n"));
+  EXPECT_FALSE(p.Device().Ativo());
+}
+
+TEST(PosPrinterTest, ResetZeroAndImages) {
+  testsupport::TempDir dir;
+  TVUDiPosPrinter p;
+  pptest::Captura cap(p);
+  std::vector<std::string> log;
+  p.SetOnGravarLog([&](const std::string &l, bool &tratado) {
+    log.push_back(l);
+    tratado = true;
+  });
+  p.SetModelo(M::ppEscPosEpson);
+  p.Ativar();
+  p.Imprimir("<n></fb>");
+  cap.Tirar();
+  p.Reset();
+  EXPECT_EQ(Hex(cap.Tirar()), "1B 40");
+  EXPECT_EQ(p.FonteStatus(), (TVUDiPosFonteStatus{TVUDiPosTipoFonte::ftNormal, TVUDiPosTipoFonte::ftFonteB}));
+  EXPECT_FALSE(p.Inicializada());
+  p.Zerar();
+  EXPECT_EQ(Hex(cap.Tirar()), Hex(FromHex("1B 40") + kInicioEpson));
+  EXPECT_EQ(p.FonteStatus(), TVUDiPosFonteStatus{TVUDiPosTipoFonte::ftNormal});
+  EXPECT_TRUE(p.Inicializada());
+
+  // A file that is no monochrome BMP is refused before anything is sent.
+  testsupport::WriteFile(dir / "cor.bmp", "BM" + std::string(40, '\0'));
+  EXPECT_FALSE(p.ValidaLogoBmp((dir / "cor.bmp").string()));
+  p.ImprimirImagemArquivo((dir / "cor.bmp").string());
+  EXPECT_EQ(cap.Tirar(), "");
+  EXPECT_EQ(log.back(), "ImprimirImagemArquivo( " + (dir / "cor.bmp").string() + " ) é inválido");
+
+  // A raster goes out through the driver's image command.
+  p.ImprimirImagemRasterStr(std::string(1, '\xFF'), 8, 1);
+  EXPECT_FALSE(cap.Tirar().empty());
 }

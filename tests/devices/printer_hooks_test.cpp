@@ -1,81 +1,17 @@
 // The makers' library hooks with a real shared library loaded by absolute path: wiring, states, emulation.
 #include "devices/printer_hooks.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "devices/pos_printer.h"
 #include "fake_pos_printer.h"
+#include "maker_library_fixture.h"
 
-namespace {
+using makerlib::MakerLibrary;
+using makerlib::Mensagem;
 
-// The test library's own controls, reached through the same loaded copy the hooks use.
-class MakerLibrary {
- public:
-  MakerLibrary() {
-    fHandle = ::dlopen(PDV_MAKER_LIBRARY, RTLD_NOW);
-    if (fHandle == nullptr) throw std::runtime_error("test library missing");
-    reset = reinterpret_cast<void (*)()>(::dlsym(fHandle, "pdvtest_reset"));
-    chamadas = reinterpret_cast<const char *(*)()>(::dlsym(fHandle, "pdvtest_chamadas"));
-    resultado = reinterpret_cast<void (*)(const char *, int)>(::dlsym(fHandle, "pdvtest_resultado"));
-    texto = reinterpret_cast<void (*)(const char *, const char *, int)>(::dlsym(fHandle, "pdvtest_texto"));
-    reset();
-    DefinirCaminhoBiblioteca("HprtPrinter.dll", "");
-    DefinirCaminhoBiblioteca("InterfaceEpsonNF.dll", "");
-    DefinirCaminhoBiblioteca("MP2032.DLL", "");
-  }
-  ~MakerLibrary() {
-    DefinirCaminhoBiblioteca("HprtPrinter.dll", "");
-    DefinirCaminhoBiblioteca("InterfaceEpsonNF.dll", "");
-    DefinirCaminhoBiblioteca("MP2032.DLL", "");
-    ::dlclose(fHandle);
-  }
-  std::string Chamadas() const { return chamadas(); }
-  void Texto(const char *chave, const std::string &valor) { texto(chave, valor.data(), static_cast<int>(valor.size())); }
-
-  void (*reset)() = nullptr;
-  const char *(*chamadas)() = nullptr;
-  void (*resultado)(const char *, int) = nullptr;
-  void (*texto)(const char *, const char *, int) = nullptr;
-
- private:
-  void *fHandle = nullptr;
-};
-
-template <typename Fn>
-std::string Mensagem(Fn fn) {
-  try {
-    fn();
-  } catch (const std::exception &e) {
-    return e.what();
-  }
-  return "(nenhuma exceção)";
-}
-
-}  // namespace
-
-TEST(PrinterHooksTest, LibrariesLoadOnlyFromAnAbsolutePathSetting) {
-  MakerLibrary lib;
-  EXPECT_FALSE(TEpsonUSBPrinter::CanInitilize());
-  TEpsonUSBPrinter semBiblioteca;
-  EXPECT_EQ(Mensagem([&] { semBiblioteca.Init(); }),
-            "Erro ao carregar a função: IniciaPorta na Biblioteca: InterfaceEpsonNF.dll");
-  EXPECT_FALSE(semBiblioteca.Initialized());
-
-  // A relative name is never looked for in the current folder or the search path.
-  DefinirCaminhoBiblioteca("InterfaceEpsonNF.dll", std::filesystem::path(PDV_MAKER_LIBRARY).filename().string());
-  EXPECT_FALSE(TEpsonUSBPrinter::CanInitilize());
-  EXPECT_THROW(semBiblioteca.Init(), EVUDiPosPrinterHook);
-
-  DefinirCaminhoBiblioteca("InterfaceEpsonNF.dll", PDV_MAKER_LIBRARY_PARTIAL);
-  EXPECT_EQ(Mensagem([&] { semBiblioteca.Init(); }),
-            "Erro ao carregar a função: FechaPorta na Biblioteca: InterfaceEpsonNF.dll");
-
-  DefinirCaminhoBiblioteca("interfaceepsonnf.DLL", PDV_MAKER_LIBRARY);
-  EXPECT_TRUE(TEpsonUSBPrinter::CanInitilize()) << "library names ignore case";
-}
 
 TEST(PrinterHooksTest, StateMachineOfTheHooks) {
   MakerLibrary lib;
@@ -226,19 +162,4 @@ TEST(PrinterHooksTest, PrintingAndStatusThroughTheEpsonLibrary) {
 
   p.Desativar();
   EXPECT_NE(lib.Chamadas().rfind("FechaPorta()"), std::string::npos);
-}
-
-TEST(PrinterHooksTest, MissingCutterLibraryIsSkippedAndLoggedOnce) {
-  MakerLibrary lib;
-  std::vector<std::string> log;
-  {
-    TMP2032Guilhotina guilhotina([&](const std::string &l) { log.push_back(l); });
-    EXPECT_FALSE(guilhotina.AcionaGuilhotina(1));
-    EXPECT_FALSE(guilhotina.AcionaGuilhotina(1));
-    EXPECT_EQ(log.size(), 1u);
-  }
-  DefinirCaminhoBiblioteca("MP2032.DLL", PDV_MAKER_LIBRARY);
-  TMP2032Guilhotina guilhotina;
-  EXPECT_TRUE(guilhotina.AcionaGuilhotina(1));
-  EXPECT_EQ(lib.Chamadas(), "AcionaGuilhotina(1)\n");
 }
