@@ -165,9 +165,7 @@ void TVUDiPosPrinter::SetModelo(TVUDiPosPrinterModelo value) {
     return;
   }
   if (fsPosPrinterClass == fsModeloExterno) fsOnEnviarStringDevice = fsOnEnviarStringDevicePadrao;
-  // The new driver exists before the old one goes, so that a failure leaves the component usable.
-  auto novo = CriarDriver(value);
-  fsDriverProprio = std::move(novo);
+  fsDriverProprio = CriarDriver(value);
   fsPosPrinterClass = fsDriverProprio.get();
   fsModelo = value;
 }
@@ -176,16 +174,15 @@ void TVUDiPosPrinter::SetModeloExterno(TVUDiPosPrinterClass *value) {
   if (value == fsModeloExterno) return;
   GravarLog("SetModeloExterno()");
   if (value == nullptr) {
-    const bool eraExterno = fsPosPrinterClass == fsModeloExterno;
-    fsModeloExterno = nullptr;
-    if (eraExterno) {
-      // The external driver goes away: back to the plain model.
-      fsDriverProprio = CriarDriver(TVUDiPosPrinterModelo::ppTexto);
-      fsPosPrinterClass = fsDriverProprio.get();
-      fsModelo = TVUDiPosPrinterModelo::ppTexto;
-    } else {
-      SetModelo(TVUDiPosPrinterModelo::ppTexto);
+    if (fsPosPrinterClass == fsModeloExterno) {
+      // The external driver goes away: back to the plain model, with the handler of the loaded form.
+      fsOnEnviarStringDevice = fsOnEnviarStringDevicePadrao;
+      fsModeloExterno = nullptr;
+      fsPosPrinterClass = nullptr;
+      fsModelo = TVUDiPosPrinterModelo::ppExterno;
     }
+    fsModeloExterno = nullptr;
+    SetModelo(TVUDiPosPrinterModelo::ppTexto);
     return;
   }
   fsDriverProprio.reset();
