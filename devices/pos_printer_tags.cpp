@@ -279,7 +279,11 @@ void TVUDiPosPrinter::TraduzirTagHandler(const std::string &aTag, std::string &t
   if (fsTagProcessor.IgnorarTags()) return;
   for (const std::string &t : fsPosPrinterClass->TagsNaoSuportadas())
     if (PosLowerStr(t) == aTag) return;
-  if (!fsPosPrinterClass->TraduzirTag(aTag, tagTraduzida)) tagTraduzida = TraduzirTagSimples(aTag);
+  std::string doDriver;
+  const bool driverTraduziu = fsPosPrinterClass->TraduzirTag(aTag, doDriver);
+  // The tag's effect on the component's state holds whoever translated it.
+  tagTraduzida = TraduzirTagSimples(aTag);
+  if (driverTraduziu) tagTraduzida = doDriver;
   GravarLog("TraduzirTag(" + aTag + ") -> " + tagTraduzida, true);
 }
 

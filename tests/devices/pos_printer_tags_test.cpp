@@ -188,3 +188,24 @@ TEST(PosPrinterTagsTest, AsciiArtImageBecomesARaster) {
   }
   imp.p.SetModeloExterno(nullptr);
 }
+
+TEST(PosPrinterTagsTest, DriverTranslationWinsAndTheStateStillChanges) {
+  Impressora imp(M::ppTexto);
+  struct Driver : TVUDiPosPrinterClass {
+    using TVUDiPosPrinterClass::TVUDiPosPrinterClass;
+    bool TraduzirTag(const std::string &tag, std::string &r) override {
+      if (tag != "<n>") return false;
+      r = "[B]";
+      return true;
+    }
+    bool TraduzirTagBloco(const std::string &tag, const std::string &c, std::string &r) override {
+      if (tag != "<ce>") return false;
+      r = "[C:" + c + "]";
+      return true;
+    }
+  } driver(imp.p);
+  imp.p.SetModeloExterno(&driver);
+  EXPECT_EQ(imp.Imprimir("<n>a<ce>b</ce>"), "[B]a[C:b]");
+  EXPECT_TRUE(imp.p.FonteStatus().Has(F::ftNegrito));
+  imp.p.SetModeloExterno(nullptr);
+}
