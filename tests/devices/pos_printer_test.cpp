@@ -144,6 +144,16 @@ TEST(PosPrinterTest, PipelineRules) {
   p.SetPaginaDeCodigo(TVUDiPosPaginaCodigo::pcNone);
   p.Imprimir("Ação €1");
   EXPECT_EQ(cap.Tirar(), "Acao  1");
+  struct {
+    TVUDiPosPaginaCodigo pagina;
+    const char *cedilha;
+  } paginas[] = {{TVUDiPosPaginaCodigo::pc437, "87"},  {TVUDiPosPaginaCodigo::pc860, "87"},
+                 {TVUDiPosPaginaCodigo::pc1252, "E7"}, {TVUDiPosPaginaCodigo::pcUTF8, "C3 A7"}};
+  for (const auto &c : paginas) {
+    p.SetPaginaDeCodigo(c.pagina);
+    p.Imprimir("ç");
+    EXPECT_EQ(Hex(cap.Tirar()), c.cedilha) << static_cast<int>(c.pagina);
+  }
   // ANSI bytes from older texts are read as CP1252.
   p.SetPaginaDeCodigo(TVUDiPosPaginaCodigo::pc850);
   p.Imprimir("\xE7");
