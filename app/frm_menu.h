@@ -137,6 +137,19 @@ class TFrmMenu : public QMainWindow {
   // F12: the cash drawer, for administrators only.
   void AbrirGavetaClick();
 
+  // --- Printouts of the sale screen (raw text to the ports of Comando…Comando6, or the report
+  // forms when ImpDir*.txt exist) ---
+  virtual void PrintClick();          // customer receipt; a port that cannot be written raises
+  virtual void PrintDeliveryClick();  // delivery note, second copy on Comando6 when CH1 is ticked
+  virtual void Print2Click();         // production ticket of the Imprimir groups (Comando2); raises
+  virtual void Print3Click();         // … of the Imprimir2 groups (Comando3)
+  virtual void Print4Click();         // … of the Imprimir3 groups (Comando4)
+  virtual void PrintReservaClick();   // the Imprimir ticket on the receipt port
+  virtual void SpeedImpressoClick();  // "Imprimir entrega": toggles CH1, mirrored by CheckBox7
+  virtual void SpeedButton5Click();   // "Imprimir Comanda": reprint of a chosen open sale
+  virtual void SpeedButton8Click();   // "Configurar Local impr.": the receipt port into Print1.txt
+  QCheckBox *CheckBox7 = nullptr;     // mirrors CH1 after "Imprimir entrega"
+
   // --- Option handlers (file beside the program toggled by its control) ---
   void CheckBox2Click();
   void CheckBox3Click();
