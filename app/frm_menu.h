@@ -149,6 +149,18 @@ class TFrmMenu : public QMainWindow {
   virtual void SpeedButton5Click();   // "Imprimir Comanda": reprint of a chosen open sale
   virtual void SpeedButton8Click();   // "Configurar Local impr.": the receipt port into Print1.txt
   QCheckBox *CheckBox7 = nullptr;     // mirrors CH1 after "Imprimir entrega"
+  virtual void SpeedCheckClick();     // hidden "Imprimir Entrega": toggles CH1
+  virtual void SpeedCorteClick();     // "Criar Corte.qvx"
+  virtual void SpeedNegritoClick();   // "Criar Negrito.qvx"
+  virtual void SpeedTrocaClick();     // "Imprimir TROCA": the exchange note of a typed comanda
+  virtual void SpeedExtratoClick();   // check extract on the receipt port
+  QString SenhaChamada() const;       // DBText1: the sale's call number
+ protected:
+  void ImprimirFicha(int tipo, const QString &porta);
+  void ImprimirFichaRelatorio(int codigo);
+  void ImprimirEntrega(const QString &porta, const QString &faixa);
+
+ public:
 
   // --- Option handlers (file beside the program toggled by its control) ---
   void CheckBox2Click();
