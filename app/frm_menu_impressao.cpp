@@ -342,25 +342,38 @@ void TFrmMenu::ImprimirFicha(int tipo, const QString &porta) {
 void TFrmMenu::ImprimirFichaRelatorio(int codigo) {
   TDM1 &dm = DM();
   TADOQuery &itens = dm.VendaDados;
+  // Databases made before the item's choice column was kept hold the choice in memory.
+  const bool guardaEscolha = itens.HasField("Selecionado");
+  QStringList escolhidos;
   for (itens.First(); !itens.Eof(); itens.Next()) {
     const TItem item = ItemAtual(itens);
     const TGrupoItem g = GrupoDoItem(dm, item.Descricao);
+    bool escolhe = false;
     if (g.Encontrado) {
       if (g.Flag[0].trimmed().isEmpty() || item.Adicional()) continue;
-      itens.Edit();
-      itens.FieldByName("Selecionado").SetAsString("2");
-      itens.Post();
+      escolhe = true;
     } else {
-      itens.Edit();
-      if (!item.Adicional()) itens.FieldByName("Selecionado").SetAsString("2");
-      itens.FieldByName("Local").SetAsString("P1");
-      itens.Post();
+      escolhe = !item.Adicional();
     }
+    const bool muda = (escolhe && guardaEscolha) || !g.Encontrado;
+    if (escolhe && item.Local != "*") escolhidos << QString::number(itens.FieldByName("CodigoItem").AsInteger());
+    if (!muda) continue;
+    itens.Edit();
+    if (escolhe && guardaEscolha) itens.FieldByName("Selecionado").SetAsString("2");
+    if (!g.Encontrado) itens.FieldByName("Local").SetAsString("P1");
+    itens.Post();
   }
-  TDM1::Reopen(itens,
-                "Select * from VendaDados where codigovenda =:PAR1 and Selecionado = :PAR2 and "
-                "(Local is null or Local <> :PAR3)",
-                {codigo, QStringLiteral("2"), QStringLiteral("*")});
+  if (guardaEscolha)
+    TDM1::Reopen(itens,
+                  "Select * from VendaDados where codigovenda =:PAR1 and Selecionado = :PAR2 and "
+                  "(Local is null or Local <> :PAR3)",
+                  {codigo, QStringLiteral("2"), QStringLiteral("*")});
+  else
+    // Item keys are the database's own integers.
+    TDM1::Reopen(itens,
+                  "Select * from VendaDados where codigovenda =:PAR1 and CodigoItem in (" +
+                      (escolhidos.isEmpty() ? QStringLiteral("0") : escolhidos.join(',')) + ")",
+                  {codigo});
   if (itens.IsEmpty()) return;
   TFrmImp3 form(dm, SenhaChamada());
   form.Impressora = MemoPrinter2 ? MemoPrinter2->toPlainText().trimmed() : QString();

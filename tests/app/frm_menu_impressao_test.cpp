@@ -1,0 +1,401 @@
+// The sale screen's printouts received on loopback printer ports, and the report variants read back from PDF.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QWidget>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/frm_imp.h"
+#include "app/raw_printout.h"
+#include "app_fixture.h"
+#include "data/dm1.h"
+#include "platform/code_page.h"
+#include "platform/program_files.h"
+#include "platform/report/report_layout.h"
+#include "platform/report/report_output.h"
+#include "platform/report/report_pdf.h"
+
+namespace {
+
+// A printer on a loopback port: each printout is one connection; Recebido() takes the next one whole.
+class TImpressoraTcp {
+ public:
+  TImpressoraTcp() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(fd_, 8);
+    socklen_t n = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
+    porta_ = ntohs(a.sin_port);
+  }
+  ~TImpressoraTcp() { ::close(fd_); }
+  std::string Porta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
+
+  // The bytes of the next printout; empty when none came.
+  std::string Recebido() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 2000) <= 0) return {};
+    int c = ::accept(fd_, nullptr, nullptr);
+    std::string bytes;
+    char buf[4096];
+    for (;;) {
+      pollfd q{c, POLLIN, 0};
+      if (::poll(&q, 1, 2000) <= 0) break;
+      ssize_t r = ::read(c, buf, sizeof buf);
+      if (r <= 0) break;
+      bytes.append(buf, size_t(r));
+    }
+    ::close(c);
+    return bytes;
+  }
+  // True when no printout is waiting.
+  bool Nada() {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 100) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  int porta_ = 0;
+};
+
+// Reports go to PDF files and their text is read back.
+class TSaidaPdf : public ReportOutputService {
+ public:
+  explicit TSaidaPdf(std::filesystem::path pasta) : pasta_(std::move(pasta)) {}
+  void Print(const ReportDocument &doc, const ReportPrintOptions &options) override {
+    ReportPdfFilter f;
+    f.FileName = QString::fromStdString((pasta_ / ("r" + std::to_string(Textos.size()) + ".pdf")).string());
+    WriteReportPdf(doc, f);
+    QProcess p;
+    p.start("pdftotext", {"-layout", f.FileName, "-"});
+    p.waitForFinished(20000);
+    Textos << QString::fromUtf8(p.readAllStandardOutput());
+    Impressoras << options.PrinterName;
+  }
+  void Preview(const ReportDocument &doc, const ReportPrintOptions &options, const ReportPdfFilter &) override {
+    Print(doc, options);
+  }
+  QStringList Textos, Impressoras;
+
+ private:
+  std::filesystem::path pasta_;
+};
+
+std::string Ansi(const char *utf8) { return Utf8ToAnsi(utf8); }
+
+class ImpressaoTest : public AppTest {
+ protected:
+  ImpressaoTest() {
+    Executar("delete from Impresso");
+    Executar(
+        "insert into Impresso (Linha1, Linha2, Linha3, Linha4, Linha5, Linha6, Linha7, Linha8, Linha9, Linha10, Linha11, "
+        "Linha12, Linha13, Linha14, Linha15, Linha16, Linha17) values ('LANCHONETE BOA', 'Rua A, 1', '', 'Senha: ', "
+        "'Atendente: ', '======', 'Data: ', '-- itens --', '..........', '__________', 'TOTAL: ', 'RECEBIDO: ', "
+        "'TROCO: ', 'Volte sempre', 'NAO', '', 'Obrigado')");
+    Executar("delete from Grupos");
+    Executar("insert into Grupos (Descricao, Imprimir, Imprimir2, Imprimir3) values ('COZINHA', 'S', '', '')");
+    Executar("insert into Grupos (Descricao, Imprimir, Imprimir2, Imprimir3) values ('BAR', '', 'S', '')");
+    Executar("insert into Grupos (Descricao, Imprimir, Imprimir2, Imprimir3) values ('BALCAO', '', '', '')");
+    Executar("delete from Cad_prod");
+    for (auto [desc, grupo] : {std::pair{"X-BURGER", "COZINHA"}, {"CHOPP", "BAR"}, {"BALA", "BALCAO"},
+                               {"BACON", "COZINHA"}, {"SUCO 100%", "BAR"}, {"SEM GRUPO", "INEXISTENTE"}})
+      Executar("insert into Cad_prod (Codigo, Descricao, Grupo, TipoProduto) values (1, :PAR1, :PAR2, 'Produto')",
+               {desc, grupo});
+    for (const char *f : {"Print1.txt", "Localcomanda2.txt", "Localcomanda3.txt", "Localcomanda4.txt",
+                          "Localcomanda6.txt"})
+      WriteValueFile(f, (f == std::string("Print1.txt") ? recibo : f == std::string("Localcomanda2.txt") ? p1
+                         : f == std::string("Localcomanda3.txt")                                     ? p2
+                         : f == std::string("Localcomanda4.txt")                                     ? p3
+                                                                                                      : entrega)
+                            .Porta());
+    Menu().DefinirOperador("MARIA", "MARIA VENDAS", "LOJA 2");
+    Menu().FormActivate();
+    senha = new QLabel("42", &Menu());
+    senha->setObjectName("DBText1");
+  }
+
+  // A sale with its items (description, quantity, unit, note); made current.
+  int Venda(const QList<std::tuple<QString, double, double, QString>> &itens, const QString &cliente = "JOAO",
+            const QString &status2 = {}) {
+    Executar(
+        "insert into Venda (Cliente, TotalGeral, Status, Status2, Endereco, Bairro, FoneCliente, Celular, Cidade, "
+        "PontoRef, Observacao, Vendedor, Data) values (:PAR1, 0, 'Aberta', :PAR2, 'Rua B, 2', 'Centro', '3333', "
+        "'9999', 'Recife', 'Praca', 'sem cebola', 'MARIA VENDAS', :PAR3)",
+        {cliente, status2, QDateTime::currentDateTime()});
+    const int codigo = Linhas("select max(Codigo) from Venda").first().toInt();
+    double total = 0;
+    for (auto &[desc, q, u, nota] : itens) {
+      Executar(
+          "insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal, ClassFiscal) values "
+          "(:PAR1, :PAR2, :PAR3, :PAR4, :PAR5, :PAR6)",
+          {codigo, desc, q, u, q * u, nota});
+      total += q * u;
+    }
+    Executar("update Venda set TotalGeral = :PAR1 where Codigo = :PAR2", {total, codigo});
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo = :PAR1", {codigo});
+    return codigo;
+  }
+
+  TImpressoraTcp recibo, p1, p2, p3, entrega;
+  QLabel *senha = nullptr;
+};
+
+std::string Linha(const std::string &s) { return s + "\r\n"; }
+// Bytes of a literal, NULs included.
+template <size_t N>
+std::string B(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+std::string Vezes(const std::string &s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+bool Contem(const std::string &tudo, const std::string &parte) { return tudo.find(parte) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(ImpressaoTest, ReceiptCarriesItsLayoutItemsAndAmounts) {
+  QWidget troco;
+  troco.setObjectName("FrmTroco");
+  auto *e1 = new QLineEdit("20,00", &troco);
+  e1->setObjectName("Edit1");
+  auto *e3 = new QLineEdit("5,00", &troco);
+  e3->setObjectName("Edit3");
+  const int codigo = Venda({{"X-BURGER", 2, 5, ""}, {"BACON", 2, 5, "(IA)"}, {"CHOPP", 1, 1234.5, ""}}, "JOSÉ");
+  Menu().PrintClick();
+  const std::string r = recibo.Recebido();
+  const std::string esperado = Linha("LANCHONETE BOA") + Linha("Rua A, 1") + Linha("======") +
+                               Linha("---SENHA-----PAINEL---------------------") + Linha("") +
+                               Linha("=> Senha: 42 <=") + Linha("") +
+                               Linha("---SENHA-----PAINEL---------------------") + Linha("Atendente: MARIA") +
+                               Linha(Ansi("Cliente: JOSÉ"));
+  EXPECT_EQ(r.substr(0, esperado.size()), esperado);
+  EXPECT_TRUE(Contem(r, Linha("Data: " + QDate::currentDate().toString("dd/MM/yyyy").toStdString()).substr(0, 16)));
+  for (const std::string &l : {Linha("-- itens --") + Linha("Qtd X Unt. Total Descricao") + Linha(".........."),
+                               Linha("2 5,00 10,00  X-BURGER "), Linha("2 5,00 10,00  =>BACON (IA)"),
+                               Linha("1 1.234,50 1.234,50 CHOPP "),
+                               Linha("__________") + Linha("TOTAL: 1.254,50") + Linha("RECEBIDO: 20,00") +
+                                   Linha("TROCO: 5,00") + Linha("Volte sempre") + Linha("Obrigado") +
+                                   Linha("Comanda: " + std::to_string(codigo)) + "\r\n\r\n\r\n\r\n\r\n\r\n"})
+    EXPECT_TRUE(Contem(r, l)) << l;
+  EXPECT_FALSE(Contem(r, "NAO")) << "Linha15 is not printed";
+  EXPECT_FALSE(Contem(r, "\x1b")) << "no codes without the flag files";
+  EXPECT_TRUE(Contem(r.substr(r.size() - 6), "\r\n\r\n\r\n"));
+}
+
+TEST_F(ImpressaoTest, ReceiptFlagFilesGiveTheirCodes) {
+  struct Caso {
+    const char *nome;
+    std::vector<const char *> flags;
+    std::string espera;
+  } casos[] = {
+      {"wide bold title", {"Expandido.qvx"},
+       B("\x1bW\x01\x1b\x45LANCHONETE BOA\x1bW\x00\r\n\x1b\x46\r\n\r\n")},
+      {"large call number", {"Negrito.qvx"},
+       B("\x1bW\x01\x1b\x45\x1b\x0e\x12=> Senha: 42 <=\x1b\x46\r\n\x1b\x14\x1bW\x00\r\n\r\n")},
+      {"cut of the receipt", {"CortePrinc.qvx"}, std::string("\r\n\r\n\r\n\r\n\x1bm\r\n")},
+  };
+  for (const Caso &c : casos) {
+    for (const char *f : c.flags) CreateFlag(f);
+    Venda({{"X-BURGER", 1, 5, ""}});
+    Menu().PrintClick();
+    const std::string r = recibo.Recebido();
+    EXPECT_TRUE(Contem(r, c.espera)) << c.nome;
+    for (const char *f : c.flags) DeleteFlag(f);
+  }
+}
+
+TEST_F(ImpressaoTest, DataNeverBecomesPrinterCommands) {
+  Venda({{"BOLO</corte><gaveta>", 1, 5, QString::fromLatin1("\x1bp\x00\x19\xfa", 5)}}, "ANA\x1b@");
+  Menu().PrintClick();
+  const std::string r = recibo.Recebido();
+  EXPECT_TRUE(Contem(r, "BOLO</corte><gaveta> ")) << "tags print as text";
+  EXPECT_TRUE(Contem(r, Linha("Cliente: ANA @")));
+  EXPECT_FALSE(Contem(r, "\x1b")) << "no escape byte from the data";
+  EXPECT_EQ(std::string(TextoRaw(QString::fromStdString(std::string("a\x07\nb")))), "a  b");
+  // The production ticket and the delivery note take the same path.
+  Menu().PrintReservaClick();
+  EXPECT_FALSE(Contem(recibo.Recebido(), "\x1b"));
+}
+
+TEST_F(ImpressaoTest, ExternalSaleAndUnwritablePort) {
+  Venda({{"X-BURGER", 1, 5, ""}}, "JOAO", "Venda Externa");
+  Menu().PrintClick();
+  EXPECT_TRUE(recibo.Nada());
+
+  Venda({{"X-BURGER", 1, 5, ""}});
+  Menu().Comando->setText("TCP:127.0.0.1:1");
+  Ok();
+  Menu().PrintClick();
+  EXPECT_EQ(Mensagens().last(), "IMPRESSORA COM PROBLEMA");
+}
+
+TEST_F(ImpressaoTest, ProductionTicketsSplitByGroupAndMarkItems) {
+  const int codigo = Venda({{"X-BURGER", 1, 10, ""}, {"CHOPP", 2, 7, ""}, {"BALA", 3, 1, ""}, {"BACON", 1, 3, "(IA)"},
+                            {"SEM GRUPO", 1, 2, ""}, {"SUCO%", 1, 1, ""}});
+  Menu().Print2Click();
+  const std::string t1 = p1.Recebido();
+  EXPECT_TRUE(Contem(t1, Linha("  COMANDA DE CONFERENCIA") + Linha("Senha: 42 Cliente: JOAO") +
+                              Linha("Atendente: MARIA")));
+  EXPECT_TRUE(Contem(t1, Linha("Quant.   Descricao") + Linha("======") + Linha("1       X-BURGER ") +
+                              Linha(std::string(40, '-')) + Linha(std::string(40, '-')) + Linha(std::string(40, '-')) +
+                              Linha("1         |--> BACON (IA)") + Linha(std::string(40, '-')) +
+                              Linha("1       SEM GRUPO ") + Linha(std::string(40, '-'))))
+      << t1;
+  EXPECT_FALSE(Contem(t1, "CHOPP"));
+  EXPECT_TRUE(Contem(t1, Linha("1       SUCO% "))) << "a wildcard matches only itself: an unknown product";
+  EXPECT_TRUE(Contem(t1, Linha("TOTAL GERAL DA VENDA: 33,00") + Linha("Comanda: " + std::to_string(codigo)) +
+                             Vezes("\r\n", 14)))
+      << "five blank lines, then nine without Corte.qvx";
+
+  Menu().Print3Click();
+  const std::string t2 = p2.Recebido();
+  EXPECT_TRUE(Contem(t2, Linha("Senha: 42") + Linha("Atendente: MARIA") + Linha("Cliente: JOAO") + Linha("======")));
+  EXPECT_TRUE(Contem(t2, Linha("2       CHOPP  -> R$14,00")));
+  EXPECT_FALSE(Contem(t2, "X-BURGER")) << "already sent";
+  EXPECT_TRUE(Contem(t2, Linha("__________") + Linha("Comanda: " + std::to_string(codigo))));
+
+  Menu().Print4Click();
+  EXPECT_TRUE(p3.Nada()) << "no item for printer 3: no port opened";
+  Menu().Print2Click();
+  EXPECT_TRUE(p1.Nada()) << "a second call prints nothing";
+  EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + QString::number(codigo) +
+                   " and Local = '*' order by CodigoItem"),
+            QStringList({"X-BURGER", "CHOPP", "BACON", "SEM GRUPO", "SUCO%"}));
+}
+
+TEST_F(ImpressaoTest, TicketTitleTotalsAndCut) {
+  CreateFlag("Expandido.qvx");
+  CreateFlag("Totv.txt");
+  CreateFlag("Corte.qvx");
+  Menu().CH1->setChecked(true);
+  Venda({{"X-BURGER", 1, 10, ""}, {"CHOPP", 1, 7, ""}});
+  Menu().Print2Click();
+  const std::string t1 = p1.Recebido();
+  EXPECT_EQ(t1.substr(0, 3 + 17), std::string("\x1bW\x01  E N T R E G A\r\n", 20));
+  EXPECT_FALSE(Contem(t1, "TOTAL GERAL")) << "Totv.txt";
+  EXPECT_FALSE(Contem(t1, std::string(40, '-')));
+  EXPECT_TRUE(Contem(t1, "\r\n\r\n\r\n\r\n\r\n\x1bm\r\n")) << "five blank lines and the cut";
+  Menu().Print3Click();
+  const std::string t2 = p2.Recebido();
+  EXPECT_TRUE(Contem(t2, "  COMANDA DE CONFERENCIA\r\n"));
+  EXPECT_TRUE(Contem(t2, Linha("__________"))) << "Linha10 is printed with Totv.txt";
+}
+
+TEST_F(ImpressaoTest, DeliveryNotePrintsBothCopies) {
+  Menu().CH1->setChecked(true);
+  Venda({{"X-BURGER", 2, 5, ""}, {"BACON", 2, 5, "(IA)"}});
+  Menu().PrintDeliveryClick();
+  const std::string c1 = recibo.Recebido(), c2 = entrega.Recebido();
+  for (auto [copia, faixa] : {std::pair{&c1, "------------CONFERENCIA----------------"},
+                              std::pair{&c2, "------------ENTREGADOR----------------"}}) {
+    EXPECT_TRUE(Contem(*copia, Linha("======") + Linha("Senha: 42") + Linha("      **** E N T R E G A ****") +
+                                   Linha(faixa) + Linha("Dados do cliente:") + Linha("Nome: JOAO") +
+                                   Linha("Endereco: Rua B, 2") + Linha("Bairro: Centro") + Linha("Fone: 3333") +
+                                   Linha("Celular: 9999") + Linha("Cidade: Recife") + Linha("Referencia: Praca") +
+                                   Linha("Obs.: sem cebola") + Linha(std::string(40, '-'))))
+        << *copia;
+    EXPECT_TRUE(Contem(*copia, Linha("2 5,00 10,00  **BACON (IA)")));
+    EXPECT_TRUE(Contem(*copia, "\r\n\r\n\r\n\r\n\x1bw\r\n\x1bm\r\n")) << "cut without Corte.qvx";
+  }
+  Menu().CH1->setChecked(false);
+  Menu().PrintDeliveryClick();
+  EXPECT_FALSE(recibo.Recebido().empty());
+  EXPECT_TRUE(entrega.Nada()) << "one copy when not a delivery";
+}
+
+TEST_F(ImpressaoTest, PrinterOptions) {
+  const QString antes = Menu().Comando->text();
+  dialogs.QueueInputCancel();
+  Menu().SpeedButton8Click();
+  EXPECT_EQ(Menu().Comando->text(), antes);
+
+  dialogs.QueueInput("/tmp/qualquer/arquivo");
+  Ok();
+  Menu().SpeedButton8Click();
+  EXPECT_EQ(Menu().Comando->text(), antes) << "a path is not a printer port";
+
+  dialogs.QueueInput("COM3");
+  Ok();
+  Menu().SpeedButton8Click();
+  EXPECT_EQ(Menu().Comando->text(), "COM3");
+  EXPECT_EQ(ReadValueFile("Print1.txt"), "COM3");
+  EXPECT_EQ(Mensagens().last(), "Comando alterado com sucesso");
+
+  const bool ch1 = Menu().CH1->isChecked();
+  Menu().SpeedImpressoClick();
+  EXPECT_EQ(Menu().CH1->isChecked(), !ch1);
+  EXPECT_EQ(Menu().CheckBox7->isChecked(), !ch1);
+  Menu().SpeedImpressoClick();
+  EXPECT_EQ(Menu().CheckBox7->isChecked(), ch1);
+
+  Ok();
+  Menu().SpeedCorteClick();
+  EXPECT_TRUE(FlagExists("Corte.qvx"));
+}
+
+TEST_F(ImpressaoTest, ReportVariantsRenderThroughTheEngine) {
+  TSaidaPdf saida(dir.Path());
+  ReportOutputService::Install(&saida);
+  struct Restaura {
+    ~Restaura() { ReportOutputService::Install(nullptr); }
+  } restaura;
+  QWidget troco;
+  troco.setObjectName("FrmTroco");
+  auto *e1 = new QLineEdit("50,00", &troco);
+  e1->setObjectName("Edit1");
+  auto *e3 = new QLineEdit("3,00", &troco);
+  e3->setObjectName("Edit3");
+  Menu().MemoPrinter->setPlainText("Termica\r\n");
+
+  CreateFlag("ImpDir.txt");
+  Venda({{"X-BURGER", 2, 5, ""}}, "JOAO", "Venda Externa");
+  Menu().CH1->setChecked(false);
+  Menu().PrintClick();
+  ASSERT_EQ(saida.Textos.size(), 1);
+  for (const char *t : {"LANCHONETE BOA", "Cliente: JOAO", "X-BURGER", "10,00", "Pago: 50,00", "Troco: 3,00", "Brivo"})
+    EXPECT_TRUE(saida.Textos[0].contains(t)) << t << "\n" << saida.Textos[0].toStdString();
+  EXPECT_EQ(saida.Impressoras[0], "Termica");
+  EXPECT_TRUE(recibo.Nada());
+
+  Menu().CH1->setChecked(true);
+  Menu().PrintClick();
+  ASSERT_EQ(saida.Textos.size(), 2);
+  EXPECT_TRUE(saida.Textos[1].contains("ENTREGA"));
+  EXPECT_FALSE(Menu().CH1->isChecked()) << "the report receipt clears the delivery mark";
+
+  CreateFlag("ImpDir2.txt");
+  Menu().PrintClick();
+  ASSERT_EQ(saida.Textos.size(), 3);
+  EXPECT_TRUE(saida.Textos[2].contains("PEDIDO DE VENDA"));
+
+  Executar("update Venda set Status = 'NFCE ENVIADA'");
+  DM().Venda.Requery();
+  Menu().PrintClick();
+  EXPECT_EQ(saida.Textos.size(), 3) << "an authorised NFC-e without the second copy prints nothing";
+
+  // Printer 1's report ticket for a counter sale.
+  CreateFlag("ImpDir3.txt");
+  Venda({{"X-BURGER", 1, 10, ""}, {"CHOPP", 1, 7, ""}});
+  Menu().Print2Click();
+  ASSERT_EQ(saida.Textos.size(), 4);
+  EXPECT_TRUE(saida.Textos[3].contains("X-BURGER"));
+  EXPECT_FALSE(saida.Textos[3].contains("CHOPP"));
+  EXPECT_TRUE(p1.Nada());
+
+  TFrmImp::RLGaveta();
+  ASSERT_EQ(saida.Textos.size(), 5);
+  EXPECT_TRUE(saida.Textos[4].contains("Abertura de gaveta"));
+  EXPECT_TRUE(saida.Textos[4].contains("Assinatura"));
+}
