@@ -292,9 +292,9 @@ std::unique_ptr<Report> TFrmImp::CriarRLGaveta() {
 void TFrmImp::ImprimirRlVenda() { Imprimir(*CriarRlVenda(), Impressora); }
 void TFrmImp::ImprimirRL2() { Imprimir(*CriarRL2(), Impressora); }
 
-void TFrmImp::RLGaveta() {
+void TFrmImp::RLGaveta(const QString &impressora) {
   try {
-    Imprimir(*CriarRLGaveta(), {});
+    Imprimir(*CriarRLGaveta(), impressora);
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

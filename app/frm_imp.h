@@ -25,9 +25,9 @@ class TFrmImp {
   void ImprimirRlVenda();  // the receipt
   void ImprimirRL2();      // the delivery receipt, with the current customer's address
 
-  // The drawer-opening page ("Abertura de gaveta", date, signature line) to the selected printer;
-  // a print error is shown by the error box.
-  static void RLGaveta();
+  // The drawer-opening page ("Abertura de gaveta", date, signature line) to the selected printer
+  // (empty: the default one); a print error is shown by the error box.
+  static void RLGaveta(const QString &impressora = {});
 
   // The reports as printed (built from the form's data); for previews and tests.
   std::unique_ptr<Report> CriarRlVenda() const;

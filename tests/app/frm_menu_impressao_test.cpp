@@ -8,6 +8,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <QDialog>
+#include <QTableWidget>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -398,4 +402,68 @@ TEST_F(ImpressaoTest, ReportVariantsRenderThroughTheEngine) {
   ASSERT_EQ(saida.Textos.size(), 5);
   EXPECT_TRUE(saida.Textos[4].contains("Abertura de gaveta"));
   EXPECT_TRUE(saida.Textos[4].contains("Assinatura"));
+}
+
+TEST_F(ImpressaoTest, ReceiptOnADevicePath) {
+  int mestre = -1, escravo = -1;
+  char nome[256] = {};
+  ASSERT_EQ(::openpty(&mestre, &escravo, nome, nullptr, nullptr), 0);
+  termios t{};
+  ::tcgetattr(escravo, &t);
+  ::cfmakeraw(&t);
+  ::tcsetattr(escravo, TCSANOW, &t);
+  WriteValueFile("Print1.txt", nome);
+  Menu().FormActivate();
+  Venda({{"X-BURGER", 1, 5, ""}}, "JOSÉ");
+  Menu().PrintClick();
+  std::string r;
+  char buf[4096];
+  for (;;) {
+    pollfd p{mestre, POLLIN, 0};
+    if (::poll(&p, 1, 500) <= 0) break;
+    ssize_t n = ::read(mestre, buf, sizeof buf);
+    if (n <= 0) break;
+    r.append(buf, size_t(n));
+  }
+  ::close(escravo);
+  ::close(mestre);
+  EXPECT_TRUE(Contem(r, "LANCHONETE BOA\r\n"));
+  EXPECT_TRUE(Contem(r, "Cliente: JOS\xc9\r\n")) << "ANSI code page";
+  EXPECT_TRUE(Contem(r, "1 5,00 5,00   X-BURGER \r\n"));
+}
+
+TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  const int hoje = Venda({{"X-BURGER", 1, 5, ""}}, "HOJE");
+  Venda({{"CHOPP", 1, 7, ""}}, "EFETUADA");
+  Executar("update Venda set Status = 'Efetuada' where Cliente = 'EFETUADA'");
+  Venda({{"BALA", 1, 1, ""}}, "ANTIGA");
+  Executar("update Venda set Data = :PAR1 where Cliente = 'ANTIGA'", {QDateTime::currentDateTime().addDays(-3)});
+  QueueModal([&](QDialog &d) {
+    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    EXPECT_EQ(d.windowTitle(), "Escolha a comanda");
+    EXPECT_EQ(grade ? grade->rowCount() : 0, 1) << "only recent sales not yet done";
+    return int(QDialog::Accepted);
+  });
+  Menu().Chamadas.clear();
+  Menu().SpeedButton5Click();
+  EXPECT_TRUE(Contem(recibo.Recebido(), "Comanda: " + std::to_string(hoje) + "\r\n"));
+  EXPECT_EQ(Menu().Chamadas, QStringList{"inserirClick"});
+
+  // The exchange note: a typed number matches literally; none found says so and still starts a sale.
+  TSaidaPdf saida(dir.Path());
+  ReportOutputService::Install(&saida);
+  dialogs.QueueInput(QString::number(hoje));
+  Menu().SpeedTrocaClick();
+  ReportOutputService::Install(nullptr);
+  ASSERT_EQ(saida.Textos.size(), 1);
+  EXPECT_TRUE(saida.Textos[0].contains("Romaneio de troca"));
+  EXPECT_TRUE(saida.Textos[0].contains("X-BURGER"));
+  dialogs.QueueInput("%");
+  Ok();
+  Menu().SpeedTrocaClick();
+  EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
+  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick", "inserirClick"}));
 }
