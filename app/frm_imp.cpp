@@ -161,7 +161,8 @@ std::unique_ptr<Report> NovoRelatorio(const QString &nome) {
   return r;
 }
 
-// A detail band per item: `preencher` lays the item's controls out, `atual` follows the record.
+// A detail band per item: `preencher` lays one item's controls out; each record sets the texts of the
+// band's controls from the same layout made for its item.
 void Detalhe(Report &r, std::shared_ptr<const std::vector<TItemRelatorio>> itens,
              const std::function<void(Pilha &, const TItemRelatorio &)> &preencher) {
   r.RecordCount = int(itens->size());
@@ -169,14 +170,18 @@ void Detalhe(Report &r, std::shared_ptr<const std::vector<TItemRelatorio>> itens
   r.OnRecord = [atual](int registro) { *atual = registro; };
   ReportBand &band = r.AddBand(BandKind::Detail, "Detalhe", 0);
   const double largura = r.ContentWidth();
+  Pilha molde(band, largura);
+  preencher(molde, TItemRelatorio{});
   band.BeforePrint = [itens, atual, preencher, largura](ReportBand &b, const ReportState &) {
     if (*atual < 0 || *atual >= int(itens->size())) return false;
-    // The band is rebuilt for each record from the item's texts.
-    auto &controles = const_cast<std::vector<std::unique_ptr<ReportControl>> &>(b.Controls());
-    controles.clear();
-    b.Height = 0;
-    Pilha p(b, largura);
+    ReportBand rascunho(BandKind::Detail, "Rascunho", 0);
+    Pilha p(rascunho, largura);
     preencher(p, (*itens)[*atual]);
+    for (size_t i = 0; i < b.Controls().size() && i < rascunho.Controls().size(); ++i) {
+      auto *destino = dynamic_cast<ReportText *>(b.Controls()[i].get());
+      auto *origem = dynamic_cast<ReportText *>(rascunho.Controls()[i].get());
+      if (destino && origem) destino->Text = origem->Text;
+    }
     return true;
   };
 }
