@@ -139,8 +139,8 @@ class TFrmMenu : public QMainWindow {
 
   // --- Printouts of the sale screen (raw text to the ports of Comando…Comando6, or the report
   // forms when ImpDir*.txt exist) ---
-  virtual void PrintClick();          // customer receipt; a port that cannot be written raises
-  virtual void PrintDeliveryClick();  // delivery note, second copy on Comando6 when CH1 is ticked
+  virtual void PrintClick();          // customer receipt; a raw port that fails says "IMPRESSORA COM PROBLEMA"
+  virtual void PrintDeliveryClick();  // delivery note, second copy on Comando6 when CH1 is ticked (own message)
   virtual void Print2Click();         // production ticket of the Imprimir groups (Comando2); raises
   virtual void Print3Click();         // … of the Imprimir2 groups (Comando3)
   virtual void Print4Click();         // … of the Imprimir3 groups (Comando4)

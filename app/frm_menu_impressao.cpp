@@ -559,7 +559,7 @@ void TFrmMenu::SpeedButton5Click() {
     if (!ChImpSempre->isChecked() ||
         Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
       PrintClick();
-    if (PageControl2) PageControl2->setCurrentIndex(0);
+    if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
     inserirClick();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
@@ -581,7 +581,7 @@ void TFrmMenu::SpeedTrocaClick() {
     } else {
       ShowMessage("Comanda não encontrada");
     }
-    if (PageControl2) PageControl2->setCurrentIndex(0);
+    if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
     inserirClick();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));

@@ -467,3 +467,20 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
   EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick", "inserirClick"}));
 }
+
+TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {
+  Venda({{"BALA", 3, 1, ""}});
+  Menu().Print2Click();
+  EXPECT_TRUE(p1.Nada()) << "no flagged item: no port opened";
+  Menu().PrintReservaClick();
+  const std::string reserva = recibo.Recebido();
+  EXPECT_TRUE(Contem(reserva, Linha("======") + Linha(std::string(40, '-')) + Linha("TOTAL GERAL DA VENDA: 3,00")))
+      << "header, the item's separator and the total, no item line";
+  EXPECT_FALSE(Contem(reserva, "BALA"));
+
+  Menu().SpeedExtratoClick();
+  const std::string extrato = recibo.Recebido();
+  EXPECT_TRUE(Contem(extrato, Linha("   E X T R A T O - SIMPLES CONFERENCIA") + Linha("") + Linha("Mesa: ")));
+  EXPECT_TRUE(Contem(extrato, Linha("BALA ") + Linha(std::string(19, ' ') + "3" + std::string(8, ' ') + "1,00  3,00")));
+  EXPECT_TRUE(Contem(extrato, Linha("") + Linha("\x1bw") + Linha("") + Linha("")));
+}
