@@ -118,8 +118,17 @@ double TVUDiBALLibratek::LePeso(int millisecTimeOut) {
   fpUltimaResposta.clear();
   const auto limite = Clock::now() + std::chrono::milliseconds(millisecTimeOut);
   double leitura = 0;
+  bool leu = false;
   while (leitura <= 0 && Clock::now() < limite) {
+    const double anterior = fpUltimoPesoLido;
+    const std::string respostaAnterior = fpUltimaResposta;
     LeSerial(MsAte(limite));
+    // A wait cut short by the deadline, with nothing received, does not turn what the scale said into an error.
+    if (leu && fpUltimaResposta.empty() && fpUltimoPesoLido == -9 && Clock::now() >= limite) {
+      fpUltimoPesoLido = anterior;
+      fpUltimaResposta = respostaAnterior;
+    }
+    leu = true;
     leitura = fpUltimoPesoLido;
   }
   return leitura;
