@@ -1,7 +1,13 @@
-// A scale at the far end of a pseudo-terminal: answers each request of its model, or sends by itself.
+// A scale at the far end of a pseudo-terminal (shared by the device and screen tests): answers each request
+// of its model, or sends by itself.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,5 +43,55 @@ class ScaleEmulator {
   std::atomic<bool> fParar{false};
   std::thread fThread;
 };
+
+inline ScaleEmulator::ScaleEmulator(int masterFd, std::string pedido, std::vector<std::string> respostas, int periodoMs)
+    : fFd(masterFd), fPedido(std::move(pedido)), fRespostas(std::move(respostas)), fPeriodoMs(periodoMs) {
+  fThread = std::thread([this] { Rodar(); });
+}
+
+inline ScaleEmulator::~ScaleEmulator() {
+  fParar = true;
+  fThread.join();
+}
+
+inline std::string ScaleEmulator::Recebido() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fRecebido;
+}
+
+inline void ScaleEmulator::Responder() {
+  if (fRespostas.empty()) return;
+  const std::string &r = fRespostas[std::min(fProxima, fRespostas.size() - 1)];
+  ++fProxima;
+  if (!r.empty() && ::write(fFd, r.data(), r.size()) < 0) return;
+}
+
+inline void ScaleEmulator::Rodar() {
+  using Clock = std::chrono::steady_clock;
+  auto proximoEnvio = Clock::now();
+  while (!fParar) {
+    pollfd p{fFd, POLLIN, 0};
+    if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+      char buf[512];
+      ssize_t n = ::read(fFd, buf, sizeof buf);
+      if (n > 0) {
+        {
+          std::lock_guard<std::mutex> lock(fMutex);
+          fRecebido.append(buf, static_cast<size_t>(n));
+        }
+        fPendente.append(buf, static_cast<size_t>(n));
+        if (!fPedido.empty() && fPendente.size() >= fPedido.size() &&
+            fPendente.compare(fPendente.size() - fPedido.size(), fPedido.size(), fPedido) == 0) {
+          fPendente.clear();
+          Responder();
+        }
+      }
+    }
+    if (fPedido.empty() && Clock::now() >= proximoEnvio) {
+      Responder();
+      proximoEnvio = Clock::now() + std::chrono::milliseconds(fPeriodoMs);
+    }
+  }
+}
 
 }  // namespace devtest
