@@ -69,6 +69,7 @@ TFrmQuantidade::TFrmQuantidade(const TQuantidadeEntrada &entrada, QWidget *paren
   layout->addWidget(Button2);
   layout->addWidget(CheckBox1);
   layout->addWidget(CheckBox2);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });

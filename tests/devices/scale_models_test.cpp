@@ -49,6 +49,7 @@ const ModelCase kCasos[] = {
     {"Toledo_A_Decimais100", M::balToledo, ENQ, {kToledoA}, 12.5},
     {"Toledo_Decimais100Ficam", M::balToledo, ENQ, {kToledoA, STX + "001250" + ETX}, 12.5, 1000, 2},
     {"Toledo_P03", M::balToledo, ENQ, {STX + "000" + "001250" + "000000" + CR}, 1.25},
+    {"Toledo_Eth", M::balToledo, ENQ, {STX + "02" + "XXX" + "001250" + std::string(48, '0') + ETX}, 1.25},
     {"Toledo_C", M::balToledo, ENQ, {STX + " 1,250kg" + CR}, 1.25},
     {"Toledo_Instavel", M::balToledo, ENQ, {STX + "+III,III" + ETX}, -1},
     {"Toledo_Negativo", M::balToledo, ENQ, {STX + "-III,III" + ETX}, -2},
