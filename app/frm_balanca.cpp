@@ -322,7 +322,13 @@ void TFrmBalanca::VUDiBAL1LePeso(double peso, const std::string &resposta) {
     Memo1->setPlainText("Leitura OK !");
     return;
   }
-  switch (static_cast<int>(std::trunc(VUDiBAL1->UltimoPesoLido()))) {
+  // Codes are whole numbers: a negative reading with a fraction is a weight sent with its minus sign.
+  const double lido = VUDiBAL1->UltimoPesoLido();
+  if (lido < 0 && lido != std::trunc(lido)) {
+    Memo1->setPlainText("Peso Negativo !");
+    return;
+  }
+  switch (static_cast<int>(std::trunc(lido))) {
     case -10: Memo1->setPlainText("Sobrepeso !"); break;
     case -2: Memo1->setPlainText("Peso Negativo !"); break;
     case -1: Memo1->setPlainText("Peso Instavel ! \r\nTente Nova Leitura"); break;

@@ -132,6 +132,7 @@ TEST(FrmBalanca, ReadingCodesReachTheMemo) {
   } casos[] = {{"peso", STX + "001250" + ETX, "1,250", "Leitura OK !"},
                {"instável", STX + "+III,III" + ETX, "-1,000", "Peso Instavel ! \r\nTente Nova Leitura"},
                {"negativo", STX + "-III,III" + ETX, "-2,000", "Peso Negativo !"},
+               {"peso com sinal", STX + "-001250" + ETX, "-1,250", "Peso Negativo !"},
                {"sobrepeso", STX + "+SSS,SSS" + ETX, "-10,000", "Sobrepeso !"},
                {"vazio", STX + ETX, "0,000", "TimeOut !\r\nColoque o produto sobre a Balança!"}};
   for (const auto &c : casos) {

@@ -125,11 +125,14 @@ TEST(ScaleComponent, DriverNeedsTheComponent) {
   }
 }
 
-TEST(ScaleComponent, SettledReadingWithoutBudgetSendsNothing) {
-  TVUDiBAL bal;
-  bal.SetPorta("");
+TEST_F(ScaleOnPty, SettledReadingWithoutBudgetSendsNothing) {
+  Preparar(M::balFilizola);
+  devtest::ScaleEmulator balanca(pty.master, ENQ, {STX + "01250" + ETX});
   bal.Ativar();
   EXPECT_EQ(bal.BAL().AguardarPesoEstavel(0, true), -1);
+  EXPECT_EQ(bal.BAL().AguardarPesoEstavel(-5, true), -1);
+  EXPECT_DOUBLE_EQ(bal.LePeso(1000), 1.25) << "the port works";
+  EXPECT_EQ(balanca.Recebido(), ENQ) << "only the real reading asked";
 }
 
 TEST_F(ScaleOnPty, ReadingAnInactiveScaleLeavesItInactiveAndLogs) {
