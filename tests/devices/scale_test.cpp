@@ -1,5 +1,8 @@
 // The scale component: model selection, activation, readings, price sending, monitoring and the log.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 
 #include <chrono>
@@ -276,6 +279,32 @@ TEST_F(ScaleOnPty, SelfCheckoutCommandsSendOneLetter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(balanca.Recebido(), "TZL");
   EXPECT_TRUE(Contem(Log(), " Zerar Dispositivo"));
+}
+
+TEST(ScaleComponent, TrentinOnANetworkPortClearsAndReadsThroughTheDevice) {
+  const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(escuta, 1), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(escuta, reinterpret_cast<sockaddr *>(&a), &len);
+
+  TVUDiBAL bal;
+  bal.SetModelo(M::balTrentin);
+  bal.SetPorta("TCP:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+  bal.Ativar();
+  pollfd p{escuta, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  const int conexao = ::accept(escuta, nullptr, nullptr);
+  {
+    devtest::ScaleEmulator balanca(conexao, ENQ, {"001250\r"});
+    EXPECT_DOUBLE_EQ(bal.LePeso(1000), 1.25);
+  }
+  bal.Desativar();
+  ::close(conexao);
+  ::close(escuta);
 }
 
 }  // namespace
