@@ -33,21 +33,8 @@ std::string QuadroContinuo(const std::string &aResposta) {
 // ---- LucasTec: four lines, the last three agreeing ----
 
 void TVUDiBALLucasTec::LeSerial(int millisecTimeOut) {
-  fpUltimoPesoLido = 0;
-  fpUltimaResposta.clear();
-  try {
-    double leituras[4] = {};
-    for (double &leitura : leituras) {
-      fpUltimaResposta = fpDevice->LeString(millisecTimeOut, 0, kCR);
-      GravarLogRX(fpUltimaResposta);
-      leitura = InterpretarRepostaPeso(fpUltimaResposta);
-    }
-    fpUltimoPesoLido = leituras[1] == leituras[2] && leituras[2] == leituras[3] ? leituras[3] : -1;
-  } catch (const std::exception &e) {
-    fpUltimoPesoLido = -9;
-    fpUltimaResposta = e.what();
-  }
-  GravarLogResultado(" , Resposta: ", fpUltimaResposta);
+  // Four lines: the first is not compared.
+  LerLinhasConcordantes(millisecTimeOut, 4, true, " , Resposta: ");
 }
 
 double TVUDiBALLucasTec::InterpretarRepostaPeso(const std::string &aResposta) {

@@ -200,29 +200,27 @@ double TVUDiBALToledo2090N::InterpretarRepostaPeso(const std::string &aResposta)
 // ---- Toledo 2180 and Ti420: five lines, the last three agreeing ----
 
 void TVUDiBALToledo2180::LeSerial(int millisecTimeOut) {
-  fpUltimoPesoLido = 0;
-  fpUltimaResposta.clear();
-  try {
-    double leituras[5] = {};
-    for (double &leitura : leituras) {
-      fpUltimaResposta = fpDevice->LeString(millisecTimeOut, 0, std::string(1, BAL_CR));
-      GravarLogRX(fpUltimaResposta);
-      leitura = InterpretarRepostaPeso(fpUltimaResposta);
-    }
-    fpUltimoPesoLido = leituras[2] == leituras[3] && leituras[3] == leituras[4] ? leituras[4] : -1;
-  } catch (const std::exception &) {
-    fpUltimoPesoLido = -9;
-  }
-  GravarLogResultado(" - Resposta: ", fpUltimaResposta);
+  LerLinhasConcordantes(millisecTimeOut, 5, false, " - Resposta: ");
 }
 
-double TVUDiBALToledo2180::InterpretarRepostaPeso(const std::string &aResposta) {
+namespace {
+// The weight of a 2180 or Ti420 line: the 6 characters after the grave accent.
+double LinhaCrase(const std::string &aResposta) {
   if (aResposta.empty()) return 0;
   const size_t p = BALPos("`", aResposta);
   if (p == 0) return 0;
   double v = 0;
   return BALTryStrToFloat(BALNormalizarSeparador(BALCopy(aResposta, static_cast<long long>(p) + 1, 6)), v) ? v : 0;
 }
+}  // namespace
+
+double TVUDiBALToledo2180::InterpretarRepostaPeso(const std::string &aResposta) { return LinhaCrase(aResposta); }
+
+void TVUDiBALToledoTi420::LeSerial(int millisecTimeOut) {
+  LerLinhasConcordantes(millisecTimeOut, 5, false, " - Resposta: ");
+}
+
+double TVUDiBALToledoTi420::InterpretarRepostaPeso(const std::string &aResposta) { return LinhaCrase(aResposta); }
 
 // ---- Toledo 9091, 8530 and 8540: the integer is the reading ----
 

@@ -55,9 +55,11 @@ class TVUDiBALToledo2180 : public TVUDiBALClass {
   double InterpretarRepostaPeso(const std::string &aResposta) override;
 };
 
-class TVUDiBALToledoTi420 : public TVUDiBALToledo2180 {
+class TVUDiBALToledoTi420 : public TVUDiBALClass {
  public:
-  explicit TVUDiBALToledoTi420(TVUDiBAL *owner) : TVUDiBALToledo2180(owner) { fpModeloStr = "Toledo Ti420"; }
+  explicit TVUDiBALToledoTi420(TVUDiBAL *owner) : TVUDiBALClass(owner) { fpModeloStr = "Toledo Ti420"; }
+  void LeSerial(int millisecTimeOut) override;
+  double InterpretarRepostaPeso(const std::string &aResposta) override;
 };
 
 class TVUDiBALToledo9091_8530_8540 : public TVUDiBALClass {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "devices/bal_cycle.h"
 #include "devices/bal_delimited.h"
@@ -123,6 +124,27 @@ void TVUDiBALClass::EnviarSolicitacao(const std::string &pedido) {
   GravarLogTX(pedido);
   fpDevice->Limpar();
   fpDevice->EnviaString(pedido);
+}
+
+void TVUDiBALClass::LerLinhasConcordantes(int millisecTimeOut, int linhas, bool mensagemComoResposta,
+                                          const std::string &separadorResultado) {
+  fpUltimoPesoLido = 0;
+  fpUltimaResposta.clear();
+  try {
+    std::vector<double> leituras;
+    for (int i = 0; i < linhas; ++i) {
+      fpUltimaResposta = fpDevice->LeString(millisecTimeOut, 0, std::string(1, BAL_CR));
+      GravarLogRX(fpUltimaResposta);
+      leituras.push_back(InterpretarRepostaPeso(fpUltimaResposta));
+    }
+    const size_t n = leituras.size();
+    fpUltimoPesoLido =
+        n >= 3 && leituras[n - 3] == leituras[n - 2] && leituras[n - 2] == leituras[n - 1] ? leituras[n - 1] : -1;
+  } catch (const std::exception &e) {
+    fpUltimoPesoLido = -9;
+    if (mensagemComoResposta) fpUltimaResposta = e.what();
+  }
+  GravarLogResultado(separadorResultado, fpUltimaResposta);
 }
 
 void TVUDiBALClass::SolicitarPeso() { EnviarSolicitacao(std::string(1, BAL_ENQ)); }

@@ -65,6 +65,10 @@ class TVUDiBALClass {
   void GravarLogResultado(const std::string &separador, const std::string &resposta);
   // Sends bytes the way the base request does: log line, clear the input, send.
   void EnviarSolicitacao(const std::string &pedido);
+  // Reads `linhas` lines ended by CR; the reading is the last one's when the last three agree, -1 otherwise.
+  // A failure gives -9 (and, when asked, its message as the answer). Then the result line.
+  void LerLinhasConcordantes(int millisecTimeOut, int linhas, bool mensagemComoResposta,
+                             const std::string &separadorResultado);
   static void Esperar(int milissegundos);
 
   bool fAtivo = false;
