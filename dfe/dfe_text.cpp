@@ -125,6 +125,21 @@ std::string ConjuntoAnsiDFe(const std::string &text) {
   return Encode(cps);
 }
 
+std::string ParaCp1252DFe(const std::string &text) {
+  std::string out;
+  for (char32_t cp : Decode(text)) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    char byte = '?';
+    for (int i = 0; i < 32; ++i)
+      if (kCp1252High[i] == cp) byte = static_cast<char>(0x80 + i);
+    out += byte;
+  }
+  return out;
+}
+
 std::string EscaparXmlDFe(const std::string &text) {
   std::string out;
   out.reserve(text.size() + 16);

@@ -8,6 +8,8 @@
 std::string RetirarAcentosDFe(const std::string &text);
 // A character that the Windows-1252 set cannot hold becomes "?".
 std::string ConjuntoAnsiDFe(const std::string &text);
+// The text as Windows-1252 bytes; a character that set cannot hold becomes "?".
+std::string ParaCp1252DFe(const std::string &text);
 // & < > " ' as &amp; &lt; &gt; &quot; &#39;.
 std::string EscaparXmlDFe(const std::string &text);
 // Runs of blanks as one blank.

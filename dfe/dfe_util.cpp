@@ -7,6 +7,8 @@
 #include <mutex>
 #include <random>
 
+#include <openssl/sha.h>
+
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
 
@@ -396,6 +398,23 @@ int CodigoPorMunicipio(const std::string &nome, const std::string &uf, const std
   } catch (const std::exception &) {
     return 0;
   }
+}
+
+std::string CalcularHashSHA1Base64(const std::string &a, const std::string &b) {
+  const std::string bytes = ParaCp1252DFe(a + b);
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
+  static const char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < SHA_DIGEST_LENGTH; i += 3) {
+    const unsigned v = digest[i] << 16 | (i + 1 < SHA_DIGEST_LENGTH ? digest[i + 1] << 8 : 0) |
+                       (i + 2 < SHA_DIGEST_LENGTH ? digest[i + 2] : 0);
+    out += kAlfabeto[v >> 18 & 63];
+    out += kAlfabeto[v >> 12 & 63];
+    out += i + 1 < SHA_DIGEST_LENGTH ? kAlfabeto[v >> 6 & 63] : '=';
+    out += i + 2 < SHA_DIGEST_LENGTH ? kAlfabeto[v & 63] : '=';
+  }
+  return out;
 }
 
 DfeDateTime AgoraNoFusoConfigurado(const TTimeZoneConf &conf, const std::string &uf) {

@@ -58,5 +58,8 @@ void MunicipioPorCodigo(int codigo, std::string &uf, std::string &nome, const st
                         bool levantarErro = false);
 int CodigoPorMunicipio(const std::string &nome, const std::string &uf, const std::string &pasta);
 
+// Base64 of the SHA-1 digest of `a` followed by `b`, taken as Windows-1252 bytes (28 characters).
+std::string CalcularHashSHA1Base64(const std::string &a, const std::string &b);
+
 // Now in the configured zone: the system's local time in the mode tzSistema.
 DfeDateTime AgoraNoFusoConfigurado(const TTimeZoneConf &conf, const std::string &uf);

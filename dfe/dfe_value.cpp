@@ -33,12 +33,6 @@ void CivilFromDays(int64_t z, int &year, int &month, int &day) {
 
 constexpr int64_t kDelphiEpoch = -25569;  // 1899-12-30 in days from 1970-01-01
 
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return days[month - 1];
-}
-
 std::string Trim(const std::string &text) {
   size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
@@ -94,13 +88,13 @@ std::string RoundDecimalText(const std::string &text, int decimals, char decimal
   size_t dot = body.find('.');
   std::string intPart = dot == std::string::npos ? body : body.substr(0, dot);
   std::string frac = dot == std::string::npos ? std::string() : body.substr(dot + 1);
-  if (intPart.empty()) intPart = "0";
+  if (intPart.empty()) intPart.push_back('0');
   bool roundUp = false;
   if (static_cast<int>(frac.size()) > decimals) {
     roundUp = frac[decimals] >= '5';
     frac.resize(decimals);
   }
-  frac.append(decimals - frac.size(), '0');
+  frac.append(static_cast<size_t>(decimals) - frac.size(), '0');
   std::string digits = intPart + frac;
   if (roundUp) {
     int i = static_cast<int>(digits.size()) - 1;
@@ -111,11 +105,14 @@ std::string RoundDecimalText(const std::string &text, int decimals, char decimal
   intPart = digits.substr(0, digits.size() - decimals);
   frac = digits.substr(digits.size() - decimals);
   size_t nz = intPart.find_first_not_of('0');
-  intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+  intPart = nz == std::string::npos ? std::string(1, '0') : intPart.substr(nz);
   bool zero = intPart == "0" && frac.find_first_not_of('0') == std::string::npos;
   std::string out = (negative && !zero) ? "-" : "";
   out += intPart;
-  if (decimals > 0) out += decimalChar + frac;
+  if (decimals > 0) {
+    out += decimalChar;
+    out.append(frac);
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/currency.h"
 #include "platform/exception.h"
+#include "platform/text_format.h"
 
 // A value that cannot be read in the form asked (a date in the wrong form, a
 // number that is not one).
@@ -30,6 +31,10 @@ struct DfeDateTime {
   // The time part is 00:00:00.
   bool IsZeroTime() const;
   bool operator==(const DfeDateTime &) const = default;
+
+  // The platform's calendar form, and back.
+  DateTime ToDateTime() const { return DateTime::FromTDateTime(Serial); }
+  static DfeDateTime FromDateTime(const DateTime &moment) { return DfeDateTime{moment.ToTDateTime()}; }
 };
 
 class DfeValue {

@@ -97,10 +97,8 @@ std::vector<std::string> SepararLinhas(const std::string &text) {
 
 std::string JuntarLinhas(const std::vector<std::string> &lines) {
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += "\r\n";
-    out += lines[i];
-  }
+  // Every line ends in CR LF, so that records appended later start a line of their own.
+  for (const auto &line : lines) out += line + "\r\n";
   return out;
 }
 
@@ -285,8 +283,11 @@ void TGerador::wGrupo(const std::string &TAG, const std::string &ID, bool Identa
 
   if (fechamento && Identar) --FNivelIdentacao;
   if (ListaContem(FIgnorarTagIdentacao, t)) --FNivelIdentacao;
-  if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao() + "<" + t + ">\r\n";
-  else ArquivoFormatoXML += "<" + t + ">";
+  // Validation alone writes nothing, groups included; the level path still follows them.
+  if (!Opcoes.SomenteValidar) {
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao() + "<" + t + ">\r\n";
+    else ArquivoFormatoXML += "<" + t + ">";
+  }
   if (!fechamento && Identar) ++FNivelIdentacao;
 }
 

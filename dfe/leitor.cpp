@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -101,7 +103,18 @@ bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
 }
 
 bool TLeitor::CarregarArquivoTexto(const std::string &conteudo) {
-  Arquivo = conteudo.rfind("\xEF\xBB\xBF", 0) == 0 ? conteudo.substr(3) : conteudo;
+  // The byte-order mark decides the encoding, else UTF-8 or the ANSI set; lines end in CR LF.
+  const std::string texto = TextFileToUtf8(conteudo);
+  Arquivo.clear();
+  Arquivo.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\r' || texto[i] == '\n') {
+      Arquivo += "\r\n";
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    } else {
+      Arquivo += texto[i];
+    }
+  }
   return true;
 }
 
@@ -109,16 +122,17 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::strin
   if (nivel < 1 || nivel > 10) throw std::out_of_range("Índice de lista fora dos limites (" + std::to_string(nivel) + ")");
   FNivel[0] = Arquivo;
   if (TrimDFe(TagFim).empty()) TagFim = TagInicio;
-  std::string s = FNivel[nivel - 1];
+  // Views into the level above: skipping items must not copy the text each time.
+  std::string_view s = FNivel[nivel - 1];
   Grupo.clear();
-  const std::string fim = "</" + TagFim + ">";
+  const std::string fim = "</" + TagFim + ">", fimPrefixo = "</" + TagFim + ":";
   for (int k = 1; k < item; ++k) {
     const size_t p = s.find(fim);
-    s = p == npos ? std::string() : s.substr(p + fim.size());
+    s = p == npos ? std::string_view() : s.substr(p + fim.size());
   }
-  auto acharFim = [&](const std::string &texto) {
+  auto acharFim = [&](std::string_view texto) {
     size_t p = texto.find(fim);
-    return p != npos ? p : texto.find("</" + TagFim + ":");
+    return p != npos ? p : texto.find(fimPrefixo);
   };
   const size_t pFim = acharFim(s);
   s = s.substr(0, pFim == npos ? TagFim.size() + 3 : pFim + TagFim.size() + 4);
@@ -127,13 +141,13 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::strin
   if (pIni == npos) pIni = s.find("<" + TagInicio + " ");
   if (pIni == npos) pIni = s.find("<" + TagInicio + ":");
   if (pIni == npos) return "";
-  std::string grupo = s.substr(pIni);
+  std::string_view grupo = s.substr(pIni);
   const size_t pFim2 = acharFim(grupo);
   if (pFim2 != npos) grupo = grupo.substr(0, pFim2 + TagFim.size() + 3);
-  while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.pop_back();
-  FNivel[nivel] = grupo;
-  Grupo = grupo;
-  return grupo;
+  while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.remove_suffix(1);
+  FNivel[nivel] = std::string(grupo);
+  Grupo = FNivel[nivel];
+  return Grupo;
 }
 
 DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::string &TAGparada) {

@@ -15,7 +15,8 @@ class TLeitor {
   std::string Grupo;
   bool FloatIsIntString = false;
 
-  // Loads a text file (a UTF-8 byte-order mark is dropped); file errors raise.
+  // Loads a text file as UTF-8 (by its byte-order mark, else UTF-8 or the ANSI
+  // set), lines joined with CR LF; file errors raise.
   bool CarregarArquivo(const std::string &CaminhoArquivo);
   bool CarregarArquivoTexto(const std::string &conteudo);
 

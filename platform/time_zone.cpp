@@ -50,7 +50,7 @@ std::string Normalizar(const std::string &uf) {
 }
 
 std::string OffsetText(int minutes) {
-  char buf[8];
+  char buf[24];
   const int mag = minutes < 0 ? -minutes : minutes;
   std::snprintf(buf, sizeof buf, "%c%02d:%02d", minutes < 0 ? '-' : '+', mag / 60, mag % 60);
   return buf;

@@ -43,7 +43,7 @@ QString OdbcValue(const QString &value) {
 }
 
 QString ResolveInProgramFolder(const QString &path) {
-  // The system names its data-link files in a fixed Windows folder ("C:\\Venda Balcão\\Kolva.udl"):
+  // The system names its data-link files in a fixed Windows folder (C:\Venda Balcão\Kolva.udl):
   // here that folder is the program's.
   static const QRegularExpression windowsAbsolute(R"(^[A-Za-z]:[\\/])");
   if (windowsAbsolute.match(path).hasMatch()) {
@@ -431,5 +431,8 @@ const TTableInfo &TADOConnection::TableInfo(const QString &table) {
   if (info.Columns.empty()) throw EDatabaseError(Std("Tabela não encontrada no banco de dados: " + table));
   for (const TColumnInfo &c : info.Columns)
     if (c.Identity) info.IdentityColumn = c.Name;
+  // Older back-office tables carry an identity column without declaring a primary key: it is the key.
+  if (!info.HasKey() && !info.IdentityColumn.isEmpty())
+    for (TColumnInfo &c : info.Columns) c.Key = c.Identity;
   return impl_->tables.insert(key, info).value();
 }

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -161,6 +162,13 @@ struct TADOQuery::Impl {
       const QVariant &v = row.original[i];
       if (v.isNull()) {
         parts << QuoteIdentifier(fields[i].name) + " is null";
+      } else if (fields[i].kind == TColumnKind::Float) {
+        // A float read back as text may not convert to the very same double: match within a hair.
+        double x = IsCurrencyVariant(v) ? v.value<Currency>().ToDouble() : v.toDouble();
+        double eps = std::max(std::abs(x) * 1e-12, 1e-9);
+        parts << QuoteIdentifier(fields[i].name) + " between :K" + QString::number(values.size()) + " and :K" +
+                     QString::number(values.size() + 1);
+        values << x - eps << x + eps;
       } else {
         parts << QuoteIdentifier(fields[i].name) + " = :K" + QString::number(values.size());
         values << v;
@@ -792,6 +800,10 @@ bool TADOQuery::Locate(const QString &keyFields, const QVariant &keyValues, TLoc
       const QVariant &want = values[k];
       if (cell.isNull() || want.isNull()) {
         match = cell.isNull() && want.isNull();
+      } else if (want.metaType().id() == QMetaType::QDateTime || want.metaType().id() == QMetaType::QDate) {
+        QDateTime c = cell.metaType().id() == QMetaType::QString ? ParseDbDateTime(cell.toString()) : cell.toDateTime();
+        QDateTime w = want.metaType().id() == QMetaType::QDate ? QDateTime(want.toDate(), QTime(0, 0)) : want.toDateTime();
+        match = c == w;
       } else if (IsNumberVariant(want)) {
         double w = IsCurrencyVariant(want) ? want.value<Currency>().ToDouble() : want.toDouble();
         double c = IsCurrencyVariant(cell) ? cell.value<Currency>().ToDouble() : cell.toString().toDouble(&match);

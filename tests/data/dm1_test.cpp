@@ -118,6 +118,27 @@ TEST_P(DM1Test, ScrollingTheTillShiftReloadsTheAddOnsOfTheCurrentProduct) {
   EXPECT_EQ(dm->AtacDados.RecordCount(), 2) << "the shift's scroll reloads CadProd's add-ons";
   dm->AbrirCaixasAbertos("BIA");
   EXPECT_TRUE(dm->TabAberturaCaixa.IsEmpty());
+  // A login with quotes, wildcards and a comment is only a value.
+  for (const char *usuario : {"O'NEIL -- %", "%", "ANA' or '1'='1"}) {
+    dm->AbrirCaixasAbertos(usuario);
+    EXPECT_TRUE(dm->TabAberturaCaixa.IsEmpty()) << usuario;
+  }
+  dm->AbrirCaixasAbertos();
+  EXPECT_EQ(dm->TabAberturaCaixa.RecordCount(), 1);
+}
+
+TEST(ShopSchema, ProductLookUpsUseTheirIndexes) {
+  testsupport::TempDir dir;
+  TDM1 dm(LinkFor(TBackend::SQLite, dir / "shop.db"));
+  for (const char *column : {"CodBarras", "CodAp1"}) {
+    QString plan;
+    TADOQuery q(&dm.Database, "Plano");
+    q.SetSQL(QString("EXPLAIN QUERY PLAN Select * from Cad_prod where %1 = :PAR1").arg(column));
+    q.Parameters(0).SetValue("789");
+    q.Open();
+    for (; !q.Eof(); q.Next()) plan += q.Fields(q.FieldCount() - 1).AsString() + "\n";
+    EXPECT_TRUE(plan.contains("USING INDEX")) << column << ": " << plan.toStdString();
+  }
 }
 
 TEST_P(DM1Test, DefaultCustomerLookUpMatchesTheNameExactlyOrContained) {

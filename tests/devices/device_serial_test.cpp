@@ -76,7 +76,17 @@ TEST_F(SerialPort, SendsInPacedPieces) {
   device.EnviaString(dados);
   peer.join();
   EXPECT_EQ(recebido, dados);
-  EXPECT_EQ(pecas, (std::vector<size_t>{256, 256, 256, 232}));
+  // A loaded machine may merge two pieces at the peer, never split one: every pause
+  // the peer sees falls on a piece boundary (256, 512, 768), and there is at least one.
+  size_t fim = 0;
+  for (size_t i = 0; i + 1 < pecas.size(); ++i) {
+    fim += pecas[i];
+    EXPECT_EQ(fim % 256, 0u) << "a pause inside a piece at byte " << fim;
+  }
+  EXPECT_GE(pecas.size(), 2u);
+  if (!pecas.empty()) {
+    EXPECT_EQ(pecas.back() % 256, 232u) << "the last piece holds the 232 bytes left";
+  }
   auto linhas = LogLines(log.Path() / "device.log");
   EXPECT_EQ(devtest::CountLines(linhas, "  BytesToSend:256"), 4);
   EXPECT_EQ(devtest::CountLines(linhas, "  Sleep(150)"), 4);

@@ -18,7 +18,7 @@ const char *const kSchema[] = {
     "[Cliente] VARCHAR(255) COLLATE NOCASE, [Tipo] VARCHAR(7) COLLATE NOCASE, [TotalGeral] NUMERIC(19,4), "
     "[Valor5] REAL, [Qtd] INTEGER, [Foto] BLOB)",
     "CREATE TABLE [TabFormas] ([FormaPGTO] VARCHAR(150) COLLATE NOCASE, [Desconsiderar] VARCHAR(5), [QtdImpresso] INTEGER)",
-    "CREATE TABLE [LancamentosEstoques] ([Codigo] INTEGER, [Produto] VARCHAR(80))",
+    "CREATE TABLE [LancamentosEstoques] ([Codigo] INTEGER, [Produto] VARCHAR(80), [Quant] REAL)",
 };
 
 class DataSetTest : public ::testing::TestWithParam<TBackend> {
@@ -68,6 +68,7 @@ TEST_P(DataSetTest, InsertReadsTheIdentityBackAndMoneyAndDatesRoundTripExactly) 
   EXPECT_EQ(q.FieldByName("TotalGeral").AsString(), QString::fromUtf8("12345678901,2345"));
   EXPECT_EQ(q.FieldByName("Data").AsDateTime(), when);
   EXPECT_EQ(q.FieldByName("Data").AsString(), "15/12/2026 23:59:58");
+  EXPECT_TRUE(q.Locate("Data", when));
   EXPECT_TRUE(q.FieldByName("Valor5").IsNull());
   // Both drivers store one text form, so dates written by either compare in time order.
   EXPECT_EQ(db.ExecuteScalar("select '' || Data from Venda where codigo =:PAR1", {first}).toString(),
@@ -163,6 +164,18 @@ TEST_P(DataSetTest, TableWithoutKeyChangesExactlyOneMatchingRow) {
   q.Delete();
   EXPECT_EQ(db.ExecuteScalar("select count(*) from TabFormas where FormaPGTO = 'PIX'").toInt(), 1);
   EXPECT_EQ(db.ExecuteScalar("select count(*) from TabFormas").toInt(), 2);
+
+  // Float columns of a keyless row are matched too (0.1 + 0.2 is not 0.3 in binary).
+  db.Execute("insert into LancamentosEstoques values (1, 'A', 0.1 + 0.2), (2, 'B', 1e20)");
+  TADOQuery l(&db, "LancEstoque");
+  l.SetSQL("Select * from LancamentosEstoques order by codigo");
+  l.Open();
+  for (int i = 0; i < 2; ++i, l.Next()) {
+    l.Edit();
+    l.FieldByName("Produto").SetAsString("X");
+    l.Post();
+  }
+  EXPECT_EQ(db.ExecuteScalar("select count(*) from LancamentosEstoques where Produto = 'X'").toInt(), 2);
 }
 
 TEST_P(DataSetTest, RowChangedByAnotherTillFailsThePostAndKeepsTheEdit) {
@@ -231,7 +244,7 @@ TEST_P(DataSetTest, TransactionsCommitAndRollBack) {
 
 TEST_P(DataSetTest, CodesDrawnAsMaxPlusOneAreHeldUnderTheLock) {
   EXPECT_EQ(db.BeginTransDrawCode("LancamentosEstoques", "Codigo"), 1);
-  db.Execute("insert into LancamentosEstoques values (1, 'A')");
+  db.Execute("insert into LancamentosEstoques (Codigo, Produto) values (1, 'A')");
   // A second till cannot draw while the first has not committed.
   auto other = Other();
   other->SetCommandTimeout(1);

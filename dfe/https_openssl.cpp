@@ -1,0 +1,212 @@
+// TDFeHttpOpenSSL: one HTTPS request through libcurl; server certificate and host name always verified.
+#include "dfe/https_openssl.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "dfe/crypto_class.h"
+#include "dfe/dfe_exception.h"
+#include "dfe/openssl_support.h"
+#include "dfe/ssl.h"
+
+namespace {
+
+// The socket layer's connection time-out number that the callers of the transport test for.
+constexpr int kErroTimeOut = 10060;
+
+void IniciarCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    OpenSSLCarregarProvedores();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
+}
+
+size_t GravarCorpo(char *p, size_t size, size_t n, void *user) {
+  static_cast<std::string *>(user)->append(p, size * n);
+  return size * n;
+}
+
+size_t GravarCabecalho(char *p, size_t size, size_t n, void *user) {
+  std::string line(p, size * n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (!line.empty()) static_cast<std::vector<std::string> *>(user)->push_back(line);
+  return size * n;
+}
+
+int Progresso(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool> *>(user)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+struct TDFeHttpOpenSSL::TRequisicao {
+  TOpenSSLPFX Cliente;
+  bool UsarCliente = false;
+  long Versao = CURL_SSLVERSION_DEFAULT;
+  std::vector<std::string> Cabecalhos;
+  std::string Corpo;
+  std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+  std::string CABundle;
+  long TimeOut = 5000;
+};
+
+namespace {
+
+CURLcode AjustarContexto(CURL *, void *sslctx, void *user) {
+  auto *cli = static_cast<TOpenSSLPFX *>(user);
+  SSL_CTX *ctx = static_cast<SSL_CTX *>(sslctx);
+  if (SSL_CTX_use_certificate(ctx, cli->Cert) != 1 || SSL_CTX_use_PrivateKey(ctx, cli->Key) != 1)
+    return CURLE_SSL_CERTPROBLEM;
+  for (X509 *c : cli->Cadeia) {
+    X509_up_ref(c);
+    if (SSL_CTX_add0_chain_cert(ctx, c) != 1) X509_free(c);
+  }
+  return CURLE_OK;
+}
+
+}  // namespace
+
+TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL *ADFeSSL) : TDFeSSLHttpClass(ADFeSSL) { IniciarCurl(); }
+
+TDFeHttpOpenSSL::~TDFeHttpOpenSSL() { delete FReq; }
+
+std::string TDFeHttpOpenSSL::LastErrorDesc() const { return FSocketErro.empty() ? FLastErrorMsg : FSocketErro; }
+
+void TDFeHttpOpenSSL::PrepararConexao() {
+  TDFeSSLHttpClass::PrepararConexao();
+  delete FReq;
+  FReq = new TRequisicao;
+  FLastErrorMsg.clear();
+  FSocketErro.clear();
+
+  FReq->ProxyHost = FpDFeSSL->ProxyHost();
+  FReq->ProxyPort = FpDFeSSL->ProxyPort();
+  FReq->ProxyUser = FpDFeSSL->ProxyUser();
+  FReq->ProxyPass = FpDFeSSL->ProxyPass();
+  FReq->CABundle = FpDFeSSL->CABundle();
+
+  FReq->Cabecalhos.push_back("Content-Type: " + FMimeType);
+  FReq->Cabecalhos.push_back("Expect:");
+  if (!FSoapAction.empty()) FReq->Cabecalhos.push_back("SOAPAction: \"" + FSoapAction + "\"");
+  for (const auto &h : FHeaderReq) FReq->Cabecalhos.push_back(h);
+
+  if (FpDFeSSL->UseCertificateHTTP()) {
+    std::string pfx = FpDFeSSL->SSLCryptClass()->CertPFXData();
+    if (!pfx.empty()) {
+      if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {
+        FLastErrorMsg = "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro();
+        throw EVUDiDFeException(FLastErrorMsg);
+      }
+      FReq->UsarCliente = true;
+    }
+  }
+
+  switch (FpDFeSSL->SSLType()) {
+    case TSSLType::LT_SSLv2:
+    case TSSLType::LT_SSLv3: {
+      // OpenSSL 3 has no SSL 2 or 3 methods.
+      FLastErrorMsg = std::string(OpenSSL_version(OPENSSL_VERSION)) + ", não suporta " + SSLTypeToStr(FpDFeSSL->SSLType());
+      throw EVUDiDFeException(FLastErrorMsg);
+    }
+    case TSSLType::LT_TLSv1: FReq->Versao = static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0); break;
+    case TSSLType::LT_TLSv1_1: FReq->Versao = static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1); break;
+    case TSSLType::LT_TLSv1_2: FReq->Versao = static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2); break;
+    case TSSLType::LT_TLSv1_3: FReq->Versao = static_cast<long>(CURL_SSLVERSION_TLSv1_3) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3); break;
+    default: FReq->Versao = CURL_SSLVERSION_DEFAULT; break;
+  }
+  FReq->TimeOut = FpDFeSSL->TimeOut();
+  FReq->Corpo = FDataReq;
+}
+
+void TDFeHttpOpenSSL::Execute() {
+  TDFeSSLHttpClass::Execute();
+  CURL *curl = curl_easy_init();
+  if (!curl) {
+    FLastErrorMsg = "Erro ao iniciar o cliente HTTP";
+    throw EVUDiDFeException(FLastErrorMsg);
+  }
+  char erro[CURL_ERROR_SIZE] = {0};
+  curl_slist *headers = nullptr;
+  for (const auto &h : FReq->Cabecalhos) headers = curl_slist_append(headers, h.c_str());
+  std::string corpo;
+  std::vector<std::string> cabecalhos;
+
+  curl_easy_setopt(curl, CURLOPT_URL, FURL.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Synapse OpenSSL VUDi/1.0");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (FMethod == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, FReq->Corpo.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FReq->Corpo.size()));
+  } else if (FMethod != "GET") {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, FMethod.c_str());
+    if (!FReq->Corpo.empty()) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, FReq->Corpo.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FReq->Corpo.size()));
+    }
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, GravarCorpo);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &corpo);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, GravarCabecalho);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &cabecalhos);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progresso);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &FAbortar);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, FReq->TimeOut);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, FReq->TimeOut);
+  // The server is always checked: chain to a trusted root and host name.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!FReq->CABundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, FReq->CABundle.c_str());
+  curl_easy_setopt(curl, CURLOPT_SSLVERSION, FReq->Versao);
+  if (FReq->UsarCliente) {
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AjustarContexto);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &FReq->Cliente);
+  }
+  if (!FReq->ProxyHost.empty()) {
+    std::string proxy = FReq->ProxyHost + (FReq->ProxyPort.empty() ? "" : ":" + FReq->ProxyPort);
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+    if (!FReq->ProxyUser.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FReq->ProxyUser.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FReq->ProxyPass.c_str());
+    }
+  } else {
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  }
+
+  CURLcode rc = curl_easy_perform(curl);
+  long status = 0, osErrno = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  // An abort asked before the request started still ends it; the flag is spent here.
+  FAbortar = false;
+
+  FpHTTPResultCode = static_cast<int>(status);
+  if (rc == CURLE_OPERATION_TIMEDOUT)
+    FpInternalErrorCode = kErroTimeOut;
+  else if (rc != CURLE_OK)
+    FpInternalErrorCode = osErrno != 0 ? static_cast<int>(osErrno) : static_cast<int>(rc);
+  if (rc != CURLE_OK) {
+    FSocketErro = erro[0] ? erro : curl_easy_strerror(rc);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) FSocketErro = "Conexão foi abortada";
+    char head[64];
+    std::snprintf(head, sizeof head, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode, FpHTTPResultCode);
+    FLastErrorMsg = head + FURL + "\r\n" + LastErrorDesc();
+    FDataResp = corpo;
+    throw EVUDiDFeException(FLastErrorMsg);
+  }
+  FDataResp = corpo;
+  FHeaderResp = cabecalhos;
+}

@@ -1,0 +1,26 @@
+// The HTTPS plug-in over libcurl and OpenSSL, with the client certificate taken from the PFX bytes.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "dfe/https_class.h"
+
+class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
+ public:
+  explicit TDFeHttpOpenSSL(TDFeSSL *ADFeSSL);
+  ~TDFeHttpOpenSSL() override;
+
+  std::string ClassName() const override { return "TDFeHttpOpenSSL"; }
+  void PrepararConexao() override;
+  std::string LastErrorDesc() const override;
+  void Execute() override;
+  void Abortar() override { FAbortar = true; }
+
+ private:
+  struct TRequisicao;
+  TRequisicao *FReq = nullptr;  // the prepared request; owned
+  std::string FLastErrorMsg;
+  std::string FSocketErro;
+  std::atomic<bool> FAbortar{false};
+};

@@ -1,0 +1,20 @@
+// Library choices and settings of the security facade, shared by its plug-ins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class TSSLLib : std::uint8_t { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt, libCustom };
+enum class TSSLCryptLib : std::uint8_t { cryNone, cryOpenSSL, cryCapicom, cryWinCrypt };
+enum class TSSLHttpLib : std::uint8_t { httpNone, httpWinINet, httpWinHttp, httpOpenSSL, httpIndy };
+enum class TSSLXmlSignLib : std::uint8_t { xsNone, xsXmlSec, xsMsXml, xsMsXmlCapicom, xsLibXml2 };
+enum class TSSLType : std::uint8_t { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+enum class TSSLDgst : std::uint8_t { dgstMD2, dgstMD4, dgstMD5, dgstRMD160, dgstSHA, dgstSHA1, dgstSHA256, dgstSHA512 };
+enum class TSSLHashOutput : std::uint8_t { outHexa, outBase64, outBinary };
+enum class TSSLStoreLocation : std::uint8_t { slMemory, slLocalMachine, slCurrentUser, slActiveDirectory, slSmartCard };
+enum class TSSLTipoCertificado : std::uint8_t { tpcDesconhecido, tpcA1, tpcA3 };
+
+// The value's own name, as the messages print it ("LT_TLSv1_2").
+std::string SSLTypeToStr(TSSLType value);
+// The library's name of a digest ("sha1", "rmd160").
+std::string SSLDgstToName(TSSLDgst value);

@@ -1,0 +1,174 @@
+// The signature plug-in base: refusals, template, URI lookup, clean-up of signed output.
+#include "dfe/xml_sign_class.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "dfe/dfe_exception.h"
+#include "dfe/signature.h"
+#include "dfe/ssl.h"
+
+namespace {
+
+std::string Minusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+void RemoverTodos(std::string &s, char c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
+
+}  // namespace
+
+std::string TDFeSSLXmlSignClass::Assinar(const std::string &, const std::string &, const std::string &, const std::string &,
+                                         const std::string &, const std::string &, const std::string &, const std::string &) {
+  throw EVUDiDFeException(ClassName() + ".Assinar, não implementado");
+}
+
+bool TDFeSSLXmlSignClass::Validar(const std::string &, const std::string &, std::string &MsgErro) {
+  MsgErro.clear();
+  throw EVUDiDFeException("\"Validar\" não suportado em: " + ClassName());
+}
+
+bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string &, std::string &MsgErro, const std::string &,
+                                              const std::string &, const std::string &, const std::string &,
+                                              const std::string &) {
+  MsgErro.clear();
+  throw EVUDiDFeException("\"ValidarAssinatura\" não suportado em: " + ClassName());
+}
+
+TSSLDgst TDFeSSLXmlSignClass::DigestDoModelo(TSSLDgst Digest) {
+  return Digest == TSSLDgst::dgstSHA256 || Digest == TSSLDgst::dgstSHA512 ? Digest : TSSLDgst::dgstSHA1;
+}
+
+std::string TDFeSSLXmlSignClass::ModeloAssinatura(const std::string &URI, bool ComX509, const std::string &IdSignature,
+                                                  const std::string &IdSignatureValue, TSSLDgst Digest) {
+  TDigestAssinatura d = TDigestAssinatura::daSHA1;
+  if (Digest == TSSLDgst::dgstSHA256) d = TDigestAssinatura::daSHA256;
+  if (Digest == TSSLDgst::dgstSHA512) d = TDigestAssinatura::daSHA512;
+  return MontarElementoSignature(URI, ComX509, IdSignature, IdSignatureValue, d);
+}
+
+TSSLDgst TDFeSSLXmlSignClass::LerAlgoritmoAssinatura(const std::string &ConteudoXML) {
+  std::string nome;
+  bool achou = false;
+  auto sm = ConteudoXML.find("SignatureMethod");
+  if (sm != std::string::npos) {
+    auto alg = ConteudoXML.find("Algorithm=\"", sm);
+    auto fimTag = ConteudoXML.find('>', sm);
+    if (alg != std::string::npos && alg < fimTag) {
+      auto v = alg + 11;
+      auto fim = ConteudoXML.find('"', v);
+      std::string valor = ConteudoXML.substr(v, fim == std::string::npos ? std::string::npos : fim - v);
+      for (const char *ns : {"xmldsig-more#", "xmldsig#"}) {
+        auto p = valor.find(ns);
+        if (p != std::string::npos) {
+          nome = Minusculas(valor.substr(p + std::string(ns).size()));
+          achou = true;
+          break;
+        }
+      }
+    }
+  }
+  if (!achou) throw EVUDiDFeException("Não foi possivel recuperar o \"Digest Algorithm\" do XML");
+  if (nome == "rsa-sha1") return TSSLDgst::dgstSHA1;
+  if (nome == "rsa-sha256") return TSSLDgst::dgstSHA256;
+  if (nome == "rsa-sha512") return TSSLDgst::dgstSHA512;
+  throw EVUDiDFeException("Digest Algorithm, \"" + nome + "\" não suportado");
+}
+
+bool TDFeSSLXmlSignClass::DeclaraUTF8(const std::string &xml) {
+  std::string head = Minusculas(xml.substr(0, 50));
+  auto enc = head.find("encoding");
+  return enc != std::string::npos && head.find("utf-8", enc) != std::string::npos;
+}
+
+std::string TDFeSSLXmlSignClass::RemoverDeclaracao(const std::string &xml) {
+  auto b = xml.find("<?");
+  if (b == std::string::npos) return xml;
+  auto e = xml.find("?>", b);
+  if (e == std::string::npos) return xml;
+  return xml.substr(0, b) + xml.substr(e + 2);
+}
+
+std::string TDFeSSLXmlSignClass::ComDeclaracaoUTF8(const std::string &xml) {
+  if (DeclaraUTF8(xml)) return xml;
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + RemoverDeclaracao(xml);
+}
+
+std::string TDFeSSLXmlSignClass::RemoverQuebrasForaDaRaiz(const std::string &xml) {
+  std::string out = xml;
+  // Prolog: between the declaration and the root start tag.
+  std::size_t rootStart = 0;
+  while (true) {
+    rootStart = out.find('<', rootStart);
+    if (rootStart == std::string::npos || rootStart + 1 >= out.size()) return out;
+    char c = out[rootStart + 1];
+    if (c != '?' && c != '!') break;
+    auto close = out.find('>', rootStart);
+    if (close == std::string::npos) return out;
+    rootStart = close + 1;
+  }
+  std::string prolog = out.substr(0, rootStart);
+  RemoverTodos(prolog, '\r');
+  RemoverTodos(prolog, '\n');
+  std::string rest = out.substr(rootStart);
+  auto last = rest.find_last_of('>');
+  if (last != std::string::npos) {
+    std::string tail = rest.substr(last + 1);
+    RemoverTodos(tail, '\r');
+    RemoverTodos(tail, '\n');
+    rest = rest.substr(0, last + 1) + tail;
+  }
+  return prolog + rest;
+}
+
+std::string TDFeSSLXmlSignClass::InserirModeloAssinatura(const std::string &ConteudoXML, bool ComX509,
+                                                         const std::string &docElement, const std::string &IdSignature,
+                                                         const std::string &IdAttr, const std::string &IdSignatureValue) {
+  std::string uri = LocalizarURI(ConteudoXML, docElement, IdAttr);
+  std::string fim = "</" + docElement + ">";
+  auto p = ConteudoXML.rfind(fim);
+  if (p == std::string::npos) throw EVUDiDFeException("Não encontrei final do elemento: " + fim);
+  return ConteudoXML.substr(0, p) + ModeloAssinatura(uri, ComX509, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()) +
+         ConteudoXML.substr(p);
+}
+
+std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string &ConteudoXML, const std::string &CertificadoBase64) {
+  std::string xml = DeclaraUTF8(ConteudoXML) ? ConteudoXML : RemoverDeclaracao(ConteudoXML);
+  // The documents reach the signers without line breaks, so only those the library wrote around the root go.
+  xml = RemoverQuebrasForaDaRaiz(xml);
+  auto sv = xml.rfind("<SignatureValue>");
+  if (sv == std::string::npos) sv = xml.rfind("<SignatureValue");
+  if (sv == std::string::npos) return xml;
+  if (!CertificadoBase64.empty()) {
+    auto replaceBetween = [&](const std::string &open, const std::string &close, const std::string &content) {
+      auto a = xml.find(open, sv);
+      auto b = xml.rfind(close);
+      if (a == std::string::npos || b == std::string::npos || b < a) return false;
+      xml = xml.substr(0, a + open.size()) + content + xml.substr(b);
+      return true;
+    };
+    if (!replaceBetween("<X509Data>", "</X509Data>", "<X509Certificate>" + CertificadoBase64 + "</X509Certificate>"))
+      replaceBetween("<KeyInfo>", "</KeyInfo>",
+                     "<X509Data><X509Certificate>" + CertificadoBase64 + "</X509Certificate></X509Data>");
+  } else {
+    auto first = xml.find("<X509Certificate>", sv);
+    auto last = xml.rfind("<X509Certificate>");
+    if (first != std::string::npos && last != std::string::npos && last > first) xml.erase(first, last - first);
+  }
+  auto ki = xml.find("</KeyInfo>", sv);
+  if (ki != std::string::npos) {
+    std::string mid = xml.substr(sv, ki - sv);
+    // Blanks inside the start tags must stay; only the Base64 texts lose theirs.
+    std::string clean;
+    bool inTag = false;
+    for (char c : mid) {
+      if (c == '<') inTag = true;
+      if (c == '>') inTag = false;
+      if (!inTag && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
+      clean += c;
+    }
+    xml = xml.substr(0, sv) + clean + xml.substr(ki);
+  }
+  return xml;
+}

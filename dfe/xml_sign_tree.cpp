@@ -1,0 +1,196 @@
+// libxml2 tree steps of the XML signers.
+#include "dfe/xml_sign_tree.h"
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "dfe/dfe_exception.h"
+
+namespace xmlsign {
+
+namespace {
+
+const xmlChar *X(const std::string &s) { return reinterpret_cast<const xmlChar *>(s.c_str()); }
+
+}  // namespace
+
+_xmlDoc *LerDocumento(const std::string &xml) {
+  return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+}
+
+void LiberarDocumento(_xmlDoc *doc) {
+  if (doc) xmlFreeDoc(doc);
+}
+
+std::string LocalSemPrefixo(const std::string &nome) {
+  auto p = nome.find(':');
+  return p == std::string::npos ? nome : nome.substr(p + 1);
+}
+
+bool NoConfere(_xmlNode *node, const std::string &nome, const std::string &ns) {
+  if (!node || node->type != XML_ELEMENT_NODE || !node->name) return false;
+  if (nome != reinterpret_cast<const char *>(node->name)) return false;
+  if (ns.empty()) return true;
+  return node->ns && node->ns->href && ns == reinterpret_cast<const char *>(node->ns->href);
+}
+
+_xmlNode *BuscarElemento(_xmlNode *inicio, const std::string &nome, const std::string &ns) {
+  std::string n = nome;
+  n.erase(0, n.find_first_not_of(" \t"));
+  n.erase(n.find_last_not_of(" \t") + 1);
+  if (n.empty() || !inicio) return inicio;
+  if (NoConfere(inicio, n, ns)) return inicio;
+  for (xmlNodePtr c = inicio->children; c; c = c->next) {
+    if (NoConfere(c, n, ns)) return c;
+    if (xmlNodePtr f = BuscarElemento(c, n, ns); f && f != c) return f;
+  }
+  return nullptr;
+}
+
+_xmlNode *LocalizarNoAssinatura(_xmlDoc *doc, const std::string &infElement, const std::string &nome, const std::string &ns) {
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!root) return nullptr;
+  std::string local = LocalSemPrefixo(infElement);
+  if (!local.empty()) {
+    xmlNodePtr info = BuscarElemento(root, local, "");
+    if (info && info->parent && info->parent->type == XML_ELEMENT_NODE) {
+      for (xmlNodePtr c = info->parent->last; c && c != info; c = c->prev)
+        if (NoConfere(c, nome, ns)) return c;
+      for (xmlNodePtr c = info->next; c; c = c->next)
+        if (NoConfere(c, nome, ns)) return c;
+    }
+  }
+  if (NoConfere(root->last, nome, ns)) return root->last;
+  for (xmlNodePtr c = root->next; c; c = c->next)
+    if (NoConfere(c, nome, ns)) return c;
+  return nullptr;
+}
+
+_xmlNode *InserirTemplateAssinatura(_xmlDoc *doc, const std::string &modelo, const std::string &docElement) {
+  std::string wrapped = "<a>" + modelo + "</a>";
+  xmlDocPtr tmp = xmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, nullptr, XML_PARSE_NONET);
+  if (!tmp) throw EVUDiDFeException(AnexarErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  xmlNodePtr alvo = docElement.empty() ? root : BuscarElemento(root, LocalSemPrefixo(docElement), "");
+  if (!alvo) {
+    xmlFreeDoc(tmp);
+    throw EVUDiDFeException("Nenhum elemento encontrado");
+  }
+  xmlNodePtr primeiro = nullptr;
+  for (xmlNodePtr c = xmlDocGetRootElement(tmp)->children; c; c = c->next) {
+    xmlNodePtr copia = xmlDocCopyNode(c, doc, 1);
+    if (!copia) {
+      xmlFreeDoc(tmp);
+      throw EVUDiDFeException("Erro ao selecionar os elementos do XML.");
+    }
+    xmlAddChild(alvo, copia);
+    if (!primeiro && copia->type == XML_ELEMENT_NODE) primeiro = copia;
+  }
+  xmlFreeDoc(tmp);
+  return primeiro;
+}
+
+std::string CanonizarNo(_xmlDoc *doc, _xmlNode *node) {
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!root) throw EVUDiDFeException("Erro: Falha ao localizar o nó Raiz");
+  xmlDocPtr alvo = doc;
+  xmlDocPtr novo = nullptr;
+  if (node && node != root) {
+    novo = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr copia = novo ? xmlDocCopyNode(node, novo, 1) : nullptr;
+    if (!copia) {
+      if (novo) xmlFreeDoc(novo);
+      throw EVUDiDFeException("Erro ao selecionar os elementos do XML.");
+    }
+    // Inclusive C14N of a subtree carries every namespace in scope at its top.
+    if (xmlNsPtr *lista = xmlGetNsList(doc, node)) {
+      for (xmlNsPtr *p = lista; *p; ++p)
+        if (!xmlSearchNs(novo, copia, (*p)->prefix)) xmlNewNs(copia, (*p)->href, (*p)->prefix);
+      xmlFree(lista);
+    }
+    xmlDocSetRootElement(novo, copia);
+    alvo = novo;
+  }
+  xmlChar *out = nullptr;
+  int n = xmlC14NDocDumpMemory(alvo, nullptr, XML_C14N_1_0, nullptr, 0, &out);
+  if (novo) xmlFreeDoc(novo);
+  if (n <= 0 || !out) {
+    if (out) xmlFree(out);
+    throw EVUDiDFeException("Erro ao aplicar transformação C14N");
+  }
+  std::string texto(reinterpret_cast<char *>(out), static_cast<std::size_t>(n));
+  xmlFree(out);
+  return texto;
+}
+
+std::string CanonizarElemento(_xmlDoc *doc, const std::string &nome) {
+  std::string local = LocalSemPrefixo(nome);
+  if (local.empty()) return CanonizarNo(doc, nullptr);
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (!root) throw EVUDiDFeException("Erro: Falha ao localizar o nó Raiz");
+  xmlNodePtr node = BuscarElemento(root, local, "");
+  if (!node) throw EVUDiDFeException("Erro: Falha ao localizar o nó de Assinatura");
+  return CanonizarNo(doc, node);
+}
+
+std::string SalvarDocumento(_xmlDoc *doc) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
+  xmlSaveDoc(ctx, doc);
+  xmlSaveClose(ctx);
+  std::string out(reinterpret_cast<const char *>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return out;
+}
+
+std::string SalvarNo(_xmlDoc *doc, _xmlNode *node) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
+  (void)doc;
+  xmlSaveTree(ctx, node);
+  xmlSaveClose(ctx);
+  std::string out(reinterpret_cast<const char *>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return out;
+}
+
+void DefinirConteudo(_xmlNode *node, const std::string &texto) {
+  xmlChar *esc = xmlEncodeSpecialChars(node->doc, X(texto));
+  xmlNodeSetContent(node, esc);
+  xmlFree(esc);
+}
+
+std::string ConteudoDe(_xmlNode *node) {
+  xmlChar *c = xmlNodeGetContent(node);
+  std::string out = c ? reinterpret_cast<const char *>(c) : "";
+  if (c) xmlFree(c);
+  return out;
+}
+
+std::string AnexarErroLibXml2(const std::string &texto) {
+  xmlErrorPtr e = xmlGetLastError();
+  if (!e) return texto;
+  std::string out = texto + " --> " + std::to_string(e->code);
+  if (e->message) out += std::string(" - ") + e->message;
+  return out;
+}
+
+std::string SemQuebras(const std::string &xml) {
+  std::string out = xml;
+  out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }), out.end());
+  return out;
+}
+
+void UnlinkAndFree(_xmlNode *node) {
+  if (!node) return;
+  xmlUnlinkNode(node);
+  xmlFreeNode(node);
+}
+
+}  // namespace xmlsign

@@ -1,0 +1,32 @@
+// Tree steps shared by both XML signers: element search, signature lookup, template insertion, C14N, output.
+#pragma once
+
+#include <string>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace xmlsign {
+
+// Parses UTF-8 bytes without network access, DTD loading or entity substitution; null on failure.
+_xmlDoc *LerDocumento(const std::string &xml);
+void LiberarDocumento(_xmlDoc *doc);
+bool NoConfere(_xmlNode *node, const std::string &nome, const std::string &ns);
+_xmlNode *BuscarElemento(_xmlNode *inicio, const std::string &nome, const std::string &ns);
+_xmlNode *LocalizarNoAssinatura(_xmlDoc *doc, const std::string &infElement, const std::string &nome, const std::string &ns);
+_xmlNode *InserirTemplateAssinatura(_xmlDoc *doc, const std::string &modelo, const std::string &docElement);
+std::string CanonizarNo(_xmlDoc *doc, _xmlNode *node);
+std::string CanonizarElemento(_xmlDoc *doc, const std::string &nome);
+// The document as written by the library, empty elements as start and end tags.
+std::string SalvarDocumento(_xmlDoc *doc);
+std::string SalvarNo(_xmlDoc *doc, _xmlNode *node);
+void DefinirConteudo(_xmlNode *node, const std::string &texto);
+std::string ConteudoDe(_xmlNode *node);
+std::string LocalSemPrefixo(const std::string &nome);
+// The text plus " --> code - message" of the library's last error.
+std::string AnexarErroLibXml2(const std::string &texto);
+// Removes every CR and LF: a signed document keeps no line break, so none may enter the digest either.
+std::string SemQuebras(const std::string &xml);
+void UnlinkAndFree(_xmlNode *node);
+
+}  // namespace xmlsign

@@ -1,0 +1,286 @@
+// TDFeSSLXmlSignXmlSec: xmlsec canonicalises, digests, signs and verifies.
+#include "dfe/xml_sign_xmlsec.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "dfe/crypto_class.h"
+#include "dfe/dfe_exception.h"
+#include "dfe/openssl_support.h"
+#include "dfe/signature.h"
+#include "dfe/ssl.h"
+#include "dfe/xml_sign_schema.h"
+#include "dfe/xml_sign_tree.h"
+
+using namespace xmlsign;
+
+namespace {
+
+std::mutex gInitMutex;
+std::string gEngine;
+
+void Encerrar() {
+  std::lock_guard<std::mutex> lock(gInitMutex);
+  if (gEngine.empty()) return;
+  xmlSecCryptoShutdown();
+  xmlSecCryptoAppShutdown();
+  xmlSecShutdown();
+  gEngine.clear();
+}
+
+struct DocFree {
+  void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+void Padroes(const std::string &signatureNode, const std::string &selectionNamespaces, std::string &nome, std::string &ns) {
+  nome = LocalSemPrefixo(signatureNode);
+  if (nome.empty()) nome = reinterpret_cast<const char *>(xmlSecNodeSignature);
+  const std::string dsig = reinterpret_cast<const char *>(xmlSecDSigNs);
+  if (selectionNamespaces.empty()) {
+    ns = dsig;
+    return;
+  }
+  auto q1 = selectionNamespaces.find('"');
+  auto q2 = q1 == std::string::npos ? std::string::npos : selectionNamespaces.find('"', q1 + 1);
+  ns = q2 == std::string::npos ? "" : selectionNamespaces.substr(q1 + 1, q2 - q1 - 1);
+  if (ns.size() < dsig.size() || ns.compare(ns.size() - dsig.size(), dsig.size(), dsig) != 0) {
+    ns = dsig + " " + ns;
+    ns.erase(ns.find_last_not_of(' ') + 1);
+  }
+}
+
+std::string Doctype(const std::string &infElement, const std::string &idAttr) {
+  return "<!DOCTYPE test [<!ATTLIST " + infElement + " " + idAttr + " ID #IMPLIED>]>";
+}
+
+std::string InserirDoctype(const std::string &xml, const std::string &declaracao) {
+  auto p = xml.find("?>");
+  if (p == std::string::npos) return declaracao + xml;
+  return xml.substr(0, p + 2) + declaracao + xml.substr(p + 2);
+}
+
+void RemoverDTD(xmlDocPtr doc) {
+  if (xmlDtdPtr dtd = xmlGetIntSubset(doc)) {
+    xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+    xmlFreeDtd(dtd);
+  }
+}
+
+}  // namespace
+
+void TDFeSSLXmlSignXmlSec::IniciarXmlSec(const std::string &engine) {
+  std::lock_guard<std::mutex> lock(gInitMutex);
+  if (!gEngine.empty()) return;
+  std::string nome = engine == "mscrypto" ? "openssl" : engine;
+  OpenSSLCarregarProvedores();
+  if (xmlSecInit() < 0) throw EVUDiDFeException("Falha ao inicializar Biblioteca XMLSec.");
+  if (xmlSecCheckVersionExt(1, 2, 20, xmlSecCheckVersionABICompatible) != 1) {
+    xmlSecShutdown();
+    throw EVUDiDFeException("Essa versão da Biblioteca XMLSec não é compatível com o VUDi.");
+  }
+  // The OpenSSL engine is linked in; no other engine exists here.
+  if (nome != "openssl") {
+    xmlSecShutdown();
+    throw EVUDiDFeException("Falha ao carregar biblioteca de Criptografia do XMLSec [" + nome + "]");
+  }
+  if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0) {
+    xmlSecShutdown();
+    throw EVUDiDFeException("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [" + nome + "]");
+  }
+  // Failures reach the caller as messages; nothing is printed.
+  xmlSecErrorsDefaultCallbackEnableOutput(0);
+  gEngine = nome;
+  static bool registrado = false;
+  if (!registrado) {
+    registrado = true;
+    std::atexit(Encerrar);
+  }
+}
+
+void TDFeSSLXmlSignXmlSec::GarantirXmlSec() {
+  {
+    std::lock_guard<std::mutex> lock(gInitMutex);
+    if (!gEngine.empty()) return;
+  }
+  try {
+    IniciarXmlSec("openssl");
+  } catch (const EVUDiDFeException &e) {
+    if (std::string(e.what()).find("mscrypto") == std::string::npos) throw;
+    IniciarXmlSec("openssl");
+  }
+}
+
+TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() { LiberarContexto(); }
+
+void TDFeSSLXmlSignXmlSec::LiberarContexto() {
+  if (FdsigCtx) xmlSecDSigCtxDestroy(FdsigCtx);
+  FdsigCtx = nullptr;
+}
+
+void TDFeSSLXmlSignXmlSec::CriarContextoAssinatura() {
+  GarantirXmlSec();
+  LiberarContexto();
+  FpDFeSSL->CarregarCertificadoSeNecessario();
+  FdsigCtx = xmlSecDSigCtxCreate(nullptr);
+  if (!FdsigCtx) throw EVUDiDFeException("Erro: Falha ao criar Ctx \"xmlSecDSigCtxCreate\"");
+  std::string pfx = FpDFeSSL->SSLCryptClass()->CertPFXData();
+  if (pfx.empty()) throw EVUDiDFeException("Erro: Falha ao ler DadosPFX");
+  std::string senha = FpDFeSSL->Senha();
+  FdsigCtx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pfx.data()),
+                                                   static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
+                                                   senha.c_str(), nullptr, nullptr);
+  if (!FdsigCtx->signKey) throw EVUDiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+  FdsigCtx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+}
+
+std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const std::string &docElement,
+                                          const std::string &infElement, const std::string &SignatureNode,
+                                          const std::string &SelectionNamespaces, const std::string &IdSignature,
+                                          const std::string &IdAttr, const std::string &IdSignatureValue) {
+  GarantirXmlSec();
+  std::string idAttr = TrimDelphi(IdAttr).empty() ? "Id" : IdAttr;
+  std::string xml = SemQuebras(ConteudoXML);
+  bool utf8 = DeclaraUTF8(xml);
+  if (!utf8) xml = ComDeclaracaoUTF8(xml);
+  if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
+  std::string uri = LocalizarURI(xml, docElement, idAttr);
+
+  DocPtr doc(LerDocumento(xml));
+  if (!doc || !xmlDocGetRootElement(doc.get())) throw EVUDiDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+
+  std::string out;
+  try {
+    CriarContextoAssinatura();
+    std::string nome, ns;
+    Padroes(SignatureNode, SelectionNamespaces, nome, ns);
+    xmlNodePtr assinatura = LocalizarNoAssinatura(doc.get(), infElement, nome, ns);
+    if (!assinatura)
+      assinatura = InserirTemplateAssinatura(
+          doc.get(), ModeloAssinatura(uri, true, IdSignature, IdSignatureValue, FpDFeSSL->SSLDgst()), docElement);
+    int rc = xmlSecDSigCtxSign(FdsigCtx, assinatura);
+    if (rc < 0)
+      throw EVUDiDFeException("Erro " + std::to_string(rc) + ": Falha ao assinar o Documento\r\n" +
+                              (xmlSecErrorsGetMsg(2) ? xmlSecErrorsGetMsg(2) : ""));
+    RemoverDTD(doc.get());
+    out = SalvarDocumento(doc.get());
+  } catch (...) {
+    LiberarContexto();
+    throw;
+  }
+  LiberarContexto();
+  if (!utf8) out = RemoverDeclaracao(out);
+  out = NormalizarXMLAssinado(out, FpDFeSSL->DadosCertificado().DERBase64());
+  if (!infElement.empty()) {
+    std::string dtd = Doctype(infElement, idAttr);
+    auto p = out.find(dtd);
+    if (p != std::string::npos) out.erase(p, dtd.size());
+  }
+  return out;
+}
+
+bool TDFeSSLXmlSignXmlSec::Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) {
+  GarantirXmlSec();
+  MsgErro.clear();
+  DocPtr doc(LerDocumento(ConteudoXML));
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    MsgErro = "Erro: unable to parse";
+    return false;
+  }
+  TResultadoSchema r = ValidarDocumentoComSchema(doc.get(), ArqSchema);
+  switch (r.Etapa) {
+    case TEtapaSchema::esValido: return true;
+    case TEtapaSchema::esLeitura: MsgErro = "Erro: Schema não pode ser carregado ou está corrompido"; return false;
+    case TEtapaSchema::esContextoParser: MsgErro = "Erro: unable to create a parser context for the schema"; return false;
+    case TEtapaSchema::esSchema: MsgErro = "Error: the schema itself is not valid"; return false;
+    case TEtapaSchema::esContextoValidacao: MsgErro = "Error: unable to create a validation context for the schema"; return false;
+    case TEtapaSchema::esInvalido:
+      MsgErro = r.TemErro ? std::to_string(r.Codigo) + " - " + r.Mensagem : "";
+      return false;
+  }
+  return false;
+}
+
+bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string &ConteudoXML, std::string &MsgErro,
+                                               const std::string &infElement, const std::string &SignatureNode,
+                                               const std::string &SelectionNamespaces, const std::string &,
+                                               const std::string &IdAttr) {
+  GarantirXmlSec();
+  std::string nome, ns;
+  Padroes(SignatureNode, SelectionNamespaces, nome, ns);
+  MsgErro.clear();
+  std::string idAttr = TrimDelphi(IdAttr).empty() ? "Id" : IdAttr;
+
+  std::string certTexto;
+  auto a = ConteudoXML.find("<X509Certificate>");
+  auto b = a == std::string::npos ? a : ConteudoXML.find("</X509Certificate>", a);
+  if (b != std::string::npos) certTexto = ConteudoXML.substr(a + 17, b - a - 17);
+  std::string der;
+  DecodeBase64(certTexto, der);
+  std::string xml = ConteudoXML;
+  if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
+
+  xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
+  if (!mngr) {
+    MsgErro = "Erro: Falha ao criar Gerenciador de Chaves \"xmlSecKeysMngrCreate\"";
+    return false;
+  }
+  struct MngrFree {
+    xmlSecKeysMngrPtr m;
+    ~MngrFree() { xmlSecKeysMngrDestroy(m); }
+  } mngrFree{mngr};
+  if (xmlSecCryptoAppDefaultKeysMngrInit(mngr) < 0) {
+    MsgErro = "Erro: Falha ao inicializar o Gerenciador de Chaves \"xmlSecCryptoAppDefaultKeysMngrInit\"";
+    return false;
+  }
+  if (der.empty() || xmlSecCryptoAppKeysMngrCertLoadMemory(mngr, reinterpret_cast<const xmlSecByte *>(der.data()),
+                                                          static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatDer,
+                                                          xmlSecKeyDataTypeTrusted) < 0) {
+    MsgErro = "Erro: Falha ao ler informação do Certificado no Gerenciador de Chaves";
+    return false;
+  }
+  DocPtr doc(LerDocumento(xml));
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    MsgErro = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+    return false;
+  }
+  xmlNodePtr assinatura = LocalizarNoAssinatura(doc.get(), infElement, nome, ns);
+  if (!assinatura || nome != reinterpret_cast<const char *>(assinatura->name)) {
+    MsgErro = "Erro: Falha ao localizar o nó de Assinatura";
+    return false;
+  }
+  xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(mngr);
+  if (!ctx) {
+    MsgErro = "Erro: Falha ao criar Ctx \"xmlSecDSigCtxCreate\"";
+    return false;
+  }
+  struct CtxFree {
+    xmlSecDSigCtxPtr c;
+    ~CtxFree() { xmlSecDSigCtxDestroy(c); }
+  } ctxFree{ctx};
+  ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+  ctx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(der.data()),
+                                              static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer, nullptr,
+                                              nullptr, nullptr);
+  if (!ctx->signKey) {
+    MsgErro = "Erro: Falha ao ler a Chave Publica do Certificado";
+    return false;
+  }
+  if (xmlSecDSigCtxVerify(ctx, assinatura) < 0) {
+    MsgErro = "Erro: Falha na verificação da Assinatura";
+    return false;
+  }
+  if (ctx->status != xmlSecDSigStatusSucceeded) {
+    MsgErro = "Erro: Assinatura é inválida";
+    return false;
+  }
+  return true;
+}

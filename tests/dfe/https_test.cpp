@@ -1,0 +1,280 @@
+// The SOAP call over real mutual TLS on loopback: exact envelope, server checks, time-outs, status codes, download.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dfe/dfe_exception.h"
+#include "dfe/ssl.h"
+#include "dfe/web_service.h"
+#include "dfe_certificates.h"
+#include "support/test_paths.h"
+#include "tls_server.h"
+
+namespace {
+
+const char *kServico = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4";
+const char *kPedido =
+    "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+    "<xServ>STATUS</xServ></consStatServ>";
+const char *kRetorno =
+    "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg><retConsStatServ>"
+    "<cStat>107</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+
+// A status call as the NF-e services make it: layout 4.00, no SOAP header.
+class TStatusServicoTeste : public TDFeWebService {
+ public:
+  TStatusServicoTeste(TDFeWebServiceAmbiente &owner, std::string url) : TDFeWebService(owner), url_(std::move(url)) {
+    FPArqEnv = "ped-sta";
+    FPArqResp = "sta";
+  }
+  std::string ClassName() const override { return "TStatusServicoTeste"; }
+
+ protected:
+  void VerificarServico() override {
+    TDFeWebService::VerificarServico();
+    FPHeaderElement.clear();
+  }
+  void DefinirURL() override { FPURL = url_; }
+  void DefinirServicoEAction() override {
+    FPServico = kServico;
+    FPSoapAction = std::string(kServico) + "/nfeStatusServicoNF";
+  }
+  void DefinirDadosMsg() override { FPDadosMsg = kPedido; }
+  bool TratarResposta() override {
+    auto a = FPRetornoWS.find("<retConsStatServ>");
+    auto b = FPRetornoWS.find("</retConsStatServ>");
+    if (a != std::string::npos && b != std::string::npos) FPRetWS = FPRetornoWS.substr(a, b + 18 - a);
+    ConferirRetornoWS();
+    return FPRetWS.find("<cStat>107</cStat>") != std::string::npos;
+  }
+
+ private:
+  std::string url_;
+};
+
+struct Cliente {
+  TDFeSSL ssl;
+  TDFeWebServiceAmbiente amb;
+  std::vector<std::string> log;
+  explicit Cliente(const std::filesystem::path &pfx = Certs().CurrentPfx) {
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+    ssl.SetSenha(Certs().Senha);
+    ssl.SetArquivoPFX(pfx.string());
+    ssl.SetCABundle(Certs().CaPem.string());
+    amb.SSL = &ssl;
+    amb.UFCodigo = "35";
+    amb.OnGerarLog = [this](const std::string &msg, bool &) { log.push_back(msg); };
+  }
+};
+
+TlsServerOptions Mutual(int status = 200, const std::string &body = kRetorno, int delayMs = 0) {
+  TlsServerOptions o;
+  o.Cert = Certs().ServerPem;
+  o.Key = Certs().ServerKey;
+  o.ClientCa = Certs().CaPem;
+  o.Status = status;
+  o.Body = body;
+  o.DelayMs = delayMs;
+  return o;
+}
+
+std::string MessageOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const std::exception &e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Https, SoapCallOverMutualTlsSendsTheExactEnvelope) {
+  const std::string envelope =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+      "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" + kServico + "\">" + kPedido +
+      "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+  struct Case {
+    const char *behaviour;
+    std::filesystem::path pfx;
+  } cases[] = {{"client certificate from a current PFX", Certs().CurrentPfx},
+               {"client certificate from an RC2-40 PFX", Certs().LegacyPfx}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    TlsServer server(Mutual());
+    testsupport::TempDir saved;
+    Cliente cli(c.pfx);
+    cli.amb.GeralSalvar = true;
+    cli.amb.WebServicesSalvar = true;
+    cli.amb.PathSalvar = saved.Path().string();
+    TStatusServicoTeste ws(cli.amb, server.Url());
+    EXPECT_TRUE(ws.Executar());
+    EXPECT_EQ(server.LastBody(), envelope);
+    EXPECT_EQ(ws.EnvelopeSoap(), envelope);
+    const std::string head = server.LastHead();
+    EXPECT_NE(head.find("SOAPAction: \"" + std::string(kServico) + "/nfeStatusServicoNF\""), std::string::npos) << head;
+    EXPECT_NE(head.find("Content-Type: application/soap+xml; charset=utf-8"), std::string::npos) << head;
+    EXPECT_NE(server.ClientSubject().find("CN=EMPRESA TESTE:12345678000195"), std::string::npos);
+    EXPECT_EQ(ws.RetWS(), "<retConsStatServ><cStat>107</cStat></retConsStatServ>");
+    ASSERT_FALSE(cli.log.empty());
+    EXPECT_EQ(cli.log.front(), "Inicio TStatusServicoTeste");
+
+    std::map<std::string, std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(saved.Path())) {
+      std::string name = e.path().filename().string();
+      files[name.substr(name.find('-') + 1)] = testsupport::ReadFile(e.path());
+    }
+    EXPECT_EQ(files["ped-sta.xml"], std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kPedido);
+    EXPECT_EQ(files["ped-sta-soap.xml"], envelope);
+    EXPECT_EQ(files["sta.xml"], ws.RetWS());
+    EXPECT_EQ(files["sta-soap.xml"], kRetorno);
+  }
+}
+
+TEST(Https, ServerCertificateAndHostAreAlwaysChecked) {
+  struct Case {
+    const char *behaviour;
+    std::filesystem::path cert, key;
+  } cases[] = {{"server certificate from an authority not configured", Certs().RogueServerPem, Certs().RogueServerKey},
+               {"server certificate for another host name", Certs().WrongHostPem, Certs().WrongHostKey}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    TlsServerOptions o = Mutual();
+    o.Cert = c.cert;
+    o.Key = c.key;
+    TlsServer server(o);
+    Cliente cli;
+    TStatusServicoTeste ws(cli.amb, server.Url());
+    std::string msg = MessageOf([&] { ws.Executar(); });
+    EXPECT_NE(msg.find("\r\nErro HTTP: 0\r\nURL: " + server.Url() + "\r\n"), std::string::npos) << msg;
+    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_EQ(cli.log.back(), "ERRO: " + msg);
+  }
+}
+
+TEST(Https, ServerThatDemandsAClientCertificateRefusesWithoutOne) {
+  TlsServer server(Mutual());
+  Cliente cli;
+  cli.ssl.SetUseCertificateHTTP(false);
+  std::string body = "<x/>";
+  EXPECT_NE(MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao"); }).find("Erro HTTP: 0"), std::string::npos);
+  EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST(Https, TimeOutsOnTheCallingThreadAndOnTheSendThread) {
+  {
+    SCOPED_TRACE("blocking send: the transport's time-out becomes the call's time-out error");
+    TlsServer server(Mutual(200, kRetorno, 3000));
+    Cliente cli;
+    cli.ssl.SetTimeOut(1000);
+    TStatusServicoTeste ws(cli.amb, server.Url());
+    EXPECT_THROW(
+        {
+          try {
+            ws.Executar();
+          } catch (const EVUDiDFeExceptionTimeOut &e) {
+            EXPECT_STREQ(e.what(), "Connection Time Out");
+            throw;
+          }
+        },
+        EVUDiDFeExceptionTimeOut);
+    EXPECT_EQ(cli.log.back(), "ERRO: Connection Time Out");
+  }
+  {
+    SCOPED_TRACE("send thread: under one second the deadline is the current second");
+    TlsServer server(Mutual(200, kRetorno, 3000));
+    Cliente cli;
+    cli.ssl.SetTimeOutPorThread(true);
+    cli.ssl.SetTimeOut(800);
+    std::string body = kPedido;
+    EXPECT_EQ(MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao"); }),
+              "Timeout - Não foi possível obter a resposta do servidor");
+  }
+  {
+    SCOPED_TRACE("send thread that gets its reply in time");
+    TlsServer server(Mutual());
+    Cliente cli;
+    cli.ssl.SetTimeOutPorThread(true);
+    std::string body = kPedido;
+    EXPECT_EQ(cli.ssl.Enviar(body, server.Url(), "acao"), kRetorno);
+  }
+  {
+    SCOPED_TRACE("send thread whose request fails");
+    TlsServer server(Mutual(500, "falhou"));
+    Cliente cli;
+    cli.ssl.SetTimeOutPorThread(true);
+    std::string body = kPedido;
+    EXPECT_EQ(MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao"); }).rfind("Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500", 0), 0u);
+  }
+}
+
+TEST(Https, StatusCheckOnAndOff) {
+  TlsServer server(Mutual(404, "<nao/>"));
+  Cliente cli;
+  std::string body = kPedido;
+  std::string msg = MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao", "", "", true); });
+  EXPECT_EQ(msg, "Erro Interno: 0\r\nErro HTTP: 404\r\nURL: " + server.Url() + "\r\n\r\n<nao/>");
+  EXPECT_EQ(cli.ssl.Enviar(body, server.Url(), "", "", "", false), "<nao/>");
+  EXPECT_EQ(cli.ssl.HTTPResultCode(), 404);
+  // No action: no SOAPAction header; an Authorization header is passed on.
+  cli.ssl.Enviar(body, server.Url(), "", "text/xml", "Bearer abc", false);
+  EXPECT_EQ(server.LastHead().find("SOAPAction"), std::string::npos) << server.LastHead();
+  EXPECT_NE(server.LastHead().find("Authorization: Bearer abc"), std::string::npos);
+  EXPECT_NE(server.LastHead().find("Content-Type: text/xml"), std::string::npos);
+}
+
+TEST(Https, UnsetLibrariesFailAtFirstUse) {
+  TDFeSSL ssl;
+  std::string body = "<x/>";
+  EXPECT_EQ(MessageOf([&] { ssl.Enviar(body, "https://127.0.0.1:9/ws", "a"); }),
+            "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
+  ssl.SetUseCertificateHTTP(false);
+  EXPECT_EQ(MessageOf([&] { ssl.Enviar(body, "https://127.0.0.1:9/ws", "a"); }),
+            "Erro Interno: 0\r\nErro HTTP: 0\r\nURL: https://127.0.0.1:9/ws\r\n\r\n");
+  Cliente cli;
+  cli.ssl.SetSSLType(TSSLType::LT_SSLv3);
+  EXPECT_NE(MessageOf([&] { cli.ssl.Enviar(body, "https://127.0.0.1:9/ws", "a"); }).find(", não suporta LT_SSLv3"),
+            std::string::npos);
+}
+
+TEST(Https, CertificateDownloadWithLocalCache) {
+  TlsServerOptions o;
+  o.Cert = Certs().ServerPem;
+  o.Key = Certs().ServerKey;
+  o.Body = ReadBytes(Certs().CurrentPfx);
+  testsupport::TempDir dir;
+  const std::string cache = (dir / "sub" / "cert.pfx").string();
+  {
+    TlsServer server(o);
+    Cliente cli;
+    cli.ssl.SetArquivoPFX(cache);
+    cli.ssl.SetURLPFX(server.Url("/cert.pfx"));
+    EXPECT_EQ(cli.ssl.CertCNPJ(), "12345678000195");
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(testsupport::ReadFile(cache), o.Body);
+    EXPECT_EQ(cli.ssl.URLPFX(), server.Url("/cert.pfx"));
+  }
+  {
+    SCOPED_TRACE("more than 15 days left: the cache serves, nothing is fetched");
+    TlsServer server(o);
+    Cliente cli;
+    cli.ssl.SetArquivoPFX(cache);
+    cli.ssl.SetURLPFX(server.Url("/cert.pfx"));
+    cli.ssl.CarregarCertificado();
+    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_NE(cli.ssl.CalcHash(std::string("x"), TSSLDgst::dgstSHA1, TSSLHashOutput::outHexa, true), "");
+  }
+  {
+    SCOPED_TRACE("status 204 names the status and the address");
+    o.Status = 204;
+    o.Body.clear();
+    TlsServer server(o);
+    Cliente cli;
+    cli.ssl.SetArquivoPFX((dir / "ainda-nao-baixado.pfx").string());
+    cli.ssl.SetURLPFX(server.Url("/cert.pfx"));
+    EXPECT_EQ(MessageOf([&] { cli.ssl.CarregarCertificado(); }), "Http erro 204, baixando Certificado de " + server.Url("/cert.pfx"));
+  }
+}

@@ -1,0 +1,44 @@
+// A loopback HTTPS server of the tests: OpenSSL on 127.0.0.1, an ephemeral port, optional client-certificate demand.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct TlsServerOptions {
+  std::filesystem::path Cert, Key;
+  std::filesystem::path ClientCa;  // empty: no client certificate asked
+  int Status = 200;
+  std::string Body = "<ok/>";
+  int DelayMs = 0;  // before replying; cut short when the server stops
+};
+
+class TlsServer {
+ public:
+  explicit TlsServer(const TlsServerOptions &options);
+  ~TlsServer();
+  TlsServer(const TlsServer &) = delete;
+  TlsServer &operator=(const TlsServer &) = delete;
+
+  std::string Url(const std::string &path = "/ws") const;
+  int Requests() const { return requests_; }
+  std::string LastHead() const;
+  std::string LastBody() const;
+  std::string ClientSubject() const;
+
+ private:
+  void Loop();
+  void Serve(int fd);
+
+  TlsServerOptions options_;
+  void *ctx_ = nullptr;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  mutable std::mutex mutex_;
+  std::string head_, body_, subject_;
+  std::thread thread_;
+};

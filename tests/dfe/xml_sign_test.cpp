@@ -1,0 +1,204 @@
+// Both XML signers: signatures the independent xmlsec1 verifier accepts, line breaks, layout of the output.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dfe/dfe_exception.h"
+#include "dfe/ssl.h"
+#include "dfe_certificates.h"
+#include "support/test_paths.h"
+
+namespace {
+
+const char *kNFe =
+    "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35261212345678000195650010000000011000000019\" "
+    "versao=\"4.00\"><ide><cUF>35</cUF><natOp>VENDA AO CONSUMIDOR</natOp><mod>65</mod></ide><emit><CNPJ>12345678000195</CNPJ>"
+    "<xNome>EMPRESA TESTE</xNome></emit><det nItem=\"1\"><prod><xProd>PAO FRANCES</xProd><vProd>10.00</vProd></prod></det>"
+    "</infNFe><infNFeSupl><qrCode>https://consulta?p=1</qrCode></infNFeSupl></NFe>";
+
+void Configure(TDFeSSL &ssl, TSSLXmlSignLib lib, TSSLDgst dgst = TSSLDgst::dgstSHA1) {
+  ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+  ssl.SetSSLXmlSignLib(lib);
+  ssl.SetSSLDgst(dgst);
+  ssl.SetSenha(Certs().Senha);
+  ssl.SetArquivoPFX(Certs().CurrentPfx.string());
+}
+
+// The independent verifier, trusting only the test CA.
+bool XmlSec1Verifies(const std::string &xml, const std::string &idNode) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "doc.xml", xml);
+  std::string cmd = "xmlsec1 --verify --id-attr:Id " + idNode + " --trusted-pem '" + Certs().CaPem.string() + "' '" +
+                    (dir / "doc.xml").string() + "' >/dev/null 2>&1";
+  return Run(cmd) == 0;
+}
+
+std::string Altered(std::string xml, const std::string &from, const std::string &to) {
+  auto p = xml.find(from);
+  EXPECT_NE(p, std::string::npos);
+  return xml.replace(p, from.size(), to);
+}
+
+std::size_t Count(const std::string &s, const std::string &what) {
+  std::size_t n = 0;
+  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+struct Signer {
+  const char *name;
+  TSSLXmlSignLib lib;
+};
+const Signer kSigners[] = {{"libxml2 signer", TSSLXmlSignLib::xsLibXml2}, {"xmlsec signer", TSSLXmlSignLib::xsXmlSec}};
+
+}  // namespace
+
+TEST(XmlSign, SignaturesVerifyIndependentlyAndBreakOnAnyChange) {
+  struct Digest {
+    const char *name;
+    TSSLDgst dgst;
+    const char *method;
+  } digests[] = {{"SHA-1 of the layout", TSSLDgst::dgstSHA1, "xmldsig#rsa-sha1"},
+                 {"SHA-256", TSSLDgst::dgstSHA256, "xmldsig-more#rsa-sha256"},
+                 {"MD5 asked: the template and the values both use SHA-1", TSSLDgst::dgstMD5, "xmldsig#rsa-sha1"}};
+  for (const auto &s : kSigners) {
+    for (const auto &d : digests) {
+      SCOPED_TRACE(std::string(s.name) + ", " + d.name);
+      TDFeSSL ssl;
+      Configure(ssl, s.lib, d.dgst);
+      std::string signedXml = ssl.Assinar(kNFe, "NFe", "infNFe");
+      EXPECT_NE(signedXml.find(d.method), std::string::npos);
+      EXPECT_TRUE(XmlSec1Verifies(signedXml, "infNFe")) << signedXml;
+      std::string tampered = Altered(signedXml, "PAO FRANCES", "PAO FRANCEZ");
+      EXPECT_FALSE(XmlSec1Verifies(tampered, "infNFe"));
+
+      std::string msg;
+      EXPECT_TRUE(ssl.VerificarAssinatura(signedXml, msg, "infNFe")) << msg;
+      EXPECT_FALSE(ssl.VerificarAssinatura(tampered, msg, "infNFe"));
+      if (s.lib == TSSLXmlSignLib::xsLibXml2) {
+        EXPECT_EQ(msg, "DigestValue não confere. Conteúdo de \"infNFe\" foi alterado");
+        EXPECT_FALSE(ssl.CertificadoLido());  // a verification leaves the issuer's certificate unloaded
+      } else {
+        EXPECT_EQ(msg, "Erro: Assinatura é inválida");
+      }
+    }
+  }
+}
+
+TEST(XmlSign, LineBreaksGoBeforeTheDigestSoTheSignatureHolds) {
+  const std::string withBreaks =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">\r\n"
+      "<infNFe Id=\"NFe35261212345678000195650010000000011000000019\" versao=\"4.00\">\n<ide><cUF>35</cUF></ide>\n"
+      "<infAdic><infCpl>linha um\r\nlinha dois</infCpl></infAdic></infNFe>\r\n</NFe>\r\n";
+  for (const auto &s : kSigners) {
+    SCOPED_TRACE(s.name);
+    TDFeSSL ssl;
+    Configure(ssl, s.lib);
+    std::string signedXml = ssl.Assinar(withBreaks, "NFe", "infNFe");
+    EXPECT_EQ(signedXml.find_first_of("\r\n"), std::string::npos);
+    EXPECT_NE(signedXml.find("<infCpl>linha umlinha dois</infCpl>"), std::string::npos);
+    EXPECT_TRUE(XmlSec1Verifies(signedXml, "infNFe")) << signedXml;
+  }
+}
+
+TEST(XmlSign, OutputLayout) {
+  for (const auto &s : kSigners) {
+    SCOPED_TRACE(s.name);
+    TDFeSSL ssl;
+    Configure(ssl, s.lib);
+    std::string withDecl = ssl.Assinar(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kNFe, "NFe", "infNFe");
+    EXPECT_EQ(withDecl.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe ", 0), 0u) << withDecl.substr(0, 80);
+    std::string bare = ssl.Assinar(kNFe, "NFe", "infNFe");
+    EXPECT_EQ(bare.rfind("<NFe ", 0), 0u) << bare.substr(0, 80);
+    EXPECT_EQ(bare.find("DOCTYPE"), std::string::npos);
+    // The signature is the last child of NFe, after infNFeSupl; empty elements are written as pairs.
+    EXPECT_NE(bare.find("</infNFeSupl><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+    EXPECT_NE(bare.find("</Signature></NFe>"), std::string::npos);
+    EXPECT_NE(bare.find("<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\">"
+                        "</CanonicalizationMethod>"),
+              std::string::npos);
+    EXPECT_NE(bare.find("<Reference URI=\"#NFe35261212345678000195650010000000011000000019\">"), std::string::npos);
+    // The certificate is the issuer's alone, without blanks.
+    EXPECT_EQ(Count(bare, "<X509Certificate>"), 1u);
+    EXPECT_NE(bare.find("<X509Certificate>" + ssl.DadosCertificado().DERBase64() + "</X509Certificate>"), std::string::npos);
+    // Signing a signed document replaces its signature.
+    std::string again = ssl.Assinar(bare, "NFe", "infNFe");
+    EXPECT_EQ(Count(again, "<Signature "), 1u);
+    EXPECT_TRUE(XmlSec1Verifies(again, "infNFe"));
+  }
+}
+
+TEST(XmlSign, EventsAndVoidingSignTheirOwnElement) {
+  struct Case {
+    const char *behaviour;
+    std::string xml, doc, inf;
+  } cases[] = {
+      {"cancellation event",
+       "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID1101113526121234567800019565001000"
+       "000001100000001901\"><cOrgao>35</cOrgao><tpEvento>110111</tpEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
+       "</descEvento><xJust>Erro de digitacao no pedido</xJust></detEvento></infEvento></evento>",
+       "evento", "infEvento"},
+      {"number voiding",
+       "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"ID35261234567800019565001000000010"
+       "000000020\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><xJust>Falha no sistema de emissao</xJust></infInut></inutNFe>",
+       "inutNFe", "infInut"},
+  };
+  for (const auto &s : kSigners) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(s.name) + ", " + c.behaviour);
+      TDFeSSL ssl;
+      Configure(ssl, s.lib);
+      std::string signedXml = ssl.Assinar(c.xml, c.doc, c.inf);
+      EXPECT_NE(signedXml.find("</" + c.inf + "><Signature"), std::string::npos);
+      EXPECT_TRUE(XmlSec1Verifies(signedXml, c.inf)) << signedXml;
+    }
+  }
+}
+
+TEST(XmlSign, ExternalEntitiesAreNeverLoaded) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "segredo.txt", "SEGREDO-DO-SERVIDOR");
+  const std::string xml = "<!DOCTYPE NFe [<!ENTITY e SYSTEM \"file://" + (dir / "segredo.txt").string() +
+                          "\">]><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\">"
+                          "<infCpl>&e;</infCpl></infNFe></NFe>";
+  TDFeSSL ssl;
+  Configure(ssl, TSSLXmlSignLib::xsLibXml2);
+  std::string out;
+  try {
+    out = ssl.Assinar(xml, "NFe", "infNFe");
+  } catch (const EVUDiDFeException &) {
+  }
+  EXPECT_EQ(out.find("SEGREDO"), std::string::npos);
+}
+
+TEST(XmlSign, BaseRefusesWhenNoSignerIsChosen) {
+  TDFeSSL ssl;
+  try {
+    ssl.Assinar(kNFe, "NFe", "infNFe");
+    FAIL();
+  } catch (const EVUDiDFeException &e) {
+    EXPECT_STREQ(e.what(), "TDFeSSLXmlSignClass.Assinar, não implementado");
+  }
+}
+
+TEST(XmlSign, HandlerBeforeSigningThatChangesTheTextSignsItself) {
+  TDFeSSL ssl;
+  Configure(ssl, TSSLXmlSignLib::xsLibXml2);
+  int calls = 0;
+  ssl.SetAntesDeAssinar([&](std::string &xml, const std::string &, const std::string &, const std::string &,
+                            const std::string &, const std::string &) { ++calls; (void)xml; });
+  EXPECT_NE(ssl.Assinar(kNFe, "NFe", "infNFe").find("<SignatureValue>"), std::string::npos);
+  ssl.SetAntesDeAssinar([](std::string &xml, const std::string &, const std::string &, const std::string &,
+                           const std::string &, const std::string &) { xml[1] = 'M'; });
+  std::string out = ssl.Assinar(kNFe, "NFe", "infNFe");
+  EXPECT_EQ(out.substr(0, 4), "<MFe");
+  EXPECT_EQ(out.find("Signature"), std::string::npos);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(XmlSign, XmlSecSignerOpensAnRc2Pfx) {
+  TDFeSSL ssl;
+  Configure(ssl, TSSLXmlSignLib::xsXmlSec);
+  ssl.SetArquivoPFX(Certs().LegacyPfx.string());
+  EXPECT_TRUE(XmlSec1Verifies(ssl.Assinar(kNFe, "NFe", "infNFe"), "infNFe"));
+}
