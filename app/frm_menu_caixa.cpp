@@ -96,4 +96,5 @@ void TFrmMenu::Speedbutton1Click() {
     pagamentos.FieldByName("QtdImpresso").SetAsInteger(formas.FieldByName("QtdImpresso").AsInteger());
     pagamentos.Post();
   }
+  FocarCodigo();
 }

@@ -267,3 +267,38 @@ TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+class NotesTest : public AppTest {};
+
+TEST_F(NotesTest, F1NotesTheSaleAndF8TheItemUnlessTheSettingsSayNo) {
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  Executar("insert into Venda (Data, Status, Cliente, Observacao) values (:PAR1, 'Efetuada', 'CONSUMIDOR', 'ANTES')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirVendasDoDia(QDate::currentDate());
+  DM().Venda.Last();
+  const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  Executar("insert into VendaDados (CodigoVenda, Descricao, ClassFiscal) values (:PAR1, 'X-BURGUER', 'LANCHE')",
+           {codigo});
+  DM().AbrirItensDaVenda(codigo);
+
+  dialogs.QueueInput("SEM CEBOLA");
+  QTest::keyClick(m.DBEdit6, Qt::Key_F1);
+  ASSERT_EQ(dialogs.Asked().size(), 1);
+  EXPECT_EQ(dialogs.Asked()[0].value, "ANTES") << "prefilled with the sale's note";
+  EXPECT_EQ(Linhas("select Observacao from Venda"), QStringList{"SEM CEBOLA"});
+
+  dialogs.QueueInput("BEM PASSADO");
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_EQ(Linhas("select ClassFiscal from VendaDados"), QStringList{"LANCHE (E) BEM PASSADO"});
+
+  Executar("update parametro set F8Balcao = 'Não'");
+  DM().TabParametros.Requery();
+  dialogs.ClearAsked();
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_TRUE(Mensagens().isEmpty()) << "F8Balcao \"Não\": F8 does nothing";
+}
+
+}  // namespace
