@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +89,14 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent) {
   layout->addLayout(botoes);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(EditUsuario, &QLineEdit::returnPressed, Password, qOverload<>(&QWidget::setFocus));
+}
+
+void TPasswordDlg::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == EditUsuario) {
+    Password->setFocus();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 QString TPasswordDlg::Usuario() const { return EditUsuario->text(); }

@@ -100,6 +100,8 @@ std::function<int(QDialog &)> AppTest::Senha(const QString &usuario, const QStri
     dlg->show();
     EXPECT_EQ(dlg->Password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(dlg->EditUsuario, usuario);
+    QTest::keyClick(dlg->EditUsuario, Qt::Key_Return);  // moves on, does not close
+    EXPECT_TRUE(dlg->isVisible());
     QTest::keyClicks(dlg->Password, senha);
     QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
     int r = dlg->result();
