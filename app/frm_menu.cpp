@@ -32,6 +32,7 @@
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/report/report.h"
 #include "till/till_shift.h"
 #include "platform/exception.h"
@@ -82,9 +83,19 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CadProd->SetSQL("Select top 50 * from Cad_prod");
   RLReport1 = CriarRelatorioAbertura();
 
+  Database = std::make_unique<TADOConnection>("Database");
+  Database->SetConnectionString(QStringLiteral("FILE NAME=C:\\Venda Balcão\\Kolva.udl"));
+  Local = std::make_unique<TADOConnection>("Local");
+  Local->SetConnectionString("FILE NAME=Local.udl");
+
   CriarControles();
   CriarMenu();
   qApp->installEventFilter(this);
+  try {
+    Database->Open();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
   FormCreate();
 }
 

@@ -244,6 +244,10 @@ class TFrmMenu : public QMainWindow {
   std::unique_ptr<TADOQuery> VendaDados; // scratch sums of the sale
   std::unique_ptr<TADOQuery> CadProd;    // product look-ups
   std::unique_ptr<Report> RLReport1;     // the till opening printout
+  // The window's own connections to the shop database: through the fixed-folder data link
+  // (call numbers and the touch-screen lists) and through Local.udl.
+  std::unique_ptr<TADOConnection> Database;
+  std::unique_ptr<TADOConnection> Local;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -14,6 +14,7 @@
 #include "app/light_style.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -34,6 +35,7 @@ TEST_F(MenuTest, FirstShowChecksTheShiftReadsOptionsAsksTheLoginAndOpensANewSale
   EXPECT_FALSE(m.CHInt->isEnabled()) << "Int.qvx present: cannot be cleared from the screen";
   EXPECT_TRUE(m.MudarValor1->isEnabled());
   EXPECT_TRUE(m.FormaPGTO->Active());
+  EXPECT_TRUE(m.Database->Connected()) << "the window's own connection, through Kolva.udl beside the program";
   EXPECT_TRUE(DM().Venda.Active()) << "the day's sales";
   EXPECT_TRUE(DM().Venda2.Active()) << "the day's open tables";
   EXPECT_EQ(Mensagens(), QStringList{}) << "no open shift, no warning";
