@@ -185,7 +185,10 @@ void TPassDLG::OKBtnClick() {
       ShowError("Código de comanda inválido.");
       return;
     }
-    if (!dm_.Venda.Active() || !dm_.Venda.Locate("codigo", numero)) ShowError("Comanda não encontrada.");
+    if (!dm_.Venda.Active() || !dm_.Venda.Locate("codigo", numero)) {
+      ShowError("Comanda não encontrada.");
+      return;
+    }
     accept();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
