@@ -1,10 +1,8 @@
 // The configuration tree: defaults, setters that correct values and push them into the security facade, folder composition.
 #include "dfe/configuracoes.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,18 +26,6 @@ std::string ComDelimitador(std::string path) {
 }
 
 std::string PastaDoPrograma() { return ComDelimitador(ProgramDir().string()); }
-
-// The mask key of a password: the local time as "hhnnsszzz".
-std::string ChaveDoMomento() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", lt.tm_hour, lt.tm_min, lt.tm_sec, ms);
-  return buf;
-}
 
 std::string SomenteLetrasEDigitos(const std::string &s) {
   std::string out;
@@ -304,10 +290,7 @@ void TCertificadosConf::SetDadosPFX(const std::string &AValue) {
 
 void TCertificadosConf::SetNumeroSerie(const std::string &AValue) {
   if (AValue == FNumeroSerie) return;
-  std::string limpo;
-  for (char c : AValue)
-    if (c != ' ') limpo += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  FNumeroSerie = TrimDFe(limpo);
+  FNumeroSerie = TDFeSSL::LimparNumeroSerie(AValue);
   if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetNumeroSerie(AValue);
 }
 
@@ -315,7 +298,7 @@ std::string TCertificadosConf::Senha() const { return TDFeSSL::Mascarar(FSenha, 
 
 void TCertificadosConf::SetSenha(const std::string &AValue) {
   if (!FK.empty() && TDFeSSL::Mascarar(AValue, FK) == FSenha) return;
-  FK = ChaveDoMomento();
+  FK = TDFeSSL::ChaveDoMomento();
   FSenha = TDFeSSL::Mascarar(AValue, FK);
   if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetSenha(AValue);
 }
