@@ -58,6 +58,22 @@ std::vector<std::string> DividirLinhas(const std::string &texto) {
   return linhas;
 }
 
+// The three libraries each combined setting stands for; a combination not here reads as libCustom.
+struct SSLLibLinha {
+  TSSLLib lib;
+  TSSLCryptLib cry;
+  TSSLHttpLib http;
+  TSSLXmlSignLib xs;
+};
+constexpr SSLLibLinha kSSLLibs[] = {
+    {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsXmlSec},
+    {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
+    {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libCapicomDelphiSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy,
+     TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
+};
+
 }  // namespace
 
 // ---- TGeralConf ----
@@ -72,35 +88,13 @@ void TGeralConf::SetSSLLib(TSSLLib AValue) {
   };
   {
     Suspender s(FCalcSSLLib);
-    switch (AValue) {
-      case TSSLLib::libNone:
-        SetSSLCryptLib(TSSLCryptLib::cryNone);
-        SetSSLHttpLib(TSSLHttpLib::httpNone);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsNone);
-        break;
-      case TSSLLib::libOpenSSL:
-        SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec);
-        break;
-      case TSSLLib::libCapicom:
-        SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-        SetSSLHttpLib(TSSLHttpLib::httpWinINet);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-        break;
-      case TSSLLib::libCapicomDelphiSoap:
-        SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-        SetSSLHttpLib(TSSLHttpLib::httpIndy);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-        break;
-      case TSSLLib::libWinCrypt:
-        SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-        SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        break;
-      case TSSLLib::libCustom:
-        break;
-    }
+    // libCustom has no row: the three libraries stay as they are.
+    for (const auto &l : kSSLLibs)
+      if (l.lib == AValue) {
+        SetSSLCryptLib(l.cry);
+        SetSSLHttpLib(l.http);
+        SetSSLXmlSignLib(l.xs);
+      }
   }
   FSSLLib = AValue;
 }
@@ -125,20 +119,7 @@ void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {
 }
 
 void TGeralConf::RecalcularSSLLib() {
-  struct Linha {
-    TSSLLib lib;
-    TSSLCryptLib cry;
-    TSSLHttpLib http;
-    TSSLXmlSignLib xs;
-  };
-  static const Linha linhas[] = {
-      {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsXmlSec},
-      {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
-      {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
-      {TSSLLib::libCapicomDelphiSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},
-      {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
-  };
-  for (const auto &l : linhas)
+  for (const auto &l : kSSLLibs)
     if (l.cry == FSSLCryptLib && l.http == FSSLHttpLib && l.xs == FSSLXmlSignLib) {
       FSSLLib = l.lib;
       return;
