@@ -74,6 +74,14 @@ constexpr SSLLibLinha kSSLLibs[] = {
     {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
 };
 
+// The setter of a value the facade holds too: a change is kept and passed on to the facade, when the tree has one.
+template <typename T, typename A>
+void TrocarERepassar(T &campo, const T &valor, const TConfiguracoes &conf, void (TDFeSSL::*repassar)(A)) {
+  if (valor == campo) return;
+  campo = valor;
+  if (TDFeSSL *ssl = conf.SSL()) (ssl->*repassar)(valor);
+}
+
 }  // namespace
 
 // ---- TGeralConf ----
@@ -156,21 +164,15 @@ void TGeralConf::Assign(const TGeralConf &d) {
 TWebServicesConf::TWebServicesConf(TConfiguracoes &AOwner) : fpConfiguracoes(AOwner) {}
 
 void TWebServicesConf::SetSSLType(TSSLType AValue) {
-  if (AValue == FSSLType) return;
-  FSSLType = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetSSLType(AValue);
+  TrocarERepassar(FSSLType, AValue, fpConfiguracoes, &TDFeSSL::SetSSLType);
 }
 
 void TWebServicesConf::SetTimeOut(int AValue) {
-  if (AValue == FTimeOut) return;
-  FTimeOut = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetTimeOut(AValue);
+  TrocarERepassar(FTimeOut, AValue, fpConfiguracoes, &TDFeSSL::SetTimeOut);
 }
 
 void TWebServicesConf::SetTimeOutPorThread(bool AValue) {
-  if (AValue == FTimeOutPorThread) return;
-  FTimeOutPorThread = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetTimeOutPorThread(AValue);
+  TrocarERepassar(FTimeOutPorThread, AValue, fpConfiguracoes, &TDFeSSL::SetTimeOutPorThread);
 }
 
 void TWebServicesConf::SetUF(const std::string &AValue) {
@@ -183,27 +185,19 @@ void TWebServicesConf::SetUF(const std::string &AValue) {
 int TWebServicesConf::AmbienteCodigo() const { return std::atoi(TipoAmbienteParaTexto(FAmbiente).c_str()); }
 
 void TWebServicesConf::SetProxyHost(const std::string &AValue) {
-  if (AValue == FProxyHost) return;
-  FProxyHost = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyHost(AValue);
+  TrocarERepassar(FProxyHost, AValue, fpConfiguracoes, &TDFeSSL::SetProxyHost);
 }
 
 void TWebServicesConf::SetProxyPort(const std::string &AValue) {
-  if (AValue == FProxyPort) return;
-  FProxyPort = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyPort(AValue);
+  TrocarERepassar(FProxyPort, AValue, fpConfiguracoes, &TDFeSSL::SetProxyPort);
 }
 
 void TWebServicesConf::SetProxyUser(const std::string &AValue) {
-  if (AValue == FProxyUser) return;
-  FProxyUser = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyUser(AValue);
+  TrocarERepassar(FProxyUser, AValue, fpConfiguracoes, &TDFeSSL::SetProxyUser);
 }
 
 void TWebServicesConf::SetProxyPass(const std::string &AValue) {
-  if (AValue == FProxyPass) return;
-  FProxyPass = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyPass(AValue);
+  TrocarERepassar(FProxyPass, AValue, fpConfiguracoes, &TDFeSSL::SetProxyPass);
 }
 
 void TWebServicesConf::SetTentativas(int AValue) { FTentativas = AValue <= 0 ? 5 : AValue; }
@@ -252,21 +246,15 @@ void TWebServicesConf::Assign(const TWebServicesConf &d) {
 TCertificadosConf::TCertificadosConf(TConfiguracoes &AOwner) : fpConfiguracoes(AOwner) {}
 
 void TCertificadosConf::SetURLPFX(const std::string &AValue) {
-  if (AValue == FURLPFX) return;
-  FURLPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetURLPFX(AValue);
+  TrocarERepassar(FURLPFX, AValue, fpConfiguracoes, &TDFeSSL::SetURLPFX);
 }
 
 void TCertificadosConf::SetArquivoPFX(const std::string &AValue) {
-  if (AValue == FArquivoPFX) return;
-  FArquivoPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetArquivoPFX(AValue);
+  TrocarERepassar(FArquivoPFX, AValue, fpConfiguracoes, &TDFeSSL::SetArquivoPFX);
 }
 
 void TCertificadosConf::SetDadosPFX(const std::string &AValue) {
-  if (AValue == FDadosPFX) return;
-  FDadosPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetDadosPFX(AValue);
+  TrocarERepassar(FDadosPFX, AValue, fpConfiguracoes, &TDFeSSL::SetDadosPFX);
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string &AValue) {
