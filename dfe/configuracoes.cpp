@@ -82,6 +82,18 @@ void TrocarERepassar(T &campo, const T &valor, const TConfiguracoes &conf, void 
   if (TDFeSSL *ssl = conf.SSL()) (ssl->*repassar)(valor);
 }
 
+// The download folder, taken from PathSalvar on first use, with the issuer's name below it when so set.
+std::string PastaDownload(TArquivosConf &conf, const std::string &xNome) {
+  TDownloadConf &d = conf.DownloadDFe();
+  if (d.PathDownload.empty()) d.PathDownload = conf.PathSalvar();
+  std::string base = d.PathDownload;
+  if (d.SepararPorNome) {
+    std::string nome = SomenteLetrasEDigitos(xNome);
+    if (!nome.empty()) base = ComDelimitador(base) + nome;
+  }
+  return base;
+}
+
 }  // namespace
 
 // ---- TGeralConf ----
@@ -409,24 +421,14 @@ std::string TArquivosConf::GetPath(const std::string &APath, const std::string &
 
 std::string TArquivosConf::GetPathDownload(const std::string &xNome, const std::string &CNPJ, const std::string &IE,
                                            const DfeDateTime &Data) {
-  if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
-  std::string base = FDownloadDFe.PathDownload;
-  if (FDownloadDFe.SepararPorNome) {
-    std::string nome = SomenteLetrasEDigitos(xNome);
-    if (!nome.empty()) base = ComDelimitador(base) + nome;
-  }
+  std::string base = PastaDownload(*this, xNome);
   return GetPath(base, "Down", CNPJ, IE, Data, "");
 }
 
 std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, const std::string &xNome,
                                                  const std::string &CNPJ, const std::string &IE,
                                                  const DfeDateTime &Data) {
-  if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
-  std::string base = FDownloadDFe.PathDownload;
-  if (FDownloadDFe.SepararPorNome) {
-    std::string nome = SomenteLetrasEDigitos(xNome);
-    if (!nome.empty()) base = ComDelimitador(base) + nome;
-  }
+  std::string base = PastaDownload(*this, xNome);
   std::string dir = GetPath(base, "Evento", CNPJ, IE, Data, "");
   if (FAdicionarLiteral) {
     std::string nomeEvento = TpEventoParaTexto(tipoEvento);
