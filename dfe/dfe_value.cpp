@@ -339,7 +339,8 @@ bool DfeValue::AsBoolean() const {
 std::string FormatarDecimais(double value, int decimals, char decimalChar) {
   if (!std::isfinite(value)) value = 0;
   char buf[400];
-  return RoundDecimalText(std::string_view(buf, ShortestChars(value, buf, sizeof buf)), decimals, decimalChar);
+  const std::string_view text(buf, ShortestChars(value, buf, sizeof buf));
+  return RoundDecimalText(text, decimals, decimalChar);
 }
 
 std::string FormatarDecimais(Currency value, int decimals, char decimalChar) {

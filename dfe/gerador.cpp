@@ -128,7 +128,8 @@ bool ListaContem(std::string_view lista, std::string_view tag) {
   size_t start = 0;
   while (start <= lista.size()) {
     const size_t bar = lista.find('|', start);
-    const std::string_view entrada = lista.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    const std::string_view entrada =
+        lista.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
     if (!entrada.empty())
       for (size_t p = tag.find(entrada); p != std::string_view::npos; p = tag.find(entrada, p + 1))
         if (p == 0 || tag[p - 1] == '|') return true;
@@ -183,8 +184,9 @@ std::string FiltrarTextoGerador(const std::string &text, const TGeradorOpcoes &o
 namespace {
 
 // FormatarCampoDFe into a buffer the caller keeps, so that a field costs no allocation.
-void FormatarCampo(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max, char decimalChar,
-                   bool suprimirDecimais, bool &vazio, bool &conteudoInvalido, std::string &texto) {
+void FormatarCampo(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
+                   char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido,
+                   std::string &texto) {
   using K = TpcnTipoCampo;
   vazio = false;
   conteudoInvalido = false;
@@ -274,7 +276,8 @@ void FormatarCampo(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, i
 std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
                              char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido) {
   std::string texto;
-  FormatarCampo(Tipo, valor, ocorrencias, min, max, decimalChar, suprimirDecimais, vazio, conteudoInvalido, texto);
+  FormatarCampo(Tipo, valor, ocorrencias, min, max, decimalChar, suprimirDecimais, vazio, conteudoInvalido,
+                texto);
   return texto;
 }
 
@@ -291,7 +294,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
   const std::string_view atributo = Aparar(Atributo);
   int minimo = min, maximo = max;
   bool vazio = false, invalido = false;
-  // Formatted before the tag is built: a date that cannot be read leaves everything as it was.
+  // A date that cannot be read raises here, before anything is written.
   FormatarCampo(Tipo, valor, ocorrencias, minimo, maximo, Opcoes.DecimalChar, Opcoes.SuprimirDecimais, vazio,
                 invalido, FTexto);
   std::string &tag = FTag;
@@ -306,8 +309,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
   else if (tamanho < minimo && tamanho > 0) mensagem = "Tamanho menor que o mínimo permitido";
   if (tamanho > maximo) mensagem = "Tamanho maior que o máximo permitido";
   if (mensagem) {
-    if (mensagem != kNenhumValor && !vazio) wAlerta(id, tag, Descricao, std::string(mensagem) + " [" + valor.AsString() + "]");
-    else wAlerta(id, tag, Descricao, mensagem);
+    if (mensagem != kNenhumValor && !vazio)
+      wAlerta(id, tag, Descricao, std::string(mensagem) + " [" + valor.AsString() + "]");
+    else
+      wAlerta(id, tag, Descricao, mensagem);
   }
 
   if (Opcoes.SomenteValidar) return;
@@ -345,8 +350,10 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
     x += tag;
     if (!atributo.empty()) x += ' ', x += atributo;
     x += '>';
-    if (ParseTextoXML) AnexarTextoFiltradoDFe(x, texto, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos, Opcoes.QuebraLinha);
-    else x += texto;
+    if (ParseTextoXML)
+      AnexarTextoFiltradoDFe(x, texto, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos, Opcoes.QuebraLinha);
+    else
+      x += texto;
     x += "</";
     x += tag;
     x += '>';

@@ -57,7 +57,8 @@ class TGerador {
                      bool obrigatorio = true, bool PreencheZeros = true);
   void wCampoCNPJ(const std::string &ID, const std::string &CNPJ, int cPais, bool obrigatorio);
   void wCampoCPF(const std::string &ID, const std::string &CPF, int cPais, bool obrigatorio);
-  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
+  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+               std::string_view Alerta);
   void wTexto(const std::string &Texto);
 
   void gtNivel(std::string_view ID);
