@@ -398,10 +398,32 @@ TEST_F(ImpressaoTest, ReportVariantsRenderThroughTheEngine) {
   EXPECT_FALSE(saida.Textos[3].contains("CHOPP"));
   EXPECT_TRUE(p1.Nada());
 
-  TFrmImp::RLGaveta();
+  // A table sale keeps the raw ticket.
+  Venda({{"X-BURGER", 1, 10, ""}});
+  Executar("update Venda set Mesa = '7' where Codigo = (select max(Codigo) from Venda)");
+  DM().Venda.Requery();
+  Menu().Print2Click();
+  EXPECT_TRUE(Contem(p1.Recebido(), "X-BURGER"));
+  EXPECT_EQ(saida.Textos.size(), 4);
+
+  // Troco.txt: the second payment screen's hidden labels feed the report receipt.
+  DeleteFlag("ImpDir2.txt");
+  CreateFlag("Troco.txt");
+  QWidget troco2;
+  troco2.setObjectName("FrmTroco2");
+  auto *pg = new QLabel("77,00", &troco2);
+  pg->setObjectName("LbPgto");
+  auto *tr = new QLabel("7,00", &troco2);
+  tr->setObjectName("LbTroco");
+  Menu().PrintClick();
   ASSERT_EQ(saida.Textos.size(), 5);
-  EXPECT_TRUE(saida.Textos[4].contains("Abertura de gaveta"));
-  EXPECT_TRUE(saida.Textos[4].contains("Assinatura"));
+  EXPECT_TRUE(saida.Textos[4].contains("Pago: 77,00"));
+  EXPECT_TRUE(saida.Textos[4].contains("Troco: 7,00"));
+
+  TFrmImp::RLGaveta();
+  ASSERT_EQ(saida.Textos.size(), 6);
+  EXPECT_TRUE(saida.Textos[5].contains("Abertura de gaveta"));
+  EXPECT_TRUE(saida.Textos[5].contains("Assinatura"));
 }
 
 TEST_F(ImpressaoTest, ReceiptOnADevicePath) {
