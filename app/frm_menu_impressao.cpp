@@ -626,3 +626,10 @@ void TFrmMenu::SpeedExtratoClick() {
     ShowError(ImpressoraComProblema);
   }
 }
+
+// F12 approved: the drawer page on the Windows printer named in MemoPrinter2 when MemoPrinter holds one.
+void TFrmMenu::ImprimirGaveta() {
+  QString impressora;
+  if (!MemoPrinter->toPlainText().trimmed().isEmpty()) impressora = MemoPrinter2->toPlainText().trimmed();
+  TFrmImp::RLGaveta(impressora);
+}

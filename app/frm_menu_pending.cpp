@@ -25,7 +25,6 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
   NaoDisponivel("Alterar a quantidade");
   return {};
 }
-void TFrmMenu::ImprimirGaveta() { NaoDisponivel("Abertura de gaveta"); }
 void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::DescontoClick() { NaoDisponivel("Desconto"); }
 void TFrmMenu::DescontoADMClick() { NaoDisponivel("Desconto ADM"); }
