@@ -13,6 +13,7 @@
 #include "app/frm_menu.h"
 #include "app/sale_status.h"
 #include "app/tela_fundo.h"
+#include "app/modal.h"
 #include "data/dm1.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
