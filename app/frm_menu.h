@@ -280,6 +280,7 @@ class TFrmMenu : public QMainWindow {
   void VoltarAoCodigo();
   bool MovendoFoco = false;    // a focus move of the entry's own, not the operator's
   bool EntrouNoCodigo = false; // the code field's enter handler ran
+  bool AtalhoEmCurso = false;  // Ctrl or Alt went down: the keys coming up belong to a shortcut
   // Leaves the code field for `destino` when the product is ready; false when it is not.
   bool SairDoCodigoPara(QWidget *destino);
   // The stock rule for `quantidade` of the looked-up product; false, with the message in Label28, when refused.

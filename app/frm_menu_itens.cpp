@@ -246,7 +246,7 @@ QString Parametro(TADOQuery &parametros, const char *campo) {
 // The look-up of the code field: a barcode or an alternative code, never a raw material.
 void AbrirProduto(TADOQuery &cadProd, const QString &codigo) {
   TDM1::Reopen(cadProd,
-               "Select * from Cad_prod where TipoProduto <> :PAR2 and (CodBarras = :PAR1 or CodAp1 = :PAR1)",
+               "Select * from Cad_prod where (CodBarras = :PAR1 or CodAp1 = :PAR1) and TipoProduto <> :PAR2",
                {codigo, QStringLiteral("Matéria")});
 }
 
@@ -434,7 +434,12 @@ bool TFrmMenu::DBEdit6Exit() {
 }
 
 bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
-  switch (event->key()) {
+  const int tecla = event->key();
+  if (tecla == Qt::Key_Control || tecla == Qt::Key_Alt || tecla == Qt::Key_AltGr || tecla == Qt::Key_Meta)
+    AtalhoEmCurso = true;
+  else if (tecla != Qt::Key_Shift && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    AtalhoEmCurso = false;
+  switch (tecla) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       ProcurarCodigo();
@@ -474,9 +479,13 @@ bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
 
 bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event) {
   // Shortcuts belong to the window.
-  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (!CaixaAberto()) return true;
   const int k = event->key();
+  if (AtalhoEmCurso || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || k == Qt::Key_Control ||
+      k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr) {
+    if (k == Qt::Key_Shift) AtalhoEmCurso = false;
+    return false;
+  }
+  if (!CaixaAberto()) return true;
   const bool permitida = (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Left || k == Qt::Key_Right ||
                          k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Space || k == Qt::Key_Backspace ||
                          k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape ||
@@ -487,7 +496,7 @@ bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event) {
     NaoDisponivel("Escolha de produtos");
     return true;
   }
-  if ((k == Qt::Key_Return || k == Qt::Key_Enter) && DBEdit6->hasFocus()) ProcurarCodigo();
+  // The look-up ran when Enter went down; running it again here would repeat its messages.
   return false;
 }
 

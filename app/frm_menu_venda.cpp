@@ -147,11 +147,15 @@ void TFrmMenu::inserirClick() {
   TADOQuery &itens = dm_.VendaDados;
   const int anterior = CodigoVendaAtual();
   if (anterior != 0) {
-    if (Editando(venda)) venda.Post();
-    const QString status = venda.FieldByName("Status").AsString();
+    if (Editando(venda)) venda.Cancel();
+    // Read afresh: the payment screens may have changed the row through another dataset.
+    if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
+    TDM1::Reopen(*VerificaVenda, "Select Status, Transmitido from Venda where Codigo =:PAR1", {anterior});
+    TADOQuery &fonte = VerificaVenda->IsEmpty() ? venda : *VerificaVenda;
+    const QString status = fonte.FieldByName("Status").AsString();
     // A paid sale may still read "Efetuada": what was paid keeps its items.
     const bool limpar = (status.isEmpty() || status == StatusVenda::Efetuada) &&
-                        venda.FieldByName("Transmitido").AsString().isEmpty();
+                        fonte.FieldByName("Transmitido").AsString().isEmpty();
     if (limpar) {
       dm_.AbrirItensDaVenda(anterior);
       if (!itens.IsEmpty() && !PermissaoConcedida(TPermissao::ExcluirLimpar,
@@ -243,7 +247,7 @@ void TFrmMenu::inserirClick() {
   venda.Edit();
   dm_.CadProd.Close();
   CalcularClick();
-  FocarCodigo();
+  VoltarAoCodigo();
 }
 
 void TFrmMenu::SalvarClick() {
