@@ -409,7 +409,11 @@ bool TFrmMenu::DBEdit6Exit() {
   if (codigo.isEmpty()) return false;
 
   TADOQuery &cadProd = dm_.CadProd;
-  AbrirProduto(cadProd, codigo);
+  // The look-up that led here already holds this product.
+  const bool jaCarregado = cadProd.Active() && cadProd.RecordCount() == 1 &&
+                           (cadProd.FieldByName("CodBarras").AsString().compare(codigo, Qt::CaseInsensitive) == 0 ||
+                            cadProd.FieldByName("CodAp1").AsString().compare(codigo, Qt::CaseInsensitive) == 0);
+  if (!jaCarregado) AbrirProduto(cadProd, codigo);
   TADOQuery &parametros = dm_.TabParametros;
   if (!parametros.Active()) parametros.Open();
   const bool controlado = Parametro(parametros, "SaldoNegativo") == "Não";
