@@ -14,6 +14,7 @@
 
 #include "app/frm_alerta.h"
 #include "app/frm_ean.h"
+#include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
 #include "app/sale_status.h"
@@ -789,4 +790,25 @@ void TFrmMenu::OKClick() {
   itens.Delete();
   CalcularClick();
   if (itens.IsEmpty()) Desc->setText("0,00");
+}
+
+// ---------------------------------------------------------------- F4
+
+QString TFrmMenu::PedirQuantidade(bool &ok) {
+  TQuantidadeEntrada entrada;
+  entrada.SoInteiros = CHInt->isChecked();
+  TADOQuery &cadProd = dm_.CadProd;
+  if (cadProd.Active() && !cadProd.IsEmpty()) entrada.PrecoVendaVarR = cadProd.FieldByName("PrecoVendaVarR").AsFloat();
+  entrada.ExcluirItemAtual = [this] {
+    TADOQuery &itens = dm_.VendaDados;
+    if (!itens.Active() || itens.IsEmpty()) return;
+    if (Editando(itens)) itens.Cancel();
+    itens.Delete();
+    CalcularClick();
+  };
+  TFrmQuantidade dialogo(entrada, this);
+  ExecModal(dialogo);
+  TQuantidadeResultado r = dialogo.Resultado();
+  ok = !r.Cancelado;
+  return r.Texto;
 }

@@ -12,11 +12,6 @@ void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
 void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
 void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
 void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
-QString TFrmMenu::PedirQuantidade(bool &ok) {
-  ok = false;
-  NaoDisponivel("Alterar a quantidade");
-  return {};
-}
 void TFrmMenu::ImprimirGaveta() { NaoDisponivel("Abertura de gaveta"); }
 void TFrmMenu::A1Click() { NaoDisponivel("Abrir Caixa"); }
 void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }

@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/frm_alerta.h"
+#include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
 #include "data/dm1.h"
 #include "platform/program_files.h"
@@ -254,6 +256,25 @@ TEST_F(ItensTest, EveryKeyNeedsAnOpenShift) {
   QTest::keyClick(Tela().DBEdit6, Qt::Key_Return);
   EXPECT_EQ(Mensagens(), (QStringList{"Caixa não aberto", "Caixa não aberto", "Caixa não aberto"}));
   EXPECT_TRUE(Itens().isEmpty());
+}
+
+TEST_F(ItensTest, F4SetsTheQuantityOfTheNextScannedItem) {
+  Vender();
+  QueueModal([](QDialog &d) {
+    auto *q = qobject_cast<TFrmQuantidade *>(&d);
+    EXPECT_NE(q, nullptr);
+    if (!q) return int(QDialog::Rejected);
+    q->show();
+    q->Edit1->selectAll();
+    QTest::keyClicks(q->Edit1, "3");
+    QTest::mouseClick(q->Button1, Qt::LeftButton);
+    return q->result();
+  });
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_F4);
+  EXPECT_EQ(Tela().QtdPadrao->text(), "3");
+  Digitar("55");
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|3|5,5|16,5"});
+  EXPECT_EQ(Tela().QtdPadrao->text(), "1");
 }
 
 class ExclusaoTest : public ItensTest {
