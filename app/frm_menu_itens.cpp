@@ -97,7 +97,11 @@ class TFiltroEntrada : public QObject {
     try {
       return Tratar(watched, event);
     } catch (const std::exception &e) {
-      ShowError(QString::fromUtf8(e.what()));
+      // The action is abandoned with its message; nothing may leave the event loop.
+      try {
+        ShowError(QString::fromUtf8(e.what()));
+      } catch (...) {
+      }
       return true;
     }
   }

@@ -277,6 +277,31 @@ TEST_F(ItensTest, F4SetsTheQuantityOfTheNextScannedItem) {
   EXPECT_EQ(Tela().QtdPadrao->text(), "1");
 }
 
+TEST_F(ItensTest, EscClearsTheCodeThenOffersToCloseWithTheRight) {
+  struct {
+    const char *nome, *operador, *senha;
+    QStringList saidas;
+  } casos[] = {
+      {"an operator with the right leaves at once", "ADMIN", "", {"0"}},
+      {"a password without the right keeps the program open", "MARIA", "maria123", {}},
+  };
+  for (const auto &c : casos) {
+    tela.reset();
+    terminou.clear();
+    dialogs.ClearAsked();
+    Vender(c.operador);
+    QTest::keyClicks(Tela().DBEdit6, "55");
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_Escape);
+    EXPECT_TRUE(Tela().DBEdit6->text().isEmpty()) << c.nome;
+    EXPECT_TRUE(Mensagens().isEmpty()) << c.nome;
+    Ok(*c.senha ? 3 : 1);
+    if (*c.senha) QueueModal(Senha(c.operador, c.senha));
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_Escape);
+    EXPECT_EQ(Mensagens().first(), "Você deseja \"F E C H A R\"  o sistema?") << c.nome;
+    EXPECT_EQ(terminou, c.saidas) << c.nome;
+  }
+}
+
 class ExclusaoTest : public ItensTest {
  protected:
   QString Observacao() {
