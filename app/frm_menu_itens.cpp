@@ -598,6 +598,10 @@ bool TFrmMenu::dbedit10KeyDown(QKeyEvent *event) {
 void TFrmMenu::dbedit10Exit() {
   TADOQuery &itens = dm_.VendaDados;
   if (!DBEdit6->text().isEmpty() && Editando(itens)) {
+    if (!VendaAceitaItens()) {
+      itens.Cancel();
+      return;
+    }
     itens.Post();
     SQL();
     CalcularClick();
@@ -805,7 +809,7 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
   if (cadProd.Active() && !cadProd.IsEmpty()) entrada.PrecoVendaVarR = cadProd.FieldByName("PrecoVendaVarR").AsFloat();
   entrada.ExcluirItemAtual = [this] {
     TADOQuery &itens = dm_.VendaDados;
-    if (!itens.Active() || itens.IsEmpty()) return;
+    if (!itens.Active() || itens.IsEmpty() || !VendaAceitaItens()) return;
     if (Editando(itens)) itens.Cancel();
     itens.Delete();
     CalcularClick();
