@@ -142,7 +142,7 @@ void TFrmLogin::CancelarClick() {
 void TFrmLogin::done(int result) {
   // Closing the window without a valid login is refused: the till is not used without one.
   if (!encerrando_ && !menu_.Logado()) {
-    if (!Confirmar()) return;
+    Confirmar();  // closes the window itself when the login is valid
     return;
   }
   encerrando_ = false;

@@ -32,6 +32,9 @@
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
+#include "platform/report/report.h"
+#include "till/till_shift.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -78,11 +81,22 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   VendaDados->SetSQL("Select TOP 0* from VendaDados");
   CadProd = std::make_unique<TADOQuery>(&dm_.Database, "CadProd");
   CadProd->SetSQL("Select top 50 * from Cad_prod");
+  RLReport1 = CriarRelatorioAbertura();
+
+  Database = std::make_unique<TADOConnection>("Database");
+  Database->SetConnectionString(QStringLiteral("FILE NAME=C:\\Venda Balcão\\Kolva.udl"));
+  Local = std::make_unique<TADOConnection>("Local");
+  Local->SetConnectionString("FILE NAME=Local.udl");
 
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
   qApp->installEventFilter(this);
+  try {
+    Database->Open();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
   FormCreate();
 }
 
@@ -191,16 +205,14 @@ void TFrmMenu::CriarControles() {
   LbTotal = Named(new QLabel("0,00", totais), "LbTotal");
   lg->addWidget(LbTotal, 3, 1, Qt::AlignRight);
   direita->addWidget(totais);
-  BtnAbrirCaixa = Named(new QPushButton("ABRIR CAIXA", venda), "BtnAbrirCaixa");
   BtnReceber = Named(new QPushButton("[F7] Receber Comanda", venda), "BtnReceber");
   BtnClientes = Named(new QPushButton("[F11] Clientes...", venda), "BtnClientes");
-  for (QPushButton *b : {BtnAbrirCaixa, BtnReceber, BtnClientes}) {
+  for (QPushButton *b : {BtnReceber, BtnClientes}) {
     b->setMinimumHeight(44);
     b->setFocusPolicy(Qt::NoFocus);
     direita->addWidget(b);
   }
   direita->addStretch();
-  connect(BtnAbrirCaixa, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::A1Click); });
   connect(BtnReceber, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SalvarClick); });
   connect(BtnClientes, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::ReiniciaClick); });
 
@@ -269,6 +281,11 @@ void TFrmMenu::CriarControles() {
     connect(*p.off, &QRadioButton::clicked, this, [this, offClick] { Dispatch(offClick); });
     connect(*p.on, &QRadioButton::clicked, this, [this, onClick] { Dispatch(onClick); });
   }
+  Speedbutton1 = Named(new QPushButton("ABRIR CAIXA", opcoes), "Speedbutton1");
+  Speedbutton1->setMinimumHeight(44);
+  Speedbutton1->setFocusPolicy(Qt::NoFocus);
+  lo->addWidget(Speedbutton1, 10, 3);
+  connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->hide();
@@ -701,12 +718,8 @@ void TFrmMenu::GravarMovimento(const QString &linha) { InserirMovimento(*TabAcoe
 
 // ---------------------------------------------------------------- operations of this screen
 
-bool TFrmMenu::CaixaAberto() {
-  TADOQuery &caixa = dm_.TabAberturaCaixa;
-  if (caixa.Active() && !caixa.IsEmpty() && caixa.FieldByName("Status").AsString() == "Aberto") return true;
-  ShowWarning("Caixa não aberto");
-  return false;
-}
+bool TFrmMenu::CaixaAberto() { return TestarCaixaAberto(dm_); }
+bool TFrmMenu::CaixaEstaAbertoSemAviso() const { return CaixaEstaAberto(dm_.TabAberturaCaixa); }
 
 void TFrmMenu::ReiniciaClick() {
   if (!CaixaAberto()) return;

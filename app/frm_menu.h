@@ -25,6 +25,7 @@ class QTimer;
 class QKeyEvent;
 class TDM1;
 class TADOConnection;
+class Report;
 
 // What a permission password must belong to.
 enum class TPermissao {
@@ -104,7 +105,9 @@ class TFrmMenu : public QMainWindow {
   virtual void IndicarVendedor();      // the salesperson window of F11 and the save (later)
   virtual QString PedirQuantidade(bool &ok);  // F4: the quantity dialog's text (later)
   virtual void ImprimirGaveta();   // the drawer report after F12 is approved (later)
-  virtual void A1Click();          // Ctrl+A "Abrir Caixa" (later)
+  virtual void A1Click();          // Ctrl+A "Abrir Caixa": opens the till shift
+  // "ABRIR CAIXA": opens the till shift with its initial balance and its first sale.
+  void Speedbutton1Click();
   virtual void F1Click();          // Ctrl+F "Fechar Caixa" (later)
   virtual void DescontoClick();    // Ctrl+D (later)
   virtual void DescontoADMClick(); // Ctrl+G (later)
@@ -126,6 +129,8 @@ class TFrmMenu : public QMainWindow {
   // Shift test of the sale actions: true when the current till shift's Status is "Aberto";
   // otherwise shows "Caixa não aberto".
   bool CaixaAberto();
+  // The same test without the message (for the screen's own decisions).
+  bool CaixaEstaAbertoSemAviso() const;
 
   // F1: the sale's note; F8: a note appended to the current item; F4: the default quantity.
   void ObservacaoDaVenda();
@@ -156,7 +161,7 @@ class TFrmMenu : public QMainWindow {
   void ChTransmitClick();
   void ChTrocaClick();
   void CHVendClick();
-  virtual void CXUnicoClick();  // belongs to the till shift (later)
+  void CXUnicoClick();  // the single-till option
   void RadioButton2Click();
   void RadioButton3Click();
   void RadioButton4Click();
@@ -221,7 +226,7 @@ class TFrmMenu : public QMainWindow {
   QLabel *Label42 = nullptr;  // date and time
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
-  QPushButton *BtnAbrirCaixa = nullptr;  // "ABRIR CAIXA"
+  QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
   QTimer *Timer1 = nullptr;
   QTimer *Timer2 = nullptr;
 
@@ -238,6 +243,11 @@ class TFrmMenu : public QMainWindow {
   std::unique_ptr<TADOQuery> FormaPGTO;  // the payment forms
   std::unique_ptr<TADOQuery> VendaDados; // scratch sums of the sale
   std::unique_ptr<TADOQuery> CadProd;    // product look-ups
+  std::unique_ptr<Report> RLReport1;     // the till opening printout
+  // The window's own connections to the shop database: through the fixed-folder data link
+  // (call numbers and the touch-screen lists) and through Local.udl.
+  std::unique_ptr<TADOConnection> Database;
+  std::unique_ptr<TADOConnection> Local;
 
   // --- The sale record and item entry (frm_menu_venda.cpp, frm_menu_itens.cpp) ---
   // The shared guard of every path that adds or changes items: false, after showing `recusa`,

@@ -14,7 +14,8 @@ const char *const SemSangria = "Senha incorreta ou usuário não tem permissão 
 void TFrmMenu::OpcaoClick(QCheckBox *box, const char *arquivo, bool exigeDireito, const QString &erro) {
   try {
     if (box->isChecked()) {
-      if (!FlagExists(arquivo)) CreateFlag(arquivo, "1");
+      // The flag holds the first order-ticket port, as the other tills of the shop write it.
+      if (!FlagExists(arquivo)) CreateFlag(arquivo, Comando2->toPlainText().toStdString());
       return;
     }
     if (!FlagExists(arquivo)) return;
@@ -33,7 +34,7 @@ void TFrmMenu::RadioClick(const char *arquivo, bool criar, bool avisar) {
   try {
     if (FlagExists(arquivo) == criar) return;
     if (criar)
-      CreateFlag(arquivo, "1");
+      CreateFlag(arquivo, Comando2->toPlainText().toStdString());
     else
       DeleteFlag(arquivo);
     if (avisar) ShowWarning("Você deve fechar o sistema para que tenha efeito");
@@ -63,6 +64,9 @@ void TFrmMenu::ChTransmitClick() { OpcaoClick(ChTransmit, "ChTransmit.qvx", fals
 void TFrmMenu::ChTrocaClick() { OpcaoClick(ChTroca, "ChTroca.qvx", false, {}); }
 void TFrmMenu::CHVendClick() {
   OpcaoClick(CHVend, "chVend.txt", true, "Senha incorreta ou usuário não tem permissão.");
+}
+void TFrmMenu::CXUnicoClick() {
+  OpcaoClick(CXUnico, "CxUnico.qvx", true, "Senha incorreta ou usuário não tem permissão");
 }
 void TFrmMenu::RadioButton2Click() { RadioClick("Sequencial.qvx", false, true); }
 void TFrmMenu::RadioButton3Click() { RadioClick("Sequencial.qvx", true, true); }

@@ -13,7 +13,6 @@ void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
 void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
 void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
 void TFrmMenu::ImprimirGaveta() { NaoDisponivel("Abertura de gaveta"); }
-void TFrmMenu::A1Click() { NaoDisponivel("Abrir Caixa"); }
 void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::DescontoClick() { NaoDisponivel("Desconto"); }
 void TFrmMenu::DescontoADMClick() { NaoDisponivel("Desconto ADM"); }
@@ -25,7 +24,6 @@ void TFrmMenu::MudarQuantidadeClick() { NaoDisponivel("Mudar Quantidade"); }
 void TFrmMenu::AdicionaisClick() { NaoDisponivel("Adicionais"); }
 void TFrmMenu::ConsultaPrecosClick() { NaoDisponivel("Consulta de preços"); }
 void TFrmMenu::HistoricoProdutosClick() { NaoDisponivel("Historico de produtos - cliente"); }
-void TFrmMenu::CXUnicoClick() { NaoDisponivel("Fechar caixa único"); }
 void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
 void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
 // Made and shown by the first show; silent until they land, since the till works without them.

@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,28 +31,35 @@ TAprovacao ConferirSenha(TADOQuery &usuarios, const QString &usuario, const QStr
 }
 
 namespace {
-// Digits and letters for a touch screen; they type into whichever of the two edits last had the focus.
+// Digits and letters for a touch screen; they type into whichever of the two edits last had
+// the focus, in small letters unless "Maiúsc." is down (passwords keep their case).
 QWidget *TecladoVirtual(QWidget *parent, QLineEdit *usuario, QLineEdit *senha) {
   auto *teclado = new QWidget(parent);
   teclado->setObjectName("TecladoVirtual");
   auto *grid = new QGridLayout(teclado);
   grid->setSpacing(3);
+  auto *maiusculas = new QPushButton("Maiúsc.", teclado);
+  maiusculas->setObjectName("BtnMaiusculas");
+  maiusculas->setCheckable(true);
+  maiusculas->setFocusPolicy(Qt::NoFocus);
+  maiusculas->setFixedHeight(30);
+  auto alvo = [=] { return senha->hasFocus() || parent->focusWidget() == senha ? senha : usuario; };
   const QString teclas = "1234567890QWERTYUIOPASDFGHJKLZXCVBNM";
   for (int i = 0; i < teclas.size(); ++i) {
     auto *b = new QPushButton(teclas.mid(i, 1), teclado);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(34, 30);
-    QObject::connect(b, &QPushButton::clicked, teclado, [=] {
-      QLineEdit *alvo = usuario->hasFocus() ? usuario : senha;
-      alvo->insert(senha == alvo ? teclas.mid(i, 1).toLower() : teclas.mid(i, 1));
-    });
+    const QString tecla = teclas.mid(i, 1);
+    QObject::connect(b, &QPushButton::clicked, teclado,
+                     [=] { alvo()->insert(maiusculas->isChecked() ? tecla : tecla.toLower()); });
     grid->addWidget(b, i / 10, i % 10);
   }
+  grid->addWidget(maiusculas, 3, 6, 1, 2);
   auto *apagar = new QPushButton(QStringLiteral("←"), teclado);
   apagar->setFocusPolicy(Qt::NoFocus);
   apagar->setFixedHeight(30);
-  QObject::connect(apagar, &QPushButton::clicked, teclado, [=] { (usuario->hasFocus() ? usuario : senha)->backspace(); });
-  grid->addWidget(apagar, 3, 6, 1, 4);
+  QObject::connect(apagar, &QPushButton::clicked, teclado, [=] { alvo()->backspace(); });
+  grid->addWidget(apagar, 3, 8, 1, 2);
   return teclado;
 }
 }  // namespace
@@ -88,7 +96,14 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent) {
   layout->addLayout(botoes);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(EditUsuario, &QLineEdit::returnPressed, Password, qOverload<>(&QWidget::setFocus));
+}
+
+void TPasswordDlg::keyPressEvent(QKeyEvent *event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == EditUsuario) {
+    Password->setFocus();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 QString TPasswordDlg::Usuario() const { return EditUsuario->text(); }
@@ -177,7 +192,10 @@ void TPassDLG::OKBtnClick() {
       ShowError("Código de comanda inválido.");
       return;
     }
-    if (!dm_.Venda.Active() || !dm_.Venda.Locate("codigo", numero)) ShowError("Comanda não encontrada.");
+    if (!dm_.Venda.Active() || !dm_.Venda.Locate("codigo", numero)) {
+      ShowError("Comanda não encontrada.");
+      return;
+    }
     accept();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));

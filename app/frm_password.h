@@ -31,6 +31,8 @@ class TPasswordDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent *event) override;
+  // Enter on the user moves to the password instead of closing the dialog.
+  void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The administrator dialogs created at start-up: "Senha Administrador" (TPasswordDlg1) and

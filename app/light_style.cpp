@@ -32,7 +32,7 @@ QLabel#LbTotal { font-size: 28pt; font-weight: bold; color: #b71c1c; }
 QPushButton { background: #ffffff; border: 1px solid #9fb3cc; border-radius: 4px; padding: 6px 14px;
               font-size: 11pt; }
 QPushButton:hover { background: #e8eef6; }
-QPushButton#BtnAbrirCaixa { background: #1d4e89; color: white; font-weight: bold; }
+QPushButton#Speedbutton1 { background: #1d4e89; color: white; font-weight: bold; }
 QPushButton#BtnReceber { background: #2e7d32; color: white; font-weight: bold; }
 QTableWidget { background: white; gridline-color: #dde3ea; font-size: 11pt; }
 QHeaderView::section { background: #1d4e89; color: white; padding: 4px; font-weight: bold; border: 0; }

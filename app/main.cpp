@@ -10,6 +10,7 @@
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/print/report_printer.h"
 #include "platform/program_files.h"
 
 int main(int argc, char **argv) {
@@ -34,6 +35,8 @@ int main(int argc, char **argv) {
                   demo.AdminUser.toUtf8().constData(), demo.AdminPassword.toUtf8().constData());
       std::fflush(stdout);
     }
+    ReportPrinterService impressoras;
+    ReportOutputService::Install(&impressoras);
     TStartup startup;
     startup.Run(app);
     startup.Menu()->showMaximized();

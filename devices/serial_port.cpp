@@ -17,11 +17,6 @@
 
 namespace {
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 int CodeOf(int err) {
   switch (err) {
     case ENOENT:
@@ -230,43 +225,6 @@ bool TSerialPort::Fill(int64_t deadlineMs) {
     if (NowMs() >= deadlineMs)
       return Fail("Tempo esgotado aguardando dados da porta " + fNome, kSerialErroTempoEsgotado);
   }
-}
-
-std::string TSerialPort::RecvBufferStr(int count, int timeOutMilissegundos) {
-  int64_t deadline = NowMs() + timeOutMilissegundos;
-  while (fBuffer.size() < static_cast<size_t>(count))
-    if (!Fill(deadline)) return {};
-  std::string r = fBuffer.substr(0, count);
-  fBuffer.erase(0, count);
-  return r;
-}
-
-std::string TSerialPort::RecvTerminated(int timeOutMilissegundos, const std::string &terminador) {
-  int64_t deadline = NowMs() + timeOutMilissegundos;
-  size_t pos;
-  while ((pos = fBuffer.find(terminador)) == std::string::npos)
-    if (!Fill(deadline)) return {};
-  std::string r = fBuffer.substr(0, pos);
-  fBuffer.erase(0, pos + terminador.size());
-  return r;
-}
-
-std::string TSerialPort::RecvPacket(int timeOutMilissegundos) {
-  if (fBuffer.empty() && !Fill(NowMs() + timeOutMilissegundos)) return {};
-  std::string r;
-  r.swap(fBuffer);
-  return r;
-}
-
-uint8_t TSerialPort::RecvByte(int timeOutMilissegundos) {
-  std::string r = RecvBufferStr(1, timeOutMilissegundos);
-  return r.empty() ? 0 : static_cast<uint8_t>(r[0]);
-}
-
-int TSerialPort::WaitingData() {
-  int n = 0;
-  if (fFd >= 0) ::ioctl(fFd, FIONREAD, &n);
-  return n + static_cast<int>(fBuffer.size());
 }
 
 void TSerialPort::Purge() {

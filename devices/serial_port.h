@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/buffered_reader.h"
 #include "devices/device.h"
-#include "platform/exception.h"
 
 // Error codes the drivers test, numbered as the system's port search expects them.
 constexpr int kSerialErroNaoEncontrada = 2;
@@ -13,21 +13,16 @@ constexpr int kSerialErroAcessoNegado = 5;
 constexpr int kSerialErroDadosInvalidos = 13;
 constexpr int kSerialErroTempoEsgotado = 9997;
 
-class ESerialPortError : public Exception {
+class ESerialPortError : public EPortError {
  public:
-  ESerialPortError(const std::string &message, int code) : Exception(message), fCode(code) {}
-  int Code() const { return fCode; }
-
- private:
-  int fCode;
+  using EPortError::EPortError;
 };
 
-class TSerialPort {
+// The reads by count, terminator and packet, and WaitingData, are the buffered reader's.
+class TSerialPort : public TBufferedReader {
  public:
   TSerialPort() = default;
-  ~TSerialPort();
-  TSerialPort(const TSerialPort &) = delete;
-  TSerialPort &operator=(const TSerialPort &) = delete;
+  ~TSerialPort() override;
 
   // Opens "COM3", "\\.\COM3" or a device path; the port is taken for this object alone.
   void Connect(const std::string &nome);
@@ -50,24 +45,16 @@ class TSerialPort {
   // Returns the number of bytes the line took; 0 when it took nothing within DeadlockTimeout.
   int SendBuffer(const std::string &bytes);
   void SendByte(uint8_t b);
-  std::string RecvBufferStr(int count, int timeOutMilissegundos);
-  // The bytes before the terminator; the terminator is consumed, what follows it kept.
-  std::string RecvTerminated(int timeOutMilissegundos, const std::string &terminador);
-  std::string RecvPacket(int timeOutMilissegundos);
-  uint8_t RecvByte(int timeOutMilissegundos);
-  int WaitingData();
   void Purge();
 
  private:
   bool Fail(const std::string &message, int code);
   bool FailErrno(const std::string &acao, int err);
-  bool Fill(int64_t deadlineMs);
+  bool Fill(int64_t deadlineMs) override;
   bool ModemBit(int bit);
   void SetModemBit(int bit, bool on);
   void Status(THookSerialReason reason, const std::string &value);
 
-  int fFd = -1;
   std::string fNome;
-  std::string fBuffer;
   int fLastError = 0;
 };

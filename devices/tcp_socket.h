@@ -4,23 +4,18 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exception.h"
+#include "devices/buffered_reader.h"
 
-class ETcpSocketError : public Exception {
+class ETcpSocketError : public EPortError {
  public:
-  ETcpSocketError(const std::string &message, int code) : Exception(message), fCode(code) {}
-  int Code() const { return fCode; }
-
- private:
-  int fCode;
+  using EPortError::EPortError;
 };
 
-class TTcpSocket {
+// The reads by count, terminator and packet, and WaitingData, are the buffered reader's.
+class TTcpSocket : public TBufferedReader {
  public:
   TTcpSocket() = default;
-  ~TTcpSocket();
-  TTcpSocket(const TTcpSocket &) = delete;
-  TTcpSocket &operator=(const TTcpSocket &) = delete;
+  ~TTcpSocket() override;
 
   void Connect(const std::string &host, const std::string &port);
   bool IsConnected() const { return fFd >= 0; }
@@ -33,20 +28,13 @@ class TTcpSocket {
 
   void SendString(const std::string &bytes);
   void SendByte(uint8_t b);
-  std::string RecvBufferStr(int count, int timeOutMilissegundos);
-  std::string RecvTerminated(int timeOutMilissegundos, const std::string &terminador);
-  std::string RecvPacket(int timeOutMilissegundos);
-  uint8_t RecvByte(int timeOutMilissegundos);
-  int WaitingData();
   // Reads and drops whatever is already waiting.
   void Purge();
 
  private:
   bool Fail(const std::string &message, int code);
-  bool Fill(int64_t deadlineMs);
+  bool Fill(int64_t deadlineMs) override;
 
-  int fFd = -1;
   std::string fDestino;
-  std::string fBuffer;
   int fLastError = 0;
 };

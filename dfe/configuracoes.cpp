@@ -1,10 +1,8 @@
 // The configuration tree: defaults, setters that correct values and push them into the security facade, folder composition.
 #include "dfe/configuracoes.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,18 +26,6 @@ std::string ComDelimitador(std::string path) {
 }
 
 std::string PastaDoPrograma() { return ComDelimitador(ProgramDir().string()); }
-
-// The mask key of a password: the local time as "hhnnsszzz".
-std::string ChaveDoMomento() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", lt.tm_hour, lt.tm_min, lt.tm_sec, ms);
-  return buf;
-}
 
 std::string SomenteLetrasEDigitos(const std::string &s) {
   std::string out;
@@ -72,6 +58,42 @@ std::vector<std::string> DividirLinhas(const std::string &texto) {
   return linhas;
 }
 
+// The three libraries each combined setting stands for; a combination not here reads as libCustom.
+struct SSLLibLinha {
+  TSSLLib lib;
+  TSSLCryptLib cry;
+  TSSLHttpLib http;
+  TSSLXmlSignLib xs;
+};
+constexpr SSLLibLinha kSSLLibs[] = {
+    {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsXmlSec},
+    {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
+    {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libCapicomDelphiSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy,
+     TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
+};
+
+// The setter of a value the facade holds too: a change is kept and passed on to the facade, when the tree has one.
+template <typename T, typename A>
+void TrocarERepassar(T &campo, const T &valor, const TConfiguracoes &conf, void (TDFeSSL::*repassar)(A)) {
+  if (valor == campo) return;
+  campo = valor;
+  if (TDFeSSL *ssl = conf.SSL()) (ssl->*repassar)(valor);
+}
+
+// The download folder, taken from PathSalvar on first use, with the issuer's name below it when so set.
+std::string PastaDownload(TArquivosConf &conf, const std::string &xNome) {
+  TDownloadConf &d = conf.DownloadDFe();
+  if (d.PathDownload.empty()) d.PathDownload = conf.PathSalvar();
+  std::string base = d.PathDownload;
+  if (d.SepararPorNome) {
+    std::string nome = SomenteLetrasEDigitos(xNome);
+    if (!nome.empty()) base = ComDelimitador(base) + nome;
+  }
+  return base;
+}
+
 }  // namespace
 
 // ---- TGeralConf ----
@@ -86,35 +108,13 @@ void TGeralConf::SetSSLLib(TSSLLib AValue) {
   };
   {
     Suspender s(FCalcSSLLib);
-    switch (AValue) {
-      case TSSLLib::libNone:
-        SetSSLCryptLib(TSSLCryptLib::cryNone);
-        SetSSLHttpLib(TSSLHttpLib::httpNone);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsNone);
-        break;
-      case TSSLLib::libOpenSSL:
-        SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec);
-        break;
-      case TSSLLib::libCapicom:
-        SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-        SetSSLHttpLib(TSSLHttpLib::httpWinINet);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-        break;
-      case TSSLLib::libCapicomDelphiSoap:
-        SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-        SetSSLHttpLib(TSSLHttpLib::httpIndy);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-        break;
-      case TSSLLib::libWinCrypt:
-        SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-        SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-        SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        break;
-      case TSSLLib::libCustom:
-        break;
-    }
+    // libCustom has no row: the three libraries stay as they are.
+    for (const auto &l : kSSLLibs)
+      if (l.lib == AValue) {
+        SetSSLCryptLib(l.cry);
+        SetSSLHttpLib(l.http);
+        SetSSLXmlSignLib(l.xs);
+      }
   }
   FSSLLib = AValue;
 }
@@ -139,20 +139,7 @@ void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {
 }
 
 void TGeralConf::RecalcularSSLLib() {
-  struct Linha {
-    TSSLLib lib;
-    TSSLCryptLib cry;
-    TSSLHttpLib http;
-    TSSLXmlSignLib xs;
-  };
-  static const Linha linhas[] = {
-      {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsXmlSec},
-      {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
-      {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
-      {TSSLLib::libCapicomDelphiSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},
-      {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
-  };
-  for (const auto &l : linhas)
+  for (const auto &l : kSSLLibs)
     if (l.cry == FSSLCryptLib && l.http == FSSLHttpLib && l.xs == FSSLXmlSignLib) {
       FSSLLib = l.lib;
       return;
@@ -189,21 +176,15 @@ void TGeralConf::Assign(const TGeralConf &d) {
 TWebServicesConf::TWebServicesConf(TConfiguracoes &AOwner) : fpConfiguracoes(AOwner) {}
 
 void TWebServicesConf::SetSSLType(TSSLType AValue) {
-  if (AValue == FSSLType) return;
-  FSSLType = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetSSLType(AValue);
+  TrocarERepassar(FSSLType, AValue, fpConfiguracoes, &TDFeSSL::SetSSLType);
 }
 
 void TWebServicesConf::SetTimeOut(int AValue) {
-  if (AValue == FTimeOut) return;
-  FTimeOut = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetTimeOut(AValue);
+  TrocarERepassar(FTimeOut, AValue, fpConfiguracoes, &TDFeSSL::SetTimeOut);
 }
 
 void TWebServicesConf::SetTimeOutPorThread(bool AValue) {
-  if (AValue == FTimeOutPorThread) return;
-  FTimeOutPorThread = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetTimeOutPorThread(AValue);
+  TrocarERepassar(FTimeOutPorThread, AValue, fpConfiguracoes, &TDFeSSL::SetTimeOutPorThread);
 }
 
 void TWebServicesConf::SetUF(const std::string &AValue) {
@@ -216,27 +197,19 @@ void TWebServicesConf::SetUF(const std::string &AValue) {
 int TWebServicesConf::AmbienteCodigo() const { return std::atoi(TipoAmbienteParaTexto(FAmbiente).c_str()); }
 
 void TWebServicesConf::SetProxyHost(const std::string &AValue) {
-  if (AValue == FProxyHost) return;
-  FProxyHost = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyHost(AValue);
+  TrocarERepassar(FProxyHost, AValue, fpConfiguracoes, &TDFeSSL::SetProxyHost);
 }
 
 void TWebServicesConf::SetProxyPort(const std::string &AValue) {
-  if (AValue == FProxyPort) return;
-  FProxyPort = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyPort(AValue);
+  TrocarERepassar(FProxyPort, AValue, fpConfiguracoes, &TDFeSSL::SetProxyPort);
 }
 
 void TWebServicesConf::SetProxyUser(const std::string &AValue) {
-  if (AValue == FProxyUser) return;
-  FProxyUser = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyUser(AValue);
+  TrocarERepassar(FProxyUser, AValue, fpConfiguracoes, &TDFeSSL::SetProxyUser);
 }
 
 void TWebServicesConf::SetProxyPass(const std::string &AValue) {
-  if (AValue == FProxyPass) return;
-  FProxyPass = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetProxyPass(AValue);
+  TrocarERepassar(FProxyPass, AValue, fpConfiguracoes, &TDFeSSL::SetProxyPass);
 }
 
 void TWebServicesConf::SetTentativas(int AValue) { FTentativas = AValue <= 0 ? 5 : AValue; }
@@ -285,29 +258,20 @@ void TWebServicesConf::Assign(const TWebServicesConf &d) {
 TCertificadosConf::TCertificadosConf(TConfiguracoes &AOwner) : fpConfiguracoes(AOwner) {}
 
 void TCertificadosConf::SetURLPFX(const std::string &AValue) {
-  if (AValue == FURLPFX) return;
-  FURLPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetURLPFX(AValue);
+  TrocarERepassar(FURLPFX, AValue, fpConfiguracoes, &TDFeSSL::SetURLPFX);
 }
 
 void TCertificadosConf::SetArquivoPFX(const std::string &AValue) {
-  if (AValue == FArquivoPFX) return;
-  FArquivoPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetArquivoPFX(AValue);
+  TrocarERepassar(FArquivoPFX, AValue, fpConfiguracoes, &TDFeSSL::SetArquivoPFX);
 }
 
 void TCertificadosConf::SetDadosPFX(const std::string &AValue) {
-  if (AValue == FDadosPFX) return;
-  FDadosPFX = AValue;
-  if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetDadosPFX(AValue);
+  TrocarERepassar(FDadosPFX, AValue, fpConfiguracoes, &TDFeSSL::SetDadosPFX);
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string &AValue) {
   if (AValue == FNumeroSerie) return;
-  std::string limpo;
-  for (char c : AValue)
-    if (c != ' ') limpo += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  FNumeroSerie = TrimDFe(limpo);
+  FNumeroSerie = TDFeSSL::LimparNumeroSerie(AValue);
   if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetNumeroSerie(AValue);
 }
 
@@ -315,7 +279,7 @@ std::string TCertificadosConf::Senha() const { return TDFeSSL::Mascarar(FSenha, 
 
 void TCertificadosConf::SetSenha(const std::string &AValue) {
   if (!FK.empty() && TDFeSSL::Mascarar(AValue, FK) == FSenha) return;
-  FK = ChaveDoMomento();
+  FK = TDFeSSL::ChaveDoMomento();
   FSenha = TDFeSSL::Mascarar(AValue, FK);
   if (TDFeSSL *ssl = fpConfiguracoes.SSL()) ssl->SetSenha(AValue);
 }
@@ -457,24 +421,14 @@ std::string TArquivosConf::GetPath(const std::string &APath, const std::string &
 
 std::string TArquivosConf::GetPathDownload(const std::string &xNome, const std::string &CNPJ, const std::string &IE,
                                            const DfeDateTime &Data) {
-  if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
-  std::string base = FDownloadDFe.PathDownload;
-  if (FDownloadDFe.SepararPorNome) {
-    std::string nome = SomenteLetrasEDigitos(xNome);
-    if (!nome.empty()) base = ComDelimitador(base) + nome;
-  }
+  std::string base = PastaDownload(*this, xNome);
   return GetPath(base, "Down", CNPJ, IE, Data, "");
 }
 
 std::string TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, const std::string &xNome,
                                                  const std::string &CNPJ, const std::string &IE,
                                                  const DfeDateTime &Data) {
-  if (FDownloadDFe.PathDownload.empty()) FDownloadDFe.PathDownload = PathSalvar();
-  std::string base = FDownloadDFe.PathDownload;
-  if (FDownloadDFe.SepararPorNome) {
-    std::string nome = SomenteLetrasEDigitos(xNome);
-    if (!nome.empty()) base = ComDelimitador(base) + nome;
-  }
+  std::string base = PastaDownload(*this, xNome);
   std::string dir = GetPath(base, "Evento", CNPJ, IE, Data, "");
   if (FAdicionarLiteral) {
     std::string nomeEvento = TpEventoParaTexto(tipoEvento);

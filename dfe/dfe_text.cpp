@@ -13,42 +13,60 @@ const char32_t kCp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026
                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
+// One character at `i` (which moves past it): UTF-8, or else the byte as Windows-1252.
+char32_t DecodeOne(const unsigned char *p, size_t n, size_t &i) {
+  unsigned char c = p[i];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  bool ok = len > 0 && i + len <= n;
+  for (int k = 1; ok && k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (p[i + k] & 0x3F);
+  }
+  if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+    ok = false;
+  if (ok) {
+    i += len;
+    return cp;
+  }
+  ++i;
+  return c < 0xA0 ? kCp1252High[c - 0x80] : c;
+}
+
 std::vector<char32_t> Decode(const std::string &text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   const auto *p = reinterpret_cast<const unsigned char *>(text.data());
   const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (ok) {
-      out.push_back(cp);
-      i += len;
-    } else {
-      out.push_back(c < 0xA0 ? kCp1252High[c - 0x80] : c);
-      ++i;
-    }
-  }
+  for (size_t i = 0; i < n;) out.push_back(DecodeOne(p, n, i));
   return out;
+}
+
+void AppendUtf8(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    const char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 2);
+  } else if (cp < 0x10000) {
+    const char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 3);
+  } else {
+    const char b[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                       static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 4);
+  }
 }
 
 std::string Encode(const std::vector<char32_t> &cps) {
   std::string out;
   out.reserve(cps.size());
-  for (char32_t cp : cps) out += CodePointUtf8DFe(cp);
+  for (char32_t cp : cps) AppendUtf8(out, cp);
   return out;
 }
 
@@ -91,21 +109,7 @@ const NamedReference kNamed[] = {
 
 std::string CodePointUtf8DFe(char32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(out, cp);
   return out;
 }
 
@@ -169,6 +173,91 @@ std::string TrocarQuebrasDeLinhaDFe(const std::string &text, const std::string &
   std::string out = TrocarTextoDFe(TrocarTextoDFe(text, "\r\n", "\n"), "\r", "\n");
   if (quebraLinha != "\n") out = TrocarTextoDFe(out, "\n", quebraLinha);
   return out;
+}
+
+namespace {
+
+// Printable ASCII that every step of the content filter leaves as it is.
+struct TabelaSimples {
+  bool simples[256] = {};
+  TabelaSimples() {
+    for (int c = 0x21; c < 0x7F; ++c) simples[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  }
+};
+const TabelaSimples kSimples;
+
+}  // namespace
+
+void AnexarTextoFiltradoDFe(std::string &out, std::string_view text, bool retirarAcentos, bool retirarEspacos,
+                            std::string_view quebraLinha) {
+  const size_t start = out.size();
+  const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+  const size_t n = text.size();
+  bool blank = true;        // nothing above a blank seen yet (a blank text loses its line breaks too)
+  bool lastSpace = false;   // the character before is a blank, for collapsing runs
+  bool pendingCR = false;   // a CR waits to see whether LF follows
+  for (size_t i = 0; i < n;) {
+    if (kSimples.simples[p[i]]) {
+      size_t j = i + 1;
+      while (j < n && kSimples.simples[p[j]]) ++j;
+      if (pendingCR) {
+        out.append(quebraLinha);
+        pendingCR = false;
+      }
+      out.append(text.data() + i, j - i);
+      blank = false;
+      lastSpace = false;
+      i = j;
+      continue;
+    }
+    char32_t cp = DecodeOne(p, n, i);
+    if (retirarAcentos) {
+      cp = BaseLetter(cp);
+      if ((cp < 32 || cp > 126) && cp != '\r' && cp != '\n' && cp != '\b') cp = ' ';
+    }
+    if (!InAnsiSet(cp)) cp = '?';
+    if (cp == '\r') {
+      if (pendingCR) out.append(quebraLinha);
+      pendingCR = true;
+      lastSpace = false;
+      continue;
+    }
+    if (cp == '\n') {
+      pendingCR = false;
+      out.append(quebraLinha);
+      lastSpace = false;
+      continue;
+    }
+    if (pendingCR) {
+      out.append(quebraLinha);
+      pendingCR = false;
+    }
+    if (cp == ' ') {
+      if (retirarEspacos && lastSpace) continue;
+      lastSpace = true;
+      out += ' ';
+      continue;
+    }
+    lastSpace = false;
+    if (cp > ' ') blank = false;
+    switch (cp) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: AppendUtf8(out, cp);
+    }
+  }
+  if (pendingCR) out.append(quebraLinha);
+  if (blank) {
+    out.resize(start);
+    return;
+  }
+  while (out.size() > start && static_cast<unsigned char>(out.back()) <= ' ') out.pop_back();
+  size_t lead = start;
+  while (lead < out.size() && static_cast<unsigned char>(out[lead]) <= ' ') ++lead;
+  if (lead > start) out.erase(start, lead - start);
 }
 
 std::string TrimDFe(const std::string &text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Letters with diacritics of the Latin-1 range become their base letter; then every
 // character outside printable ASCII becomes a blank, except CR, LF and backspace.
@@ -17,6 +18,11 @@ std::string ReduzirEspacosDFe(const std::string &text);
 // CR LF and lone CR become LF; unless `quebraLinha` is LF, every LF becomes it.
 // A blank text is returned unchanged.
 std::string TrocarQuebrasDeLinhaDFe(const std::string &text, const std::string &quebraLinha);
+// The element-content filter of the tag generator in one pass, appended to `out`:
+// diacritics (when asked), the single-byte set, XML escaping, blank runs (when asked),
+// line breaks to `quebraLinha` unless the text is blank, trimming.
+void AnexarTextoFiltradoDFe(std::string &out, std::string_view text, bool retirarAcentos, bool retirarEspacos,
+                            std::string_view quebraLinha);
 // Leading and trailing blanks and control characters removed.
 std::string TrimDFe(const std::string &text);
 // Character references decoded: the XML five, &nbsp;, currency and copyright signs,

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -82,7 +83,8 @@ std::optional<DfeDateTime> ParseDateTimeText(const std::string &raw) {
 }
 
 // Decimal text ("-12.345") rounded to `decimals` places, halves away from zero.
-std::string RoundDecimalText(const std::string &text, int decimals, char decimalChar) {
+// The general form, for texts too long for the stack buffer of the usual one.
+std::string RoundDecimalTextLong(const std::string &text, int decimals, char decimalChar) {
   bool negative = !text.empty() && text[0] == '-';
   std::string body = negative ? text.substr(1) : text;
   size_t dot = body.find('.');
@@ -116,20 +118,92 @@ std::string RoundDecimalText(const std::string &text, int decimals, char decimal
   return out;
 }
 
+// The same rounding on a stack buffer: every decimal field goes through it.
+std::string RoundDecimalText(std::string_view text, int decimals, char decimalChar) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view body = negative ? text.substr(1) : text;
+  const size_t dot = body.find('.');
+  const std::string_view intPart = dot == std::string_view::npos ? body : body.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+  char buf[128];
+  if (decimals < 0 || intPart.size() + static_cast<size_t>(decimals) + 4 > sizeof buf)
+    return RoundDecimalTextLong(std::string(text), decimals, decimalChar);
+  // buf[0] is kept free for a carry out of the integer digits.
+  char *const digits = buf + 1;
+  size_t n = 0;
+  if (intPart.empty()) digits[n++] = '0';
+  for (char c : intPart) digits[n++] = c;
+  const size_t intLen = n;
+  size_t fl = frac.size();
+  bool roundUp = false;
+  if (fl > static_cast<size_t>(decimals)) {
+    roundUp = frac[static_cast<size_t>(decimals)] >= '5';
+    fl = static_cast<size_t>(decimals);
+  }
+  for (size_t i = 0; i < fl; ++i) digits[n++] = frac[i];
+  for (size_t i = fl; i < static_cast<size_t>(decimals); ++i) digits[n++] = '0';
+  char *first = digits;
+  size_t intDigits = intLen;
+  if (roundUp) {
+    size_t i = n;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      *--first = '1';
+      ++intDigits;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  const char *fracFirst = first + intDigits;
+  const char *const end = fracFirst + decimals;
+  const char *intFirst = first;
+  while (intFirst < fracFirst && *intFirst == '0') ++intFirst;
+  const bool intZero = intFirst == fracFirst;
+  bool zero = intZero;
+  for (const char *p = fracFirst; zero && p < end; ++p) zero = *p == '0';
+  std::string out;
+  out.reserve(static_cast<size_t>(end - first) + 3);
+  if (negative && !zero) out += '-';
+  if (intZero) out += '0';
+  else out.append(intFirst, fracFirst);
+  if (decimals > 0) {
+    out += decimalChar;
+    out.append(fracFirst, end);
+  }
+  return out;
+}
+
+// The shortest fixed text that reads back as the same number.
+size_t ShortestChars(double value, char *buf, size_t size) {
+  auto res = std::to_chars(buf, buf + size, value, std::chars_format::fixed);
+  return static_cast<size_t>(res.ptr - buf);
+}
+
 std::string ShortestText(double value) {
   char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
+  return std::string(buf, ShortestChars(value, buf, sizeof buf));
+}
+
+// The amount with its four places ("-12.3400").
+size_t CurrencyChars(Currency value, char *buf) {
+  const int64_t raw = value.Raw();
+  const bool negative = raw < 0;
+  const uint64_t mag = negative ? static_cast<uint64_t>(-(raw + 1)) + 1 : static_cast<uint64_t>(raw);
+  char *p = buf;
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, buf + 32, mag / 10000).ptr;
+  *p++ = '.';
+  const unsigned frac = static_cast<unsigned>(mag % 10000);
+  p[0] = static_cast<char>('0' + frac / 1000);
+  p[1] = static_cast<char>('0' + frac / 100 % 10);
+  p[2] = static_cast<char>('0' + frac / 10 % 10);
+  p[3] = static_cast<char>('0' + frac % 10);
+  return static_cast<size_t>(p + 4 - buf);
 }
 
 std::string CurrencyText(Currency value) {
-  int64_t raw = value.Raw();
-  bool negative = raw < 0;
-  uint64_t mag = negative ? static_cast<uint64_t>(-(raw + 1)) + 1 : static_cast<uint64_t>(raw);
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "",
-                static_cast<unsigned long long>(mag / 10000), static_cast<unsigned long long>(mag % 10000));
-  return buf;
+  return std::string(buf, CurrencyChars(value, buf));
 }
 
 }  // namespace
@@ -264,9 +338,12 @@ bool DfeValue::AsBoolean() const {
 
 std::string FormatarDecimais(double value, int decimals, char decimalChar) {
   if (!std::isfinite(value)) value = 0;
-  return RoundDecimalText(ShortestText(value), decimals, decimalChar);
+  char buf[400];
+  const std::string_view text(buf, ShortestChars(value, buf, sizeof buf));
+  return RoundDecimalText(text, decimals, decimalChar);
 }
 
 std::string FormatarDecimais(Currency value, int decimals, char decimalChar) {
-  return RoundDecimalText(CurrencyText(value), decimals, decimalChar);
+  char buf[40];
+  return RoundDecimalText(std::string_view(buf, CurrencyChars(value, buf)), decimals, decimalChar);
 }

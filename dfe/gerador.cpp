@@ -1,9 +1,11 @@
 // TGerador: field formats by kind, the empty-field rules, alerts and the TXT-layout side line.
 #include "dfe/gerador.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
@@ -15,7 +17,7 @@ const char *const kNenhumValor = "Nenhum valor informado";
 const char *const kConteudoInvalido = "Conteúdo inválido";
 
 // Length as the layouts count it: characters, not bytes.
-int Comprimento(const std::string &text) {
+int Comprimento(std::string_view text) {
   int n = 0;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++n;
@@ -27,7 +29,28 @@ std::string PadLeftZeros(const std::string &text, int width) {
   return std::string(width - Comprimento(text), '0') + text;
 }
 
-bool SoDigitos(const std::string &text) {
+// The same padding in place.
+void PreencherZerosEsquerda(std::string &text, int width) {
+  const int n = Comprimento(text);
+  if (n < width) text.insert(0, static_cast<size_t>(width - n), '0');
+}
+
+// Leading and trailing blanks and control characters off, as TrimDFe, without a copy.
+std::string_view Aparar(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  return text.substr(b, e - b);
+}
+
+// The value as text; a text value is seen in place, any other is written into `tmp`.
+std::string_view TextoDoValor(const DfeValue &valor, std::string &tmp) {
+  if (const auto *s = std::get_if<std::string>(&valor.Value())) return *s;
+  tmp = valor.AsString();
+  return tmp;
+}
+
+bool SoDigitos(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -49,30 +72,68 @@ int CasasDecimais(TpcnTipoCampo tipo) {
   }
 }
 
-std::string FormatarData(const DfeDateTime &moment, const char *pattern) {
-  int y, m, d, h, n, s;
-  moment.Decode(y, m, d, h, n, s);
-  char buf[40];
-  std::string p = pattern;
-  if (p == "date") std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  else if (p == "datecfe") std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  else if (p == "vcto") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
-  else if (p == "bol") std::snprintf(buf, sizeof buf, "%02d%02d%04d", d, m, y);
-  else if (p == "datehour") std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s);
-  else if (p == "datehourcfe") std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", y, m, d, h, n, s);
-  else if (p == "hour") std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, n, s);
-  else std::snprintf(buf, sizeof buf, "%02d%02d%02d", h, n, s);
-  return buf;
+void Digitos(std::string &out, int value, int width) {
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  const int n = static_cast<int>(res.ptr - buf);
+  if (value >= 0 && n < width) out.append(static_cast<size_t>(width - n), '0');
+  else if (value < 0 && n < width) {
+    // A negative year never comes from a valid date; printf's zero padding goes after the sign.
+    out += '-';
+    out.append(static_cast<size_t>(width - n), '0');
+    out.append(buf + 1, res.ptr);
+    return;
+  }
+  out.append(buf, res.ptr);
 }
 
-bool ListaContem(const std::string &lista, const std::string &tag) {
-  const std::string alvo = "|" + tag;
+enum class FormaData { Data, DataCFe, Vcto, Bol, DataHora, DataHoraCFe, Hora, HoraCFe };
+
+void FormatarData(const DfeDateTime &moment, FormaData forma, std::string &out) {
+  int y, m, d, h, n, s;
+  moment.Decode(y, m, d, h, n, s);
+  out.clear();
+  switch (forma) {
+    case FormaData::Data:
+      Digitos(out, y, 4), out += '-', Digitos(out, m, 2), out += '-', Digitos(out, d, 2);
+      break;
+    case FormaData::DataCFe:
+      Digitos(out, y, 4), Digitos(out, m, 2), Digitos(out, d, 2);
+      break;
+    case FormaData::Vcto:
+      Digitos(out, d, 2), out += '/', Digitos(out, m, 2), out += '/', Digitos(out, y, 4);
+      break;
+    case FormaData::Bol:
+      Digitos(out, d, 2), Digitos(out, m, 2), Digitos(out, y, 4);
+      break;
+    case FormaData::DataHora:
+      Digitos(out, y, 4), out += '-', Digitos(out, m, 2), out += '-', Digitos(out, d, 2), out += 'T';
+      Digitos(out, h, 2), out += ':', Digitos(out, n, 2), out += ':', Digitos(out, s, 2);
+      break;
+    case FormaData::DataHoraCFe:
+      Digitos(out, y, 4), Digitos(out, m, 2), Digitos(out, d, 2);
+      Digitos(out, h, 2), Digitos(out, n, 2), Digitos(out, s, 2);
+      break;
+    case FormaData::Hora:
+      Digitos(out, h, 2), out += ':', Digitos(out, n, 2), out += ':', Digitos(out, s, 2);
+      break;
+    case FormaData::HoraCFe:
+      Digitos(out, h, 2), Digitos(out, n, 2), Digitos(out, s, 2);
+      break;
+  }
+}
+
+// Whether the tag begins with one of the "|"-separated entries: "|" + tag holds "|" + entry.
+bool ListaContem(std::string_view lista, std::string_view tag) {
   size_t start = 0;
   while (start <= lista.size()) {
-    size_t bar = lista.find('|', start);
-    std::string entrada = lista.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    if (!entrada.empty() && alvo.find("|" + entrada) != std::string::npos) return true;
-    if (bar == std::string::npos) break;
+    const size_t bar = lista.find('|', start);
+    const std::string_view entrada =
+        lista.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (!entrada.empty())
+      for (size_t p = tag.find(entrada); p != std::string_view::npos; p = tag.find(entrada, p + 1))
+        if (p == 0 || tag[p - 1] == '|') return true;
+    if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
   return false;
@@ -115,35 +176,37 @@ const std::string kMarcaFim = "\xC2\xA8";  // the "¨" that closes a field marke
 }  // namespace
 
 std::string FiltrarTextoGerador(const std::string &text, const TGeradorOpcoes &opcoes) {
-  std::string out = text;
-  if (opcoes.RetirarAcentos) out = RetirarAcentosDFe(out);
-  out = EscaparXmlDFe(ConjuntoAnsiDFe(out));
-  if (opcoes.RetirarEspacos) out = ReduzirEspacosDFe(out);
-  out = TrocarQuebrasDeLinhaDFe(out, opcoes.QuebraLinha);
-  return TrimDFe(out);
+  std::string out;
+  AnexarTextoFiltradoDFe(out, text, opcoes.RetirarAcentos, opcoes.RetirarEspacos, opcoes.QuebraLinha);
+  return out;
 }
 
-std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
-                             char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido) {
+namespace {
+
+// FormatarCampoDFe into a buffer the caller keeps, so that a field costs no allocation.
+void FormatarCampo(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
+                   char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido,
+                   std::string &texto) {
   using K = TpcnTipoCampo;
   vazio = false;
   conteudoInvalido = false;
-  std::string texto;
+  std::string tmp;
   switch (Tipo) {
     case K::tcStr:
-      texto = TrimDFe(valor.AsString());
+      texto.assign(Aparar(TextoDoValor(valor, tmp)));
       vazio = texto.empty();
       break;
     case K::tcStrOrig:
-      texto = valor.AsString();
+      texto.assign(TextoDoValor(valor, tmp));
       vazio = texto.empty();
       break;
     case K::tcNumStr:
-      texto = PadLeftZeros(TrimDFe(valor.AsString()), min);
+      texto.assign(Aparar(TextoDoValor(valor, tmp)));
+      PreencherZerosEsquerda(texto, min);
       vazio = texto.empty();
       break;
     case K::tcEsp:
-      texto = TrimDFe(valor.AsString());
+      texto.assign(Aparar(TextoDoValor(valor, tmp)));
       conteudoInvalido = !SoDigitos(texto);
       vazio = texto.empty();
       break;
@@ -152,7 +215,9 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
       auto numero = valor.TryInteger();
       if (numero && Tipo == K::tcInt && (*numero < INT32_MIN || *numero > INT32_MAX)) numero.reset();
       const int64_t n = numero.value_or(0);
-      texto = PadLeftZeros(std::to_string(n), min);
+      char buf[24];
+      texto.assign(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+      PreencherZerosEsquerda(texto, min);
       vazio = n == 0 && ocorrencias == 0;
       break;
     }
@@ -163,21 +228,22 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
     case K::tcDatHor:
     case K::tcDatHorCFe: {
       const DfeDateTime moment = valor.AsDateTime();
-      const char *pattern = Tipo == K::tcDat ? "date" : Tipo == K::tcDatCFe ? "datecfe" : Tipo == K::tcDatVcto ? "vcto"
-                            : Tipo == K::tcDatBol ? "bol" : Tipo == K::tcDatHor ? "datehour" : "datehourcfe";
-      texto = FormatarData(moment, pattern);
+      const FormaData forma = Tipo == K::tcDat ? FormaData::Data : Tipo == K::tcDatCFe ? FormaData::DataCFe
+                              : Tipo == K::tcDatVcto ? FormaData::Vcto : Tipo == K::tcDatBol ? FormaData::Bol
+                              : Tipo == K::tcDatHor ? FormaData::DataHora : FormaData::DataHoraCFe;
+      FormatarData(moment, forma, texto);
       vazio = moment.IsZeroDate();
       break;
     }
     case K::tcHor:
     case K::tcHorCFe: {
       const DfeDateTime moment = valor.AsDateTime();
-      texto = FormatarData(moment, Tipo == K::tcHor ? "hour" : "hourcfe");
+      FormatarData(moment, Tipo == K::tcHor ? FormaData::Hora : FormaData::HoraCFe, texto);
       vazio = moment.IsZeroTime();
       break;
     }
     case K::tcBoolStr:
-      texto = valor.AsBoolean() ? "true" : "false";
+      texto.assign(valor.AsBoolean() ? "true" : "false");
       break;
     default: {
       const int casas = CasasDecimais(Tipo);
@@ -196,97 +262,165 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
         texto = suprimirDecimais && std::trunc(*numero) == *numero ? FormatarDecimais(*numero, 0, decimalChar)
                                                                     : FormatarDecimais(*numero, casas, decimalChar);
       } else {
-        texto = "0.00";
+        texto.assign("0.00");
       }
-      texto = PadLeftZeros(texto, min);
+      PreencherZerosEsquerda(texto, min);
       vazio = zero && ocorrencias == 0;
       break;
     }
   }
+}
+
+}  // namespace
+
+std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocorrencias, int &min, int &max,
+                             char decimalChar, bool suprimirDecimais, bool &vazio, bool &conteudoInvalido) {
+  std::string texto;
+  FormatarCampo(Tipo, valor, ocorrencias, min, max, decimalChar, suprimirDecimais, vazio, conteudoInvalido,
+                texto);
   return texto;
 }
 
-std::string TGerador::Identacao() const {
-  if (FNivelIdentacao <= 0) return "";
-  return std::string(static_cast<size_t>(Opcoes.TamanhoIdentacao * FNivelIdentacao), ' ');
+void TGerador::AnexarIdentacao() {
+  if (FNivelIdentacao > 0)
+    ArquivoFormatoXML.append(static_cast<size_t>(Opcoes.TamanhoIdentacao * FNivelIdentacao), ' ');
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string &ID, const std::string &TAG, int16_t min, int16_t max,
-                      int16_t ocorrencias, const DfeValue &valor, const std::string &Descricao, bool ParseTextoXML,
-                      const std::string &Atributo) {
+void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
+                      int16_t ocorrencias, const DfeValue &valor, std::string_view Descricao, bool ParseTextoXML,
+                      std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  const std::string id = TrimDFe(ID);
-  const std::string atributo = TrimDFe(Atributo);
-  const std::string tag = Prefixo + TrimDFe(TAG);
+  const std::string_view id = Aparar(ID);
+  const std::string_view atributo = Aparar(Atributo);
   int minimo = min, maximo = max;
   bool vazio = false, invalido = false;
-  const std::string texto = FormatarCampoDFe(Tipo, valor, ocorrencias, minimo, maximo, Opcoes.DecimalChar,
-                                             Opcoes.SuprimirDecimais, vazio, invalido);
+  // A date that cannot be read raises here, before anything is written.
+  FormatarCampo(Tipo, valor, ocorrencias, minimo, maximo, Opcoes.DecimalChar, Opcoes.SuprimirDecimais, vazio,
+                invalido, FTexto);
+  std::string &tag = FTag;
+  tag.assign(Prefixo);
+  tag.append(Aparar(TAG));
+  const std::string &texto = FTexto;
   if (invalido) wAlerta(id, tag, Descricao, kConteudoInvalido);
 
-  std::string mensagem;
+  const char *mensagem = nullptr;
   const int tamanho = Comprimento(texto);
   if (ocorrencias == 1 && vazio && minimo > 0) mensagem = kNenhumValor;
   else if (tamanho < minimo && tamanho > 0) mensagem = "Tamanho menor que o mínimo permitido";
   if (tamanho > maximo) mensagem = "Tamanho maior que o máximo permitido";
-  if (!mensagem.empty() && mensagem != kNenhumValor && !vazio) mensagem += " [" + valor.AsString() + "]";
-  wAlerta(id, tag, Descricao, mensagem);
+  if (mensagem) {
+    if (mensagem != kNenhumValor && !vazio)
+      wAlerta(id, tag, Descricao, std::string(mensagem) + " [" + valor.AsString() + "]");
+    else
+      wAlerta(id, tag, Descricao, mensagem);
+  }
 
   if (Opcoes.SomenteValidar) return;
-  gtCampo(tag, vazio ? std::string() : texto);
+  if (!LayoutArquivoTXT.empty()) gtCampo(tag, vazio ? std::string_view() : std::string_view(texto));
 
-  const std::string a = atributo.empty() ? "" : " " + atributo;
+  std::string &x = ArquivoFormatoXML;
   if (ocorrencias == 1 && vazio) {
-    const std::string vazioResumido = "<" + tag + "/>";
-    const std::string vazioLongo = "<" + tag + "></" + tag + ">";
-    if (Opcoes.IdentarXML)
-      ArquivoFormatoXML += Identacao() + (Opcoes.TagVaziaNoFormatoResumido ? vazioResumido : vazioLongo) + "\r\n";
-    else
-      ArquivoFormatoXML += Opcoes.TagVaziaNoFormatoResumido ? "<" + tag + a + "/>"
-                                                             : "<" + tag + a + "></" + tag + ">";
+    if (Opcoes.IdentarXML) {
+      AnexarIdentacao();
+      x += '<';
+      x += tag;
+      if (Opcoes.TagVaziaNoFormatoResumido) {
+        x += "/>";
+      } else {
+        x += "></";
+        x += tag;
+        x += '>';
+      }
+      x += "\r\n";
+    } else {
+      x += '<';
+      x += tag;
+      if (!atributo.empty()) x += ' ', x += atributo;
+      if (Opcoes.TagVaziaNoFormatoResumido) {
+        x += "/>";
+      } else {
+        x += "></";
+        x += tag;
+        x += '>';
+      }
+    }
   } else if (ocorrencias == 1 || !vazio) {
-    const std::string conteudo = ParseTextoXML ? FiltrarTextoGerador(texto, Opcoes) : texto;
-    const std::string elemento = "<" + tag + a + ">" + conteudo + "</" + tag + ">";
-    ArquivoFormatoXML += Opcoes.IdentarXML ? Identacao() + elemento + "\r\n" : elemento;
+    if (Opcoes.IdentarXML) AnexarIdentacao();
+    x += '<';
+    x += tag;
+    if (!atributo.empty()) x += ' ', x += atributo;
+    x += '>';
+    if (ParseTextoXML)
+      AnexarTextoFiltradoDFe(x, texto, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos, Opcoes.QuebraLinha);
+    else
+      x += texto;
+    x += "</";
+    x += tag;
+    x += '>';
+    if (Opcoes.IdentarXML) x += "\r\n";
   }
 }
 
-void TGerador::wGrupo(const std::string &TAG, const std::string &ID, bool Identar) {
+void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   const bool fechamento = !TAG.empty() && TAG[0] == '/';
-  const std::string t = fechamento ? "/" + Prefixo + TAG.substr(1) : Prefixo + TAG;
+  std::string &t = FTag;
+  t.clear();
+  if (fechamento) {
+    t += '/';
+    t += Prefixo;
+    t.append(TAG.substr(1));
+  } else {
+    t += Prefixo;
+    t.append(TAG);
+  }
   gtNivel(ID);
 
   // An attribute of the tag text feeds the TXT layout like a field.
-  if (size_t eq = t.find('='); eq != std::string::npos) {
-    size_t q = eq + 1;
-    if (q < t.size() && t[q] == ' ') ++q;
-    if (q < t.size() && t[q] == '"') {
-      size_t q1 = t.find('"'), q2 = t.find('"', q1 + 1);
-      size_t blank = t.find(' ');
-      if (q2 != std::string::npos && blank != std::string::npos) {
-        size_t eqName = t.find('=', blank);
-        gtCampo(t.substr(blank + 1, eqName - blank - 1), t.substr(q1 + 1, q2 - q1 - 1));
+  if (!LayoutArquivoTXT.empty()) {
+    if (size_t eq = t.find('='); eq != std::string::npos) {
+      size_t q = eq + 1;
+      if (q < t.size() && t[q] == ' ') ++q;
+      if (q < t.size() && t[q] == '"') {
+        size_t q1 = t.find('"'), q2 = t.find('"', q1 + 1);
+        size_t blank = t.find(' ');
+        if (q2 != std::string::npos && blank != std::string::npos) {
+          size_t eqName = t.find('=', blank);
+          const std::string nome = t.substr(blank + 1, eqName - blank - 1);
+          const std::string valor = t.substr(q1 + 1, q2 - q1 - 1);
+          gtCampo(nome, valor);
+        }
       }
     }
   }
 
   if (!ListaContem(FIgnorarTagNivel, t)) {
-    if (!fechamento) FTagNivel += "<" + t + ">";
+    if (!fechamento) {
+      FTagNivel += '<';
+      FTagNivel += t;
+      FTagNivel += '>';
+    }
     if (fechamento && t.compare(1, 3, "det") == 0) {
       size_t p = FTagNivel.find("<det");
-      FTagNivel = p == std::string::npos ? std::string() : FTagNivel.substr(0, p);
+      if (p == std::string::npos) FTagNivel.clear();
+      else FTagNivel.resize(p);
     } else {
-      const std::string entrada = "<" + t.substr(1) + ">";
-      if (size_t p = FTagNivel.find(entrada); p != std::string::npos) FTagNivel.erase(p, entrada.size());
+      if (t.empty()) throw std::out_of_range("basic_string::substr");
+      FEntrada.assign(1, '<');
+      FEntrada.append(t, 1);
+      FEntrada += '>';
+      if (size_t p = FTagNivel.find(FEntrada); p != std::string::npos) FTagNivel.erase(p, FEntrada.size());
     }
   }
 
   if (fechamento && Identar) --FNivelIdentacao;
-  if (ListaContem(FIgnorarTagIdentacao, t)) --FNivelIdentacao;
+  if (!FIgnorarTagIdentacao.empty() && ListaContem(FIgnorarTagIdentacao, t)) --FNivelIdentacao;
   // Validation alone writes nothing, groups included; the level path still follows them.
   if (!Opcoes.SomenteValidar) {
-    if (Opcoes.IdentarXML) ArquivoFormatoXML += Identacao() + "<" + t + ">\r\n";
-    else ArquivoFormatoXML += "<" + t + ">";
+    if (Opcoes.IdentarXML) AnexarIdentacao();
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += t;
+    ArquivoFormatoXML += '>';
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
   }
   if (!fechamento && Identar) ++FNivelIdentacao;
 }
@@ -334,37 +468,41 @@ void TGerador::wCampoCPF(const std::string &ID, const std::string &CPF, int cPai
   }
 }
 
-void TGerador::wAlerta(const std::string &ID, const std::string &TAG, const std::string &Descricao,
-                       const std::string &Alerta) {
-  if (TrimDFe(Alerta).empty()) return;
+void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                       std::string_view Alerta) {
+  if (Aparar(Alerta).empty()) return;
+  // The placeholders are replaced one after the other, each over the text the previous one left.
   std::string linha = Opcoes.FormatoAlerta;
   linha = TrocarTextoDFe(linha, "%TAGNIVEL%", FTagNivel);
-  linha = TrocarTextoDFe(linha, "%TAG%", TAG);
-  linha = TrocarTextoDFe(linha, "%ID%", ID);
-  linha = TrocarTextoDFe(linha, "%MSG%", Alerta);
-  linha = TrocarTextoDFe(linha, "%DESCRICAO%", TrimDFe(Descricao));
-  ListaDeAlertas.push_back(linha);
+  linha = TrocarTextoDFe(linha, "%TAG%", std::string(TAG));
+  linha = TrocarTextoDFe(linha, "%ID%", std::string(ID));
+  linha = TrocarTextoDFe(linha, "%MSG%", std::string(Alerta));
+  linha = TrocarTextoDFe(linha, "%DESCRICAO%", std::string(Aparar(Descricao)));
+  ListaDeAlertas.push_back(std::move(linha));
 }
 
 void TGerador::wTexto(const std::string &Texto) { ArquivoFormatoXML += Texto; }
 
-void TGerador::gtNivel(const std::string &ID) {
-  IDNivel = MaiusculasAsciiDFe(ID);
+void TGerador::gtNivel(std::string_view ID) {
+  IDNivel.assign(ID);
+  for (char &c : IDNivel)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (LayoutArquivoTXT.empty() || ID.empty()) return;
   const std::string marca = "<" + IDNivel + ">";
   for (const auto &linha : LayoutArquivoTXT)
     if (MaiusculasAsciiDFe(linha).find(marca) != std::string::npos) ArquivoFormatoTXT += linha + "\r";
 }
 
-void TGerador::gtCampo(const std::string &Tag, const std::string &ConteudoProcessado) {
+void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
   if (LayoutArquivoTXT.empty()) return;
   const std::string nivel = "<" + IDNivel + ">";
-  const std::string marca = "|" + Tag + kMarcaFim;
+  const std::string marca = "|" + std::string(Tag) + kMarcaFim;
+  const std::string troca = "|" + std::string(ConteudoProcessado);
   std::vector<std::string> linhas = SepararLinhas(ArquivoFormatoTXT);
   for (auto &linha : linhas) {
     const std::string upper = MaiusculasAsciiDFe(linha);
     if (upper.find(nivel) != std::string::npos && upper.find(MaiusculasAsciiDFe(marca)) != std::string::npos)
-      TrocarPrimeiroSemCaixa(linha, marca, "|" + ConteudoProcessado);
+      TrocarPrimeiroSemCaixa(linha, marca, troca);
   }
   ArquivoFormatoTXT = JuntarLinhas(linhas);
 }

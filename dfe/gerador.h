@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/dfe_value.h"
@@ -47,20 +48,21 @@ class TGerador {
   // Tag beginnings, same form, that lower the indentation by one.
   std::string FIgnorarTagIdentacao;
 
-  void wCampo(TpcnTipoCampo Tipo, const std::string &ID, const std::string &TAG, int16_t min, int16_t max,
-              int16_t ocorrencias, const DfeValue &valor, const std::string &Descricao = "",
-              bool ParseTextoXML = true, const std::string &Atributo = "");
-  void wGrupo(const std::string &TAG, const std::string &ID = "", bool Identar = true);
+  // Texts are taken as views: a literal or a string member costs no copy per field.
+  void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
+              int16_t ocorrencias, const DfeValue &valor, std::string_view Descricao = "",
+              bool ParseTextoXML = true, std::string_view Atributo = "");
+  void wGrupo(std::string_view TAG, std::string_view ID = "", bool Identar = true);
   void wCampoCNPJCPF(const std::string &ID1, const std::string &ID2, const std::string &CNPJCPF,
                      bool obrigatorio = true, bool PreencheZeros = true);
   void wCampoCNPJ(const std::string &ID, const std::string &CNPJ, int cPais, bool obrigatorio);
   void wCampoCPF(const std::string &ID, const std::string &CPF, int cPais, bool obrigatorio);
-  void wAlerta(const std::string &ID, const std::string &TAG, const std::string &Descricao,
-               const std::string &Alerta);
+  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+               std::string_view Alerta);
   void wTexto(const std::string &Texto);
 
-  void gtNivel(const std::string &ID);
-  void gtCampo(const std::string &Tag, const std::string &ConteudoProcessado);
+  void gtNivel(std::string_view ID);
+  void gtCampo(std::string_view Tag, std::string_view ConteudoProcessado);
   void gtAjustarRegistros(const std::string &ID);
 
   // Writes the XML or TXT output with a line break at the end; file errors raise.
@@ -70,9 +72,11 @@ class TGerador {
   const std::string &TagNivel() const { return FTagNivel; }
 
  private:
-  std::string Identacao() const;
+  void AnexarIdentacao();
   std::string FTagNivel;
   int FNivelIdentacao = 0;
+  // Work buffers kept between calls, so a field or group allocates nothing once warm.
+  std::string FTag, FTexto, FEntrada;
 };
 
 // Formats a value by field kind as the generator writes it; `vazio` tells whether

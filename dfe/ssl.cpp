@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/https_openssl.h"
@@ -48,15 +50,25 @@ std::string TextoDaLista(const std::vector<std::string> &lista) {
   return out;
 }
 
-std::string HoraChave() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", lt.tm_hour, lt.tm_min, lt.tm_sec, ms);
-  return buf;
+// A certificate comes from one source at a time. True when the source took a new, non-empty value: then the
+// others named are cleared and the loaded certificate must go.
+bool TrocarOrigem(std::string &origem, const std::string &valor, std::string guardado,
+                  std::initializer_list<std::string *> outras) {
+  if (valor == origem) return false;
+  origem = std::move(guardado);
+  if (valor.empty()) return false;
+  for (std::string *o : outras) o->clear();
+  return true;
+}
+
+// The size check both hash entry points make before reading; the stream is left at its start.
+void ValidarStream(std::istream *AStream) {
+  if (!AStream) throw EVUDiDFeException("Stream inválido");
+  AStream->clear();
+  AStream->seekg(0, std::ios::end);
+  auto size = AStream->tellg();
+  AStream->seekg(0);
+  if (size <= 0) throw EVUDiDFeException("Stream vazio");
 }
 
 }  // namespace
@@ -156,49 +168,44 @@ std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass() {
 }
 
 void TDFeSSL::SetArquivoPFX(const std::string &v) {
-  if (v == FArquivoPFX) return;
-  FArquivoPFX = v;
-  if (v.empty()) return;
-  FNumeroSerie.clear();
-  FDadosPFX.clear();
-  DescarregarCertificado();
+  // The download address stays: the file is where the download is kept.
+  if (TrocarOrigem(FArquivoPFX, v, v, {&FNumeroSerie, &FDadosPFX})) DescarregarCertificado();
 }
 
 void TDFeSSL::SetDadosPFX(const std::string &v) {
-  if (v == FDadosPFX) return;
-  FDadosPFX = v;
-  if (v.empty()) return;
-  FArquivoPFX.clear();
-  FURLPFX.clear();
-  FNumeroSerie.clear();
-  DescarregarCertificado();
+  if (TrocarOrigem(FDadosPFX, v, v, {&FArquivoPFX, &FURLPFX, &FNumeroSerie})) DescarregarCertificado();
 }
 
 void TDFeSSL::SetURLPFX(const std::string &v) {
-  if (v == FURLPFX) return;
-  FURLPFX = v;
-  if (v.empty()) return;
-  FNumeroSerie.clear();
-  FDadosPFX.clear();
-  DescarregarCertificado();
+  if (TrocarOrigem(FURLPFX, v, v, {&FNumeroSerie, &FDadosPFX})) DescarregarCertificado();
 }
 
-void TDFeSSL::SetNumeroSerie(const std::string &v) {
-  if (v == FNumeroSerie) return;
+std::string TDFeSSL::LimparNumeroSerie(const std::string &v) {
   std::string limpo;
   for (char c : v)
     if (c != ' ') limpo += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  FNumeroSerie = TrimDelphi(limpo);
-  if (v.empty()) return;
-  FArquivoPFX.clear();
-  FDadosPFX.clear();
-  FURLPFX.clear();
-  DescarregarCertificado();
+  return TrimDelphi(limpo);
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string &v) {
+  if (TrocarOrigem(FNumeroSerie, v, LimparNumeroSerie(v), {&FArquivoPFX, &FDadosPFX, &FURLPFX}))
+    DescarregarCertificado();
 }
 
 void TDFeSSL::RestaurarOrigemPFX(const std::string &arquivo, const std::string &url) {
   FArquivoPFX = arquivo;
   FURLPFX = url;
+}
+
+std::string TDFeSSL::ChaveDoMomento() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm lt{};
+  localtime_r(&t, &lt);
+  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", lt.tm_hour, lt.tm_min, lt.tm_sec, ms);
+  return buf;
 }
 
 std::string TDFeSSL::Mascarar(const std::string &valor, const std::string &chave) {
@@ -215,7 +222,7 @@ std::string TDFeSSL::Senha() const { return Mascarar(FSenha, FK); }
 
 void TDFeSSL::SetSenha(const std::string &v) {
   if (!FK.empty() && Mascarar(v, FK) == FSenha) return;
-  FK = HoraChave();
+  FK = ChaveDoMomento();
   FSenha = Mascarar(v, FK);
   DescarregarCertificado();
 }
@@ -321,12 +328,7 @@ bool TDFeSSL::VerificarAssinatura(const std::string &ConteudoXML, std::string &M
 }
 
 std::string TDFeSSL::CalcHash(std::istream *AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina) {
-  if (!AStream) throw EVUDiDFeException("Stream inválido");
-  AStream->clear();
-  AStream->seekg(0, std::ios::end);
-  auto size = AStream->tellg();
-  AStream->seekg(0);
-  if (size <= 0) throw EVUDiDFeException("Stream vazio");
+  ValidarStream(AStream);
   return Saida(FSSLCryptClass->CalcHash(*AStream, Digest, Assina), ModoSaida);
 }
 
@@ -347,12 +349,7 @@ std::string TDFeSSL::CalcHashArquivo(const std::string &NomeArquivo, TSSLDgst Di
 }
 
 bool TDFeSSL::ValidarHash(std::istream *AStream, TSSLDgst Digest, const std::string &Hash, bool Assinado) {
-  if (!AStream) throw EVUDiDFeException("Stream inválido");
-  AStream->clear();
-  AStream->seekg(0, std::ios::end);
-  auto size = AStream->tellg();
-  AStream->seekg(0);
-  if (size <= 0) throw EVUDiDFeException("Stream vazio");
+  ValidarStream(AStream);
   if (Hash.empty()) throw EVUDiDFeException("Hash vazio");
   return FSSLCryptClass->ValidarHash(*AStream, Digest, Hash, Assinado);
 }

@@ -91,6 +91,8 @@ class TDFeSSL {
   void SetDadosPFX(const std::string &v);
   const std::string &NumeroSerie() const { return FNumeroSerie; }
   void SetNumeroSerie(const std::string &v);
+  // The form a serial number is kept in: no blanks, upper case; the configuration node keeps the same.
+  static std::string LimparNumeroSerie(const std::string &v);
   const std::string &NameSpaceURI() const { return FNameSpaceURI; }
   void SetNameSpaceURI(const std::string &v) { FNameSpaceURI = v; }
   std::string Senha() const;
@@ -145,6 +147,8 @@ class TDFeSSL {
   std::mutex &HttpSendCriticalSection() { return FHttpSendCriticalSection; }
 
   static std::string Mascarar(const std::string &valor, const std::string &chave);
+  // A new mask key: the local time as "hhnnsszzz".
+  static std::string ChaveDoMomento();
 
  private:
   std::string EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,

@@ -11,12 +11,15 @@
 #include "data/demo_database.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
+#include "platform/db/data_link.h"
 #include "platform/program_files.h"
 
 AppTest::AppTest() {
   SetProgramDir(dir.Path());
   TDemoDatabase demo = CreateDemoDatabase(QString::fromStdString((dir / "pdv.db").string()));
   adminSenha = demo.AdminPassword;
+  TDataLink::WriteFile(QString::fromStdString((dir / "Kolva.udl").string()),
+                       QStringLiteral("Provider=%1;Data Source=pdv.db").arg(TADOConnection::EmbeddedProvider));
   for (const char *arquivo : {"Cli.txt", "Print1.txt", "Localcomanda2.txt", "Localcomanda3.txt", "Localcomanda4.txt",
                               "Localcomanda6.txt"})
     WriteValueFile(arquivo, std::string(arquivo) == "Cli.txt" ? "CONSUMIDOR" : "LPT1");
@@ -100,6 +103,8 @@ std::function<int(QDialog &)> AppTest::Senha(const QString &usuario, const QStri
     dlg->show();
     EXPECT_EQ(dlg->Password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(dlg->EditUsuario, usuario);
+    QTest::keyClick(dlg->EditUsuario, Qt::Key_Return);  // moves on, does not close
+    EXPECT_TRUE(dlg->isVisible());
     QTest::keyClicks(dlg->Password, senha);
     QTest::mouseClick(dlg->OKBtn, Qt::LeftButton);
     int r = dlg->result();

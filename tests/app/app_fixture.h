@@ -23,6 +23,7 @@ class TTestMenu : public TFrmMenu {
   void inserirClick() override { Chamadas << "inserirClick"; }
   void SalvarClick() override { Chamadas << "SalvarClick"; }
   void CalcularClick() override { Chamadas << "CalcularClick"; }
+  void AutosenhaClick() override { Chamadas << "AutosenhaClick"; }
   void OKClick() override { Chamadas << "OKClick"; }
   void IncluirClick() override { Chamadas << "IncluirClick"; }
   void ComandosClick() override { Chamadas << "ComandosClick"; }

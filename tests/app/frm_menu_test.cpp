@@ -14,6 +14,7 @@
 #include "app/light_style.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -34,6 +35,7 @@ TEST_F(MenuTest, FirstShowChecksTheShiftReadsOptionsAsksTheLoginAndOpensANewSale
   EXPECT_FALSE(m.CHInt->isEnabled()) << "Int.qvx present: cannot be cleared from the screen";
   EXPECT_TRUE(m.MudarValor1->isEnabled());
   EXPECT_TRUE(m.FormaPGTO->Active());
+  EXPECT_TRUE(m.Database->Connected()) << "the window's own connection, through Kolva.udl beside the program";
   EXPECT_TRUE(DM().Venda.Active()) << "the day's sales";
   EXPECT_TRUE(DM().Venda2.Active()) << "the day's open tables";
   EXPECT_EQ(Mensagens(), QStringList{}) << "no open shift, no warning";
@@ -269,6 +271,41 @@ TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
   EXPECT_EQ(m.Image6->property("figura").toString(), "Mercado");
   EXPECT_EQ(m.Label7->text(), "ADMIN");
   EXPECT_TRUE(m.LbLivre->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+class NotesTest : public AppTest {};
+
+TEST_F(NotesTest, F1NotesTheSaleAndF8TheItemUnlessTheSettingsSayNo) {
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  Executar("insert into Venda (Data, Status, Cliente, Observacao) values (:PAR1, 'Efetuada', 'CONSUMIDOR', 'ANTES')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirVendasDoDia(QDate::currentDate());
+  DM().Venda.Last();
+  const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  Executar("insert into VendaDados (CodigoVenda, Descricao, ClassFiscal) values (:PAR1, 'X-BURGUER', 'LANCHE')",
+           {codigo});
+  DM().AbrirItensDaVenda(codigo);
+
+  dialogs.QueueInput("SEM CEBOLA");
+  QTest::keyClick(m.DBEdit6, Qt::Key_F1);
+  ASSERT_EQ(dialogs.Asked().size(), 1);
+  EXPECT_EQ(dialogs.Asked()[0].value, "ANTES") << "prefilled with the sale's note";
+  EXPECT_EQ(Linhas("select Observacao from Venda"), QStringList{"SEM CEBOLA"});
+
+  dialogs.QueueInput("BEM PASSADO");
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_EQ(Linhas("select ClassFiscal from VendaDados"), QStringList{"LANCHE (E) BEM PASSADO"});
+
+  Executar("update parametro set F8Balcao = 'Não'");
+  DM().TabParametros.Requery();
+  dialogs.ClearAsked();
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_TRUE(Mensagens().isEmpty()) << "F8Balcao \"Não\": F8 does nothing";
 }
 
 }  // namespace

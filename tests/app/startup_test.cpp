@@ -2,6 +2,8 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
@@ -46,6 +48,27 @@ TEST_F(StartupTest, AShopDatabaseThatCannotBeOpenedStopsTheStartAndFreesTheSplas
   EXPECT_ANY_THROW(startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance())));
   EXPECT_EQ(startup.Menu(), nullptr);
   for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Apres");
+}
+
+TEST_F(StartupTest, ANewcomerLogsInOpensTheTillAndLandsOnTheCodeField) {
+  // The real sale screen: whatever its later operations say is answered with the box's Cancel.
+  dialogs.SetOnUnscripted([](const QString &) {});
+  TStartup startup(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+  TFrmMenu &menu = *startup.Menu();
+  menu.show();
+  QueueModal(Login("ADMIN", adminSenha));
+  menu.FormShow();
+  ASSERT_EQ(menu.Operador(), "ADMIN");
+
+  QTest::keyClick(menu.DBEdit6, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Linhas("select Valor, Status, Usuario from AberturaCaixa"), QStringList{"0|Aberto|ADMIN"})
+      << "a cancelled balance opens with the proposal";
+  EXPECT_TRUE(menu.CaixaEstaAbertoSemAviso());
+  EXPECT_EQ(Linhas("select QuemAtende, FormaPGTO from Venda"), QStringList{"ADMIN|MULTIPLO"});
+  EXPECT_EQ(menu.focusWidget(), menu.DBEdit6);
+  QTest::keyClicks(menu.DBEdit6, "789");
+  EXPECT_EQ(menu.DBEdit6->text(), "789");
 }
 
 }  // namespace

@@ -189,6 +189,51 @@ TEST(TGeradorTest, TextFilter) {
   EXPECT_EQ(g.ArquivoFormatoXML, "<t>A & B</t>") << "ParseTextoXML off writes the text unchanged";
 }
 
+TEST(TGeradorTest, TextFilterEdgeCases) {
+  const FilterCase cases[] = {
+      {"plain ASCII comes out as it went in", "PRODUTO 123 - UN/CX (10)", true, true, "|", "PRODUTO 123 - UN/CX (10)"},
+      {"the five specials at both ends", "'<&>\"", true, true, "", "&#39;&lt;&amp;&gt;&quot;"},
+      {"an entity is escaped again", "&amp;", true, true, "", "&amp;amp;"},
+      {"blank runs at the ends and inside", "   a    b   ", true, true, "", "a b"},
+      {"blank runs kept inside, trimmed at the ends", "   a    b   ", true, false, "", "a    b"},
+      {"a tab becomes a blank and joins the run", "a \t b", true, true, "", "a b"},
+      {"a tab is kept without accent removal", "a\tb", false, true, "", "a\tb"},
+      {"a line break between blanks ends the run", "a \n b", true, true, "|", "a | b"},
+      {"CR CR LF gives two breaks", "a\r\r\nb", true, true, "|", "a||b"},
+      {"LF CR gives two breaks", "a\n\rb", true, true, "|", "a||b"},
+      {"leading and trailing breaks become the break text", "\r\na\n", true, true, "|", "|a|"},
+      {"only breaks and blanks give nothing", " \r\n \n ", true, true, "|", ""},
+      {"breaks of a blank text give nothing even as LF", "\n\n", true, true, "\n", ""},
+      {"a blank break text is trimmed away at the ends", "\na\n", true, true, " ", "a"},
+      {"control characters become blanks", "a\x01\x1f\x7f" "b", true, true, "", "a b"},
+      {"backspace is kept", "a\bb", true, true, "", "a\bb"},
+      {"accents and specials together", "Pão & Café <ß>", true, true, "", "Pao &amp; Cafe &lt;B&gt;"},
+      {"non-breaking blank is a blank", "a\xC2\xA0\xC2\xA0" "b", true, true, "", "a b"},
+      {"non-breaking blank is kept without accent removal", "a\xC2\xA0" "b", false, true, "", "a\xC2\xA0" "b"},
+      {"a Windows-1252 sign is kept without accent removal", "5\xE2\x82\xAC", false, true, "", "5\xE2\x82\xAC"},
+      {"a stray Windows-1252 byte is read as its sign", "5\x80", false, true, "", "5\xE2\x82\xAC"},
+      {"outside Windows-1252 becomes a question mark", "\xC4\x80" "b\xF0\x9F\x98\x80", false, true, "", "?b?"},
+      {"a cut UTF-8 sequence is read byte by byte", "a\xC3", false, true, "", "a\xC3\x83"},
+  };
+  for (const auto &c : cases) {
+    TGeradorOpcoes o;
+    o.RetirarAcentos = c.acentos;
+    o.RetirarEspacos = c.espacos;
+    o.QuebraLinha = c.quebra;
+    EXPECT_EQ(FiltrarTextoGerador(c.input, o), c.output) << c.behaviour;
+  }
+}
+
+TEST(TGeradorTest, FilteredContentFollowsTheTextBeforeIt) {
+  TGerador g;
+  g.Opcoes.QuebraLinha = "|";
+  g.wCampo(TpcnTipoCampo::tcStr, "A", "a", 0, 60, 1, "x");
+  g.wCampo(TpcnTipoCampo::tcStrOrig, "B", "b", 0, 60, 1, " \t y  z ");
+  g.wCampo(TpcnTipoCampo::tcStrOrig, "C", "c", 0, 60, 1, "\nw");
+  g.wCampo(TpcnTipoCampo::tcStrOrig, "D", "d", 0, 60, 1, " \r\n ");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<a>x</a><b>y z</b><c>|w</c><d></d>");
+}
+
 TEST(TGeradorTest, LevelPathFollowsGroupsAndCutsAtDet) {
   TGerador g;
   g.wGrupo("NFe", "A01");
