@@ -58,6 +58,7 @@ TEST_F(StartupTest, ANewcomerLogsInOpensTheTillAndLandsOnTheCodeField) {
   TFrmMenu &menu = *startup.Menu();
   menu.show();
   QueueModal(Login("ADMIN", adminSenha));
+  QueueModal([](QDialog &) { return int(QDialog::Rejected); });  // the idle sale window, left as it opened
   menu.FormShow();
   ASSERT_EQ(menu.Operador(), "ADMIN");
 
