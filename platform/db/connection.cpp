@@ -282,6 +282,13 @@ void TADOConnection::Open() {
     QSqlDatabase::removeDatabase(impl_->name);
     throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + detail.trimmed()));
   }
+  if (!impl_->odbc) {
+    // Write-ahead log: one sync per commit instead of the rollback journal's several, and the
+    // till's other connections keep reading while a sale is written; FULL keeps every commit durable.
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+  }
   impl_->open = true;
   impl_->inTransaction = false;
   impl_->tables.clear();
