@@ -6,10 +6,12 @@
 #include "app/frm_menu.h"
 #include "app/startup.h"
 #include "data/demo_database.h"
+#include "devices/usb_dll.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/ini_file.h"
 #include "platform/print/report_printer.h"
 #include "platform/program_files.h"
 
@@ -35,6 +37,8 @@ int main(int argc, char **argv) {
                   demo.AdminUser.toUtf8().constData(), demo.AdminPassword.toUtf8().constData());
       std::fflush(stdout);
     }
+    // Printer makers' libraries (USB modes, paper cutter) are used only from the absolute paths set here.
+    CarregarCaminhosBibliotecas(IniFile(ChangeProgramExt(".ini")));
     ReportPrinterService impressoras;
     ReportOutputService::Install(&impressoras);
     TStartup startup;
