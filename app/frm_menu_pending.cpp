@@ -12,7 +12,6 @@ void TFrmMenu::CalcularClick() { NaoDisponivel("Recalcular"); }
 void TFrmMenu::SQL() { NaoDisponivel("Recarregar a venda"); }
 void TFrmMenu::TrocoClick() { NaoDisponivel("Tela de pagamento"); }
 void TFrmMenu::AutosenhaClick() { NaoDisponivel("Senha de chamada"); }
-void TFrmMenu::EstoqueClick() { NaoDisponivel("Movimento de estoque"); }
 void TFrmMenu::adicionarClick() { NaoDisponivel("Incluir item"); }
 void TFrmMenu::OKClick() { NaoDisponivel("Excluir item"); }
 void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
