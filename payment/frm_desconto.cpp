@@ -82,10 +82,10 @@ void TFrmDesconto::showEvent(QShowEvent *event) {
 
 void TFrmDesconto::FormShow() {
   TDM1 &dm = menu_.DM();
-  permitidoPct_ = Currency();
-  if (!dm.Usuario.Active()) dm.Usuario.Open();
-  if (dm.Usuario.Locate("Usuario", menu_.Operador(), loCaseInsensitive))
-    permitidoPct_ = dm.Usuario.FieldByName("DescontoPermitido").AsCurrency();
+  // Read at each showing, so a limit changed by the back office counts at once.
+  TADOQuery usuario(&dm.Database);
+  TDM1::Reopen(usuario, "Select DescontoPermitido from Cad_usu where Usuario =:PAR1", {menu_.Operador()});
+  permitidoPct_ = usuario.IsEmpty() ? Currency() : usuario.FieldByName("DescontoPermitido").AsCurrency();
   Currency total = dm.Venda.FieldByName("TotalGeral").AsCurrency();
   permitidoValor_ = total.Mul(permitidoPct_).Div(Currency::FromInt(100));
   Label5->setText(Q(FloatToStrBR(permitidoPct_.ToDouble())));
@@ -151,16 +151,14 @@ void TFrmDesconto::OKBtnClick() {
   TADOQuery &venda = dm.Venda;
   const bool adm = LbAdm->text() == "1";
   try {
-    venda.Edit();
     if (DBEdit2->text().trimmed().isEmpty()) DBEdit2->setText("0,00");
     if (DBEdit1->text().trimmed().isEmpty()) DBEdit1->setText("0");
     auto valor = Ler(DBEdit2->text());
     auto porcento = Ler(DBEdit1->text());
-    if (valor) venda.FieldByName("DescontoReal").SetAsCurrency(*valor);
-    if (Label4->text() == "0") venda.Post();
     const Currency total = venda.FieldByName("TotalGeral").AsCurrency();
-    if (total.IsZero()) throw Exception("total zero");
-    const Currency real = venda.FieldByName("DescontoReal").AsCurrency();
+    if (total.IsZero() || !valor) throw Exception("sem desconto");
+    // The typed amount is stored only once the whole discount is accepted.
+    const Currency real = *valor;
     const Currency pctValor = real.Mul(Currency::FromInt(100)).Div(total);
     Label4->setText(Q(pctValor.FormatBR(2, true)));
     if (!adm && pctValor > permitidoPct_) return Aviso();

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,13 @@ const Currency Centavos2 = Currency::FromRaw(200);  // 0,02
 const Currency Centavo = Currency::FromRaw(100);    // 0,01
 
 enum Coluna { ColValor, ColForma, ColParcelas, ColQuarta };
+
+// The payment grid, telling whether a cell editor is open: the keys that editor leaves unhandled reach the grid.
+class TGrade : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  bool Editando() const { return state() == EditingState; }
+};
 }  // namespace
 
 TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
@@ -75,7 +83,7 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   LbDesconto = named(new QLabel("0,00", this), "LbDesconto");
   layout->addWidget(LbDesconto);
 
-  DBGrid1 = named(new QTableWidget(0, 4, this), "DBGrid1");
+  DBGrid1 = named(new TGrade(0, 4, this), "DBGrid1");
   DBGrid1->setHorizontalHeaderLabels(
       {"Valor", "Forma de pagamento", "Parcelas", segunda ? "QtdImpresso" : "Tipo"});
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,7 +102,18 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   // Enter that closes a cell editor goes on as Enter on the grid.
   connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-            if (hint == QAbstractItemDelegate::SubmitModelCache) DBGrid1KeyDown(Qt::Key_Return);
+            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+            // After the grid has let go of the editor.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                  try {
+                    DBGrid1KeyDown(Qt::Key_Return);
+                  } catch (const std::exception &e) {
+                    ShowError(QString::fromUtf8(e.what()));
+                  }
+                },
+                Qt::QueuedConnection);
           });
 
   auto *valores = new QGridLayout;
@@ -296,8 +315,11 @@ void TFrmTrocoBase::FormShow() {
 }
 
 void TFrmTrocoBase::DBGrid1Enter() {
-  if (DM().TabPagamentos.Active()) DM().TabPagamentos.Locate("FormaPGTO", "Dinheiro", loCaseInsensitive | loPartialKey);
-  CarregarGrade();
+  TADOQuery &pg = DM().TabPagamentos;
+  if (!pg.Active() || !pg.Locate("FormaPGTO", "Dinheiro", loCaseInsensitive | loPartialKey)) return;
+  carregando_ = true;
+  DBGrid1->setCurrentCell(pg.RecNo() - 1, 0);
+  carregando_ = false;
 }
 
 void TFrmTrocoBase::closeEvent(QCloseEvent *event) {
@@ -368,7 +390,8 @@ void TFrmTrocoBase::ValorEditado(int linha, int coluna) {
     if (pg.State() != TDataSetState::dsBrowse) pg.Cancel();
     ShowError(QString::fromUtf8(e.what()));
   }
-  CarregarGrade();
+  // Rebuilt once the grid is done with the cell's editor.
+  QMetaObject::invokeMethod(this, [this] { CarregarGrade(); }, Qt::QueuedConnection);
 }
 
 void TFrmTrocoBase::PostarPagamento(const Currency &valor) {
@@ -382,6 +405,8 @@ bool TFrmTrocoBase::eventFilter(QObject *watched, QEvent *event) {
   if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter in a cell editor goes on once the editor has committed (closeEditor above).
+      if (static_cast<TGrade *>(DBGrid1)->Editando()) return true;
       try {
         DBGrid1KeyDown(key->key() == Qt::Key_Space ? Qt::Key_Space : Qt::Key_Return);
       } catch (const std::exception &e) {
@@ -390,7 +415,13 @@ bool TFrmTrocoBase::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
-  if (watched == DBGrid1 && event->type() == QEvent::FocusIn) DBGrid1Enter();
+  // Entering from another control; focus coming back from the grid's own cell editor or window is not entering.
+  if (watched == DBGrid1 && event->type() == QEvent::FocusIn) {
+    Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+      DBGrid1Enter();
+  }
   return QDialog::eventFilter(watched, event);
 }
 
