@@ -719,7 +719,6 @@ void TFrmTrocoBase::Finalizar() {
                  {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()});
       debitouCartao = true;
     }
-    if (segunda_) menu_.CalcularClick();
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
@@ -740,6 +739,8 @@ void TFrmTrocoBase::Finalizar() {
   }
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Valor > 0 and NumDocumento =:PAR1",
                {QString::number(codigo)});
+  // The sale screen's recompute runs outside the transaction, which it may not know of.
+  if (segunda_) menu_.CalcularClick();
   LbAbater->setText("0,00");
   if (debitouCartao) {
     dm.TabCartoesPDV.Close();

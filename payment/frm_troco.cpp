@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include "app/frm_menu.h"
+#include "app/modal.h"
+#include "payment/frm_desconto.h"
 #include "data/dm1.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
@@ -746,4 +748,18 @@ bool BuscarCartaoPrePago(TDM1 &dm, const QString &numero) {
   ShowWarning("Cartão não localizado");
   dm.TabCartoesPDV.Close();
   return false;
+}
+
+// --- The run's windows ---
+
+void CriarJanelasDePagamento(TFrmMenu &menu) {
+  if (!FrmTroco) FrmTroco = new TFrmTroco(menu, &menu);
+  if (!FrmTroco2) FrmTroco2 = new TFrmTroco2(menu, &menu);
+  if (!FrmDesconto) FrmDesconto = new TFrmDesconto(menu, &menu);
+}
+
+int MostrarTelaDePagamento() {
+  TFrmTrocoBase *tela = FlagExists("Troco.txt") ? static_cast<TFrmTrocoBase *>(FrmTroco2) : FrmTroco;
+  if (!tela) throw Exception("As telas de pagamento não foram criadas.");
+  return ExecModal(*tela);
 }

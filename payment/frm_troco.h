@@ -149,6 +149,11 @@ class TFrmTroco2 : public TFrmTrocoBase {
 extern TFrmTroco *FrmTroco;
 extern TFrmTroco2 *FrmTroco2;
 
+// Creates the run's payment windows and discount window (FrmTroco, FrmTroco2, FrmDesconto), owned by the sale screen.
+void CriarJanelasDePagamento(TFrmMenu &menu);
+// Shows modally the payment screen of this till: TFrmTroco2 when Troco.txt exists, else TFrmTroco.
+int MostrarTelaDePagamento();
+
 // Loads the customer's prepaid card by its typed number (an exact match) into TDM1.TabCartoesPDV;
 // none found: "Cartão não localizado", the card dataset closed. True when found.
 bool BuscarCartaoPrePago(TDM1 &dm, const QString &numero);

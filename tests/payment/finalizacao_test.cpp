@@ -440,3 +440,36 @@ TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
   }
   EXPECT_EQ(Um("select count(*) from LancamentosEstoques"), "2");
 }
+
+TEST_F(PaymentTest, SecondScreenRebuildsTheFormsCutToTheColumn) {
+  NovaVenda("28,90");
+  Pagar("CARTÃO DE CRÉDITO", "10,00");
+  Pagar("CARTÃO DE DÉBITO", "10,00");
+  Pagar("DINHEIRO", "8,90");
+  TFrmTroco2 w(Menu());
+  w.show();
+  w.ConfirmaNovoClick();
+  EXPECT_EQ(Um(QString("select FormaPGTO, QuemAtende, Status from Venda where Codigo = %1").arg(venda)).toStdString(),
+            "|CARTÃO DE CRÉDITO|CARTÃO|ADMIN|Faturada");
+  EXPECT_EQ(impressao.Chamadas, QStringList({"cupom"}));  // no drawer from the second screen
+  EXPECT_TRUE(Menu().Chamadas.isEmpty() || !Menu().Chamadas.contains("inserirClick"));
+}
+
+TEST_F(PaymentTest, RunWindowsAreChosenByTrocoTxt) {
+  CriarJanelasDePagamento(Menu());
+  NovaVenda("10,00");
+  QString aberta;
+  QueueModal([&](QDialog &d) {
+    aberta = d.objectName();
+    return int(QDialog::Rejected);
+  });
+  MostrarTelaDePagamento();
+  EXPECT_EQ(aberta, "FrmTroco");
+  WriteValueFile("Troco.txt", "");
+  QueueModal([&](QDialog &d) {
+    aberta = d.objectName();
+    return int(QDialog::Rejected);
+  });
+  MostrarTelaDePagamento();
+  EXPECT_EQ(aberta, "FrmTroco2");
+}
