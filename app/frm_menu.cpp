@@ -81,6 +81,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
 
   CriarControles();
   CriarMenu();
+  CriarEntradaDeItens();
   qApp->installEventFilter(this);
   FormCreate();
 }

@@ -239,6 +239,55 @@ class TFrmMenu : public QMainWindow {
   std::unique_ptr<TADOQuery> VendaDados; // scratch sums of the sale
   std::unique_ptr<TADOQuery> CadProd;    // product look-ups
 
+  // --- The sale record and item entry (frm_menu_venda.cpp, frm_menu_itens.cpp) ---
+  // The shared guard of every path that adds or changes items: false, after showing `recusa`,
+  // when there is no current sale, or it is "Cancelada", or its Transmitido is set (paid or pushed).
+  bool VendaAceitaItens(const QString &recusa = QStringLiteral("Comanda em status de transmição"));
+  // The current sale's Codigo; 0 without one.
+  int CodigoVendaAtual() const;
+  // The code look-up of the code field (Enter), also run by the idle sale window.
+  void ProcurarCodigo();
+  void DBEdit6Enter();
+  // Leaving the code field; true when the product is ready to be added.
+  bool DBEdit6Exit();
+  bool DBEdit6KeyDown(QKeyEvent *event);
+  bool DBEdit6KeyUp(QKeyEvent *event);
+  void DBEdit7Enter();
+  void DBEdit7Exit();
+  void DBEdit8Enter();
+  // Leaving the quantity field; true when its quantity is accepted.
+  bool DBEdit8Exit();
+  bool DBEdit8KeyDown(QKeyEvent *event);
+  bool DBEdit8KeyPress(QKeyEvent *event);
+  void dbedit10Enter();
+  void dbedit10Exit();
+  bool dbedit10KeyDown(QKeyEvent *event);
+  void ButGradeClick();  // the batch window (later)
+  void ButEANClick();    // "Config. EAN13": the scale-label window
+  // Refreshes the item list DBGrid1 from the sale's items.
+  void MostrarItens();
+  QLineEdit *Edit2 = nullptr;        // unit price shown after a look-up
+  QLineEdit *dbedit10 = nullptr;     // line total shown
+  QLineEdit *EdtValorDif = nullptr;  // hidden: unit-price override, "0,00" at rest
+  QLabel *Label28 = nullptr;         // the red stock and quantity messages
+  QPushButton *ButEAN = nullptr;     // "Config. EAN13" on the options page
+  std::unique_ptr<TADOQuery> DBAutoSenha;   // autosenha: the call numbers
+  std::unique_ptr<TADOQuery> VerificaVenda; // the status check of the current sale
+  void CriarEntradaDeItens();  // the entry controls above and their key and focus handlers
+  // Moves the focus between the entry fields without running their leave handlers again.
+  void MoverFoco(QWidget *destino);
+  // The focus back to the code field, which then starts empty.
+  void VoltarAoCodigo();
+  bool MovendoFoco = false;    // a focus move of the entry's own, not the operator's
+  bool EntrouNoCodigo = false; // the code field's enter handler ran
+  bool AtalhoEmCurso = false;  // Ctrl or Alt went down: the keys coming up belong to a shortcut
+  // Leaves the code field for `destino` when the product is ready; false when it is not.
+  bool SairDoCodigoPara(QWidget *destino);
+  // The stock rule for `quantidade` of the looked-up product; false, with the message in Label28, when refused.
+  bool EstoqueNaSaida(Currency quantidade);
+  // The item of a scale label whose product was found, from the splitter's weight and total texts.
+  void AdicionarEtiqueta(const QString &peso, const QString &totalEtiqueta);
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;

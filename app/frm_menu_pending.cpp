@@ -6,14 +6,7 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::inserirClick() { NaoDisponivel("Nova venda"); }
-void TFrmMenu::SalvarClick() { NaoDisponivel("Receber venda"); }
-void TFrmMenu::CalcularClick() { NaoDisponivel("Recalcular"); }
-void TFrmMenu::SQL() { NaoDisponivel("Recarregar a venda"); }
 void TFrmMenu::TrocoClick() { NaoDisponivel("Tela de pagamento"); }
-void TFrmMenu::AutosenhaClick() { NaoDisponivel("Senha de chamada"); }
-void TFrmMenu::adicionarClick() { NaoDisponivel("Incluir item"); }
-void TFrmMenu::OKClick() { NaoDisponivel("Excluir item"); }
 void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
 void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
 void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
@@ -42,4 +35,3 @@ void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
 void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
 // Made and shown by the first show; silent until they land, since the till works without them.
 void TFrmMenu::CriarGrade() {}
-void TFrmMenu::MostrarTelaFundo() {}

@@ -125,6 +125,11 @@ TEST_F(MenuTest, F4SetsTheDefaultQuantityOrOneWhenNotANumber) {
 
 TEST_F(MenuTest, LettersTypedOnTheScreenBecomeCapitals) {
   Entrar("ADMIN");
+  // Letters stay in the code only when allowed; every key released there needs an open shift.
+  Menu().ChLetras->setChecked(true);
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'ADMIN')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
   QTest::keyClicks(Menu().DBEdit6, "ab7z");
   EXPECT_EQ(Menu().DBEdit6->text(), "AB7Z");
 }

@@ -1,0 +1,477 @@
+// TFrmMenu: the sale record's life cycle — new sale, recompute, reload, save and hand-over, call numbers.
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTime>
+
+#include "app/audit_trail.h"
+#include "app/frm_menu.h"
+#include "app/sale_status.h"
+#include "app/tela_fundo.h"
+#include "app/modal.h"
+#include "data/dm1.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/program_files.h"
+#include "platform/text_format.h"
+
+namespace {
+
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+
+bool Editando(const TADOQuery &ds) {
+  return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+Currency Campo(TADOQuery &ds, const char *nome) { return ds.FieldByName(nome).AsCurrency(); }
+
+// Sum less the amount discount less the percentage of the sum.
+Currency TotalComDescontos(Currency soma, Currency descontoReal, Currency descontoCento) {
+  return soma - descontoReal - soma.Mul(descontoCento).Div(100);
+}
+
+QString Hora() { return QTime::currentTime().toString("HH:mm:ss"); }
+QString PrevisaoSaida() { return QTime::currentTime().addSecs(40 * 60).toString("HH:mm:ss"); }
+
+}  // namespace
+
+int TFrmMenu::CodigoVendaAtual() const {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) return 0;
+  return venda.FieldByName("Codigo").AsInteger();
+}
+
+bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
+  int codigo = CodigoVendaAtual();
+  if (codigo == 0) {
+    ShowWarning("Nenhuma venda aberta.");
+    return false;
+  }
+  // Read afresh: the payment screens may have changed the row through another dataset.
+  if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
+  TDM1::Reopen(*VerificaVenda, "Select Status, Transmitido from Venda where Codigo =:PAR1", {codigo});
+  QString status = dm_.Venda.FieldByName("Status").AsString();
+  QString transmitido = dm_.Venda.FieldByName("Transmitido").AsString();
+  if (!VerificaVenda->IsEmpty()) {
+    status = VerificaVenda->FieldByName("Status").AsString();
+    transmitido = VerificaVenda->FieldByName("Transmitido").AsString();
+  }
+  if (!VendaTravada(status, transmitido)) return true;
+  ShowError(recusa);
+  return false;
+}
+
+void TFrmMenu::SQL() {
+  int codigo = CodigoVendaAtual();
+  dm_.AbrirItensDaVenda(codigo);
+  dm_.AbrirPagamentosDaVenda(codigo);
+  MostrarItens();
+}
+
+void TFrmMenu::MostrarItens() {
+  TADOQuery &itens = dm_.VendaDados;
+  if (!itens.Active()) {
+    DBGrid1->setRowCount(0);
+    return;
+  }
+  int atual = itens.RecNo();
+  DBGrid1->setRowCount(itens.RecordCount());
+  int linha = 0;
+  for (itens.First(); !itens.Eof(); itens.Next(), ++linha) {
+    const QString textos[] = {QString::number(linha + 1), itens.FieldByName("CodigoProduto").AsString(),
+                              itens.FieldByName("Descricao").AsString(),
+                              QString::fromStdString(FormatFloat("0.###", itens.FieldByName("Quant").AsCurrency())),
+                              Dinheiro(Campo(itens, "ValorUnit")), Dinheiro(Campo(itens, "ValorTotal"))};
+    for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
+  }
+  if (atual > 0) itens.SetRecNo(atual);
+  if (atual > 0) DBGrid1->selectRow(atual - 1);
+}
+
+void TFrmMenu::CalcularClick() {
+  if (!CaixaAberto()) return;
+  TADOQuery &venda = dm_.Venda;
+  int codigo = CodigoVendaAtual();
+  TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1", {codigo});
+  Currency soma = VendaDados->FieldByName("VTOT").AsCurrency();
+  Label32->setText("0");
+  if (codigo != 0) {
+    try {
+      venda.Edit();
+      venda.FieldByName("TotalGeral").SetAsCurrency(soma);
+      Subtotal->setText(Dinheiro(soma));
+      Currency total = TotalComDescontos(soma, Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento"));
+      if (CheckBox4->isChecked()) total = total.Round(2, RoundingMode::Truncate);
+      venda.FieldByName("TotalGeral").SetAsCurrency(total);
+      venda.Post();
+      if (dm_.VendaDados.Active()) dm_.VendaDados.Last();
+    } catch (...) {
+      // Nothing of the recompute stays on the row; the error is shown by the caller.
+      if (Editando(venda)) venda.Cancel();
+      throw;
+    }
+  }
+  if (ChSomaQtd->isChecked()) {
+    TDM1::Reopen(*VendaDados, "Select sum(quant) as VQTD from VendaDados where codigovenda =:PAR1", {codigo});
+    Label32->setText(QString::fromStdString(FormatFloat("0.####", VendaDados->FieldByName("VQTD").AsCurrency())));
+  } else {
+    TDM1::Reopen(*VendaDados, "Select count(*) as QTD from VendaDados where codigovenda =:PAR1", {codigo});
+    Label32->setText(QString::number(VendaDados->FieldByName("QTD").AsInteger()));
+  }
+  Currency total = codigo ? Campo(venda, "TotalGeral") : Currency();
+  Currency desconto = codigo ? Campo(venda, "DescontoReal") : Currency();
+  LbLivre->setVisible(total <= Currency());
+  Desc->setText(Dinheiro(desconto));
+  Subtotal->setText(Dinheiro(total + desconto));
+  LbTotal->setText(Dinheiro(total));
+  MostrarItens();
+}
+
+void TFrmMenu::inserirClick() {
+  if (!CaixaAberto()) return;
+  LBVerifica->setText("0");
+  bool consumidor = false;
+  try {
+    dm_.AbrirConsumidor(false);
+    consumidor = !dm_.CadCliFornec.IsEmpty();
+  } catch (const std::exception &) {
+    MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
+  }
+  Desc->setText("0,00");
+
+  TADOQuery &venda = dm_.Venda;
+  TADOQuery &itens = dm_.VendaDados;
+  const int anterior = CodigoVendaAtual();
+  if (anterior != 0) {
+    if (Editando(venda)) venda.Cancel();
+    // Read afresh: the payment screens may have changed the row through another dataset.
+    if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
+    TDM1::Reopen(*VerificaVenda, "Select Status, Transmitido from Venda where Codigo =:PAR1", {anterior});
+    TADOQuery &fonte = VerificaVenda->IsEmpty() ? venda : *VerificaVenda;
+    const QString status = fonte.FieldByName("Status").AsString();
+    // A paid sale may still read "Efetuada": what was paid keeps its items.
+    const bool limpar = (status.isEmpty() || status == StatusVenda::Efetuada) &&
+                        fonte.FieldByName("Transmitido").AsString().isEmpty();
+    if (limpar) {
+      dm_.AbrirItensDaVenda(anterior);
+      if (!itens.IsEmpty() && !PermissaoConcedida(TPermissao::ExcluirLimpar,
+                                                  "Senha incorreta ou usuário não tem permissão de excluir."))
+        return;
+      const QString numero = QString::number(anterior);
+      try {
+        GravarMovimento(MovLimpouItens(Operador(), numero));
+      } catch (const std::exception &) {
+        MemoLog->appendPlainText("Erro ao efetuar A INSERÇÃO no LOG EM TABACOES");
+      }
+      try {
+        dm_.Database.Execute("delete from VendaDados where codigovenda =:PAR1", {anterior});
+      } catch (const std::exception &) {
+        MemoLog->appendPlainText("Erro ao excluir o vendadados...");
+      }
+      try {
+        GravarMovimento(MovExcluiuComanda(Operador(), numero, Campo(venda, "TotalGeral")));
+      } catch (const std::exception &) {
+        MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+      }
+    }
+  }
+
+  DBEdit6->setEnabled(true);
+  Desc->setText("0,00");
+  Subtotal->setText("0,00");
+  Label32->setText("0");
+  if (venda.State() == TDataSetState::dsInsert) venda.Cancel();
+  if (Logado()) {
+    TADOTable &usuario = dm_.Usuario;
+    if (!usuario.Active()) usuario.Open();
+    usuario.Locate("Usuario", Operador(), loCaseInsensitive);
+  }
+
+  dm_.AbrirVendaVazia();
+  venda.Append();
+  const QDateTime agora = QDateTime::currentDateTime();
+  auto set = [&venda](const char *campo, const QString &valor) { venda.FieldByName(campo).SetAsString(valor); };
+  set("QuemAtende", Operador());
+  venda.FieldByName("Data").SetAsDateTime(agora);
+  set("HoraEntrada", Hora());
+  set("FinanceiroLiberado", "Sim");
+  set("CFOP", "5102");
+  set("CFOP1", "Venda");
+  set("ComercialLiberado", "Sim");
+  set("PrevisaoSaida", PrevisaoSaida());
+  set("Cliente", Memo3->toPlainText().trimmed());
+  if (consumidor) {
+    TADOQuery &cli = dm_.CadCliFornec;
+    auto de = [&cli](const char *campo) { return cli.HasField(campo) ? cli.FieldByName(campo).AsString() : QString(); };
+    set("Cliente", de("Nome"));
+    set("FoneCliente", de("Fone1"));
+    set("FaxCliente", de("Fax"));
+    set("Endereco", de("Endereco") + " num.: " + de("Numero"));
+    set("PontoRef", de("PontoReferencia"));
+    set("Observacao", de("Observacao"));
+    set("Bairro", de("Bairro"));
+    set("Fone", de("Fone1"));
+    set("Celular", de("Celular"));
+    set("Cidade", de("Cidade"));
+  }
+  if (Logado()) set("Vendedor", Vendedor());
+  set("Filial", Filial());
+  set("Status", StatusVenda::Efetuada);
+  venda.FieldByName("TotalGeral").SetAsCurrency(Currency());
+  venda.Post();
+  venda.Edit();
+  const int codigo = CodigoVendaAtual();
+
+  dm_.AbrirItensDaVenda(codigo);
+  dm_.AbrirPagamentosDaVenda(codigo);
+  dm_.AbrirFormas();
+  TADOQuery &formas = dm_.TabFormas;
+  TADOQuery &pagamentos = dm_.TabPagamentos;
+  for (formas.First(); !formas.Eof(); formas.Next()) {
+    pagamentos.Append();
+    pagamentos.FieldByName("NumVenda").SetAsInteger(codigo);
+    pagamentos.FieldByName("FormaPGTO").SetAsString(formas.FieldByName("FormaPGTO").AsString());
+    pagamentos.FieldByName("Data").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    pagamentos.FieldByName("Valor").SetAsCurrency(Currency());
+    pagamentos.FieldByName("Tipo").SetAsString(formas.FieldByName("Tipo").AsString());
+    pagamentos.FieldByName("ECF").SetAsString(formas.FieldByName("Desconsiderar").AsString());
+    pagamentos.FieldByName("QtdImpresso").SetValue(formas.FieldByName("QtdImpresso").Value());
+    pagamentos.Post();
+  }
+
+  SQL();
+  venda.Edit();
+  dm_.CadProd.Close();
+  CalcularClick();
+  VoltarAoCodigo();
+}
+
+void TFrmMenu::SalvarClick() {
+  if (!CaixaAberto()) return;
+  TADOQuery &venda = dm_.Venda;
+  if (CodigoVendaAtual() == 0) {
+    ShowWarning("Nenhuma venda aberta.");
+    return;
+  }
+  auto carimbar = [&] {
+    venda.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
+    venda.FieldByName("QuemAtende").SetAsString(Operador());
+  };
+  auto somaDosItens = [&] {
+    TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1",
+                 {CodigoVendaAtual()});
+    return VendaDados->FieldByName("VTOT").AsCurrency();
+  };
+
+  // Discount threshold of the settings.
+  TADOQuery &parametros = dm_.TabParametros;
+  if (!parametros.Active()) parametros.Open();
+  if (!parametros.IsEmpty()) {
+    Currency limite = Campo(parametros, "ValorLimiteDesconto");
+    Currency total = Campo(venda, "TotalGeral"), descontoReal = Campo(venda, "DescontoReal");
+    Currency minimo = (total + descontoReal).Mul(Campo(parametros, "PorcentagemDesconto")).Div(100);
+    if (limite > Currency() && total >= limite && descontoReal < minimo) {
+      venda.Edit();
+      venda.FieldByName("DescontoReal").SetAsCurrency(minimo);
+      venda.Post();
+    }
+  }
+
+  SQL();
+  if (ChCalcular->isChecked()) {
+    venda.Edit();
+    carimbar();
+    venda.FieldByName("TotalGeral")
+        .SetAsCurrency(TotalComDescontos(somaDosItens(), Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento")));
+    venda.Post();
+    venda.Edit();
+  } else {
+    venda.Edit();
+    carimbar();
+    venda.Post();
+    venda.Edit();
+    CalcularClick();
+  }
+
+  // A percentage discount becomes an amount, to the even cent.
+  if (Campo(venda, "DescontoCento") > Currency() && Campo(venda, "DescontoReal") < Currency::FromRaw(100)) {
+    Currency valor = somaDosItens().Mul(Campo(venda, "DescontoCento")).Div(100).Round(2, RoundingMode::RoundHalfEven);
+    venda.Edit();
+    venda.FieldByName("DescontoReal").SetAsCurrency(valor);
+    venda.FieldByName("DescontoCento").SetAsCurrency(Currency());
+    carimbar();
+    venda.Post();
+  }
+
+  // Payment rows: the whole total on the term rows of a delivery, zero elsewhere.
+  TADOQuery &pagamentos = dm_.TabPagamentos;
+  const Currency totalGeral = Campo(venda, "TotalGeral");
+  auto valorDaForma = [&](const QString &tipo) {
+    return tipo == "PRAZO" && CH1->isChecked() ? totalGeral : Currency();
+  };
+  if (!pagamentos.IsEmpty()) {
+    for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {
+      pagamentos.Edit();
+      pagamentos.FieldByName("Valor").SetAsCurrency(valorDaForma(pagamentos.FieldByName("Tipo").AsString()));
+      pagamentos.Post();
+    }
+  } else {
+    dm_.AbrirFormas();
+    TADOQuery &formas = dm_.TabFormas;
+    for (formas.First(); !formas.Eof(); formas.Next()) {
+      pagamentos.Append();
+      pagamentos.FieldByName("NumVenda").SetAsInteger(CodigoVendaAtual());
+      pagamentos.FieldByName("FormaPGTO").SetAsString(formas.FieldByName("FormaPGTO").AsString());
+      pagamentos.FieldByName("Data").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+      pagamentos.FieldByName("Valor").SetAsCurrency(valorDaForma(formas.FieldByName("Tipo").AsString()));
+      pagamentos.FieldByName("Tipo").SetAsString(formas.FieldByName("Tipo").AsString());
+      pagamentos.FieldByName("ECF").SetAsString(formas.FieldByName("Desconsiderar").AsString());
+      pagamentos.FieldByName("QtdImpresso").SetValue(formas.FieldByName("QtdImpresso").Value());
+      pagamentos.Post();
+    }
+  }
+
+  TADOQuery &temp = dm_.TempProd;
+  if (temp.Active())
+    for (int n = temp.RecordCount(); n > 0 && !temp.IsEmpty(); --n) {
+      temp.First();
+      temp.Delete();
+    }
+
+  if (CHVend->isChecked() && venda.FieldByName("Status").AsString() != StatusVenda::Rascunho) IndicarVendedor();
+
+  venda.Edit();
+  carimbar();
+  venda.FieldByName("HoraEntrada").SetAsString(Hora());
+  venda.FieldByName("FinanceiroLiberado").SetAsString("Sim");
+  venda.FieldByName("CFOP").SetAsString("5102");
+  venda.FieldByName("CFOP1").SetAsString("Venda");
+  venda.FieldByName("ComercialLiberado").SetAsString("Sim");
+  venda.FieldByName("PrevisaoSaida").SetAsString(PrevisaoSaida());
+  venda.FieldByName("Filial").SetAsString(Filial());
+  if (venda.FieldByName("Vendedor").AsString().isEmpty()) venda.FieldByName("Vendedor").SetAsString(Vendedor());
+  if (venda.FieldByName("Cliente").AsString().isEmpty()) venda.FieldByName("Cliente").SetAsString("CONSUMIDOR");
+  venda.Post();
+
+  if (dm_.VendaDados.IsEmpty()) {
+    ShowWarning("NENHUM ITEM EXISTENTE PARA FINALIZAR A COMANDA");
+    return;
+  }
+  if (venda.FieldByName("Status").AsString() == StatusVenda::Cancelada) {
+    ShowWarning("Comanda já finalizada");
+    return;
+  }
+
+  try {
+    if (Editando(dm_.VendaDados)) dm_.VendaDados.Cancel();
+    if (!dm_.CadCliFornec.Active()) dm_.AbrirConsumidor(true);
+  } catch (const std::exception &) {
+    ShowError("Erro ao cancelar item de dados da venda");
+  }
+  try {
+    venda.Edit();
+  } catch (const std::exception &) {
+    // The sale could not be saved: no audit line claims it was.
+    ShowError("Erro ao converter status da venda em modo de EDIÇÃO");
+    return;
+  }
+  try {
+    venda.Post();
+  } catch (const std::exception &) {
+    ShowError("Erro ao tentar salvar a venda.");
+    return;
+  }
+  if (!ChCalcular->isChecked()) {
+    try {
+      CalcularClick();
+    } catch (const std::exception &) {
+      ShowError("Erro ao efetuar o cálculo na venda.");
+    }
+  }
+  try {
+    GravarHistorico(HistSalvouVendaNum(Operador(), QString::number(CodigoVendaAtual())));
+    GravarHistorico(HistSalvouVenda(Operador()));
+  } catch (const std::exception &) {
+    ShowError("Erro ao gerar o histórico da venda");
+  }
+
+  try {
+    venda.Edit();
+    if (venda.FieldByName("Status").AsString() != StatusVenda::Aberta)
+      venda.FieldByName("Status").SetAsString(StatusVenda::Efetuada);
+    venda.Post();
+  } catch (const std::exception &) {
+    if (Editando(venda)) venda.Cancel();
+    ShowError("Erro ao tentar alterar o status da venda.");
+  }
+
+  try {
+    TrocoClick();
+  } catch (const std::exception &e) {
+    ShowError("Erro ao tentar trazer o troco na tela: " + QString::fromUtf8(e.what()) + "\r" +
+              "Problemas direcionados à alocação de endereços na memória que ocasionaram estouro de pilha e "
+              "recriação do formulário." +
+              "\r\r" + "Recomendado fechar o programa e abrir novamente");
+  }
+}
+
+void TFrmMenu::AutosenhaClick() {
+  if (!DBAutoSenha) DBAutoSenha = std::make_unique<TADOQuery>(&dm_.Database, "DBAutoSenha");
+  TADOQuery &senhas = *DBAutoSenha;
+  const QDate hoje = QDate::currentDate();
+  const QDateTime dia(hoje, QTime(0, 0));
+  TDM1::Reopen(senhas,
+               "Select * from autosenha where data >=:PAR1 and data <:PAR2 and filial =:PAR3 order by senha",
+               {dia, dia.addDays(1), Operador()});
+  int numero = 1;
+  if (!senhas.IsEmpty()) {
+    senhas.Last();
+    numero = senhas.FieldByName("Senha").AsInteger() + 1;
+  }
+  if (FlagExists("Sequencial.qvx")) {
+    // Random, but not one already called today at this till.
+    QList<bool> usada(999, false);
+    for (senhas.First(); !senhas.Eof(); senhas.Next()) {
+      int s = senhas.FieldByName("Senha").AsInteger();
+      if (s >= 0 && s < 999) usada[s] = true;
+    }
+    QList<int> livres;
+    for (int s = 0; s < 999; ++s)
+      if (!usada[s]) livres << s;
+    auto *sorteio = QRandomGenerator::global();
+    numero = livres.isEmpty() ? int(sorteio->bounded(999)) : livres[int(sorteio->bounded(qsizetype(livres.size())))];
+  }
+  senhas.Append();
+  senhas.FieldByName("Senha").SetAsInteger(numero);
+  senhas.FieldByName("Data").SetAsDateTime(dia);
+  senhas.FieldByName("Filial").SetAsString(Operador());
+  senhas.Post();
+}
+
+void TFrmMenu::MostrarTelaFundo() {
+  TTelaFundo tela(this);
+  ExecModal(tela);
+  switch (tela.Saida()) {
+    case TTelaFundo::TSaida::Codigo:
+      CriarGrade();
+      inserirClick();
+      VoltarAoCodigo();
+      DBEdit6->setText(tela.Codigo());
+      ProcurarCodigo();
+      break;
+    case TTelaFundo::TSaida::Esc:
+      inserirClick();
+      break;
+    case TTelaFundo::TSaida::Clique:
+      inserirClick();
+      VoltarAoCodigo();
+      DBEdit6->setText(tela.Codigo());
+      break;
+    case TTelaFundo::TSaida::Nenhuma:
+      break;
+  }
+}

@@ -1,0 +1,38 @@
+// TTelaFundo: the idle sale window between sales; its first code, Esc or a click starts the next sale.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+class TTelaFundo : public QDialog {
+  Q_OBJECT
+
+ public:
+  // How the window was left, for the sale screen to go on.
+  enum class TSaida { Nenhuma, Codigo, Esc, Clique };
+
+  explicit TTelaFundo(QWidget *parent = nullptr);
+
+  void FormShow();
+  void ImageFundoClick();
+  void ImageFundoMouseEnter();
+
+  TSaida Saida() const { return saida_; }
+  QString Codigo() const;
+
+  QLabel *Label1;
+  QLabel *ImageFundo;
+  QLabel *ImageBrivo;
+  QLineEdit *EdtCodigo;
+  QLabel *Label2;
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  void Sair(TSaida saida);
+  TSaida saida_ = TSaida::Nenhuma;
+};

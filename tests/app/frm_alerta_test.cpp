@@ -1,0 +1,114 @@
+// The alert windows, the idle sale window and the sale picker.
+#include "app/frm_alerta.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/frm_seleciona_venda.h"
+#include "app/tela_fundo.h"
+#include "data/dm1.h"
+#include "platform/program_files.h"
+#include "sale_fixture.h"
+
+namespace {
+
+class JanelasTest : public SaleTest {};
+
+TEST_F(JanelasTest, AScannersEnterLeavesTheAlertsOpen) {
+  QLabel qtd("5");
+  TFrmAlerta alerta(&qtd);
+  alerta.show();
+  EXPECT_EQ(qtd.text(), "1") << "showing sets the default quantity back to 1";
+  QTest::keyClick(alerta.Edit1, Qt::Key_Return);
+  QTest::keyClick(alerta.Button1, Qt::Key_Return);
+  EXPECT_TRUE(alerta.isVisible());
+  QTest::keyClick(alerta.Edit1, Qt::Key_Escape);
+  EXPECT_FALSE(alerta.isVisible());
+
+  TFrmAlerta2 zerado;
+  zerado.show();
+  QTest::keyClick(zerado.Button1, Qt::Key_Return);
+  EXPECT_TRUE(zerado.isVisible());
+  QTest::mouseClick(zerado.Button1, Qt::LeftButton);
+  EXPECT_FALSE(zerado.isVisible());
+}
+
+// Drives the idle window: types `codigo`, then presses `tecla` or clicks the logo.
+std::function<int(QDialog &)> TelaFundo(const QString &codigo, int tecla) {
+  return [=](QDialog &d) {
+    auto *tela = qobject_cast<TTelaFundo *>(&d);
+    EXPECT_NE(tela, nullptr);
+    if (!tela) return int(QDialog::Rejected);
+    tela->show();
+    QTest::keyClicks(tela->EdtCodigo, codigo);
+    if (tecla)
+      QTest::keyClick(tela->EdtCodigo, Qt::Key(tecla));
+    else
+      QTest::mouseClick(tela->ImageBrivo, Qt::LeftButton);
+    return tela->result();
+  };
+}
+
+TEST_F(JanelasTest, TheIdleWindowStartsTheNextSale) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  Produto("QUEIJO KG", "", "1234", "10.00");
+  Vender();
+  TSaleMenu &m = Tela();
+  m.ComTelaFundo = true;
+  struct {
+    const char *nome, *codigo;
+    int tecla;
+    QStringList itens;
+    const char *campo;
+  } casos[] = {
+      {"a code is added to the new sale", "55", Qt::Key_Return, {"REFRIGERANTE|1|5,5|5,5"}, ""},
+      {"a scale label is split and added", "2123400123457", Qt::Key_Return, {"QUEIJO KG|12,345|10|123,45"}, ""},
+      {"Esc only opens the sale", "55", Qt::Key_Escape, {}, ""},
+      {"a click hands the code over without a look-up", "55", 0, {}, "55"},
+  };
+  for (const auto &c : casos) {
+    int anterior = Venda();
+    QueueModal(TelaFundo(c.codigo, c.tecla));
+    m.MostrarTelaFundo();
+    EXPECT_NE(Venda(), anterior) << c.nome;
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+    EXPECT_EQ(m.DBEdit6->text(), c.campo) << c.nome;
+  }
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(JanelasTest, ThePickerLeavesTheSalesOnTheChosenRowHoweverItCloses) {
+  Vender();
+  Tela().inserirClick();
+  Tela().inserirClick();
+  TADOQuery &vendas = DM().Venda;
+  DM().AbrirVendasDoDia(QDate::currentDate());
+  ASSERT_GE(vendas.RecordCount(), 3);
+  struct {
+    const char *nome;
+    bool duploClique;
+  } casos[] = {{"a double click", true}, {"the close button", false}};
+  for (const auto &c : casos) {
+    vendas.Last();
+    TFrmSelecionaVenda picker(vendas);
+    picker.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker.DBGrid1->rowCount(), vendas.RecordCount());
+    picker.DBGrid1->setCurrentCell(1, 0);
+    if (c.duploClique) {
+      QRect r = picker.DBGrid1->visualItemRect(picker.DBGrid1->item(1, 0));
+      QTest::mouseClick(picker.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseDClick(picker.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+    } else {
+      picker.close();
+    }
+    EXPECT_FALSE(picker.isVisible()) << c.nome;
+    EXPECT_EQ(vendas.RecNo(), 2) << c.nome;
+  }
+}
+
+}  // namespace

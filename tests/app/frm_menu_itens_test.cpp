@@ -1,0 +1,362 @@
+// Item entry from the code field and item deletion, driven by key events; the rows are read back.
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/frm_alerta.h"
+#include "app/frm_menu.h"
+#include "data/dm1.h"
+#include "platform/program_files.h"
+#include "sale_fixture.h"
+
+namespace {
+
+class ItensTest : public SaleTest {
+ protected:
+  void SetUp() override {
+    refri = Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+    queijo = Produto("QUEIJO KG", "", "1234", "10.00");
+  }
+  // Manual entry: the code, Enter, the quantity typed over the proposed one, Enter.
+  void DigitarComQuantidade(const QString &codigo, const QString &quantidade) {
+    Tela().CHLeitor->setChecked(false);
+    Digitar(codigo);
+    QTest::keyClicks(Tela().DBEdit8, quantidade);
+    QTest::keyClick(Tela().DBEdit8, Qt::Key_Return);
+  }
+  int refri = 0, queijo = 0;
+};
+
+TEST_F(ItensTest, ACodeIsFoundByBarcodeOrAlternativeCodeAndAddedWithTheTotalRecomputed) {
+  Vender("GERENTE");
+  struct {
+    const char *nome, *codigo;
+    QStringList itens;
+  } casos[] = {
+      {"barcode", "7891000100103", {"REFRIGERANTE|1|5,5|5,5"}},
+      {"alternative code", "55", {"REFRIGERANTE|1|5,5|5,5"}},
+      {"a typed percent sign matches nothing", "%", {}},
+      {"an unknown short code", "999", {}},
+  };
+  Tela().ChLetras->setChecked(true);
+  for (const auto &c : casos) {
+    Tela().inserirClick();
+    if (c.itens.isEmpty()) EsperarAlerta("FrmAlerta");
+    Digitar(c.codigo);
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+    EXPECT_TRUE(Tela().DBEdit6->text().isEmpty()) << c.nome;
+    EXPECT_EQ(Tela().QtdPadrao->text(), "1") << c.nome;
+  }
+  Tela().inserirClick();
+  Digitar("55");
+  Digitar("55");
+  EXPECT_EQ(Linhas("select TotalGeral from Venda where Codigo = " + QString::number(Venda())), QStringList{"11"});
+  EXPECT_EQ(Linhas("select Operador from VendaDados where CodigoVenda = " + QString::number(Venda())),
+            (QStringList{"GERENTE", "GERENTE"}));
+  EXPECT_EQ(Tela().Label32->text(), "2");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(ItensTest, ThePromotionAppliesUpToItsLastDayInsideItsHours) {
+  Vender();
+  const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+  const QString ontem = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
+  struct {
+    const char *nome;
+    QString fim, inicio, termino;
+    const char *unitario;
+  } casos[] = {
+      {"ending today, all day", hoje, "00:00:00", "23:59:59", "4"},
+      {"ended yesterday", ontem, "00:00:00", "23:59:59", "5,5"},
+      {"a window whose start is after its end", hoje, "10:00", "09:00", "5,5"},
+      {"no last day", "", "00:00:00", "23:59:59", "5,5"},
+  };
+  for (const auto &c : casos) {
+    AlterarProduto(refri, "PrecoPromo = 4, DataFimPromo = :PAR1, HoraInicio = :PAR2, HoraFim = :PAR3",
+                   {c.fim, c.inicio, c.termino});
+    Tela().inserirClick();
+    Digitar("55");
+    ASSERT_EQ(Itens().size(), 1) << c.nome;
+    EXPECT_EQ(Itens().first().section('|', 2, 2), c.unitario) << c.nome;
+  }
+}
+
+TEST_F(ItensTest, QuantityPromotionRoundingAndGroupingOfEqualItems) {
+  Vender();
+  TSaleMenu &m = Tela();
+  AlterarProduto(queijo, "PrecoVendaR = 8, QtdPromo = 10");
+  int granel = Produto("GRANEL", "", "77", "3.33");
+  (void)granel;
+  struct {
+    const char *nome, *codigo, *quantidade;
+    bool agrupar;
+    QStringList itens;
+  } casos[] = {
+      {"at the promotion quantity", "1234", "10", false, {"QUEIJO KG|10|8|80"}},
+      {"just under it", "1234", "9,999", false, {"QUEIJO KG|9,999|10|99,99"}},
+      {"a third of a unit", "1234", "0,333", false, {"QUEIJO KG|0,333|10|3,33"}},
+      {"the quantity follows the rounded total", "77", "1,2345", false, {"GRANEL|1,2342|3,33|4,11"}},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    DigitarComQuantidade(c.codigo, c.quantidade);
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+  }
+
+  // Grouping: one row; reaching the promotion quantity switches the row to the promotion price.
+  m.CheckBox3->setChecked(true);
+  m.inserirClick();
+  DigitarComQuantidade("1234", "6");
+  DigitarComQuantidade("1234", "4");
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|10|8|80"});
+  DigitarComQuantidade("55", "1");
+  EXPECT_EQ(Itens().size(), 2) << "another product makes its own row";
+  EXPECT_EQ(Linhas("select TotalGeral from Venda where Codigo = " + QString::number(Venda())), QStringList{"85,5"});
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome, *quantidade, *mensagem;
+    QStringList itens;
+  } casos[] = {
+      {"the largest quantity", "999999", "", {"QUEIJO KG|999999|10|9999990"}},
+      {"over the largest", "999999,01", "Você não pode indicar uma qtd > 999.999", {}},
+      {"zero", "0", "Você não pode indicar a qtd 0", {}},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    DigitarComQuantidade("1234", c.quantidade);
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+    if (*c.mensagem) {
+      EXPECT_EQ(m.Label28->text(), c.mensagem) << c.nome;
+      EXPECT_FALSE(m.Label28->isHidden()) << c.nome;
+      EXPECT_EQ(m.DBEdit8->text(), "1") << c.nome;
+    }
+  }
+}
+
+TEST_F(ItensTest, TheStockRuleRefusesWhatTheShelfCannotCover) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Parametros("SaldoNegativo = 'Não'");
+  AlterarProduto(queijo, "QtdEstoque = 5");
+  AlterarProduto(refri, "QtdEstoque = 0");
+  m.inserirClick();
+  Digitar("55");
+  EXPECT_EQ(m.Label28->text(), "PRODUTO SEM ESTOQUE");
+  EXPECT_TRUE(Itens().isEmpty());
+
+  DigitarComQuantidade("1234", "4");
+  ASSERT_EQ(Itens().size(), 1);
+  DigitarComQuantidade("1234", "2");
+  EXPECT_EQ(m.Label28->text(), "ESTOQUE MENOR QUE A QUANTIDADE SOLICITADA");
+  EXPECT_EQ(Itens().size(), 1) << "5 in stock, 4 in the sale, 2 asked";
+  // The refusal leaves the operator in the quantity field, the code still there.
+  EXPECT_EQ(m.DBEdit6->text(), "1234");
+  QTest::keyClicks(m.DBEdit8, "1");
+  QTest::keyClick(m.DBEdit8, Qt::Key_Return);
+  EXPECT_EQ(Itens().size(), 2) << "1 more fits";
+
+  // The default quantity of F4 is checked at the look-up.
+  m.CHLeitor->setChecked(true);
+  m.QtdPadrao->setText("6");
+  Digitar("1234");
+  EXPECT_EQ(m.Label28->text(), "ESTOQUE MENOR QUE A QUANTIDADE SOLICITADA");
+  EXPECT_EQ(m.QtdPadrao->text(), "1");
+  EXPECT_EQ(Itens().size(), 2);
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(ItensTest, ScaleLabelsAreSplitByTheMaskOfEanTxt) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome, *ean, *label;
+    QStringList itens;
+    const char *erro;
+  } casos[] = {
+      {"a price label", "Total", "2123400123457", {"QUEIJO KG|12,345|10|123,45"}, ""},
+      {"a weight label", "Peso", "2123400123457", {"QUEIJO KG|12,345|10|123,45"}, ""},
+      {"a wrong check digit", "Total", "2123400123450", {}, "Digito verificador do código EAN13 inválido!"},
+  };
+  for (const auto &c : casos) {
+    Parametros(QString("EAN = '%1'").arg(c.ean));
+    m.inserirClick();
+    if (*c.erro) Ok();
+    Digitar(c.label);
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+    if (*c.erro) {
+      EXPECT_EQ(Mensagens(), QStringList{c.erro}) << c.nome;
+      EXPECT_EQ(m.DBEdit6->text(), c.label) << "the field keeps the label";
+    }
+    dialogs.ClearAsked();
+  }
+  // Another prefix is not split: "0000000000" is looked up and not found.
+  m.inserirClick();
+  EsperarAlerta("FrmAlerta");
+  Digitar("7891234567895");
+  EXPECT_TRUE(Itens().isEmpty());
+  // A product's own 13-digit barcode is never a label.
+  Digitar("7891000100103");
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+}
+
+TEST_F(ItensTest, APaidSaleTakesNoMoreItemsOnAnyPath) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
+  Vender();
+  Executar("update Venda set Transmitido = 'Não' where Codigo = :PAR1", {Venda()});
+  Tela().LBVerifica->setText("1");
+  Ok(2);
+  Digitar("55");
+  Digitar("2123400123457");
+  EXPECT_EQ(Mensagens(),
+            (QStringList{"Você não pode mais alterar essa venda.", "Comanda em status de transmição"}));
+  EXPECT_TRUE(Itens().isEmpty());
+}
+
+TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
+  Vender();
+  int anterior = Venda();
+  Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {anterior});
+  Digitar("55");
+  EXPECT_NE(Venda(), anterior);
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+}
+
+TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {
+  Vender();
+  Produto("BRINDE", "", "88", "0");
+  EsperarAlerta("FrmAlerta2");
+  Digitar("88");
+  EXPECT_EQ(Itens(), QStringList{"BRINDE|1|0|0"});
+}
+
+TEST_F(ItensTest, WithoutLettersAKeyOutsideTheCodeKeysClearsTheField) {
+  Vender();
+  Ok();
+  QTest::keyClicks(Tela().DBEdit6, "12A");
+  EXPECT_TRUE(Tela().DBEdit6->text().isEmpty());
+  EXPECT_EQ(Mensagens(), QStringList{"Escolha de produtos: função ainda não disponível nesta versão."});
+}
+
+TEST_F(ItensTest, EveryKeyNeedsAnOpenShift) {
+  Vender();
+  Executar("update AberturaCaixa set Status = 'Fechado'");
+  DM().AbrirCaixasAbertos();
+  Ok(3);
+  QTest::keyClicks(Tela().DBEdit6, "1");
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_Return);
+  EXPECT_EQ(Mensagens(), (QStringList{"Caixa não aberto", "Caixa não aberto", "Caixa não aberto"}));
+  EXPECT_TRUE(Itens().isEmpty());
+}
+
+class ExclusaoTest : public ItensTest {
+ protected:
+  QString Observacao() {
+    return Linhas("select Observacao from Venda where Codigo = " + QString::number(Venda())).value(0);
+  }
+};
+
+TEST_F(ExclusaoTest, DeletionWithTheRightOrAnApproval) {
+  struct {
+    const char *nome, *operador, *aprovador, *senha;
+    bool exclui;
+    QStringList mensagens;
+    const char *nota;
+  } casos[] = {
+      {"an operator with the right", "ADMIN", "", "", true, {"Você tem certesa que deseja excluir esse item?"},
+       "ADMIN excluiu REFRIGERANTE"},
+      {"approved by another operator", "MARIA", "GERENTE", "ger456", true,
+       {"Você não tem permissão para excluir o item. Solicite a senha de um administrador",
+        "Você tem certesa que deseja excluir esse item?"},
+       "GERENTE excluiu REFRIGERANTE"},
+      {"a password without the right", "MARIA", "MARIA", "maria123", false,
+       {"Você não tem permissão para excluir o item. Solicite a senha de um administrador",
+        "Senha incorreta ou usuário não tem permissão de excluir."},
+       "nota anterior"},
+  };
+  for (const auto &c : casos) {
+    tela.reset();
+    Executar("delete from VendaDados");
+    dialogs.ClearAsked();
+    Vender(c.operador);
+    Digitar("55");
+    Digitar("1234");
+    DM().VendaDados.First();
+    TADOQuery &v = DM().Venda;
+    v.Edit();
+    v.FieldByName("Observacao").SetAsString("nota anterior");
+    v.Post();
+    if (*c.aprovador) QueueModal(Senha(c.aprovador, c.senha));
+    Ok(c.mensagens.size());
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_F2);
+    EXPECT_EQ(Mensagens(), c.mensagens) << c.nome;
+    EXPECT_EQ(Itens().size(), c.exclui ? 1 : 2) << c.nome;
+    EXPECT_EQ(Observacao(), c.nota) << c.nome;
+    QStringList mov = Linhas("select movimento from TabMovimento where movimento like '%excluiu o item%'");
+    if (c.exclui) {
+      EXPECT_EQ(mov.last(), QString("O usuário %1 excluiu o item: \"REFRIGERANTE\" da comanda: %2")
+                                .arg(c.operador)
+                                .arg(Venda()))
+          << c.nome;
+      EXPECT_EQ(Linhas("select TotalGeral from Venda where Codigo = " + QString::number(Venda())),
+                QStringList{"10"})
+          << c.nome;
+    }
+  }
+}
+
+TEST_F(ExclusaoTest, DeletionRefusals) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Ok();
+  m.OKClick();
+  EXPECT_EQ(Mensagens(), QStringList{"Nenhum item registrado"});
+
+  struct {
+    const char *nome, *atribuicao;
+    int perguntas;
+    const char *mensagem;
+  } casos[] = {
+      {"printed on a production printer", "Local = '*'", 0, "Você não pode mais excluir itens já impressos."},
+      {"a cancelled item, after the confirmation", "Descricao = 'CANCELADO REFRIGERANTE'", 1,
+       "Você não pode cancelar um item cancelado"},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    Digitar("55");
+    Executar(QString("update VendaDados set %1 where CodigoVenda = :PAR1").arg(c.atribuicao), {Venda()});
+    m.SQL();
+    dialogs.ClearAsked();
+    Ok(c.perguntas + 1);
+    m.OKClick();
+    EXPECT_EQ(Mensagens().last(), c.mensagem) << c.nome;
+    EXPECT_EQ(Itens().size(), 1) << c.nome;
+  }
+  Executar("update Venda set Transmitido = 'Sim' where Codigo = :PAR1", {Venda()});
+  Executar("update VendaDados set Local = '' where CodigoVenda = :PAR1", {Venda()});
+  m.SQL();
+  dialogs.ClearAsked();
+  Ok();
+  m.OKClick();
+  EXPECT_EQ(Mensagens(), QStringList{"Você não pode modificar uma venda com status de transmissão ou em Aberto"});
+  EXPECT_EQ(Itens().size(), 1);
+}
+
+TEST_F(ExclusaoTest, DeletingTheOnlyItemLeavesAnEmptySale) {
+  Vender();
+  Digitar("55");
+  Ok();
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_F2);
+  EXPECT_TRUE(Itens().isEmpty());
+  EXPECT_EQ(Tela().Desc->text(), "0,00");
+  EXPECT_TRUE(Tela().LbLivre->isVisibleTo(&Tela()));
+}
+
+}  // namespace

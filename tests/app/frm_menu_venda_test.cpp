@@ -1,0 +1,233 @@
+// The sale record's life cycle: new sale, recompute, save and hand-over, call numbers.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/frm_menu.h"
+#include "data/dm1.h"
+#include "platform/db/currency_variant.h"
+#include "platform/program_files.h"
+#include "sale_fixture.h"
+
+namespace {
+
+class VendaTest : public SaleTest {
+ protected:
+  void Item(const QString &valorTotal, const QString &descricao = "ITEM") {
+    Executar("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+             "(:PAR1, '1', :PAR2, 1, :PAR3, :PAR3)",
+             {Venda(), descricao, CurrencyVariant(*Currency::ParseDot(valorTotal.toStdString()))});
+    Tela().SQL();
+  }
+  void Descontos(const QString &real, const QString &cento) {
+    TADOQuery &v = DM().Venda;
+    v.Edit();
+    v.FieldByName("DescontoReal").SetAsCurrency(*Currency::ParseDot(real.toStdString()));
+    v.FieldByName("DescontoCento").SetAsCurrency(*Currency::ParseDot(cento.toStdString()));
+    v.Post();
+  }
+  QString DaVenda(const QString &colunas) {
+    QStringList l = Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(Venda()));
+    return l.isEmpty() ? QString() : l.first();
+  }
+};
+
+TEST_F(VendaTest, ANewSaleIsEfetuadaForTheConsumerWithAZeroPaymentRowPerForm) {
+  Vender("MARIA");
+  EXPECT_EQ(DaVenda("Status, Cliente, QuemAtende, Vendedor, Filial, TotalGeral, CFOP, CFOP1, Transmitido"),
+            "Efetuada|CONSUMIDOR|MARIA|MARIA VENDAS|LOJA 2|0|5102|Venda|");
+  EXPECT_EQ(Linhas("select FormaPGTO, Valor, Tipo, ECF from pagamentos where NumVenda = " + QString::number(Venda()) +
+                   " order by ID"),
+            (QStringList{"CARTÃO DE CRÉDITO|0|VISTA|02", "CARTÃO DE DÉBITO|0|VISTA|3", "CARTÃO PRÉ-PAGO|0|VISTA|9",
+                         "CASHBACK|0|VISTA|19", "CREDIÁRIO|0|PRAZO|05", "DINHEIRO|0|VISTA|01", "PIX|0|VISTA|04"}));
+  EXPECT_TRUE(Tela().LbLivre->isVisibleTo(&Tela())) << "a total of zero shows CAIXA LIVRE";
+}
+
+TEST_F(VendaTest, RecomputeAppliesBothDiscountsAndTruncatesWhenAsked) {
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome;
+    QStringList itens;
+    const char *real, *cento;
+    bool truncar;
+    const char *total, *desc, *subtotal;
+  } casos[] = {
+      {"amount and percentage discounts", {"10.00", "5.00"}, "1.00", "10", false, "12,5", "1,00", "13,50"},
+      {"truncation to cents", {"12.349"}, "0", "0", true, "12,34", "0,00", "12,34"},
+      {"no truncation keeps four places", {"12.349"}, "0", "0", false, "12,349", "0,00", "12,35"},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    for (const QString &v : c.itens) Item(v);
+    Descontos(c.real, c.cento);
+    m.CheckBox4->setChecked(c.truncar);
+    m.CalcularClick();
+    EXPECT_EQ(DaVenda("TotalGeral"), c.total) << c.nome;
+    EXPECT_EQ(m.Desc->text(), c.desc) << c.nome;
+    EXPECT_EQ(m.Subtotal->text(), c.subtotal) << c.nome;
+    EXPECT_EQ(m.Label32->text(), QString::number(c.itens.size())) << c.nome;
+    EXPECT_FALSE(m.LbLivre->isVisibleTo(&m)) << c.nome;
+  }
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(VendaTest, SavingTurnsDiscountsIntoAmountsFillsPaymentsLogsAndHandsOver) {
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome;
+    const char *item, *cento, *limite, *porcento;
+    const char *esperado;  // DescontoReal|DescontoCento|TotalGeral|Status
+  } casos[] = {
+      {"a percentage becomes an amount", "100.00", "10", "0", "0", "10|0|90|Efetuada"},
+      {"the settings' threshold sets the minimum discount", "100.00", "0", "50", "5", "5|0|95|Efetuada"},
+      {"a sale under the threshold is left alone", "40.00", "0", "50", "5", "0|0|40|Efetuada"},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    Item(c.item);
+    Descontos("0", c.cento);
+    Parametros(QString("ValorLimiteDesconto = %1, PorcentagemDesconto = %2").arg(c.limite, c.porcento));
+    m.CalcularClick();
+    m.Chamadas.clear();
+    m.SalvarClick();
+    EXPECT_EQ(DaVenda("DescontoReal, DescontoCento, TotalGeral, Status"), c.esperado) << c.nome;
+    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"}) << c.nome;
+  }
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Historico from HistoricoSistema where Historico like '%SALVOU%' order by ID").mid(0, 2),
+            (QStringList{"O USUÁRIO: ADMIN SALVOU A VENDA NÚM.: " + QString::number(Venda() - 2),
+                         "O USUÁRIO: ADMIN SALVOU UMA VENDA"}));
+
+  // A delivery puts the whole total on the term rows.
+  m.CH1->setChecked(true);
+  m.SalvarClick();
+  EXPECT_EQ(Linhas("select Tipo, Valor from pagamentos where NumVenda = " + QString::number(Venda()) +
+                   " and Valor <> 0"),
+            QStringList{"PRAZO|40"});
+}
+
+TEST_F(VendaTest, SavingASaleWithoutItemsStampsItThenStops) {
+  Vender();
+  TSaleMenu &m = Tela();
+  DM().Venda.Edit();
+  DM().Venda.FieldByName("Cliente").SetAsString("");
+  DM().Venda.Post();
+  Ok();
+  m.SalvarClick();
+  EXPECT_EQ(Mensagens(), QStringList{"NENHUM ITEM EXISTENTE PARA FINALIZAR A COMANDA"});
+  EXPECT_EQ(DaVenda("Cliente, QuemAtende"), "CONSUMIDOR|ADMIN");
+  EXPECT_TRUE(m.Chamadas.isEmpty());
+  EXPECT_TRUE(Linhas("select Historico from HistoricoSistema where Historico like '%SALVOU%'").isEmpty());
+}
+
+TEST_F(VendaTest, ANewSaleClearsAnUnpaidSaleButKeepsTablesAndPaidSales) {
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome, *status, *transmitido;
+    bool limpa;
+  } casos[] = {
+      {"an unpaid sale loses its items", "Efetuada", "", true},
+      {"a sale without status loses its items", "", "", true},
+      {"a table keeps its items", "Aberta", "", false},
+      {"a paid sale that still reads Efetuada keeps its items", "Efetuada", "Não", false},
+  };
+  for (const auto &c : casos) {
+    m.inserirClick();
+    Item("7.00");
+    m.CalcularClick();
+    int anterior = Venda();
+    TADOQuery &v = DM().Venda;
+    v.Edit();
+    v.FieldByName("Status").SetAsString(c.status);
+    v.FieldByName("Transmitido").SetAsString(c.transmitido);
+    v.Post();
+    m.inserirClick();
+    EXPECT_NE(Venda(), anterior) << c.nome;
+    int restantes = Linhas("select * from VendaDados where CodigoVenda = " + QString::number(anterior)).size();
+    EXPECT_EQ(restantes, c.limpa ? 0 : 1) << c.nome;
+    QStringList mov = Linhas("select movimento from TabMovimento where movimento like '%comanda: " +
+                             QString::number(anterior) + "%' order by id");
+    if (c.limpa)
+      EXPECT_EQ(mov, (QStringList{"O usuário ADMIN limpou os itens da comanda: " + QString::number(anterior),
+                                  "O usuário ADMIN excluiu a comanda: " + QString::number(anterior) +
+                                      " Valor da comanda: 7,00"}))
+          << c.nome;
+    else
+      EXPECT_TRUE(mov.isEmpty()) << c.nome;
+  }
+  // Over an empty unpaid sale both lines are still written, with a value of 0,00.
+  int vazia = Venda();
+  m.inserirClick();
+  EXPECT_EQ(Linhas("select movimento from TabMovimento where movimento like '%excluiu a comanda: " +
+                   QString::number(vazia) + " %'"),
+            QStringList{"O usuário ADMIN excluiu a comanda: " + QString::number(vazia) + " Valor da comanda: 0,00"});
+}
+
+TEST_F(VendaTest, ClearingAnotherSalesItemsNeedsTheRight) {
+  Vender("MARIA");
+  TSaleMenu &m = Tela();
+  Item("3.00");
+  int anterior = Venda();
+  for (int i = 0; i < 2; ++i) Ok();
+  QueueModal(Senha("MARIA", "maria123"));
+  m.inserirClick();
+  EXPECT_EQ(Mensagens(), (QStringList{"Você não tem permissão. Solicite a senha de um administrador",
+                                      "Senha incorreta ou usuário não tem permissão de excluir."}));
+  EXPECT_EQ(Venda(), anterior) << "no new sale";
+  EXPECT_EQ(Itens().size(), 1);
+
+  dialogs.ClearAsked();
+  Ok();
+  QueueModal(Senha("GERENTE", "ger456"));
+  m.inserirClick();
+  EXPECT_NE(Venda(), anterior);
+  EXPECT_TRUE(Linhas("select * from VendaDados where CodigoVenda = " + QString::number(anterior)).isEmpty());
+}
+
+TEST_F(VendaTest, SaleOperationsNeedAnOpenShift) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Executar("update AberturaCaixa set Status = 'Fechado'");
+  DM().AbrirCaixasAbertos();
+  int atual = Venda();
+  Ok(3);
+  m.inserirClick();
+  m.CalcularClick();
+  m.SalvarClick();
+  EXPECT_EQ(Mensagens(), (QStringList{"Caixa não aberto", "Caixa não aberto", "Caixa não aberto"}));
+  EXPECT_EQ(Venda(), atual);
+}
+
+TEST_F(VendaTest, CallNumbersCountPerOperatorAndDayAndRandomOnesDoNotRepeat) {
+  Vender();
+  TSaleMenu &m = Tela();
+  auto senhas = [this](const QString &filial) {
+    return Linhas("select Senha from autosenha where Filial = '" + filial + "' order by rowid");
+  };
+  m.AutosenhaClick();
+  m.AutosenhaClick();
+  EXPECT_EQ(senhas("ADMIN"), (QStringList{"1", "2"}));
+  m.DefinirOperador("MARIA", "MARIA VENDAS", "LOJA 2");
+  m.AutosenhaClick();
+  EXPECT_EQ(senhas("MARIA"), QStringList{"1"});
+  Executar("insert into autosenha (Data, Filial, Senha) values (:PAR1, 'MARIA', 50)",
+           {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))});
+  m.AutosenhaClick();
+  EXPECT_EQ(senhas("MARIA").last(), "2") << "yesterday's numbers do not count";
+
+  // Random numbers: with every number from 0 to 998 but 517 already called today, 517 is drawn.
+  CreateFlag("Sequencial.qvx");
+  m.DefinirOperador("GERENTE", "GERENTE", "LOJA 2");
+  for (int s = 0; s < 999; ++s)
+    if (s != 517)
+      Executar("insert into autosenha (Data, Filial, Senha) values (:PAR1, 'GERENTE', :PAR2)",
+               {QDateTime(QDate::currentDate(), QTime(0, 0)), s});
+  m.AutosenhaClick();
+  EXPECT_EQ(m.DBAutoSenha->FieldByName("Senha").AsInteger(), 517);
+}
+
+}  // namespace
