@@ -473,3 +473,27 @@ TEST_F(PaymentTest, RunWindowsAreChosenByTrocoTxt) {
   MostrarTelaDePagamento();
   EXPECT_EQ(aberta, "FrmTroco2");
 }
+
+TEST_F(PaymentTest, AdministratorsDiscountUpToTheWholeTotal) {
+  Executar("update Cad_usu set DescontoPermitido = 10 where Usuario = 'ADMIN'");
+  NovaVenda("200,00");
+  TFrmDesconto d(Menu());
+  d.show();
+  d.LiberarAdministrador();
+  EXPECT_EQ(d.Label5->text(), "100");
+  EXPECT_EQ(d.Label6->text(), "200");
+  d.DBEdit2->setText("200,01");
+  d.OKBtnClick();
+  EXPECT_TRUE(d.Label3->isVisible());
+  QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_FALSE(d.Label3->isVisible());
+  EXPECT_EQ(d.DBEdit1->text(), "0");
+  EXPECT_EQ(Um(QString("select DescontoReal from Venda where Codigo = %1").arg(venda)), "0");
+
+  d.show();
+  d.LiberarAdministrador();
+  d.DBEdit2->setText("200,00");
+  d.OKBtnClick();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(Um(QString("select DescontoReal, TotalGeral from Venda where Codigo = %1").arg(venda)), "200|0");
+}
