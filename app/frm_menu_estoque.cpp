@@ -1,0 +1,161 @@
+// TFrmMenu::EstoqueClick: the stock movement of the current sale (exchanges back in, items and their materials out).
+#include <QDateTime>
+#include <QLabel>
+#include <QStringList>
+
+#include "app/frm_menu.h"
+#include "data/dm1.h"
+#include "platform/db/currency_variant.h"
+#include "platform/db/sql_dialect.h"
+#include "platform/exception.h"
+
+namespace {
+const QStringList &ColunasDeEstoque() {
+  static const QStringList colunas = {"QuantFilial01", "QuantFilial02", "QuantFilial03", "QuantFilial04",
+                                      "QuantFilial05", "QuantFilial06", "QuantFilial07", "QuantFilial08",
+                                      "QuantFilial09", "QuantFilial10", "QuantCD"};
+  return colunas;
+}
+
+// The operator's column among the product's stock columns, in their own spelling; it names a column in SQL.
+QString ColunaDoOperador(const QString &operador, const QString &nome) {
+  for (const QString &c : ColunasDeEstoque())
+    if (c.compare(nome.trimmed(), Qt::CaseInsensitive) == 0) return c;
+  throw Exception(("A coluna de estoque \"" + nome + "\" do usuário " + operador +
+                   " não é válida. Use QuantFilial01 a QuantFilial10 ou QuantCD.")
+                      .toStdString());
+}
+
+int64_t ProximoLancamento(TADOConnection &db) {
+  QVariant max = db.ExecuteScalar("select MAX(Codigo) from LancamentosEstoques WITH (UPDLOCK, HOLDLOCK)");
+  int64_t codigo = max.isNull() ? 0 : max.toLongLong();
+  return codigo < 1 ? 1 : codigo + 1;
+}
+
+// Adds `quantidade` (negative to take out) to the product row's stock column and recomputes QtdEstoque.
+// The current QtdEstoque before the change and the column's new value come back.
+void Movimentar(TADOQuery &produto, const QString &coluna, Currency quantidade, Currency &anterior, Currency &atual) {
+  anterior = produto.FieldByName("QtdEstoque").AsCurrency();
+  produto.Edit();
+  atual = produto.FieldByName(coluna).AsCurrency() + quantidade;
+  produto.FieldByName(coluna).SetAsCurrency(atual);
+  Currency soma;
+  for (const QString &c : ColunasDeEstoque()) soma += produto.FieldByName(c).AsCurrency();
+  produto.FieldByName("QtdEstoque").SetAsCurrency(soma);
+}
+
+void Inserir(TADOConnection &db, const QString &tabela, const QList<QPair<QString, QVariant>> &campos) {
+  TADOQuery q(&db);
+  q.SetSQL("select TOP 0 * from " + tabela);
+  q.Open();
+  q.Append();
+  for (const auto &[nome, valor] : campos) {
+    if (IsCurrencyVariant(valor))
+      q.FieldByName(nome).SetAsCurrency(valor.value<Currency>());
+    else
+      q.FieldByName(nome).SetValue(valor);
+  }
+  q.Post();
+}
+}  // namespace
+
+void TFrmMenu::EstoqueClick() {
+  TDM1 &dm = DM();
+  const QString operador = Label7->text();
+  TADOTable &usuario = dm.Usuario;
+  if (!usuario.Active()) usuario.Open();
+  if (!usuario.Locate("Usuario", operador, loCaseInsensitive))
+    throw Exception(("Usuário " + operador + " não encontrado para o movimento de estoque.").toStdString());
+  const QString coluna = ColunaDoOperador(operador, usuario.FieldByName("Estoque").AsString());
+  const int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
+  dm.AbrirItensDaVenda(codigo);
+  TADOQuery &itens = dm.VendaDados;
+
+  TADOConnection &db = dm.Database;
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTransDrawCode("LancamentosEstoques", "Codigo");
+  try {
+    TADOQuery produto(&db), composicao(&db), material(&db), lote(&db), trocas(&db);
+    // Exchanges come back with the sale's first movement: once any item carries the mark they were taken already.
+    bool algumMarcado = false;
+    for (itens.First(); !itens.Eof(); itens.Next())
+      if (itens.FieldByName("Estoque").AsString() == "*") algumMarcado = true;
+    if (!algumMarcado) {
+      TDM1::Reopen(trocas, "Select * from Trocas where NumVenda =:PAR1", {codigo});
+      for (trocas.First(); !trocas.Eof(); trocas.Next()) {
+        const QString nome = trocas.FieldByName("Produto").AsString();
+        const Currency qtd = trocas.FieldByName("Qtd").AsCurrency();
+        TDM1::Reopen(produto, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
+                     {EscapeLike(nome)});
+        if (produto.IsEmpty()) continue;
+        Currency anterior, atual;
+        Movimentar(produto, coluna, qtd, anterior, atual);
+        const QVariant indice = produto.FieldByName("Indice").Value();
+        const QString descricao = produto.FieldByName("Descricao").AsString();
+        produto.Post();
+        Inserir(db, "HistoricoEstoques",
+                {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
+                 {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},
+                 {"Justificativa", "TROCA DO PRODUTO: " + nome}, {"Tipo", "Entrada"},
+                 {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
+        Inserir(db, "LancamentosEstoques",
+                {{"Codigo", qlonglong(ProximoLancamento(db))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
+                 {"Tipo", "Entrada"}, {"Quant", qtd.ToDouble()}, {"Referencia", indice.toString()},
+                 {"Produto", descricao}, {"Justificativa", "TROCA DE PRODUTO: \"" + nome + "\""},
+                 {"Usuario", operador}});
+      }
+    }
+
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+      if (itens.FieldByName("Estoque").AsString() == "*") continue;
+      const QString codProduto = itens.FieldByName("CodigoProduto").AsString();
+      const QString descricao = itens.FieldByName("Descricao").AsString();
+      const Currency qtd = itens.FieldByName("Quant").AsCurrency();
+      bool numerico = false;
+      const qlonglong indiceItem = codProduto.trimmed().toLongLong(&numerico);
+      TDM1::Reopen(produto,
+                   "Select * from Cad_prod where Indice =:PAR1 or Descricao like :PAR2" + LikeEscapeClause(),
+                   {numerico ? QVariant(indiceItem) : QVariant(qlonglong(-1)), EscapeLike(descricao)});
+      if (produto.IsEmpty()) continue;
+      Currency anterior, atual;
+      Movimentar(produto, coluna, -qtd, anterior, atual);
+      const QVariant indice = produto.FieldByName("Indice").Value();
+      produto.Post();
+      Inserir(db, "HistoricoEstoques",
+              {{"Codigo", codProduto}, {"Referencia", codProduto}, {"Produto", descricao},
+               {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()}, {"Tipo", "Saida"},
+               {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
+      TDM1::Reopen(lote, "Select * from lotes where IDProduto =:PAR1 and Lote =:PAR2 order by Lote",
+                   {indice, itens.FieldByName("Lote").AsString()});
+      if (!lote.IsEmpty()) {
+        lote.Edit();
+        lote.FieldByName("Quant").SetAsCurrency(lote.FieldByName("Quant").AsCurrency() - qtd);
+        lote.Post();
+      }
+      TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
+                   {indice, QStringLiteral("Matéria")});
+      for (composicao.First(); !composicao.Eof(); composicao.Next()) {
+        TDM1::Reopen(material, "Select * from Cad_prod where Descricao =:PAR1",
+                     {composicao.FieldByName("Descricao").AsString()});
+        if (material.IsEmpty()) continue;
+        Currency porUnidade = composicao.FieldByName("Quant").AsCurrency();
+        Currency a, b;
+        Movimentar(material, coluna, -porUnidade.Mul(qtd, RoundingMode::RoundHalfEven), a, b);
+        material.Post();
+      }
+      Inserir(db, "LancamentosEstoques",
+              {{"Codigo", qlonglong(ProximoLancamento(db))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
+               {"Tipo", "Saida"}, {"Quant", qtd.ToDouble()}, {"Referencia", codProduto}, {"Produto", descricao},
+               {"Justificativa", "VENDA EFETUADA NÚMERO: \"" + QString::number(codigo) + "\""},
+               {"Usuario", operador}});
+      itens.Edit();
+      itens.FieldByName("Estoque").SetAsString("*");
+      itens.Post();
+    }
+    if (propria) db.CommitTrans();
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    if (propria) dm.AbrirItensDaVenda(codigo);
+    throw;
+  }
+}

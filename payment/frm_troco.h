@@ -1,0 +1,159 @@
+// TFrmTroco and TFrmTroco2: the payment screens (payment rows, change, NFC-e choice) and the sale's finalisation.
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/currency.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+class TADOQuery;
+class TDM1;
+class TFrmMenu;
+
+// One instalment planned for a term payment row, written when the sale is finalised.
+struct TParcela {
+  int Numero = 0;  // 1 for the first
+  Currency Valor;
+  QDate Vencimento;
+};
+
+// A term payment row turned into instalments.
+struct TPlanoPrazo {
+  QString FormaPGTO;
+  std::vector<TParcela> Parcelas;
+};
+
+// Instalments of `total` (interest included) in cents, the remainder on the last.
+std::vector<Currency> DividirParcelas(Currency total, int quantidade);
+
+// What the two payment windows share; `Segunda()` tells TFrmTroco2 from TFrmTroco.
+class TFrmTrocoBase : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent = nullptr);
+  ~TFrmTrocoBase() override;
+
+  bool Segunda() const { return segunda_; }
+  TDM1 &DM() const;
+
+  // --- Events ---
+  void FormActivate();
+  void FormShow();
+  void BitBtn2Click();  // "Somar"
+  void OKClick();       // the change from Edit1
+  // Space and Enter of the payment grid (true when taken).
+  bool DBGrid1KeyDown(int key);
+  void CheckEmissaoClick();
+  void Solicitar1Click();
+  void SpeedButton1Click();  // "Impr. CONTRA-VALE"
+  void DBGrid1Enter();
+  // TFrmTroco2 only.
+  void Image3Click();      // PIX
+  void CHPerguntaClick();
+  bool AtalhoKeyDown(int key);  // F1…F12 of the hot-key list
+  // The finalisation.
+  void ConfirmaNovoClick();
+
+  // The counter-voucher's lines.
+  QStringList LinhasContraVale() const;
+  // The payment grid, reloaded from the sale's payment rows.
+  void CarregarGrade();
+
+  // --- Controls ---
+  QTableWidget *DBGrid1 = nullptr;
+  QLineEdit *Edit1 = nullptr;  // amount received
+  QLineEdit *Edit3 = nullptr;  // change
+  QLabel *LbVerificar = nullptr, *LbMarca = nullptr, *LbTagPgto = nullptr, *LbAbater = nullptr,
+         *LbAncora = nullptr, *Label15 = nullptr, *LbDesconto = nullptr;
+  QLabel *LbTotalGeral = nullptr;  // the total in large type
+  QLabel *LbCredito = nullptr;     // prepaid card credit (TFrmTroco)
+  QLabel *LbCash = nullptr;        // the customer's cashback balance
+  QCheckBox *CheckEmissao = nullptr;
+  QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
+  QPushButton *BitBtn2 = nullptr, *ConfirmaNovo = nullptr, *SpeedButton1 = nullptr;
+  QWidget *PanelRecebido = nullptr;
+  QAction *Solicitar1 = nullptr;
+  QStringList PickParcelas;  // the instalment indexes offered in the Parcelas column
+  // TFrmTroco2 only.
+  QLabel *LbQtdImp = nullptr, *LbPgto = nullptr, *LbTroco = nullptr;
+  QCheckBox *ChCash = nullptr, *CheckBox1 = nullptr, *CHPergunta = nullptr;
+  QTableWidget *SGComandos = nullptr;
+  QPushButton *Image3 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  // Summing; false when it stopped on the five-pass error.
+  bool Somar();
+  Currency TotalGeral() const;
+  bool RecusaPrazoConsumidor(bool aparar);
+  void MarcaEmissaoPeloCodigo();
+  void SeguirQtdImpresso();
+  bool ConfereCartao(bool exigeCartao);
+  void PerguntaPix();
+  void IniciarPix();
+  void PostarPagamento(const Currency &valor);
+  void ValorEditado(int linha, int coluna);
+  void SeguirLinhaDaGrade();
+
+  // Finalisation parts.
+  void Finalizar();
+  bool PlanejarPrazo(TADOQuery &pagamento, const QString &cliente, Currency &emAberto, TPlanoPrazo &plano);
+  bool ConfereCredito(const Currency &valorLinha, const Currency &emAberto);
+  void GravarParcelas(const TPlanoPrazo &plano);
+  void GravarRecebida(TADOQuery &pagamento);
+  void AbrirProximaVenda(bool preVenda);
+  void ImprimirCupons();
+  void ImprimirComandas();
+  bool CashbackConfere(const Currency &valor);
+  QStringList CashbackLancar(bool usado, const Currency &valorUsado);
+  void EmitirNFCe();
+  int LocalizarCliente(TADOQuery &cliente);
+  QString Senha() const;
+
+  TFrmMenu &menu_;
+  bool segunda_;
+  bool carregando_ = false;
+  bool finalizando_ = false;
+};
+
+class TFrmTroco : public TFrmTrocoBase {
+  Q_OBJECT
+ public:
+  explicit TFrmTroco(TFrmMenu &menu, QWidget *parent = nullptr) : TFrmTrocoBase(menu, false, parent) {}
+};
+
+class TFrmTroco2 : public TFrmTrocoBase {
+  Q_OBJECT
+ public:
+  explicit TFrmTroco2(TFrmMenu &menu, QWidget *parent = nullptr) : TFrmTrocoBase(menu, true, parent) {}
+};
+
+// The windows of the run.
+extern TFrmTroco *FrmTroco;
+extern TFrmTroco2 *FrmTroco2;
+
+// Creates the run's payment windows and discount window (FrmTroco, FrmTroco2, FrmDesconto), owned by the sale screen.
+void CriarJanelasDePagamento(TFrmMenu &menu);
+// Shows modally the payment screen of this till: TFrmTroco2 when Troco.txt exists, else TFrmTroco.
+int MostrarTelaDePagamento();
+
+// Loads the customer's prepaid card by its typed number (an exact match) into TDM1.TabCartoesPDV;
+// none found: "Cartão não localizado", the card dataset closed. True when found.
+bool BuscarCartaoPrePago(TDM1 &dm, const QString &numero);

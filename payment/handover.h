@@ -1,0 +1,33 @@
+// The hand-overs of a sale to the NFC-e issuing and to the PIX charge, registered by those windows when they exist.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "platform/currency.h"
+
+// The NFC-e issuing of the data module's current sale.
+class NFCeHandOver {
+ public:
+  virtual ~NFCeHandOver();
+  // Reloads the sale and its items and fills what the document needs; raises on failure.
+  virtual void Preparar() = 0;
+  // Creates the fiscal settings window anew after a failed preparation.
+  virtual void RecriarConfiguracao() {}
+  // Numbers, builds, signs and sends the document, stores it on the sale and prints it; raises on failure.
+  virtual void Emitir() = 0;
+};
+
+// The PIX charge of a sale, shown without blocking.
+class PixHandOver {
+ public:
+  virtual ~PixHandOver();
+  // Starts a charge of `total`; `pago` is run once the charge is paid.
+  virtual void Cobrar(Currency total, std::function<void()> pago) = 0;
+};
+
+// The hand-overs in force; nullptr while their windows are not in the program.
+NFCeHandOver *NFCe();
+void SetNFCe(NFCeHandOver *handOver);
+PixHandOver *Pix();
+void SetPix(PixHandOver *handOver);

@@ -1,0 +1,180 @@
+// The payment screens: summing with the cap passes and the residue rule, change, grid keys, prepaid card, hot keys.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <QPushButton>
+
+#include "data/dm1.h"
+#include "platform/program_files.h"
+#include "payment/frm_troco.h"
+#include "payment_fixture.h"
+
+namespace {
+struct Pagamento {
+  const char *forma, *valor;
+};
+}  // namespace
+
+TEST_F(PaymentTest, SummingCapsAndResidues) {
+  struct Caso {
+    const char *nome, *total;
+    std::vector<Pagamento> pagos;
+    const char *recebido, *troco, *verificar, *erro;
+    std::vector<Pagamento> gravados;
+  } casos[] = {
+      {"a card over the total is capped", "100,00", {{"CARTÃO DE CRÉDITO", "150,00"}}, "100,00", "0,00", "1", "",
+       {{"CARTÃO DE CRÉDITO", "100"}}},
+      {"cash over the total gives change", "100,00", {{"DINHEIRO", "150,00"}}, "150,00", "50,00", "1", "",
+       {{"DINHEIRO", "150"}}},
+      {"cash then card overshoot five times", "100,00", {{"DINHEIRO", "150,00"}, {"PIX", "10,00"}}, "0,00", "", "0",
+       "Por favor refaça as formas de pagamento.", {{"PIX", "100"}}},
+      {"a residue below two cents goes to cash", "100,00", {{"CARTÃO DE DÉBITO", "99,99"}}, "99,99", "-0,01", "0", "",
+       {{"DINHEIRO", "0,02"}}},
+      {"three cents short stays short", "100,00", {{"CARTÃO DE DÉBITO", "99,97"}}, "99,97", "-0,03", "0", "",
+       {{"DINHEIRO", "0"}}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda(c.total);
+    for (const Pagamento &p : c.pagos) Pagar(p.forma, p.valor);
+    TFrmTroco w(Menu());
+    w.show();
+    if (*c.erro) Ok();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(w.Edit1->text(), c.recebido);
+    EXPECT_EQ(w.Edit3->text(), c.troco);
+    EXPECT_EQ(w.LbVerificar->text(), c.verificar);
+    if (*c.erro) {
+      EXPECT_EQ(Mensagens().last(), c.erro);
+    }
+    for (const Pagamento &p : c.gravados)
+      EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = '%2'").arg(venda).arg(p.forma)),
+                p.valor)
+          << p.forma;
+  }
+}
+
+TEST_F(PaymentTest, ResidueCompletesOnTheNextSumming) {
+  NovaVenda("100,00");
+  Pagar("CARTÃO DE DÉBITO", "99,99");
+  TFrmTroco w(Menu());
+  w.show();
+  w.BitBtn2Click();
+  EXPECT_EQ(w.LbVerificar->text(), "0");
+  w.BitBtn2Click();
+  EXPECT_EQ(w.LbVerificar->text(), "1");
+  EXPECT_EQ(w.Edit1->text(), "100,01");
+}
+
+TEST_F(PaymentTest, TypedCardAmountIsCappedAndSpaceFillsWhatIsMissing) {
+  NovaVenda("100,00");
+  TFrmTroco w(Menu());
+  w.show();
+  // Rows in form-name order: 0 credit card … 5 cash.
+  w.activateWindow();
+  QApplication::processEvents();  // the window's activation settles before the cell is edited
+  w.DBGrid1->setCurrentCell(0, 0);
+  w.DBGrid1->editItem(w.DBGrid1->item(0, 0));
+  auto *editor = w.DBGrid1->findChild<QLineEdit *>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "60");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor commits once the key is done
+  QApplication::processEvents();
+  EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and ECF = '02'").arg(venda)), "60");
+  EXPECT_EQ(w.Edit1->text(), "60,00");
+  EXPECT_TRUE(w.CheckEmissao->isChecked());  // a card asks for an NFC-e
+
+  w.DBGrid1->setCurrentCell(5, 0);
+  w.DBGrid1->setFocus();
+  QTest::keyClick(w.DBGrid1, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'DINHEIRO'").arg(venda)), "40");
+  EXPECT_EQ(Um(QString("select FormaPGTO from Venda where Codigo = %1").arg(venda)), "DINHEIRO");
+  EXPECT_EQ(w.LbVerificar->text(), "1");
+}
+
+TEST_F(PaymentTest, GridRefusals) {
+  NovaVenda("100,00");
+  Pagar("CREDIÁRIO", "100,00");
+  Pagar("CARTÃO PRÉ-PAGO", "30,00");
+  TFrmTroco w(Menu());
+  w.show();
+  Ok();
+  w.DBGrid1->setCurrentCell(4, 0);  // CREDIÁRIO
+  QTest::keyClick(w.DBGrid1, Qt::Key_Space);
+  EXPECT_EQ(Mensagens().last(), "Você não pode fazer PRAZO para CONSUMIDOR");
+  EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'CREDIÁRIO'").arg(venda)), "0");
+
+  // A prepaid-card row without a card, then above the card's credit.
+  Ok();
+  w.DBGrid1->setCurrentCell(2, 0);
+  QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+  EXPECT_EQ(Mensagens().last(), "Essa forma de pagamento não aceita inclusões fora do cartão pré pago");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) values (1, 'ANA', '123', 20)");
+  Pagar("CARTÃO PRÉ-PAGO", "30,00");
+  Ok();
+  EXPECT_FALSE(BuscarCartaoPrePago(DM(), "%"));  // a typed wildcard finds nothing
+  EXPECT_EQ(Mensagens().last(), "Cartão não localizado");
+  ASSERT_TRUE(BuscarCartaoPrePago(DM(), "123"));
+  w.CarregarGrade();
+  w.DBGrid1->setCurrentCell(2, 0);
+  Ok();
+  QTest::keyClick(w.DBGrid1, Qt::Key_Return);
+  EXPECT_EQ(Mensagens().last(), "Valor maior que o crédito remanescente");
+  EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and ECF = '9'").arg(venda)), "0");
+}
+
+TEST_F(PaymentTest, HotKeysOfTheSecondScreen) {
+  WriteValueFile("Comandos.txt", "");
+  NovaVenda("100,00");
+  TFrmTroco2 w(Menu());
+  w.show();
+  ASSERT_TRUE(w.SGComandos->isVisible());
+  EXPECT_EQ(w.SGComandos->item(1, 0)->text(), "F1");
+  EXPECT_EQ(w.SGComandos->item(4, 0)->text(), "F5");
+  EXPECT_EQ(w.SGComandos->item(7, 0)->text(), "F8");
+  EXPECT_EQ(w.SGComandos->rowCount(), 8);  // the header and the seven forms
+  dialogs.QueueInput("100,00");
+  QTest::keyClick(&w, Qt::Key_F7);  // row 6: DINHEIRO
+  EXPECT_EQ(dialogs.Asked().last().caption, "Valor");
+  EXPECT_EQ(dialogs.Asked().last().text, "Digite o valor para DINHEIRO");
+  EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'DINHEIRO'").arg(venda)), "100");
+  EXPECT_EQ(w.LbVerificar->text(), "1");
+  Ok();
+  QTest::keyClick(&w, Qt::Key_F12);  // row 10: none with seven forms
+  EXPECT_EQ(Mensagens().last(), "Comando não atrelado a forma de pagamento");
+}
+
+TEST_F(PaymentTest, PixAndNFCeFlag) {
+  NovaVenda("100,00");
+  TFrmTroco2 w(Menu());
+  w.show();
+  Ok();
+  w.Image3Click();
+  EXPECT_EQ(Mensagens().last(), "Você deve completar as formas de pagamentos para poder buscar o pix");
+  WriteValueFile("Emite.txt", "");
+  w.CheckEmissao->setChecked(false);
+  w.CheckEmissaoClick();
+  EXPECT_TRUE(w.CheckEmissao->isChecked());
+  EXPECT_EQ(w.LbMarca->text(), "1");
+}
+
+TEST_F(PaymentTest, CounterVoucherLinesAndDrawerCommand) {
+  NovaVenda("80,00");
+  Pagar("DINHEIRO", "100,00");
+  TFrmTroco w(Menu());
+  w.show();
+  w.BitBtn2Click();
+  QStringList l = w.LinhasContraVale();
+  EXPECT_TRUE(l.contains("     C O N T R A - V A L E"));
+  EXPECT_TRUE(l.contains("ATENDENTE: ADMIN"));
+  EXPECT_TRUE(l.contains("        Valor da compra: 80,00"));
+  EXPECT_TRUE(l.contains(" Valor do vale recebido: 100,00"));
+  EXPECT_TRUE(l.contains("  *** VALOR DO CONTRA-VALE: 20,00 ***"));
+  EXPECT_EQ(ComandoGaveta().toHex(' '), "1b 76 8c 0d 0a 1d f9 20 00 1b 74 08 1b 76 8c 0d 0a 1b 76 6e 0d 0a 1b 70 0d 0a");
+}

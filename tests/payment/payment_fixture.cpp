@@ -1,0 +1,81 @@
+// The payment tests' shop and sale.
+#include "payment_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include "data/dm1.h"
+#include "platform/db/currency_variant.h"
+
+void TMenuPagamento::SQL() {
+  int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  DM().AbrirItensDaVenda(codigo);
+  DM().AbrirPagamentosDaVenda(codigo);
+}
+
+void TMenuPagamento::CalcularClick() {
+  TADOQuery &venda = DM().Venda;
+  QVariant soma = DM().Database.ExecuteScalar("Select sum(valortotal) from VendaDados where codigovenda =:PAR1",
+                                              {venda.FieldByName("Codigo").AsInteger()});
+  Currency s = soma.isNull() ? Currency() : Currency::FromDouble(soma.toDouble());
+  venda.Edit();
+  Currency pct = venda.FieldByName("DescontoCento").AsCurrency();
+  venda.FieldByName("TotalGeral")
+      .SetAsCurrency(s - venda.FieldByName("DescontoReal").AsCurrency() - s.Mul(pct).Div(Currency::FromInt(100)));
+  venda.Post();
+}
+
+void TMenuPagamento::AutosenhaClick() {
+  QVariant max = DM().Database.ExecuteScalar("select max(Senha) from autosenha where Filial =:PAR1", {Operador()});
+  DM().Database.Execute("insert into autosenha (Data, Filial, Senha) values (:PAR1, :PAR2, :PAR3)",
+                        {QDateTime(QDate::currentDate(), QTime(0, 0)), Operador(), max.isNull() ? 1 : max.toInt() + 1});
+}
+
+PaymentTest::PaymentTest() {
+  SetImpressao(&impressao);
+  // Cash without a fiscal code of its own, so that only the cases that want an NFC-e ask for one.
+  Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  Executar("insert into CadCFOP (Codigo, CFOP, Financeiro) values ('5102', 'Venda', 'SIM')");
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'ADMIN')",
+           {QDateTime::currentDateTime()});
+  menu = std::make_unique<TMenuPagamento>(DM());
+  menu->DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+  DM().AbrirCaixasAbertos();
+  menu->ChTroca->setChecked(true);
+}
+
+PaymentTest::~PaymentTest() { SetImpressao(nullptr); }
+
+int PaymentTest::NovaVenda(const QString &total, const QString &cliente,
+                           const QList<std::tuple<QString, QString, QString>> &itens) {
+  TDM1 &dm = DM();
+  dm.Database.Execute(
+      "insert into Venda (Data, Cliente, Status, TotalGeral, DescontoReal, DescontoCento, CFOP, FormaPGTO, QuemAtende) "
+      "values (:PAR1, :PAR2, 'Efetuada', :PAR3, 0, 0, '5102', 'DINHEIRO', 'ADMIN')",
+      {QDateTime::currentDateTime(), cliente, CurrencyVariant(*Currency::ParseBR(total.toStdString()))});
+  venda = dm.Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
+  QList<std::tuple<QString, QString, QString>> lista = itens;
+  if (lista.isEmpty()) lista << std::make_tuple(QString("ARROZ TIPO 1 5KG"), QString("1"), total);
+  for (const auto &[descricao, quant, valor] : lista) {
+    QVariant indice = dm.Database.ExecuteScalar("select Indice from Cad_prod where Descricao =:PAR1", {descricao});
+    dm.Database.Execute(
+        "insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+        "(:PAR1, :PAR2, :PAR3, :PAR4, :PAR5, :PAR5)",
+        {venda, indice.toString(), descricao, CurrencyVariant(*Currency::ParseBR(quant.toStdString())),
+         CurrencyVariant(*Currency::ParseBR(valor.toStdString()))});
+  }
+  dm.Database.Execute(
+      "insert into pagamentos (NumVenda, FormaPGTO, Data, Valor, Tipo, ECF, QtdImpresso) select :PAR1, FormaPGTO, "
+      ":PAR2, 0, Tipo, Desconsiderar, QtdImpresso from TabFormas order by FormaPGTO",
+      {venda, QDateTime(QDate::currentDate(), QTime(0, 0))});
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  dm.AbrirPagamentosDaVenda(venda);
+  dm.AbrirReceberDaVenda(venda);
+  return venda;
+}
+
+void PaymentTest::Pagar(const QString &forma, const QString &valor, const QString &parcelas) {
+  Executar("update pagamentos set Valor = :PAR1, Parcelas = :PAR2 where NumVenda = :PAR3 and FormaPGTO = :PAR4",
+           {CurrencyVariant(*Currency::ParseBR(valor.toStdString())), parcelas, venda, forma});
+  DM().AbrirPagamentosDaVenda(venda);
+}

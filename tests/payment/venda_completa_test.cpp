@@ -1,0 +1,61 @@
+// One sale end to end through the sale screen's own operations: item entry, save, payment screen, next sale.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/sale_fixture.h"
+#include "data/dm1.h"
+#include "payment/frm_troco.h"
+#include "payment/sale_printing.h"
+
+namespace {
+class TCupons : public SalePrinting {
+ public:
+  int cupons = 0;
+  void ImprimirCupom() override { ++cupons; }
+};
+}  // namespace
+
+class VendaCompletaTest : public SaleTest {};
+
+TEST_F(VendaCompletaTest, CashSaleFromTheCodeFieldToTheNextSale) {
+  TCupons cupons;
+  SetImpressao(&cupons);
+  Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  Vender("ADMIN");
+  Tela().ChTroca->setChecked(true);
+  Tela().CheckBox2->setChecked(true);
+  const int venda = Venda();
+  Digitar("20");  // ARROZ TIPO 1 5KG, 28,90
+  ASSERT_EQ(Itens().size(), 1);
+  Tela().SalvarClick();
+  ASSERT_TRUE(Tela().Chamadas.contains("TrocoClick"));
+
+  TFrmTroco w(Tela());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(w.LbTotalGeral->text(), "28,90");
+  Executar("update pagamentos set Valor = 30 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
+  DM().AbrirPagamentosDaVenda(venda);
+  w.CarregarGrade();
+  QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(w.Edit3->text(), "1,10");
+  EXPECT_EQ(w.LbVerificar->text(), "1");
+  QTest::keyClick(&w, Qt::Key_F4);
+  SetImpressao(nullptr);
+
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(cupons.cupons, 1);
+  EXPECT_EQ(Linhas(QString("select Status, Transmitido from Venda where Codigo = %1").arg(venda)),
+            QStringList({"Faturada|Não"}));
+  EXPECT_EQ(Linhas(QString("select Valor from pagamentos where NumVenda = %1 and Valor > 0").arg(venda)),
+            QStringList({"28,9"}));  // the change stays out of the cash row
+  EXPECT_EQ(Linhas("select QuantFilial01 from Cad_prod where Descricao = 'ARROZ TIPO 1 5KG'"), QStringList({"29"}));
+  EXPECT_GT(Venda(), venda);
+  EXPECT_EQ(Linhas(QString("select Status from Venda where Codigo = %1").arg(Venda())), QStringList({"Efetuada"}));
+  EXPECT_EQ(Linhas(QString("select count(*) from pagamentos where NumVenda = %1").arg(Venda())), QStringList({"7"}));
+}
