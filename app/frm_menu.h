@@ -1,6 +1,8 @@
 // TFrmMenu: the main window and sale screen — its controls, key map, state read by the other windows, and its operations.
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QMainWindow>
 #include <QString>
@@ -280,6 +282,11 @@ class TFrmMenu : public QMainWindow {
   bool VendaAceitaItens(const QString &recusa = QStringLiteral("Comanda em status de transmição"));
   // The current sale's Codigo; 0 without one.
   int CodigoVendaAtual() const;
+
+  // Windows of the payment library that the sale screen opens; the program sets them at start-up
+  // (the payment library builds on this one, so it cannot be called directly).
+  std::function<void()> AbrirTelaPagamento;
+  std::function<void(bool administrador)> AbrirDesconto;
   // The code look-up of the code field (Enter), also run by the idle sale window.
   void ProcurarCodigo();
   void DBEdit6Enter();

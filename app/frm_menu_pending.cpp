@@ -6,15 +6,12 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::TrocoClick() { NaoDisponivel("Tela de pagamento"); }
 void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
 void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
 void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
 void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
 void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
 void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
-void TFrmMenu::DescontoClick() { NaoDisponivel("Desconto"); }
-void TFrmMenu::DescontoADMClick() { NaoDisponivel("Desconto ADM"); }
 void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
 void TFrmMenu::MudarValorClick() { NaoDisponivel("Mudar Valor"); }
 void TFrmMenu::MudarValorUnitarioClick() { NaoDisponivel("Mudar Valor UNITÁRIO na venda"); }

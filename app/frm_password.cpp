@@ -16,7 +16,11 @@
 
 TAprovacao ConferirSenha(TADOQuery &usuarios, const QString &usuario, const QString &senha, TPermissao permissao) {
   if (usuario.trimmed().isEmpty() || senha.isEmpty()) return TAprovacao::NaoEncontrado;
-  if (!usuarios.Active()) usuarios.Open();
+  // Read afresh: the back office may have added or changed users since the till started.
+  if (usuarios.Active())
+    usuarios.Requery();
+  else
+    usuarios.Open();
   TAprovacao achado = TAprovacao::NaoEncontrado;
   for (usuarios.First(); !usuarios.Eof(); usuarios.Next()) {
     if (usuarios.FieldByName("Usuario").AsString().compare(usuario.trimmed(), Qt::CaseInsensitive) != 0) continue;

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "data/demo_database.h"
 #include "devices/usb_dll.h"
+#include "payment/menu_printing.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
     ReportOutputService::Install(&impressoras);
     TStartup startup;
     startup.Run(app);
+    LigarPagamentoAoMenu(*startup.Menu());
     startup.Menu()->showMaximized();
     return app.exec();
   } catch (const Exception &e) {

@@ -37,6 +37,11 @@ void TImpressaoRaw::Texto(const QString &texto) { linha_ += TextoRaw(texto); }
 
 void TImpressaoRaw::Bytes(std::string_view bytes) { linha_.append(bytes); }
 
+void TImpressaoRaw::Enviar(std::string_view bytes) {
+  if (!linha_.empty()) FimLinha();
+  device_->EnviaString(std::string(bytes));
+}
+
 void TImpressaoRaw::FimLinha() {
   linha_ += CodigosRaw::FimDeLinha;
   std::string envio;

@@ -42,6 +42,8 @@ class TImpressaoRaw {
   void Texto(const QString &texto);
   // Control codes as they stand.
   void Bytes(std::string_view bytes);
+  // Bytes sent at once as they are, with no line ending of their own (a drawer command).
+  void Enviar(std::string_view bytes);
   // Ends the line (CR LF) and sends it.
   void FimLinha();
   // Text and the line end.

@@ -1,0 +1,44 @@
+// The sale screen's hand-over to the payment screen and the discount window.
+#include "app/frm_menu.h"
+
+#include "data/dm1.h"
+#include "platform/gui/dialog_service.h"
+
+void TFrmMenu::TrocoClick() {
+  if (!AbrirTelaPagamento) {
+    NaoDisponivel("Tela de pagamento");
+    return;
+  }
+  dm_.AbrirReceberDaVenda(CodigoVendaAtual());
+  AbrirTelaPagamento();
+}
+
+void TFrmMenu::DescontoClick() {
+  if (!CaixaAberto()) return;
+  if (!AbrirDesconto) {
+    NaoDisponivel("Desconto");
+    return;
+  }
+  AbrirDesconto(false);
+}
+
+// The administrator's discount needs an administrator who may also delete ("ExcluirLimpar" "Sim").
+void TFrmMenu::DescontoADMClick() {
+  if (!CaixaAberto()) return;
+  if (!AbrirDesconto) {
+    NaoDisponivel("Desconto ADM");
+    return;
+  }
+  QString aprovador;
+  bool liberado = PedirSenha(TPermissao::Administrador, &aprovador) == TAprovacao::Aprovado;
+  if (liberado) {
+    QVariant podeExcluir = dm_.Database.ExecuteScalar(
+        "Select ExcluirLimpar from Cad_usu where Usuario =:PAR1", {aprovador});
+    liberado = podeExcluir.toString().trimmed().compare("Sim", Qt::CaseInsensitive) == 0;
+  }
+  if (!liberado) {
+    ShowError("Senha não cadastrada ou usuário não é administrador");
+    return;
+  }
+  AbrirDesconto(true);
+}

@@ -1,0 +1,67 @@
+// The sale screen handing over to the payment and discount windows, and the finalisation's drawer and
+// counter-voucher reaching the receipt port.
+#include "payment/menu_printing.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "app/frm_menu.h"
+#include "data/dm1.h"
+#include "devices/pos_printer_fixture.h"
+#include "payment/payment_fixture.h"
+
+namespace {
+
+class MenuPrintingTest : public PaymentTest {};
+
+TEST_F(MenuPrintingTest, TheDrawerCommandAndTheCounterVoucherGoToTheReceiptPort) {
+  pptest::LoopbackPrinter impressora;
+  Menu().Comando->setText(QString::fromStdString(impressora.Porta()));
+  TImpressaoDoMenu impressao(Menu());
+
+  const QByteArray gaveta = ComandoGaveta();
+  impressao.AbrirGaveta(gaveta);
+  EXPECT_EQ(impressora.Read(static_cast<size_t>(gaveta.size())), gaveta.toStdString()) << "drawer bytes as they are";
+
+  impressao.ImprimirContraVale({"CONTRA-VALE", "  *** VALOR: 5,00 ***"});
+  EXPECT_EQ(impressora.Read(39), "CONTRA-VALE\r\n  *** VALOR: 5,00 ***\r\n");
+}
+
+TEST_F(MenuPrintingTest, PaymentAndDiscountOpenThroughTheWindowsTheProgramGave) {
+  venda = NovaVenda("10,00");
+  ASSERT_TRUE(Menu().CaixaAberto());
+  Executar("insert into ContasReceber (descricao, valor) values (:PAR1, 10)", {"REF. VENDA " + QString::number(venda)});
+
+  // Without the payment library wired in, the screens say so instead of doing nothing.
+  Ok();
+  Menu().TrocoClick();
+  ASSERT_FALSE(Mensagens().isEmpty());
+  EXPECT_TRUE(Mensagens().back().contains("ainda não disponível")) << Mensagens().back().toStdString();
+
+  int pagamentos = 0;
+  QList<bool> descontos;
+  Menu().AbrirTelaPagamento = [&] { ++pagamentos; };
+  Menu().AbrirDesconto = [&](bool administrador) { descontos << administrador; };
+  Menu().TrocoClick();
+  EXPECT_EQ(pagamentos, 1);
+  EXPECT_EQ(DM().Receber.RecordCount(), 1) << "the sale's receivables are loaded for the payment screen";
+
+  // The administrator's discount needs an administrator who may also delete.
+  Executar("insert into Cad_usu (Usuario, Senha, Tipo, ExcluirLimpar) values ('CAIXA2', 'x1', 'Operador', 'Sim')");
+  Executar("insert into Cad_usu (Usuario, Senha, Tipo, ExcluirLimpar) values ('GER2', 'g2', 'Administrador', 'Não')");
+  Executar("insert into Cad_usu (Usuario, Senha, Tipo, ExcluirLimpar) values ('GER', 'g1', 'Administrador', 'Sim')");
+  for (auto [usuario, senha] : {std::pair{"CAIXA2", "x1"}, std::pair{"GER2", "g2"}}) {
+    QueueModal(Senha(usuario, senha));
+    Ok();
+    Menu().TFrmMenu::DescontoADMClick();
+    EXPECT_TRUE(descontos.isEmpty()) << usuario;
+    EXPECT_EQ(Mensagens().back(), "Senha não cadastrada ou usuário não é administrador") << usuario;
+  }
+  QueueModal(Senha("GER", "g1"));
+  Menu().TFrmMenu::DescontoADMClick();
+  EXPECT_EQ(descontos, QList<bool>{true});
+  Menu().TFrmMenu::DescontoClick();
+  EXPECT_EQ(descontos, (QList<bool>{true, false}));
+}
+
+}  // namespace
