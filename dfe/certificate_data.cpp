@@ -1,4 +1,5 @@
 // Certificate data, the derivations of company name, CNPJ and authority, and the number checks.
+#include "dfe/dfe_text.h"
 #include "dfe/certificate_data.h"
 
 #include <cctype>
@@ -47,7 +48,7 @@ std::string CertificadoraDoIssuer(const std::string &issuerName) {
   auto start = cn + 3;
   auto end = issuerName.find("RFB", start);
   if (end == std::string::npos) end = issuerName.find(',', start);
-  return TrimDelphi(issuerName.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  return TrimDFe(issuerName.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 std::string SomenteDigitos(const std::string &text) {
@@ -55,13 +56,6 @@ std::string SomenteDigitos(const std::string &text) {
   for (char c : text)
     if (c >= '0' && c <= '9') out += c;
   return out;
-}
-
-std::string TrimDelphi(const std::string &text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return text.substr(b, e - b);
 }
 
 bool CNPJValido(const std::string &d) { return ConferirCNPJ(d); }

@@ -70,5 +70,3 @@ std::string CertificadoraDoIssuer(const std::string &issuerName);
 bool CNPJValido(const std::string &digits);
 bool CPFValido(const std::string &digits);
 std::string SomenteDigitos(const std::string &text);
-// Trim in the system's sense: every control character and blank at both ends.
-std::string TrimDelphi(const std::string &text);

@@ -1,4 +1,5 @@
 // TDFeOpenSSL: PKCS#12 import, certificate data, digests and RSA PKCS#1 v1.5 signatures.
+#include "dfe/dfe_text.h"
 #include "dfe/openssl_crypt.h"
 
 #include <openssl/asn1.h>
@@ -153,11 +154,11 @@ void TDFeOpenSSL::PreencherDadosX509() {
   FpDadosCertificado.SetThumbPrint(Hexa(md, mdLen));
   FpDadosCertificado.SetSubjectName(NomeImpresso(X509_get_subject_name(FCert)));
   if (FpDadosCertificado.CNPJ().empty()) {
-    std::string cnpj = TrimDelphi(ValorOutroNome(FCert, 0x03));
+    std::string cnpj = TrimDFe(ValorOutroNome(FCert, 0x03));
     if (!cnpj.empty()) {
       FpDadosCertificado.SetCNPJ(cnpj.substr(0, 14));
     } else {
-      std::string pessoa = TrimDelphi(ValorOutroNome(FCert, 0x01));
+      std::string pessoa = TrimDFe(ValorOutroNome(FCert, 0x01));
       if (pessoa.size() > 8) FpDadosCertificado.SetCNPJ(pessoa.substr(8, 11));
     }
   }

@@ -1,4 +1,5 @@
 // TDFeSSL: the plug-in table, exclusive certificate sources, the masked password, sign, send, validate, hash.
+#include "dfe/dfe_text.h"
 #include "dfe/ssl.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::string Hexa(const std::string &bytes) {
 std::string Saida(const std::string &bin, TSSLHashOutput modo) {
   switch (modo) {
     case TSSLHashOutput::outHexa: return Hexa(bin);
-    case TSSLHashOutput::outBase64: return TrimDelphi(EncodeBase64(bin));
+    case TSSLHashOutput::outBase64: return TrimDFe(EncodeBase64(bin));
     case TSSLHashOutput::outBinary: return bin;
   }
   return bin;
@@ -184,7 +185,7 @@ std::string TDFeSSL::LimparNumeroSerie(const std::string &v) {
   std::string limpo;
   for (char c : v)
     if (c != ' ') limpo += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return TrimDelphi(limpo);
+  return TrimDFe(limpo);
 }
 
 void TDFeSSL::SetNumeroSerie(const std::string &v) {

@@ -1,4 +1,5 @@
 // TDFeSSLXmlSignXmlSec: xmlsec canonicalises, digests, signs and verifies.
+#include "dfe/dfe_text.h"
 #include "dfe/xml_sign_xmlsec.h"
 
 #include <libxml/parser.h>
@@ -147,7 +148,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
                                           const std::string &SelectionNamespaces, const std::string &IdSignature,
                                           const std::string &IdAttr, const std::string &IdSignatureValue) {
   GarantirXmlSec();
-  std::string idAttr = TrimDelphi(IdAttr).empty() ? "Id" : IdAttr;
+  std::string idAttr = TrimDFe(IdAttr).empty() ? "Id" : IdAttr;
   std::string xml = SemQuebras(ConteudoXML);
   bool utf8 = DeclaraUTF8(xml);
   if (!utf8) xml = ComDeclaracaoUTF8(xml);
@@ -217,7 +218,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string &ConteudoXML, s
   std::string nome, ns;
   Padroes(SignatureNode, SelectionNamespaces, nome, ns);
   MsgErro.clear();
-  std::string idAttr = TrimDelphi(IdAttr).empty() ? "Id" : IdAttr;
+  std::string idAttr = TrimDFe(IdAttr).empty() ? "Id" : IdAttr;
 
   std::string certTexto;
   auto a = ConteudoXML.find("<X509Certificate>");
