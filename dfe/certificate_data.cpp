@@ -1,10 +1,10 @@
 // Certificate data, the derivations of company name, CNPJ and authority, and the number checks.
-#include "dfe/dfe_text.h"
 #include "dfe/certificate_data.h"
 
 #include <cctype>
 
 #include "dfe/dfe_util.h"
+#include "dfe/dfe_text.h"
 
 void TDadosCertificado::Clear() { *this = TDadosCertificado(); }
 

@@ -1,5 +1,4 @@
 // TDFeOpenSSL: PKCS#12 import, certificate data, digests and RSA PKCS#1 v1.5 signatures.
-#include "dfe/dfe_text.h"
 #include "dfe/openssl_crypt.h"
 
 #include <openssl/asn1.h>
@@ -17,6 +16,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
+#include "dfe/dfe_text.h"
 
 namespace {
 

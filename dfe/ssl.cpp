@@ -1,5 +1,4 @@
 // TDFeSSL: the plug-in table, exclusive certificate sources, the masked password, sign, send, validate, hash.
-#include "dfe/dfe_text.h"
 #include "dfe/ssl.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "dfe/ssl_send_thread.h"
 #include "dfe/xml_sign_libxml2.h"
 #include "dfe/xml_sign_xmlsec.h"
+#include "dfe/dfe_text.h"
 
 #include <openssl/evp.h>
 

@@ -1,5 +1,4 @@
 // TDFeSSLXmlSignXmlSec: xmlsec canonicalises, digests, signs and verifies.
-#include "dfe/dfe_text.h"
 #include "dfe/xml_sign_xmlsec.h"
 
 #include <libxml/parser.h>
@@ -20,6 +19,7 @@
 #include "dfe/ssl.h"
 #include "dfe/xml_sign_schema.h"
 #include "dfe/xml_sign_tree.h"
+#include "dfe/dfe_text.h"
 
 using namespace xmlsign;
 
