@@ -9,7 +9,7 @@
 #include "dfe/openssl_crypt.h"
 #include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
-#include "dfe_certificates.h"
+#include "support/test_certificates.h"
 
 namespace {
 

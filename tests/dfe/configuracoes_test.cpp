@@ -5,7 +5,7 @@
 
 #include "dfe/dfe_value.h"
 #include "dfe/ssl.h"
-#include "dfe_certificates.h"
+#include "support/test_certificates.h"
 #include "dfe_test_component.h"
 #include "platform/program_files.h"
 #include "support/test_paths.h"

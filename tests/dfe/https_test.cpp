@@ -7,9 +7,9 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
 #include "dfe/web_service.h"
-#include "dfe_certificates.h"
+#include "support/test_certificates.h"
 #include "support/test_paths.h"
-#include "tls_server.h"
+#include "support/tls_server.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
-#include "dfe_certificates.h"
+#include "support/test_certificates.h"
 #include "support/test_paths.h"
 
 namespace {

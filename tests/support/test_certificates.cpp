@@ -1,5 +1,5 @@
 // Makes the test certificates with the openssl command (and the expired one with the library).
-#include "dfe_certificates.h"
+#include "support/test_certificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>

@@ -1,5 +1,5 @@
 // The loopback HTTPS server: one connection at a time, every wait bounded.
-#include "tls_server.h"
+#include "support/tls_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
