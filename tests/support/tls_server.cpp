@@ -10,9 +10,32 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+
+std::string TlsRequest::Header(const std::string &name) const {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return s;
+  };
+  std::string want = lower(name) + ":";
+  std::size_t start = 0;
+  while (start < Head.size()) {
+    std::size_t end = Head.find("\r\n", start);
+    if (end == std::string::npos) end = Head.size();
+    std::string line = Head.substr(start, end - start);
+    if (lower(line.substr(0, want.size())) == want) {
+      std::size_t v = want.size();
+      while (v < line.size() && line[v] == ' ') ++v;
+      return line.substr(v);
+    }
+    start = end + 2;
+  }
+  return {};
+}
 
 TlsServer::TlsServer(const TlsServerOptions &options) : options_(options) {
   // A client that gave up leaves a closed socket; writing to it must not end the test program.
@@ -95,8 +118,10 @@ void TlsServer::Serve(int fd) {
     if (headEnd == std::string::npos) {
       headEnd = data.find("\r\n\r\n");
       if (headEnd != std::string::npos) {
-        auto cl = data.find("Content-Length: ");
-        std::size_t length = cl != std::string::npos && cl < headEnd ? std::stoul(data.substr(cl + 16)) : 0;
+        TlsRequest probe;
+        probe.Head = data.substr(0, headEnd);
+        std::string cl = probe.Header("Content-Length");
+        std::size_t length = cl.empty() ? 0 : std::stoul(cl);
         need = headEnd + 4 + length;
       }
     }
@@ -109,23 +134,43 @@ void TlsServer::Serve(int fd) {
     SSL_free(ssl);
     return;
   }
+  TlsRequest request;
+  request.Head = data.substr(0, headEnd);
+  request.Body = data.substr(headEnd + 4);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    head_ = data.substr(0, headEnd);
-    body_ = data.substr(headEnd + 4);
-    subject_.clear();
-    if (X509 *peer = SSL_get1_peer_certificate(ssl)) {
-      char line[512];
-      X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
-      subject_ = line;
-      X509_free(peer);
+    std::size_t sp1 = request.Head.find(' ');
+    std::size_t sp2 = sp1 == std::string::npos ? sp1 : request.Head.find(' ', sp1 + 1);
+    if (sp2 != std::string::npos) {
+      request.Method = request.Head.substr(0, sp1);
+      request.Path = request.Head.substr(sp1 + 1, sp2 - sp1 - 1);
     }
   }
+  if (X509 *peer = SSL_get1_peer_certificate(ssl)) {
+    char line[512];
+    X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
+    request.ClientSubject = line;
+    X509_free(peer);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    head_ = request.Head;
+    body_ = request.Body;
+    subject_ = request.ClientSubject;
+  }
   ++requests_;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.DelayMs);
+  TlsReply answer;
+  if (options_.Handler) {
+    answer = options_.Handler(request);
+  } else {
+    answer.Status = options_.Status;
+    answer.Body = options_.Body;
+    answer.DelayMs = options_.DelayMs;
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.DelayMs);
   while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::string reply = "HTTP/1.1 " + std::to_string(options_.Status) + " Status\r\nContent-Type: application/soap+xml\r\n" +
-                      "Content-Length: " + std::to_string(options_.Body.size()) + "\r\nConnection: close\r\n\r\n" + options_.Body;
+  std::string reply = "HTTP/1.1 " + std::to_string(answer.Status) + " Status\r\nContent-Type: " + answer.ContentType + "\r\n";
+  for (const auto &[name, value] : answer.Headers) reply += name + ": " + value + "\r\n";
+  reply += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\nConnection: close\r\n\r\n" + answer.Body;
   SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
   SSL_shutdown(ssl);
   SSL_free(ssl);

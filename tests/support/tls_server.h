@@ -3,9 +3,26 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+
+// One request as the server read it; stand-ins built on this server route on Method and Path.
+struct TlsRequest {
+  std::string Method, Path, Head, Body;
+  std::string ClientSubject;  // empty when the client sent no certificate
+  std::string Header(const std::string &name) const;  // case-blind; empty when absent
+};
+
+struct TlsReply {
+  int Status = 200;
+  std::string ContentType = "application/soap+xml";
+  std::map<std::string, std::string> Headers;  // extra header lines
+  std::string Body;
+  int DelayMs = 0;
+};
 
 struct TlsServerOptions {
   std::filesystem::path Cert, Key;
@@ -13,6 +30,8 @@ struct TlsServerOptions {
   int Status = 200;
   std::string Body = "<ok/>";
   int DelayMs = 0;  // before replying; cut short when the server stops
+  // When set, answers every request instead of Status/Body/DelayMs (called on the server's thread).
+  std::function<TlsReply(const TlsRequest &)> Handler;
 };
 
 class TlsServer {
