@@ -91,6 +91,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
+  CriarJanelasDeItens();
   qApp->installEventFilter(this);
   try {
     Database->Open();

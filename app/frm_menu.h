@@ -28,6 +28,7 @@ class QKeyEvent;
 class TDM1;
 class TADOConnection;
 class Report;
+struct TQuantidadeResultado;
 
 // What a permission password must belong to.
 enum class TPermissao {
@@ -329,6 +330,32 @@ class TFrmMenu : public QMainWindow {
   bool EstoqueNaSaida(Currency quantidade);
   // The item of a scale label whose product was found, from the splitter's weight and total texts.
   void AdicionarEtiqueta(const QString &peso, const QString &totalEtiqueta);
+
+  // --- The item windows and the item changes (frm_grade, frm_consulta_preco, frm_adicionais,
+  // frm_escolha_prod_venda, frm_menu_alteracoes) ---
+  void CriarJanelasDeItens();   // their buttons on the sale screen
+  QString TotalDaGrade() const; // the batch window's total of pieces; "0" without the window
+  void AdicionarLotes();        // one item row per filled line of the batch window
+  void ConsultaPrecoDoCodigo(); // the price lookup, not blocking, listing the code's matches
+  void EscolherProduto(const QString &texto);  // the picker, not blocking, holding `texto`
+  // "Existe produtos adicionais" and the add-on window, when the looked-up product has add-ons.
+  void OferecerAdicionais();
+  // The quantity dialog for an item (a unit or total price with `preco`); the integer-only rule applies.
+  TQuantidadeResultado PerguntarQuantidadeDoItem(bool preco, QWidget *parent = nullptr);
+  void ButValorClick();      // "Acrescentar valor"
+  void DBEdit9Exit();        // the hidden unit-price edits
+  void SpeedButton7Click();  // "Desconto" buttons
+  QPushButton *ButPesquisar = nullptr, *ButValor = nullptr, *SpeedButton15 = nullptr, *SpeedButton7 = nullptr,
+              *SpeedAdic = nullptr;
+  QLineEdit *DBEdit9 = nullptr, *DBEdit4 = nullptr;  // hidden, on the current item's ValorUnit
+
+ private:
+  // The current item's key after the change checks; 0 when it may not be changed.
+  int ItemParaAlterar();
+  bool VoltarAoItem(int codigoItem);
+  void MudarValorUnitario(int codigoItem);
+
+ public:
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

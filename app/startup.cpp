@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_adicionais.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
@@ -111,7 +113,8 @@ void TStartup::Run(QApplication &app) {
        {{"TFrmMenu", nullptr},
         {"TfrmStatus", [&] { return JanelaSimples("frmStatus", "Aguarde...", menu()); }}}},
       {"Criando Lançamentos bancários...", {}},
-      {"Criando formulários...", {}},  // TFrmEscolhaProdVenda, TFrmBuscaClienteVendas, TFrmPendentes
+      {"Criando formulários...",  // TFrmBuscaClienteVendas, TFrmPendentes
+       {{"TFrmEscolhaProdVenda", [&] { return new TFrmEscolhaProdVenda(*menu_); }}}},
       {"Criando Login do sistema...", {{"TFrmLogin", [&] { return FrmLogin = new TFrmLogin(*menu_, menu()); }}}},
       {"Criando Passrword...",
        {{"TPasswordDlg1",
@@ -126,7 +129,7 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmComandos...", {}},   // TFrmComandos
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
       {"Criando ambiente de mesas...", {}},
-      {"Criando Adicionais...", {}},    // TFrmAdicionais
+      {"Criando Adicionais...", {{"TFrmAdicionais", [&] { return new TFrmAdicionais(*menu_); }}}},
       {"Criando Cardapio...", {}},      // TFrmCardapio
       {"Criando CadCli...", {}},        // TFrmCadCli
       {"Criando FiltrarVendas...", {}}, // TFiltrarVendas
@@ -135,7 +138,7 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmFormas...",
        {{"TFrmFormas", [&] { return JanelaSimples("FrmFormas", "Formas de Pagamento", menu()); }}}},
       {"Criando FrmTroco...", {}},      // TFrmTroco, TFrmTroco2
-      {"Criando Adicional...", {}},     // TFrmAdicionail
+      {"Criando Adicional...", {{"TFrmAdicionail", [&] { return new TFrmAdicionail(*menu_); }}}},
       {"Criando FrmPgtoCartoes...",
        {{"TFrmPgtoCartoes", [&] { return JanelaSimples("FrmPgtoCartoes", "Cadastro de cartões", menu()); }}}},
       {nullptr, {}},

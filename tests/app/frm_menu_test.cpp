@@ -253,8 +253,8 @@ TEST_F(MenuTest, OperationsNotInThisBuildSaySo) {
   Entrar("ADMIN");
   TFrmMenu &base = Menu();
   Ok();
-  base.TFrmMenu::ConsultaPrecosClick();
-  EXPECT_EQ(Mensagens(), QStringList{"Consulta de preços: função ainda não disponível nesta versão."});
+  base.TFrmMenu::Sincronizar();
+  EXPECT_EQ(Mensagens(), QStringList{"Sincronizar: função ainda não disponível nesta versão."});
 }
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
