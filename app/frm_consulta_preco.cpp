@@ -261,7 +261,7 @@ void TFrmConsultaPreco::Lancar() {
     ShowError("PRODUTO SEM ESTOQUE");
     return;
   }
-  const TQuantidadeResultado resposta = menu_.PerguntarQuantidadeDoItem(false, this);
+  const TQuantidadeResultado resposta = menu_.PerguntarQuantidadeNova(this);
   if (resposta.Cancelado) return;
   Currency a = Currency::FromDouble(*resposta.Valor, RoundingMode::RoundHalfEven);
   if (menu_.CHInt->isChecked()) a = a.Round(0, RoundingMode::RoundHalfEven);

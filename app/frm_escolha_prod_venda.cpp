@@ -374,7 +374,7 @@ void TFrmEscolhaProdVenda::OkClick() {
     ShowError("Nenhum item para lançar");
     return;
   }
-  const TQuantidadeResultado resposta = menu_.PerguntarQuantidadeDoItem(false, this);
+  const TQuantidadeResultado resposta = menu_.PerguntarQuantidadeNova(this);
   if (resposta.Cancelado) return;
   if (!ProdutoSelecionado()) {
     ShowError("Nenhum item para lançar");

@@ -340,8 +340,11 @@ class TFrmMenu : public QMainWindow {
   void EscolherProduto(const QString &texto);  // the picker, not blocking, holding `texto`
   // "Existe produtos adicionais" and the add-on window, when the looked-up product has add-ons.
   void OferecerAdicionais();
-  // The quantity dialog for an item (a unit or total price with `preco`); the integer-only rule applies.
+  // The quantity dialog for the current item (a unit or total price with `preco`), under the dialog's
+  // integer-only rule, which deletes the item on a forced fraction.
   TQuantidadeResultado PerguntarQuantidadeDoItem(bool preco, QWidget *parent = nullptr);
+  // The quantity dialog for a product about to be added; the caller applies the integer-only rule.
+  TQuantidadeResultado PerguntarQuantidadeNova(QWidget *parent);
   void ButValorClick();      // "Acrescentar valor"
   void DBEdit9Exit();        // the hidden unit-price edits
   void SpeedButton7Click();  // "Desconto" buttons

@@ -139,6 +139,16 @@ TQuantidadeResultado TFrmMenu::PerguntarQuantidadeDoItem(bool preco, QWidget *pa
   return dialogo.Resultado();
 }
 
+TQuantidadeResultado TFrmMenu::PerguntarQuantidadeNova(QWidget *parent) {
+  // No item of the sale is at stake: the dialog neither blocks the comma nor deletes the current item.
+  TQuantidadeEntrada entrada;
+  TADOQuery &cadProd = dm_.CadProd;
+  if (cadProd.Active() && !cadProd.IsEmpty()) entrada.PrecoVendaVarR = cadProd.FieldByName("PrecoVendaVarR").AsFloat();
+  TFrmQuantidade dialogo(entrada, parent ? parent : this);
+  ExecModal(dialogo);
+  return dialogo.Resultado();
+}
+
 // ---------------------------------------------------------------- item changes
 
 int TFrmMenu::ItemParaAlterar() {

@@ -2,9 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <ostream>
 
 #include "sale_fixture.h"
+
+// Texts in the failure messages as they read.
+inline void PrintTo(const QString &texto, std::ostream *os) { *os << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QStringList &textos, std::ostream *os) {
+  *os << '{' << textos.join(", ").toStdString() << '}';
+}
 
 class QDialog;
 class QLineEdit;
