@@ -67,8 +67,8 @@ TFrmConsultaPreco::TFrmConsultaPreco(TFrmMenu &menu) : QDialog(&menu), menu_(men
   DBGrid1 = new QTableWidget(0, 3, this);
   DBGrid1->setObjectName("DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Descrição", "Qtd. Estoque", "Preço"});
-  DBGrid1->setColumnWidth(0, 500);
-  DBGrid1->setColumnWidth(1, 70);
+  DBGrid1->setColumnWidth(0, 480);
+  DBGrid1->setColumnWidth(1, 90);
   DBGrid1->setColumnWidth(2, 150);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

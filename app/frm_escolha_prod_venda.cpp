@@ -123,6 +123,7 @@ TFrmEscolhaProdVenda::TFrmEscolhaProdVenda(TFrmMenu &menu) : QDialog(&menu), men
   auto *painel = new QWidget(Grupos);
   tiles_ = new QGridLayout(painel);
   tiles_->setSpacing(4);
+  tiles_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   Grupos->setWidget(painel);
   Grupos->setFixedHeight(4 * 44 + 16);  // four rows of tiles
   raiz->addWidget(Grupos);

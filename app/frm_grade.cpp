@@ -63,13 +63,18 @@ TFrmGrade::TFrmGrade(QWidget *parent) : QDialog(parent) {
   ST1->setHorizontalHeaderLabels({"Tamanho", "Qtd", "Validade"});
   ST1->verticalHeader()->hide();
   ST1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  for (int c = 0; c < 3; ++c) ST1->setColumnWidth(c, 64);
+  // The validity is read whole.
+  ST1->setColumnWidth(ColLote, 64);
+  ST1->setColumnWidth(ColQtd, 64);
+  ST1->setColumnWidth(ColValidade, 84);
+  // Tab leaves the grid for its buttons.
+  ST1->setTabKeyNavigation(false);
   ST1->setSelectionMode(QAbstractItemView::SingleSelection);
   ST1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                        QAbstractItemView::EditKeyPressed);
   ST1->setItemDelegate(new TDelegadoGrade(ST1, [this] { Descer(); }));
   ST1->installEventFilter(this);
-  ST1->setMinimumSize(220, 260);
+  ST1->setMinimumSize(240, 260);
 
   Label1 = new QLabel("Total de peças:", this);
   Label1->setObjectName("Label1");

@@ -572,7 +572,8 @@ void TFrmMenu::FormActivate() {
   try {
     LerPortas();
     DateTimePicker1->setDate(QDate::currentDate());
-    FocarCodigo();
+    // A product waiting for its quantity (after the batch window, say) keeps its entry.
+    if (DBEdit6->text().isEmpty() || focusWidget() != DBEdit8) FocarCodigo();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

@@ -57,6 +57,11 @@ TEST_F(GradeTest, PiecesPerBatchBecomeOneRowEachWithTheBatchInTheDescription) {
   EXPECT_EQ(lotes, (QStringList{"G 31/03/2027", "M 31/03/2027", "P 31/03/2027", ""})) << "by batch name";
   EXPECT_EQ(m.DBEdit8->text(), "5") << "the quantity field takes the total";
   EXPECT_EQ(m.focusWidget(), m.DBEdit8);
+  // The window becomes active again once the batch window is gone: the entry waits on.
+  QApplication::setActiveWindow(&m);
+  m.FormActivate();
+  EXPECT_EQ(m.DBEdit6->text(), "300");
+  EXPECT_EQ(m.DBEdit8->text(), "5");
   QTest::keyClick(m.DBEdit8, Qt::Key_Return);
   EXPECT_EQ(Itens(), (QStringList{"CAMISA G|3|10|30", "CAMISA P|2|10|20"})) << "the empty line M adds nothing";
   EXPECT_EQ(Linhas("select Lote, Operador from VendaDados order by CodigoItem"), (QStringList{"G|ADMIN", "P|ADMIN"}));
