@@ -172,6 +172,12 @@ TFimPull TPullProdutos::Executar(const TOpcoesPull &opcoes) {
     return Falhou("CDS Produto não aberto. Data: ", e);
   }
 
+  SincronizarProdutos(centrais, opcoes);
+  return TFimPull::fpConcluido;
+}
+
+void TPullProdutos::SincronizarProdutos(const std::vector<TRegistro> &centrais, const TOpcoesPull &opcoes) {
+  TADOQuery produto(&dm_.Database, "CadProdSinc");
   const std::size_t n = centrais.size();
   std::size_t c = 0;
   const QString escape = LikeEscapeClause();
@@ -218,5 +224,4 @@ TFimPull TPullProdutos::Executar(const TOpcoesPull &opcoes) {
       c = 0;
     }
   }
-  return TFimPull::fpConcluido;
 }

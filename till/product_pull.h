@@ -30,6 +30,8 @@ class TPullProdutos {
   // The pull. A failure while finding, updating or deleting a row raises (the window shows it
   // and stays open); a failure inserting a product is shown and skipped.
   TFimPull Executar(const TOpcoesPull &opcoes);
+  // Step of the pull that brings the shop's products in line with the central ones.
+  void SincronizarProdutos(const std::vector<TRegistro> &centrais, const TOpcoesPull &opcoes);
 
  private:
   TFimPull Falhou(const QString &prefixo, const std::exception &erro);

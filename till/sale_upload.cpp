@@ -96,22 +96,65 @@ std::string VendaEnvioJson(const TVendaENVIO &v) {
   return out;
 }
 
-QString FragmentoItem(int i, TADOQuery &item) {
+namespace {
+
+// The item's columns looked up once for all the sale's rows.
+struct ColunasItem {
+  explicit ColunasItem(TADOQuery &item)
+      : codigoVenda(item.FieldByName("CodigoVenda")), codigoProduto(item.FieldByName("CodigoProduto")),
+        descricao(item.FieldByName("Descricao")), quant(item.FieldByName("Quant")),
+        valorUnit(item.FieldByName("ValorUnit")), valorTotal(item.FieldByName("ValorTotal")),
+        data(item.FieldByName("Data")) {}
+  TField codigoVenda, codigoProduto, descricao, quant, valorUnit, valorTotal, data;
+};
+
+void Fragmento(QString &out, int i, const ColunasItem &c) {
   const QString n = QString::number(i);
-  const QString q = "\"";
-  auto s = [&](const char *c) { return item.FieldByName(c).AsString(); };
-  return " {" + q + "IDVenda:" + q + q + n + s("CodigoVenda") + q + "," + q + "CodigoVenda:" + n + q +
-         s("CodigoProduto") + q + "," + q + "Descricao:" + n + q + s("Descricao") + q + "," + q + "Quant:" + n + q +
-         s("Quant") + q + "," + q + "ValorUnit" + n + ":" + q + s("ValorUnit") + q + "," + q + "ValorTotal" + n +
-         ":" + q + s("ValorTotal") + q + "," + q + "Data:" + q + n + s("Data") + q + "}";
+  out += u" {\"IDVenda:\"\"";
+  out += n;
+  out += c.codigoVenda.AsString();
+  out += u"\",\"CodigoVenda:";
+  out += n;
+  out += u'"';
+  out += c.codigoProduto.AsString();
+  out += u"\",\"Descricao:";
+  out += n;
+  out += u'"';
+  out += c.descricao.AsString();
+  out += u"\",\"Quant:";
+  out += n;
+  out += u'"';
+  out += c.quant.AsString();
+  out += u"\",\"ValorUnit";
+  out += n;
+  out += u":\"";
+  out += c.valorUnit.AsString();
+  out += u"\",\"ValorTotal";
+  out += n;
+  out += u":\"";
+  out += c.valorTotal.AsString();
+  out += u"\",\"Data:\"";
+  out += n;
+  out += c.data.AsString();
+  out += u"\"}";
+}
+
+}  // namespace
+
+QString FragmentoItem(int i, TADOQuery &item) {
+  QString out;
+  Fragmento(out, i, ColunasItem(item));
+  return out;
 }
 
 QString TextoDaVenda(TADOQuery &venda, TADOQuery &itens, const QTime &agora) {
   if (itens.IsEmpty()) return {};
   QString texto = QString::fromStdString(VendaEnvioJson(VendaEnvioDe(venda, agora))) + "\r\n";
   texto += "QtdTot: " + QString::number(itens.RecordCount());
+  texto.reserve(texto.size() + itens.RecordCount() * 160);
+  const ColunasItem colunas(itens);
   int i = 0;
-  for (itens.First(); !itens.Eof(); itens.Next()) texto += FragmentoItem(++i, itens);
+  for (itens.First(); !itens.Eof(); itens.Next()) Fragmento(texto, ++i, colunas);
   return texto;
 }
 
