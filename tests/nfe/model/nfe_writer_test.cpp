@@ -30,7 +30,7 @@ std::string Juntar(const std::vector<std::string> &linhas) {
 class ValidadorXsd {
  public:
   explicit ValidadorXsd(const std::string &arquivo) {
-    const std::string caminho = (testsupport::SharedDir() / "schemas" / "PL_009_V4" / arquivo).string();
+    const std::string caminho = (testsupport::SchemasDir() / arquivo).string();
     xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
     schema_ = p ? xmlSchemaParse(p) : nullptr;
     if (p) xmlSchemaFreeParserCtxt(p);
@@ -108,7 +108,7 @@ TNFe NFCeUmItem() {
 }
 
 TEST_F(TNFeWTest, SampleDocumentsValidateAgainstTheOfficialSchema) {
-  ASSERT_TRUE(SchemaNFe().Carregado()) << "schema nfe_v4.00.xsd not found under " << testsupport::SharedDir();
+  ASSERT_TRUE(SchemaNFe().Carregado()) << "schema nfe_v4.00.xsd not found under " << testsupport::SchemasDir();
   const struct {
     const char *caso;
     TNFe (*amostra)();
