@@ -83,24 +83,21 @@ def services_table(folder):
         entries[key] = (r["url"], op["wsdl_operation"], op["soap_method"])
 
     def authority_of(uf, model):
-        a = authorities[uf]["nfe55_authority" if model == "55" else "nfce65_authority"]
-        return a
+        return authorities[uf]["nfe55_authority" if model == "55" else "nfce65_authority"]
 
     def register_key(entries):
         return next((k for k in entries if k.startswith("NfeConsultaCadastro_")), None)
 
     # The register query of an NFC-e configuration reads the model-65 section; it answers from model 55's service.
+    # Here the NFC-e authorities' own sections get it; the states redirected to SVRS get it in write-out below.
     for uf in UFS + ["SVRS"]:
+        if uf != "SVRS" and authority_of(uf, "65") != uf:
+            continue
         for env, _ in ENVS:
-            auth55 = authority_of(uf, "55") if uf in authorities else uf
-            nfe = sections.get((auth55, "55", env), {})
+            nfe = sections.get((authority_of(uf, "55") if uf in authorities else uf, "55", env), {})
             rk = register_key(nfe)
-            if rk is None:
-                continue
-            own65 = uf if uf == "SVRS" or authority_of(uf, "65") == uf else None
-            if own65:
-                target = sections.setdefault((own65, "65", env), {})
-                target.setdefault(rk, nfe[rk])
+            if rk is not None:
+                sections.setdefault((uf, "65", env), {}).setdefault(rk, nfe[rk])
 
     # Namespace and action sections: the standard ones follow SVRS; an authority that differs gets its own.
     standard = {}
@@ -113,18 +110,15 @@ def services_table(folder):
 
     named = {}  # section name -> {key: value}
 
-    def place(base, suffix, values):
-        """The name of a namespace or action section holding `values`: the standard one when it agrees."""
-        std = {k: v for k, v in values.items()}
-        name = base + suffix
+    def place(name, values):
+        """`name` when the section of that name can hold `values` (no key with another value), else None."""
         existing = named.setdefault(name, {})
-        for k, v in std.items():
-            if existing.get(k, v) != v:
-                return None
-        existing.update(std)
+        if any(existing.get(k, v) != v for k, v in values.items()):
+            return None
+        existing.update(values)
         return name
 
-    links = {}  # (auth, model) -> (wsdl section, soap section)
+    links = {}  # (auth, model, env) -> (wsdl section, soap section)
     for (auth, model, env), entries in sorted(sections.items()):
         wsdl_values = {k: ns(w) for k, (_, w, _m) in entries.items()}
         soap_values = {k: ns(w) + "/" + m for k, (_, w, m) in entries.items()}
@@ -140,11 +134,8 @@ def services_table(folder):
             variants = ["_BA", "_BA_" + letter]
 
         def choose(kind, values, is_std):
-            if is_std:
-                return place(kind, "", values)
-            for v in variants:
-                name = place(kind, v, values)
-                if name:
+            for name in [kind] if is_std else [kind + v for v in variants]:
+                if place(name, values):
                     return name
             fail("no section name for %s %s %s" % (kind, auth, model))
 
