@@ -2,7 +2,7 @@
 """Checks dumped PIX API bodies against the Central Bank's OpenAPI schemas, or prints one of its examples as JSON.
 
   pix_openapi.py check <openapi.yaml> <folder>   every "<n>-<Schema>.json" of the folder against that schema
-  pix_openapi.py example <openapi.yaml> <name>   the value of components/examples/<name>, compact JSON
+  pix_openapi.py example <openapi.yaml> <name>...  {"<name>": value, ...} of components/examples, references resolved
 """
 import json
 import pathlib
@@ -32,12 +32,32 @@ def check(doc, folder):
     return 1 if failures or not files else 0
 
 
+def resolve(doc, value):
+    """Examples that point at other examples ({"allOf": [{"$ref": ...}]}) become those examples."""
+    if isinstance(value, dict):
+        if "allOf" in value and len(value) == 1:
+            merged = {}
+            for part in value["allOf"]:
+                merged.update(resolve(doc, part))
+            return merged
+        if "$ref" in value and len(value) == 1:
+            node = doc
+            for step in value["$ref"].lstrip("#/").split("/"):
+                node = node[step]
+            return resolve(doc, node)
+        return {k: resolve(doc, v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [resolve(doc, v) for v in value]
+    return value
+
+
 def main():
-    mode, spec, arg = sys.argv[1], sys.argv[2], sys.argv[3]
+    mode, spec = sys.argv[1], sys.argv[2]
     doc = load(spec)
     if mode == "check":
-        return check(doc, arg)
-    print(json.dumps(doc["components"]["examples"][arg]["value"], ensure_ascii=False, separators=(",", ":")))
+        return check(doc, sys.argv[3])
+    examples = {name: resolve(doc, doc["components"]["examples"][name]["value"]) for name in sys.argv[3:]}
+    print(json.dumps(examples, ensure_ascii=False, separators=(",", ":")))
     return 0
 
 
