@@ -7,14 +7,33 @@
 import json
 import pathlib
 import sys
+import warnings
 
 import jsonschema
 import yaml
 
 
+def unslash(node):
+    """A few patterns are written as JavaScript literals ("/^\\d{11}$/"); the slashes are not part of the regex."""
+    if isinstance(node, dict):
+        for key, value in node.items():
+            if key == "pattern" and isinstance(value, str) and len(value) > 2 and value[0] == "/" and value[-1] == "/":
+                node[key] = value[1:-1]
+            else:
+                unslash(value)
+    elif isinstance(node, list):
+        for value in node:
+            unslash(value)
+
+
 def load(spec):
     with open(spec, encoding="utf-8") as f:
-        return yaml.safe_load(f)
+        doc = yaml.safe_load(f)
+    unslash(doc)
+    # DadosRecebedor also lists the address fields as required on the charge itself; the same list, where it
+    # belongs, sits inside "recebedor", so the outer one is dropped.
+    doc["components"]["schemas"]["DadosRecebedor"].pop("required", None)
+    return doc
 
 
 def check(doc, folder):
@@ -52,6 +71,7 @@ def resolve(doc, value):
 
 
 def main():
+    warnings.simplefilter("ignore", DeprecationWarning)
     mode, spec = sys.argv[1], sys.argv[2]
     doc = load(spec)
     if mode == "check":

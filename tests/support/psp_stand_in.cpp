@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -121,7 +122,8 @@ PspStandIn::PspStandIn(PspStandInOptions options) : options_(std::move(options))
   TlsServerOptions o;
   o.Cert = Certs().ServerPem;
   o.Key = Certs().ServerKey;
-  if (options_.DemandClientCert) o.ClientCa = Certs().CaPem;
+  if (options_.DemandClientCert || options_.AskClientCert) o.ClientCa = Certs().CaPem;
+  o.ClientCertOptional = !options_.DemandClientCert;
   o.Handler = [this](const TlsRequest &r) { return Responder(r); };
   server_ = std::make_unique<TlsServer>(o);
 }
@@ -277,7 +279,8 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
   std::string auth = r.Header("Authorization");
   std::string bearer = Lower(auth.substr(0, 7)) == "bearer " ? auth.substr(7) : std::string();
   auto t = state_->Tokens.find(bearer);
-  if (t == state_->Tokens.end() || t->second.Revogado || std::chrono::steady_clock::now() > t->second.Expira) {
+  bool aceito = std::find(options_.AcceptedTokens.begin(), options_.AcceptedTokens.end(), bearer) != options_.AcceptedTokens.end();
+  if (!aceito && (t == state_->Tokens.end() || t->second.Revogado || std::chrono::steady_clock::now() > t->second.Expira)) {
     Json p = Problema(401, "AcessoNegado", "Token ausente, inválido ou expirado");
     Dump("Problema", p.dump());
     return JsonReply(401, p);
@@ -334,10 +337,12 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
     cob["revisao"] = 0;
     int64_t locId = state_->ProximoLoc++;
     std::string location = "127.0.0.1/qr/v2/" + Aleatorio(32);
-    cob["loc"] = Json{{"id", locId}, {"location", location}, {"tipoCob", v ? "cobv" : "cob"}, {"criacao", Agora()}};
-    if (!v) cob["location"] = location;
+    cob["loc"] = Json{{"id", locId}, {"txid", txid}, {"location", location}, {"tipoCob", v ? "cobv" : "cob"}, {"criacao", Agora()}};
+    cob["location"] = location;
     cob["status"] = "ATIVA";
-    if (v) cob["recebedor"] = Json{{"cnpj", "12345678000195"}, {"nome", "LOJA TESTE"}};
+    if (v)
+      cob["recebedor"] = Json{{"cnpj", "12345678000195"}, {"nome", "LOJA TESTE"}, {"logradouro", "Rua das Flores, 10"},
+                              {"cidade", "São Paulo"}, {"uf", "SP"}, {"cep", "01310100"}};
     cob["pixCopiaECola"] = "00020101021226830014br.gov.bcb.pix2561" + location + "5204000053039865802BR5910LOJA TESTE6009SAO PAULO62070503***6304ABCD";
     store[txid] = cob;
     state_->UltimoTxId = txid;
@@ -347,7 +352,7 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
       out.erase("pixCopiaECola");
       out[options_.CopiaEColaKey] = cob["pixCopiaECola"];
     }
-    return JsonReply(options_.CreatedStatus, out);
+    return JsonReply(v ? options_.CobVCreatedStatus : options_.CobCreatedStatus, out);
   }
   if ((cobRes || res == "cobv") && method == "PATCH" && seg.size() == 2) {
     bool v = res == "cobv";
@@ -411,7 +416,7 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
       d["status"] = "EM_PROCESSAMENTO";
       devs.push_back(d);
       Dump("Devolucao", d.dump());
-      return JsonReply(options_.CreatedStatus, d);
+      return JsonReply(options_.RefundCreatedStatus, d);
     }
     if (method == "GET") {
       for (auto &d : devs)

@@ -19,9 +19,12 @@ struct PspStandInOptions {
   std::string ClientId = "cliente-teste", ClientSecret = "segredo-teste";
   int TokenLifetime = 3600;  // seconds, as "expires_in"
   bool DemandClientCert = false;  // TLS handshake refused without a certificate of the test CA
+  bool AskClientCert = false;     // a certificate is asked for but a client without one is served
+  std::vector<std::string> AcceptedTokens;  // bearer tokens valid without the token service (sandbox tokens)
   // The key "brcode" (Sicoob) or "textoImagemQRcode" (Banco do Brasil, version 1) in place of "pixCopiaECola".
   std::string CopiaEColaKey = "pixCopiaECola";
-  int CreatedStatus = 201;  // some banks answer PUT with 200
+  // Some banks answer a PUT with 200.
+  int CobCreatedStatus = 201, CobVCreatedStatus = 201, RefundCreatedStatus = 201;
   // Folder that receives every JSON body as "<n>-<Schema>.json" for the OpenAPI check; empty: none.
   std::filesystem::path DumpDir;
 };
