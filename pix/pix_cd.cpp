@@ -325,7 +325,7 @@ TVUDiPSP::TVUDiPSP()
 
 TVUDiPSP::~TVUDiPSP() {
   if (fVUDiPixCD && fVUDiPixCD->fPSP == this) {
-    fVUDiPixCD->RegistrarLog("Removendo PSP: " + ClassName() + ", Nome: " + Name);
+    fVUDiPixCD->RegistrarLog("Removendo PSP: " + fNomeClasse + ", Nome: " + Name);
     fVUDiPixCD->fPSP = nullptr;
   }
 }
@@ -334,6 +334,7 @@ void TVUDiPSP::VUDiPixCD(TVUDiPixCD *cd) {
   if (cd == fVUDiPixCD) return;
   TVUDiPixCD *old = fVUDiPixCD;
   fVUDiPixCD = cd;
+  fNomeClasse = ClassName();
   if (old && old->fPSP == this) old->PSP(nullptr);
   if (cd) cd->PSP(this);
 }

@@ -237,6 +237,7 @@ class TVUDiPSP {
   bool TransmitirUmaVez(const std::string &AMethod, std::string &url, bool crossOrigin);
 
   TVUDiPixCD *fVUDiPixCD = nullptr;
+  std::string fNomeClasse;  // taken when linked: a destructor no longer knows its final class
   std::string fChavePIX;
   TVUDiPIXTipoChave fTipoChave = TVUDiPIXTipoChave::tchNenhuma;
   std::string fClientID, fClientSecret, fk1, fk2;
