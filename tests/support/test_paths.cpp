@@ -24,6 +24,10 @@ fs::path SharedDir() {
   return FromEnv("PDV_SHARED_DIR", beside);
 }
 
+fs::path ReferenceDataDir() { return SourceDir() / "dfe" / "data"; }
+
+fs::path SchemasDir() { return ReferenceDataDir() / "schemas" / "PL_009_V4"; }
+
 fs::path ArtifactDir() {
   fs::path dir = FromEnv("PDV_ARTIFACT_DIR", PDV_DEFAULT_ARTIFACT_DIR);
   fs::create_directories(dir);
