@@ -1,6 +1,8 @@
 // Each bank provider against the PSP stand-in: charge created, paid, polled to CONCLUIDA and refunded; bodies schema-valid.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -437,4 +439,34 @@ TEST(PixProviders, ItauCertificateRequestGoesWithoutClientMaterialInProduction) 
   } catch (const EVUDiPSPException &e) {
     EXPECT_STREQ(e.what(), "Propriedade VUDiPixCD.DadosAutomacao.NomeAplicacao não atribuida");
   }
+}
+
+TEST(PixProviders, PeriodsOfReceivedPixAsEachBankReadsThem) {
+  // A machine at UTC-3: Banco do Brasil reads the period in UTC, Santander without milliseconds.
+  const char *antes = std::getenv("TZ");
+  std::string tzAntes = antes ? antes : "";
+  setenv("TZ", "America/Sao_Paulo", 1);
+  tzset();
+  PspStandInOptions o;
+  o.ApiPrefixes = {"/pix/v1", "/api/v1/sandbox"};
+  PspStandIn stand(o);
+  TVUDiPixCD cd;
+  ConfigurarComponente(cd);
+  auto bb = Credenciais(std::make_unique<TVUDiPSPBancoDoBrasil>());
+  bb->Hosts.APIHomologacao = bb->Hosts.OAuthHomologacao = stand.Url();
+  bb->VUDiPixCD(&cd);
+  EXPECT_TRUE(bb->epPix().ConsultarPixRecebidos(EncodeDateTime(2024, 1, 1, 10, 0, 0), EncodeDateTime(2024, 1, 1, 22, 30, 0)));
+  EXPECT_EQ(stand.Requests().back().Path,
+            "/pix/v1/pix?inicio=2024-01-01T13%3A00%3A00.000Z&fim=2024-01-02T01%3A30%3A00.000Z&paginacao.itensPorPagina=100");
+  auto st = Credenciais(std::make_unique<TVUDiPSPSantander>());
+  st->Hosts.Sandbox = stand.Url();
+  st->VUDiPixCD(&cd);
+  EXPECT_TRUE(st->epPix().ConsultarPixRecebidos(EncodeDateTime(2024, 1, 1, 10, 0, 0, 250), EncodeDateTime(2024, 1, 2)));
+  EXPECT_EQ(stand.Requests().back().Path,
+            "/api/v1/sandbox/pix?inicio=2024-01-01T10%3A00%3A00Z&fim=2024-01-02T00%3A00%3A00Z&paginacao.itensPorPagina=100");
+  if (antes)
+    setenv("TZ", tzAntes.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
