@@ -14,5 +14,3 @@ void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
 void TFrmMenu::MudarValorClick() { NaoDisponivel("Mudar Valor"); }
 void TFrmMenu::HistoricoProdutosClick() { NaoDisponivel("Historico de produtos - cliente"); }
-void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
-void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
