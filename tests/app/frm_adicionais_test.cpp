@@ -170,3 +170,26 @@ TEST_F(AdicionaisTest, CtrlHAttachesAddOnsOfTheGroupToTheCurrentItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdicionaisTest, WithoutQtdTxtTheFileErrorShowsAndNothingCanBePicked) {
+  Vender();
+  Ok(3);
+  QueueModal([&](QDialog &d) {
+    auto &janela = static_cast<TFrmAdicionais &>(d);
+    janela.show();
+    EXPECT_EQ(janela.QTD->text(), "0");
+    DuploClique(janela.DBGrid1, 0);
+    EXPECT_EQ(janela.QTD2->text(), "0");
+    QTest::mouseClick(janela.Button1, Qt::LeftButton);
+    return janela.result();
+  });
+  Digitar("70");
+  ASSERT_EQ(Mensagens().size(), 3);
+  EXPECT_TRUE(Mensagens()[1].startsWith("Não foi possível abrir o arquivo")) << Mensagens()[1].toStdString();
+  EXPECT_EQ(Mensagens()[2], "Quantidade máxima de itens atingida");
+  EXPECT_EQ(Itens(), QStringList{"HAMBURGUER|1|20|20"});
+}
+
+}  // namespace
