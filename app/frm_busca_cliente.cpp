@@ -148,6 +148,7 @@ void TFrmBuscaClienteVendas::showEvent(QShowEvent *event) {
 
 void TFrmBuscaClienteVendas::FormShow() {
   confirmando_ = false;
+  EDTBuscaVendedor->clear();
   dm_.AbrirConsumidor(false);
   TDM1::Reopen(dm_.Bairro, "Select * from Bairro order by Bairro");
   CarregarVendedores();
@@ -525,6 +526,10 @@ void TFrmIndicaVend::Escolher(int linha) {
   TADOQuery &venda = dm_.Venda;
   if (linha < 0 || linha >= dm_.CadFunc.RecordCount() || !venda.Active() || venda.IsEmpty()) return;
   dm_.CadFunc.SetRecNo(linha + 1);
+  if (DBGrid1->currentRow() != linha) {
+    const QSignalBlocker bloqueio(DBGrid1);
+    DBGrid1->setCurrentCell(linha, 0);
+  }
   if (!Editando(venda)) venda.Edit();
   venda.FieldByName("Vendedor").SetAsString(dm_.CadFunc.FieldByName("Nome").AsString());
   const Currency comissao = dm_.CadFunc.FieldByName("Comissao").AsCurrency();
