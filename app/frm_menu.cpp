@@ -836,7 +836,10 @@ bool TFrmMenu::FormKeyDown(QKeyEvent *event) {
     for (QAction *a : PopupMenu1->actions()) {
       if (a->shortcut() == tecla) {
         // "Ordenar Por" is a hidden item that still answers its key.
-        if (a->isEnabled() && (a->isVisible() || a == OrdenarPor1)) a->trigger();
+        if (a == OrdenarPor1)
+          Dispatch(&TFrmMenu::O1Click);
+        else if (a->isEnabled() && a->isVisible())
+          a->trigger();
         return true;
       }
     }

@@ -118,7 +118,6 @@ void TFrmMenu::CriarComandos() {
       lk->addWidget(Label103, 2, 4);
     }
   }
-  connect(OrdenarPor1, &QAction::triggered, this, [this] { Dispatch(&TFrmMenu::O1Click); });
 }
 
 void TFrmMenu::SpeedButton3Click() {
