@@ -344,7 +344,7 @@ class TFrmMenu : public QMainWindow {
   void SpeedButton9Click();       // "Configurar NFCE"
   void SpeedPixClick();           // "Configurar PIX"
   void ButtonConfTransmClick();   // "Configurar Transm."
-  void O1Click();                 // Ctrl+O "Ordenar Por"
+  virtual void O1Click();         // Ctrl+O "Ordenar Por"
   // The settings windows' check: the operator's ExcluirLimpar, else the approval of a user who has it.
   bool ConfiguracaoLiberada();
   // Windows of later libraries opened by the settings buttons; set by the program at start-up.
