@@ -14,7 +14,11 @@
 
 #include "app/frm_busca_cliente.h"
 #include "data/dm1.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
 #include "sale_fixture.h"
+#include "support/test_certificates.h"
+#include "support/tls_server.h"
 
 namespace {
 
@@ -149,6 +153,39 @@ TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {
     EXPECT_EQ(Mensagens().last(), "Processo concluido com sucesso");
     h->close();
   }
+}
+
+TEST_F(CadCliTest, TheCEPLookupFillsTheAddressOrSaysNoneWasFound) {
+  Vender();
+  TlsServerOptions o;
+  o.Cert = Certs().ServerPem;
+  o.Key = Certs().ServerKey;
+  o.Handler = [](const TlsRequest &r) {
+    TlsReply a;
+    a.ContentType = "application/json";
+    a.Body = r.Path == "/ws/87013000/json/"
+                 ? R"({"cep":"87013-000","logradouro":"Avenida Brasil","bairro":"Zona 01","localidade":"Maringá",)"
+                   R"("uf":"PR","ibge":"4115200"})"
+                 : R"({"erro": true})";
+    return a;
+  };
+  TlsServer servidor(o);
+  IniFile ini(ChangeProgramExt(".ini"));
+  ini.WriteString("CEP", "URL", servidor.Url("/ws"));
+  ini.WriteString("CEP", "CA", Certs().CaPem.string());
+  TFrmCadCli &w = Novo();
+  w.EdtCEP->setText("87013-000");
+  QTest::mouseClick(w.BtnBuscar, Qt::LeftButton);
+  EXPECT_EQ(Texto(w, "Endereco")->text(), "Avenida Brasil");
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("Bairro"))->currentText(), "Zona 01");
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("UF"))->currentText(), "PR");
+  EXPECT_EQ(Texto(w, "Cidade")->text(), "Maringá");
+  EXPECT_EQ(Texto(w, "CodCidade")->text(), "4115200");
+  Ok();
+  w.EdtCEP->setText("11111-111");
+  QTest::mouseClick(w.BtnBuscar, Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), QStringList{"Nenhum Endereço encontrado"});
+  EXPECT_EQ(Texto(w, "Cidade")->text(), "Maringá") << "the record stays as it was";
 }
 
 }  // namespace
