@@ -89,7 +89,7 @@ void TFrmMenu::CriarComandos() {
   cartao->addWidget(ButBuscaCartao);
   connect(ButBuscaCartao, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::ButBuscaCartaoClick); });
   lg->addLayout(cartao, 0, 3, 3, 1);
-  grade->addWidget(grupo, 13, 0, 1, 4);
+  grade->addWidget(grupo, grade->rowCount(), 0, 1, 4);  // below whatever the page holds already
 
   // The shortcut panel beside the sale page, opened from the caption under the key legends.
   QWidget *pagina = PageControl2->widget(0);

@@ -32,6 +32,7 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
     dados.SetRecNo(atual);
     grade->setCurrentCell(atual - 1, 0);
   }
+  grade->resizeColumnsToContents();
 }
 
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome) {
@@ -42,6 +43,7 @@ QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char 
   grade->setSelectionBehavior(QAbstractItemView::SelectRows);
   grade->setSelectionMode(QAbstractItemView::SingleSelection);
   grade->verticalHeader()->hide();
+  grade->horizontalHeader()->setStretchLastSection(true);
   return grade;
 }
 
