@@ -15,7 +15,5 @@ void TFrmMenu::MudarValorTotalClick() { NaoDisponivel("Mudar valor total (quant.
 void TFrmMenu::MudarQuantidadeClick() { NaoDisponivel("Mudar Quantidade"); }
 void TFrmMenu::AdicionaisClick() { NaoDisponivel("Adicionais"); }
 void TFrmMenu::ConsultaPrecosClick() { NaoDisponivel("Consulta de preços"); }
-void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
-void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
 // Made and shown by the first show; silent until they land, since the till works without them.
 void TFrmMenu::CriarGrade() {}
