@@ -353,7 +353,8 @@ class TFrmMenu : public QMainWindow {
   virtual void O1Click();         // Ctrl+O "Ordenar Por"
   // The settings windows' check: the operator's ExcluirLimpar, else the approval of a user who has it.
   bool ConfiguracaoLiberada();
-  // Windows of later libraries opened by the settings buttons; set by the program at start-up.
+  // Windows of later libraries opened by the settings buttons; set by the program at start-up
+  // ("Configurar Transm." opens ConfigurarTransmissao when no other window is set).
   std::function<void()> AbrirConfigNFCe, AbrirConfigPix, AbrirConfigTransm;
   // The prepaid-card look-up of the payment library (loads the card, or says it was not found).
   std::function<bool(const QString &numero)> BuscarCartaoPrePago;

@@ -210,8 +210,10 @@ void TFrmMenu::SpeedPixClick() {
 
 void TFrmMenu::ButtonConfTransmClick() {
   if (!ConfiguracaoLiberada()) return;
-  if (!AbrirConfigTransm) return NaoDisponivel("Configurar Transm.");
-  AbrirConfigTransm();
+  if (AbrirConfigTransm)
+    AbrirConfigTransm();
+  else
+    ConfigurarTransmissao();
 }
 
 void TFrmMenu::O1Click() { CaixaAberto(); }
