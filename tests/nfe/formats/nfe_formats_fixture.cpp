@@ -242,7 +242,7 @@ void PreencherItem(TNFe &nfe, int n) {
   ar->nCano = "CANO1";
   ar->descr = "PISTOLA";
   TComb &c = p.comb;
-  c.cProdANP = 320102001;
+  c.cProdANP = 210203001;
   c.pMixGN = C(1.5);
   c.descANP = "GASOLINA C COMUM";
   c.pGLP = C(10);
@@ -333,13 +333,9 @@ void PreencherItem(TNFe &nfe, int n) {
   imp.PIS.CST = TpcnCstPis::pis99;
   imp.PIS.vBC = C(10.5);
   imp.PIS.pPIS = C(1.65);
-  imp.PIS.qBCProd = C(2);
-  imp.PIS.vAliqProd = C(0.5);
   imp.PIS.vPIS = C(0.17);
   imp.PISST.vBc = C(10.5);
   imp.PISST.pPis = C(1.65);
-  imp.PISST.qBCProd = C(1);
-  imp.PISST.vAliqProd = C(0.1);
   imp.PISST.vPIS = C(0.17);
   imp.PISST.indSomaPISST = TIndSomaPISST::ispPISSTCompoe;
   imp.COFINS.CST = TpcnCstCofins::cof01;
@@ -348,11 +344,11 @@ void PreencherItem(TNFe &nfe, int n) {
   imp.COFINS.vCOFINS = C(0.8);
   imp.COFINSST.vBC = C(10.5);
   imp.COFINSST.pCOFINS = C(7.6);
-  imp.COFINSST.qBCProd = C(1);
-  imp.COFINSST.vAliqProd = C(0.2);
   imp.COFINSST.vCOFINS = C(0.8);
   imp.COFINSST.indSomaCOFINSST = TIndSomaCOFINSST::iscCOFINSSTNaoCompoe;
   TISSQN &is = imp.ISSQN;
+  // The XML carries either the ICMS group or the ISSQN one: services on the even items.
+  if (n % 2 == 1) return;
   is.vBC = C(100);
   is.vAliq = C(5);
   is.vISSQN = C(5);
@@ -370,7 +366,10 @@ void PreencherItem(TNFe &nfe, int n) {
   is.nProcesso = "PROC1";
   is.indIncentivo = TpcnindIncentivo::iiNao;
 
-  TIBSCBSSel &t = imp.IBSCBSSel;
+}
+
+void PreencherReformaItem(TDetCollectionItem &det, int n) {
+  TIBSCBSSel &t = det.Imposto.IBSCBSSel;
   t.CST = 200;
   t.cClassTrib = 200001;
   t.indPerecimento = TindPerecimento::tipPercimento;
@@ -617,7 +616,10 @@ void PreencherFechamento(TNFe &nfe) {
 TNFe DocumentoCompleto(int itens) {
   TNFe nfe;
   PreencherCabecalho(nfe);
-  for (int n = 1; n <= itens; ++n) PreencherItem(nfe, n);
+  for (int n = 1; n <= itens; ++n) {
+    PreencherItem(nfe, n);
+    PreencherReformaItem(nfe.Det[n - 1], n);
+  }
   PreencherFechamento(nfe);
   TNFeW w(nfe);
   w.GerarXml();
