@@ -287,6 +287,7 @@ void TNFeW::GerarPag() {
       g.wGrupo("card", v400 ? "YA04" : "");  // before 4.00 the card shares the YA record
       Campo(g, K::tcStr, "YA04a", "tpIntegra", 1, 1, 1, TpIntegraParaTexto(p->tpIntegra),
                "Tipo de Integração para pagamento");
+      if (!v400) g.gtCampo("Card", TpIntegraParaTexto(p->tpIntegra));  // the TXT field of 3.10
       Campo(g, K::tcStr, "YA05", "CNPJ", 14, 14, 0, p->CNPJ, "CNPJ(MF)");
       Campo(g, K::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoParaTexto(p->tBand), "Bandeira da Operadora de Cartão");
       Campo(g, K::tcStr, "YA07", "cAut", 1, 128, 0, p->cAut, "Número da Autorização");
