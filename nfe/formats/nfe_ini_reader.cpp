@@ -96,6 +96,7 @@ int Hex(char c) {
 
 // "\xHH" stands for the character of that code in the ANSI code page.
 std::string DecodificarEscapes(const std::string &texto) {
+  if (texto.find("\\x") == std::string::npos && texto.find("\\X") == std::string::npos) return texto;
   std::string r;
   r.reserve(texto.size());
   for (size_t i = 0; i < texto.size(); ++i) {

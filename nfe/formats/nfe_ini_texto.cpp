@@ -1,6 +1,8 @@
 // The in-memory INI text of the NF-e INI form.
 #include "nfe/formats/nfe_ini_texto.h"
 
+#include <cstdint>
+
 namespace {
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0'; }
@@ -20,15 +22,27 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
   return true;
 }
 
-void Minusculas(std::string_view s, std::string &saida) {
-  saida.assign(s);
-  for (char &c : saida) c = Minuscula(c);
+}  // namespace
+
+size_t TNFeIniTexto::HashSemCaixa::operator()(std::string_view s) const noexcept {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the lower-case bytes
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(Minuscula(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
 }
 
-}  // namespace
+bool TNFeIniTexto::IgualSemCaixa::operator()(std::string_view a, std::string_view b) const noexcept {
+  return IguaisSemCaixa(a, b);
+}
 
 TNFeIniTexto TNFeIniTexto::Analisar(std::string_view texto) {
   TNFeIniTexto ini;
+  size_t secoes = 0;
+  for (size_t p = texto.find('['); p != std::string_view::npos; p = texto.find('[', p + 1)) ++secoes;
+  ini.indice_.reserve(secoes);
+  ini.secoes_.reserve(secoes);
   Secao_ *atual = nullptr;
   size_t inicio = 0;
   while (inicio <= texto.size()) {
@@ -39,11 +53,9 @@ TNFeIniTexto TNFeIniTexto::Analisar(std::string_view texto) {
     if (linha.empty() || linha.front() == ';') continue;
     if (linha.front() == '[' && linha.back() == ']') {
       std::string_view nome = Aparar(linha.substr(1, linha.size() - 2));
-      std::string chave;
-      Minusculas(nome, chave);
-      auto it = ini.indice_.find(chave);
+      auto it = ini.indice_.find(nome);
       if (it == ini.indice_.end()) {
-        ini.indice_.emplace(std::move(chave), ini.secoes_.size());
+        ini.indice_.emplace(std::string(nome), ini.secoes_.size());
         ini.secoes_.push_back(Secao_{std::string(nome), {}});
         atual = &ini.secoes_.back();
       } else {
@@ -69,18 +81,26 @@ TNFeIniTexto TNFeIniTexto::Analisar(std::string_view texto) {
 }
 
 const TNFeIniTexto::Secao_ *TNFeIniTexto::Secao(std::string_view secao) const {
-  Minusculas(secao, chaveBusca_);
-  auto it = indice_.find(chaveBusca_);
-  return it == indice_.end() ? nullptr : &secoes_[it->second];
+  if (temUltima_ && secao == ultimaSecao_) return &secoes_[ultimoIndice_];
+  auto it = indice_.find(secao);
+  if (it == indice_.end()) return nullptr;
+  ultimaSecao_.assign(secao);
+  ultimoIndice_ = it->second;
+  temUltima_ = true;
+  return &secoes_[it->second];
 }
 
 TNFeIniTexto::Secao_ &TNFeIniTexto::SecaoParaEscrita(std::string_view secao) {
-  Minusculas(secao, chaveBusca_);
-  auto it = indice_.find(chaveBusca_);
-  if (it != indice_.end()) return secoes_[it->second];
-  indice_.emplace(chaveBusca_, secoes_.size());
-  secoes_.push_back(Secao_{std::string(secao), {}});
-  return secoes_.back();
+  if (temUltima_ && secao == ultimaSecao_) return secoes_[ultimoIndice_];
+  auto it = indice_.find(secao);
+  if (it == indice_.end()) {
+    it = indice_.emplace(std::string(secao), secoes_.size()).first;
+    secoes_.push_back(Secao_{std::string(secao), {}});
+  }
+  ultimaSecao_.assign(secao);
+  ultimoIndice_ = it->second;
+  temUltima_ = true;
+  return secoes_[it->second];
 }
 
 const std::string *TNFeIniTexto::Valor(std::string_view secao, std::string_view chave) const {

@@ -36,7 +36,19 @@ class TNFeIniTexto {
   const Secao_ *Secao(std::string_view secao) const;
   Secao_ &SecaoParaEscrita(std::string_view secao);
 
+  // Names hashed and compared without regard to case, looked up without a copy.
+  struct HashSemCaixa {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept;
+  };
+  struct IgualSemCaixa {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
   std::vector<Secao_> secoes_;
-  std::unordered_map<std::string, size_t> indice_;  // lower-case name -> position
-  mutable std::string chaveBusca_;
+  std::unordered_map<std::string, size_t, HashSemCaixa, IgualSemCaixa> indice_;  // name -> position
+  // The form reads and writes a section's keys one after the other: the last one is remembered.
+  mutable std::string ultimaSecao_;
+  mutable size_t ultimoIndice_ = 0;
+  mutable bool temUltima_ = false;
 };

@@ -27,7 +27,24 @@ bool LerInteiro(std::string_view s, int &valor) {
 }  // namespace
 
 std::string IniDecimal(double valor) { return FloatToStrBR(valor); }
-std::string IniValor(Currency valor) { return FloatToStrBR(valor.ToDouble()); }
+// Exact on the four decimals, as the general form of the amount's value gives it up to 15 digits.
+std::string IniValor(Currency valor) {
+  const int64_t raw = valor.Raw();
+  if (raw <= -1'000'000'000'000'000 || raw >= 1'000'000'000'000'000) return FloatToStrBR(valor.ToDouble());
+  const uint64_t absoluto = raw < 0 ? static_cast<uint64_t>(-raw) : static_cast<uint64_t>(raw);
+  std::string s = raw < 0 ? "-" : "";
+  s += std::to_string(absoluto / 10000);
+  uint64_t fracao = absoluto % 10000;
+  if (fracao != 0) {
+    char casas[5] = {static_cast<char>('0' + fracao / 1000), static_cast<char>('0' + fracao / 100 % 10),
+                     static_cast<char>('0' + fracao / 10 % 10), static_cast<char>('0' + fracao % 10), 0};
+    int n = 4;
+    while (casas[n - 1] == '0') --n;
+    s += ',';
+    s.append(casas, static_cast<size_t>(n));
+  }
+  return s;
+}
 std::string IniDataHora(DfeDateTime valor) { return DateTimeToStr(valor.ToDateTime()); }
 std::string IniData(DfeDateTime valor) { return FormatDateTime("dd/mm/yyyy", valor.ToDateTime()); }
 std::string IniDataHoraCompleta(DfeDateTime valor) {
