@@ -19,10 +19,10 @@
 
 #include "app/frm_menu.h"
 #include "app/frm_quantidade.h"
+#include "app/grade.h"
 #include "app/item_pricing.h"
 #include "app/modal.h"
 #include "app/upper_edit.h"
-#include "app/wheel_arrows.h"
 #include "data/dm1.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
@@ -203,7 +203,7 @@ TFrmEscolhaProdVenda::TFrmEscolhaProdVenda(TFrmMenu &menu) : QDialog(&menu), men
               cadProd.SetRecNo(linha + 1);
           }));
 
-  ConverterRodaEmSetas(this);
+  RodaComoSetas();
   try {
     CarregarGrupos();
     Listar("Select top 500 * from Cad_prod where TipoProduto <> :PAR1", {QString::fromUtf8(SemMateria)});
