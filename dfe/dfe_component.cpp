@@ -92,6 +92,7 @@ void TVUDiDFe::Preparar() {
   ssl.SetTimeOut(c.WebServices().TimeOut());
   ssl.SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
   ssl.SetSSLType(c.WebServices().SSLType());
+  ssl.SetCABundle(c.WebServices().CABundle());
   ssl.SetSSLCryptLib(c.Geral().SSLCryptLib());
   ssl.SetSSLHttpLib(c.Geral().SSLHttpLib());
   ssl.SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());

@@ -40,10 +40,7 @@ std::string Pfx() {
 }
 
 std::filesystem::path Schemas() {
-  const char *env = std::getenv("PDV_SHARED_DIR");
-  std::filesystem::path shared = env && *env ? std::filesystem::path(env)
-                                             : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / ".." / "shared";
-  return shared / "schemas" / "PL_009_V4";
+  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "dfe" / "data" / "schemas" / "PL_009_V4";
 }
 
 TNFe DezItens() {

@@ -11,7 +11,7 @@ namespace {
 Currency C(double v) { return Currency::FromDouble(v, RoundingMode::RoundHalfUp); }
 }  // namespace
 
-std::filesystem::path PastaSchemas() { return testsupport::SharedDir() / "schemas" / "PL_009_V4"; }
+std::filesystem::path PastaSchemas() { return testsupport::SchemasDir(); }
 
 ComponenteDeTeste::ComponenteDeTeste() {
   TConfiguracoesNFe &c = NFe.Configuracoes();
