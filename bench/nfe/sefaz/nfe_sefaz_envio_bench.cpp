@@ -13,7 +13,7 @@
 namespace {
 
 void BM_EnviarNFCeSincrona(benchmark::State &state) {
-  const auto schemas = testsupport::SharedDir() / "schemas" / "PL_009_V4";
+  const auto schemas = testsupport::SchemasDir();
   SefazServer servidor(schemas);
   ZIZUzIVe nfe;
   TConfiguracoesNFe &c = nfe.Configuracoes();

@@ -379,3 +379,29 @@ TEST(WebServices, TransportFailuresReachTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebServices, ProcessedDocumentsAndExtractedEventsAreSaved) {
+  Sefaz t;
+  t.NFe.Configuracoes().Arquivos().SetSalvar(true);
+  t.NFe.Configuracoes().Arquivos().SetSalvarApenasNFeProcessadas(true);
+  NotaFiscal &n = t.Nova();
+  ASSERT_TRUE(t.NFe.Enviar("1", false, true));
+  const std::string K = n.NumID();
+  EXPECT_EQ(n.NomeArq(), n.CalcularNomeArquivoCompleto());
+  EXPECT_EQ(testsupport::ReadFile(n.NomeArq()), n.XMLOriginal()) << "the nfeProc, not the signed document";
+
+  // The events of a cancelled key, extracted with no document loaded, under their 52-digit id.
+  t.Servidor.Script().ConsultaCancelada = true;
+  t.NFe.Configuracoes().Arquivos().SetSalvarEvento(true);
+  ASSERT_TRUE(t.NFe.Consultar(K, true));
+  const std::string pasta = t.NFe.Configuracoes().Arquivos().GetPathEvento(TpcnTpEvento::teCancelamento,
+                                                                            "12345678000195", "", DfeDateTime{});
+  const auto arquivo = std::filesystem::path(pasta) / ("110111" + K + "01-procEventoNFe.xml");
+  ASSERT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+  EXPECT_NE(testsupport::ReadFile(arquivo).find("<procEventoNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"),
+            std::string::npos);
+}
+
+}  // namespace
