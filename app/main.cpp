@@ -12,6 +12,7 @@
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "nfce/importa_nfce.h"
 #include "platform/ini_file.h"
 #include "platform/print/report_printer.h"
 #include "platform/program_files.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv) {
     TStartup startup;
     startup.Run(app);
     LigarPagamentoAoMenu(*startup.Menu());
+    LigarNFCeAoMenu(*startup.Menu());
     startup.Menu()->showMaximized();
     return app.exec();
   } catch (const Exception &e) {
