@@ -312,7 +312,8 @@ Currency DfeValue::AsCurrency() const {
   if (auto *s = std::get_if<std::string>(&value_)) {
     if (auto c = Currency::ParseDot(Trim(*s))) return *c;
   }
-  return Currency::FromDouble(AsFloat(), RoundingMode::RoundHalfUp);
+  if (std::optional<Currency> c = Currency::TryFromDouble(AsFloat(), RoundingMode::RoundHalfUp)) return *c;
+  throw EDFeConvertError("Valor fora do limite");
 }
 
 DfeDateTime DfeValue::AsDateTime() const {

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/exception.h"
+
 namespace {
+
+[[noreturn]] void ForaDoLimite() { throw Exception("Valor fora do limite"); }
 
 // Divides `num` by `den` (den > 0) and rounds the quotient by `mode`.
 int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) {
@@ -19,7 +23,11 @@ int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) {
   return static_cast<int64_t>(q);
 }
 
-int64_t RoundLongDouble(long double scaled, RoundingMode mode) {
+// Nullopt when `scaled` is not a number or its rounding would not fit in int64.
+std::optional<int64_t> RoundLongDouble(long double scaled, RoundingMode mode) {
+  // 2^63: every long double below it in magnitude has no fraction left to round up past it.
+  constexpr long double Limite = 9223372036854775808.0L;
+  if (!(std::fabs(scaled) < Limite)) return std::nullopt;
   long double whole = std::trunc(scaled);
   long double frac = scaled - whole;
   if (mode == RoundingMode::Truncate) {
@@ -124,8 +132,15 @@ std::string Format(int64_t raw, int decimals, char decimalSep, char thousandsSep
 
 }  // namespace
 
+std::optional<Currency> Currency::TryFromDouble(double value, RoundingMode mode) {
+  std::optional<int64_t> raw = RoundLongDouble(static_cast<long double>(value) * Scale, mode);
+  if (!raw) return std::nullopt;
+  return Currency(*raw);
+}
+
 Currency Currency::FromDouble(double value, RoundingMode mode) {
-  return Currency(RoundLongDouble(static_cast<long double>(value) * Scale, mode));
+  if (std::optional<Currency> c = TryFromDouble(value, mode)) return *c;
+  ForaDoLimite();
 }
 
 Currency Currency::Mul(Currency o, RoundingMode mode) const {
@@ -133,7 +148,9 @@ Currency Currency::Mul(Currency o, RoundingMode mode) const {
 }
 
 Currency Currency::Mul(double factor, RoundingMode mode) const {
-  return Currency(RoundLongDouble(static_cast<long double>(raw_) * factor, mode));
+  std::optional<int64_t> raw = RoundLongDouble(static_cast<long double>(raw_) * factor, mode);
+  if (!raw) ForaDoLimite();
+  return Currency(*raw);
 }
 
 Currency Currency::Div(Currency o, RoundingMode mode) const {

@@ -19,7 +19,10 @@ class Currency {
   static constexpr Currency FromRaw(int64_t raw) { return Currency(raw); }
   static constexpr Currency FromInt(int64_t units) { return Currency(units * Scale); }
   // Nearest value with four decimals; halves of the last place follow `mode`.
+  // A value Currency cannot hold (or not a number) raises "Valor fora do limite".
   static Currency FromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
+  // The same, nullopt where FromDouble raises.
+  static std::optional<Currency> TryFromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
 
   constexpr int64_t Raw() const { return raw_; }
   double ToDouble() const { return static_cast<double>(raw_) / Scale; }

@@ -142,6 +142,14 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
   }
 }
 
+TEST_F(ItensTest, AQuantityMoneyCannotHoldIsRefusedWithItsMessage) {
+  Vender();
+  Ok();
+  DigitarComQuantidade("1234", "1e19");
+  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+  EXPECT_TRUE(Itens().isEmpty());
+}
+
 TEST_F(ItensTest, TheStockRuleRefusesWhatTheShelfCannotCover) {
   Vender();
   TSaleMenu &m = Tela();
