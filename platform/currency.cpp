@@ -164,7 +164,9 @@ Currency Currency::Round(int decimals, RoundingMode mode) const {
   if (decimals < 0) decimals = 0;
   int64_t unit = 1;
   for (int k = decimals; k < 4; ++k) unit *= 10;
-  return Currency(DivRound(raw_, unit, mode) * unit);
+  const __int128 rounded = static_cast<__int128>(DivRound(raw_, unit, mode)) * unit;
+  if (rounded > INT64_MAX || rounded < INT64_MIN) ForaDoLimite();
+  return Currency(static_cast<int64_t>(rounded));
 }
 
 std::optional<Currency> Currency::ParseBR(std::string_view text) { return ParseDigits(text, ',', '.'); }

@@ -41,7 +41,8 @@ class Currency {
   Currency Div(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;
   Currency Div(int64_t n, RoundingMode mode = RoundingMode::RoundHalfEven) const;
 
-  // To `decimals` places (0 to 4).
+  // To `decimals` places (0 to 4); "Valor fora do limite" when the rounded value
+  // no longer fits.
   Currency Round(int decimals, RoundingMode mode) const;
 
   constexpr auto operator<=>(const Currency &) const = default;

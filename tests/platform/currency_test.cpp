@@ -73,6 +73,37 @@ TEST(Currency, ValuesItCannotHoldAreRefusedNotWrapped) {
   EXPECT_EQ(Currency::FromDouble(-9e14).Raw(), -9000000000000000000);
 }
 
+TEST(Currency, RoundingNearTheLimitRefusesWhatNoLongerFits) {
+  const Currency maior = C(INT64_MAX);  // 922337203685477,5807
+  const Currency menor = C(INT64_MIN + 1);
+  struct Case {
+    const char *name;
+    Currency value;
+    int decimals;
+    RoundingMode mode;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {"whole units up past the limit", maior, 0, RoundingMode::RoundHalfEven, std::nullopt},
+      {"one decimal up past the limit", maior, 1, RoundingMode::RoundHalfUp, std::nullopt},
+      {"negative past the limit", menor, 0, RoundingMode::RoundHalfUp, std::nullopt},
+      {"truncating stays inside", maior, 0, RoundingMode::Truncate, 9223372036854770000},
+      {"two decimals still fit", maior, 2, RoundingMode::RoundHalfEven, 9223372036854775800},
+      {"negative truncated", menor, 1, RoundingMode::Truncate, -9223372036854775000},
+  };
+  for (const auto &c : cases) {
+    if (c.expected) {
+      EXPECT_EQ(c.value.Round(c.decimals, c.mode).Raw(), *c.expected) << c.name;
+      continue;
+    }
+    try {
+      c.value.Round(c.decimals, c.mode);
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "Valor fora do limite") << c.name;
+    }
+  }
+}
+
 TEST(Currency, ParsesBrazilianAndDotTexts) {
   struct Case {
     const char *text;
