@@ -138,6 +138,31 @@ TEST(PosPrinterTagsTest, EscapedDataPrintsLiterallyEverywhere) {
   EXPECT_EQ(imp.Imprimir("<ce>" + TVUDiPosPrinter::EscaparTags("<a>") + "</ce>"), "   <a>    ");
 }
 
+TEST(PosPrinterTagsTest, LookAlikeBracketsInEscapedDataStayTextAfterTheCodePage) {
+  // Fullwidth, small and single angle brackets: code pages map them to "<" and ">".
+  const std::string dado =
+      "\uFF1C" "abre_gaveta\uFF1E" "1\uFF1C/abre_gaveta\uFF1E \uFE64" "corte\uFE65 \u2039n\u203Ax\u2039/n\u203A "
+      "\uFF1C" "corte\uFF1E";
+  const TVUDiPosPaginaCodigo paginas[] = {TVUDiPosPaginaCodigo::pcNone, TVUDiPosPaginaCodigo::pc437,
+                                          TVUDiPosPaginaCodigo::pc850,  TVUDiPosPaginaCodigo::pc852,
+                                          TVUDiPosPaginaCodigo::pc860,  TVUDiPosPaginaCodigo::pcUTF8,
+                                          TVUDiPosPaginaCodigo::pc1252};
+  for (int m = static_cast<int>(M::ppTexto); m < static_cast<int>(M::ppExterno); ++m) {
+    for (TVUDiPosPaginaCodigo pagina : paginas) {
+      const std::string caso = PosPrinterModeloName(static_cast<M>(m)) + " page " +
+                               std::to_string(static_cast<int>(pagina));
+      Impressora imp(static_cast<M>(m));
+      imp.p.SetColunasFonteNormal(200);
+      imp.p.SetPaginaDeCodigo(pagina);
+      const std::string escapado = imp.Imprimir(TVUDiPosPrinter::EscaparTags(dado));
+      imp.p.SetTraduzirTags(false);
+      const std::string literal = imp.Imprimir(dado);
+      EXPECT_NE(literal.find("abre_gaveta"), std::string::npos) << caso;
+      EXPECT_EQ(Hex(escapado), Hex(literal)) << caso;
+    }
+  }
+}
+
 TEST(PosPrinterTagsTest, RegistryListsEveryTagInOrder) {
   TVUDiPosPrinter p;
   std::vector<std::string> tags;
