@@ -98,7 +98,8 @@ std::string ComandoEscExclamacao(const TVUDiPosFonteStatus &fontes, const TVUDiB
 }
 
 std::string ComandoImprimirImagemColunas(TVUDiPosPrinterClass &driver, const std::string &rasterStr, int aWidth,
-                                         int /*aHeight*/, bool pularLinha) {
+                                         int aHeight, bool pularLinha) {
+  ConferirRasterStr(rasterStr, aWidth, aHeight);
   std::string s = driver.ComandoEspacoEntreLinhas(16);
   TVUDiColunas fatias;
   RasterStrParaColunas(rasterStr, aWidth, 3, fatias);
@@ -113,6 +114,8 @@ std::string ComandoImprimirImagemColunas(TVUDiPosPrinterClass &driver, const std
 std::string ComandoGravarLogoLegado(const std::string &rasterStr, int aWidth, int aHeight, int keyCode) {
   if (keyCode != 1)
     throw EPosPrinterException("VUDiPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\"");
+  // An empty raster erases the logo; any other must hold the rows it claims before they are padded.
+  if (!rasterStr.empty()) ConferirRasterStr(rasterStr, aWidth, aHeight);
   TVUDiColunas fatias;
   RasterStrParaColunas(rasterStr, aWidth, 0, fatias);
   const int y = (aHeight + 7) / 8;
