@@ -747,6 +747,8 @@ std::string TVUDiPosPrinter::ConfigurarRegiaoModoPagina(int aEsquerda, int aTopo
 // ---- log ----
 
 void TVUDiPosPrinter::GravarLog(const std::string &aString, bool traduz, bool adicionaTempo) {
+  // With no log, translating every byte of every command would be work for nobody.
+  if (!fsOnGravarLog && fsArqLOG.empty()) return;
   std::string linha = traduz ? TraduzirControles(aString) : aString;
   bool tratado = false;
   if (fsOnGravarLog) {
