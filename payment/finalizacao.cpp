@@ -360,10 +360,22 @@ void TFrmTrocoBase::EmitirNFCe() {
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
+  // "Venda Externa" is only for the issuing: a sale left without a document is printed as any other.
+  auto semDocumento = [&dm, codigo] {
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    TADOQuery &venda = dm.Venda;
+    if (venda.FieldByName("Status2").AsString() != "Venda Externa" ||
+        !venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty())
+      return;
+    dm.Venda.Edit();
+    dm.Venda.FieldByName("Status2").SetAsString("");
+    dm.Venda.Post();
+  };
   NFCeHandOver *nfce = NFCe();
   if (!nfce) {
     ShowWarning("A emissão da NFC-e ainda não está disponível nesta versão. A venda será finalizada sem o documento "
                 "fiscal.");
+    semDocumento();
     return;
   }
   QString falha;
@@ -382,6 +394,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   Label15->setText("\"\"");
   if (!preparada) {
     ShowError("A NFC-e não foi preparada: " + falha + "\rA venda será finalizada sem o documento fiscal.");
+    semDocumento();
     return;
   }
   try {
@@ -389,6 +402,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+  semDocumento();
 }
 
 // --- Printing ---

@@ -348,7 +348,8 @@ TEST_F(PaymentTest, NFCeHandOver) {
     w.ConfirmaNovoClick();
     ASSERT_GE(Mensagens().size(), 2);
     EXPECT_TRUE(Mensagens()[1].startsWith("A emissão da NFC-e ainda não está disponível"));
-    EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Venda Externa");
+    // No document came of it: the sale is an ordinary one again, and its receipt is printed.
+    EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Gerado");
     EXPECT_TRUE(Um(QString("select Observacao from Venda where Codigo = %1").arg(venda)).startsWith(" SENHA ATEND.: "));
   }
   TNFCeFalha nfce;
@@ -368,7 +369,8 @@ TEST_F(PaymentTest, NFCeHandOver) {
   EXPECT_EQ(nfce.emitidos, 0);
   EXPECT_TRUE(Mensagens().contains("A NFC-e não foi preparada: sem certificado\rA venda será finalizada sem o documento "
                                    "fiscal."));
-  EXPECT_EQ(Um(QString("select Status, FaxCliente from Venda where Codigo = %1").arg(venda)), "Faturada|12345678909");
+  EXPECT_EQ(Um(QString("select Status, FaxCliente, Status2 from Venda where Codigo = %1").arg(venda)),
+            "Faturada|12345678909|Gerado");
 }
 
 TEST_F(PaymentTest, PreSaleIsKeptForLater) {
