@@ -575,6 +575,8 @@ void TFrmMenu::FormActivate() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+  // After the whole activation, its focus events included.
+  if (entregaPendente_) QMetaObject::invokeMethod(this, [this] { EntregarTelaFundo(); }, Qt::QueuedConnection);
 }
 
 void TFrmMenu::LerPortas() {

@@ -355,8 +355,11 @@ class TFrmMenu : public QMainWindow {
   // A value file read whole; a missing one is reported once per run and read as empty.
   QString LerArquivoValor(const char *arquivo);
   void Dispatch(void (TFrmMenu::*operacao)());
+  // The idle window's hand-over waits for this window's activation, whose focus step starts the code field afresh.
+  void EntregarTelaFundo();
 
   TDM1 &dm_;
+  std::function<void()> entregaPendente_;
   bool shown_ = false;
   bool compacto_ = false;
   QStringList faltando_;  // missing value files already reported
