@@ -784,6 +784,7 @@ void TFrmMenu::ObservacaoDoItem() {
     ShowWarning("Nenhum item na venda.");
     return;
   }
+  if (!VendaAceitaItens()) return;
   QString obs = InputBox("Obs.", "Digite a observação para o produto", "");
   if (obs.isEmpty()) return;
   itens.Edit();

@@ -231,12 +231,22 @@ TEST_F(ItensTest, APaidSaleTakesNoMoreItemsOnAnyPath) {
 }
 
 TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
   Vender();
   int anterior = Venda();
   Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {anterior});
   Digitar("55");
   EXPECT_NE(Venda(), anterior);
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+
+  // A scale label likewise goes into a new sale instead of being refused.
+  Tela().inserirClick();
+  const int nova = Venda();
+  Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {nova});
+  Digitar("2123400123457");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  EXPECT_NE(Venda(), nova);
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
 }
 
 TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {
