@@ -716,8 +716,9 @@ void TFrmTrocoBase::Finalizar() {
       } catch (const EDatabaseError &) {
         throw;
       } catch (const std::exception &e) {
-        // A refusal before any movement (such as an unknown stock column): the sale goes on without it.
-        if (segunda_) ShowError("Erro ao executar o estoque: " + QString::fromUtf8(e.what()));
+        // A refused movement (such as an unknown stock column) stops the finalisation on both screens, as any
+        // other failure: a sale paid without its stock would go unnoticed.
+        throw Exception("Erro ao executar o estoque: " + std::string(e.what()));
       }
     }
     if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {

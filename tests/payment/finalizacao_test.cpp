@@ -443,6 +443,34 @@ TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
   EXPECT_EQ(Um("select count(*) from LancamentosEstoques"), "2");
 }
 
+TEST_F(PaymentTest, ARefusedStockMovementStopsTheFinalisationOnBothScreens) {
+  Menu().CheckBox2->setChecked(true);  // "Verificar estoque"
+  Executar("update Cad_usu set Estoque = 'Descricao' where Usuario = 'ADMIN'");
+  DM().Usuario.Requery();
+  for (bool segunda : {false, true}) {
+    SCOPED_TRACE(segunda ? "TFrmTroco2" : "TFrmTroco");
+    dialogs.ClearAsked();
+    impressao.Chamadas.clear();
+    NovaVenda("28,90");
+    Pagar("DINHEIRO", "28,90");
+    std::unique_ptr<TFrmTrocoBase> w;
+    if (segunda)
+      w = std::make_unique<TFrmTroco2>(Menu());
+    else
+      w = std::make_unique<TFrmTroco>(Menu());
+    w->show();
+    Ok();
+    w->ConfirmaNovoClick();
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].startsWith("Não foi possível finalizar a venda: Erro ao executar o estoque: "))
+        << Mensagens()[0].toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(impressao.Chamadas.isEmpty());
+    EXPECT_EQ(Um(QString("select Status from Venda where Codigo = %1").arg(venda)), "Efetuada");
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+  }
+}
+
 TEST_F(PaymentTest, SecondScreenRebuildsTheFormsCutToTheColumn) {
   NovaVenda("28,90");
   Pagar("CARTÃO DE CRÉDITO", "10,00");
