@@ -612,9 +612,10 @@ void TFrmTrocoBase::Finalizar() {
     const QString tipo = pg.FieldByName("Tipo").AsString();
     const QString forma = pg.FieldByName("FormaPGTO").AsString();
     if (ecf == "19") {
-      if (!CashbackConfere(valor)) return;
+      // Every cashback row is debited: their sum must fit the balance.
+      if (!CashbackConfere(f.CashbackValor + valor)) return;
       f.CashbackUsado = true;
-      f.CashbackValor = valor;
+      f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
       PostarPagamento(Currency());

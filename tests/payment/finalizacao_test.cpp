@@ -246,6 +246,33 @@ TEST_F(PaymentTest, CashbackAboveTheBalanceIsRefused) {
   EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), "20");
 }
 
+TEST_F(PaymentTest, TwoCashbackRowsAreBothDebitedAndCheckedTogether) {
+  Executar("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso) values ('CASHBACK LOJA', 'VISTA', "
+           "'19', 1)");
+  struct Caso {
+    const char *nome, *saldo, *saldoFinal, *mensagem;
+  } casos[] = {
+      {"both rows are debited", "20", "0", "Valor promocional retirado com sucesso!"},
+      {"their sum above the balance is refused", "15", "15",
+       "Valor maior que o saldo do cliente. Pagamento: 20,00 / Saldo: 15,00"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    Executar("delete from Cli_fornec where Nome = 'ANA'");
+    Executar("insert into Cli_fornec (Nome, PorcentagemPromo, ValorRestagar) values ('ANA', 0, :PAR1)", {c.saldo});
+    NovaVenda("20,00", "ANA");
+    Pagar("CASHBACK", "10,00");
+    Pagar("CASHBACK LOJA", "10,00");
+    TFrmTroco2 w(Menu());
+    w.show();
+    Ok();
+    w.ConfirmaNovoClick();
+    EXPECT_EQ(Mensagens().last(), c.mensagem);
+    EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), c.saldoFinal);
+  }
+}
+
 TEST_F(PaymentTest, AFailureHalfwayLeavesNothingOfTheSaleAndItCanBePaidAgain) {
   Menu().CheckBox2->setChecked(true);
   Executar("insert into Cli_fornec (Nome, Status, Credito) values ('JOSÉ', 'Ativo', 1000)");
