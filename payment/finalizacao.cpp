@@ -16,6 +16,7 @@
 #include "payment/sale_printing.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -472,7 +473,9 @@ void TFrmTrocoBase::ImprimirComandas() {
     TADOQuery prod(&dm.Database), grupo(&dm.Database);
     TADOQuery &itens = dm.VendaDados;
     for (itens.First(); !itens.Eof(); itens.Next()) {
-      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao =:PAR1", {itens.FieldByName("Descricao").AsString()});
+      // Matched literally, as the other look-ups by description: the wildcards escaped.
+      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
+                   {EscapeLike(itens.FieldByName("Descricao").AsString())});
       if (prod.IsEmpty()) continue;
       TDM1::Reopen(grupo, "Select * from Grupos where Descricao =:PAR1", {prod.FieldByName("Grupo").AsString()});
       if (grupo.IsEmpty()) continue;

@@ -349,6 +349,32 @@ TEST_F(PaymentTest, PrintingDecisions) {
   }
 }
 
+TEST_F(PaymentTest, ProductionTicketsFindTheItemsProductByItsLiteralDescription) {
+  Executar("update Grupos set Imprimir2 = 'Sim' where Descricao = 'MERCEARIA'");
+  Menu().ChImpSec->setChecked(true);
+  struct Caso {
+    const char *nome, *descricao;
+    QStringList esperadas;
+  } casos[] = {
+      {"the same description in other letters", "arroz tipo 1 5kg",
+       {"gaveta", "cupom", "comanda2", "comanda3", "comanda4", "comanda3"}},
+      {"a wildcard in the description is a character", "ARROZ%", {"gaveta", "cupom"}},
+      {"an underscore too", "ARROZ_TIPO 1 5KG", {"gaveta", "cupom"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    impressao.Chamadas.clear();
+    NovaVenda("28,90");
+    Executar("update VendaDados set Descricao = :PAR1 where CodigoVenda = :PAR2", {c.descricao, venda});
+    DM().AbrirItensDaVenda(venda);
+    Pagar("DINHEIRO", "28,90");
+    TFrmTroco w(Menu());
+    w.show();
+    w.ConfirmaNovoClick();
+    EXPECT_EQ(impressao.Chamadas, c.esperadas);
+  }
+}
+
 namespace {
 class TNFCeFalha : public NFCeHandOver {
  public:
