@@ -104,7 +104,8 @@ std::string ComandoImprimirImagemColunas(TVUDiPosPrinterClass &driver, const std
   TVUDiColunas fatias;
   RasterStrParaColunas(rasterStr, aWidth, 3, fatias);
   for (const std::string &fatia : fatias) {
-    s += EscBytes({0x1B, 0x2A, 0x21}) + PosIntToLE(aWidth) + fatia;
+    // The slice is padded to whole bytes of width; the printer takes only the columns the header counts.
+    s += EscBytes({0x1B, 0x2A, 0x21}) + PosIntToLE(aWidth) + fatia.substr(0, 3 * static_cast<size_t>(aWidth));
     if (pularLinha) s.push_back('\x0A');
   }
   s += driver.ComandoEspacoEntreLinhas(driver.PosPrinter().EspacoEntreLinhas());
