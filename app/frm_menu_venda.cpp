@@ -85,7 +85,7 @@ void TFrmMenu::MostrarItens() {
   for (itens.First(); !itens.Eof(); itens.Next(), ++linha) {
     const QString textos[] = {QString::number(linha + 1), itens.FieldByName("CodigoProduto").AsString(),
                               itens.FieldByName("Descricao").AsString(),
-                              QString::fromStdString(FormatFloat("0.###", itens.FieldByName("Quant").AsCurrency())),
+                              QString::fromStdString(FormatFloat("0.####", itens.FieldByName("Quant").AsCurrency())),
                               Dinheiro(Campo(itens, "ValorUnit")), Dinheiro(Campo(itens, "ValorTotal"))};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/frm_alerta.h"
@@ -117,6 +118,16 @@ TEST_F(ItensTest, QuantityPromotionRoundingAndGroupingOfEqualItems) {
   EXPECT_EQ(Itens().size(), 2) << "another product makes its own row";
   EXPECT_EQ(Linhas("select TotalGeral from Venda where Codigo = " + QString::number(Venda())), QStringList{"85,5"});
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(ItensTest, TheSaleGridShowsTheQuantityAsStored) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Produto("GRANEL", "", "77", "3.33");
+  DigitarComQuantidade("77", "1,2345");  // stored as 1,2342, the quantity of the rounded total
+  m.MostrarItens();
+  ASSERT_EQ(m.DBGrid1->rowCount(), 1);
+  EXPECT_EQ(m.DBGrid1->item(0, 3)->text(), "1,2342");
 }
 
 TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
