@@ -84,6 +84,15 @@ TEST_F(JanelasTest, TheIdleWindowStartsTheNextSale) {
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
+TEST_F(JanelasTest, TheIdleWindowShowsItsBuiltInPictures) {
+  TTelaFundo tela;
+  for (QLabel *imagem : {tela.ImageFundo, tela.ImageBrivo}) {
+    EXPECT_FALSE(imagem->pixmap().isNull()) << imagem->objectName().toStdString();
+    EXPECT_TRUE(imagem->text().isEmpty()) << imagem->objectName().toStdString();
+  }
+  EXPECT_GE(tela.ImageFundo->pixmap().width(), 640);
+}
+
 TEST_F(JanelasTest, InManualModeACodeTypedOnTheIdleWindowWaitsInTheQuantityField) {
   Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
   Vender();
