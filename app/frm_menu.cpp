@@ -286,6 +286,10 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
+  SpeedButton8 = Named(new QPushButton("Configurar Local impr.", opcoes), "SpeedButton8");
+  SpeedButton8->setFocusPolicy(Qt::NoFocus);
+  lo->addWidget(SpeedButton8, 11, 3, Qt::AlignTop);
+  connect(SpeedButton8, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SpeedButton8Click); });
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->hide();

@@ -254,6 +254,7 @@ class TFrmMenu : public QMainWindow {
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
   QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
+  QPushButton *SpeedButton8 = nullptr;  // "Configurar Local impr." on the options page
   QTimer *Timer1 = nullptr;
   QTimer *Timer2 = nullptr;
 
