@@ -23,7 +23,7 @@ std::string ZerosEsquerda(int numero, int largura) {
 
 }  // namespace
 
-void TNFeW::AjustarEnderecoExterior(int cPais, std::string &UF, std::string &xMun, int &cMun) const {
+void TNFeW::NormalizarEndereco(int cPais, std::string &UF, std::string &xMun, int &cMun) const {
   if (cPais != 1058) {
     cMun = 9999999;
     xMun = "EXTERIOR";
@@ -185,7 +185,7 @@ void TNFeW::GerarEnderEmit() {
   TGerador &g = Gerador;
   std::string uf = a.UF, xMun = a.xMun;
   int cMun = a.cMun;
-  AjustarEnderecoExterior(1058, uf, xMun, cMun);
+  NormalizarEndereco(1058, uf, xMun, cMun);
   g.wGrupo("enderEmit", "C05");
   Campo(g, K::tcStr, "C06", "xLgr", 2, 60, 1, a.xLgr, "Logradouro");
   Campo(g, K::tcStr, "C07", "nro", 1, 60, 1, a.nro, "Número do Logradouro");
@@ -259,7 +259,7 @@ void TNFeW::GerarEnderDest() {
   TGerador &g = Gerador;
   std::string uf = a.UF, xMun = a.xMun;
   int cMun = a.cMun;
-  AjustarEnderecoExterior(a.cPais, uf, xMun, cMun);
+  NormalizarEndereco(a.cPais, uf, xMun, cMun);
   g.wGrupo("enderDest", "E05");
   Campo(g, K::tcStr, "E06", "xLgr", 2, 60, 1, a.xLgr, "Logradouro");
   Campo(g, K::tcStr, "E07", "nro", 1, 60, 1, a.nro, "Número do Logradouro");
@@ -284,7 +284,7 @@ void TNFeW::GerarLocal(const TLocalNFe &local, char letra, bool normalizar) {
   auto id = [&](const char *n) { return L + n; };
   std::string uf = local.UF, xMun = local.xMun;
   int cMun = local.cMun;
-  if (normalizar) AjustarEnderecoExterior(NFe.Emit.EnderEmit.cPais, uf, xMun, cMun);
+  if (normalizar) NormalizarEndereco(NFe.Emit.EnderEmit.cPais, uf, xMun, cMun);
   g.wGrupo(letra == 'F' ? "retirada" : "entrega", id("01"));
   g.wCampoCNPJCPF(id("02"), id("02a"), local.CNPJCPF, true, false);
   Campo(g, K::tcStr, id("02b"), "xNome", 2, 60, 0, local.xNome, "Razão social ou Nome");

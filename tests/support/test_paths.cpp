@@ -19,6 +19,10 @@ fs::path SourceDir() { return FromEnv("PDV_SOURCE_DIR", PDV_DEFAULT_SOURCE_DIR);
 
 fs::path SharedDir() { return FromEnv("PDV_SHARED_DIR", SourceDir() / ".." / "shared"); }
 
+fs::path ReferenceDataDir() { return SourceDir() / "dfe" / "data"; }
+
+fs::path SchemasDir() { return ReferenceDataDir() / "schemas" / "PL_009_V4"; }
+
 fs::path ArtifactDir() {
   fs::path dir = FromEnv("PDV_ARTIFACT_DIR", PDV_DEFAULT_ARTIFACT_DIR);
   fs::create_directories(dir);

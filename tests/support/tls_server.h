@@ -25,7 +25,7 @@ struct TlsReply {
 };
 
 struct TlsServerOptions {
-  std::filesystem::path Cert, Key;
+  std::filesystem::path Cert, Key;  // certificates after the first in Cert are sent as its chain
   std::filesystem::path ClientCa;  // empty: no client certificate asked
   int Status = 200;
   std::string Body = "<ok/>";
