@@ -486,6 +486,8 @@ void TFrmMenu::MostrarTelaFundo() {
     EntregarTelaFundo();
     return;
   }
+  // Asked for, too: a till run without a window manager gets the keyboard back only so.
+  activateWindow();
   QTimer::singleShot(1000, this, [this] { EntregarTelaFundo(); });
 }
 
