@@ -23,9 +23,11 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     startup.OnProgress = [&](const QString &status, int gauge) { passos << QString::number(gauge) + " " + status; };
     startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
-    EXPECT_EQ(startup.Criados(), (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmLogin", "TPasswordDlg1",
-                                              "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso", "TFrmFormas",
-                                              "TFrmPgtoCartoes"}));
+    EXPECT_EQ(startup.Criados(),
+              (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmBuscaClienteVendas", "TFrmPendentes",
+                           "TFrmLogin", "TPasswordDlg1", "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso",
+                           "TFrmImpresso", "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas",
+                           "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());
     EXPECT_TRUE(startup.TraducaoQtCarregada()) << "qtbase_pt_BR from qt6-translations-l10n";
