@@ -11,7 +11,6 @@ void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
 void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
 void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
 void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
-void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
 void TFrmMenu::MudarValorClick() { NaoDisponivel("Mudar Valor"); }
 void TFrmMenu::MudarValorUnitarioClick() { NaoDisponivel("Mudar Valor UNITÁRIO na venda"); }

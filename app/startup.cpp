@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_fechamento.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
@@ -122,7 +123,8 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmAviso...",
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
       {"Criando FrmImpresso...", {}},   // TFrmImpresso
-      {"Criando Fechamento...", {}},    // TFrmFechamento
+      {"Criando Fechamento...",
+       {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
       {"Criando FrmComandos...", {}},   // TFrmComandos
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
       {"Criando ambiente de mesas...", {}},
