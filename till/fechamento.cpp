@@ -18,13 +18,19 @@ namespace {
 
 const QString Iguais(40, '=');
 
-// A query text and its values, the parameters numbered as they are added.
+// A query text and its values, the parameters numbered as they are added. Built by chained calls, which
+// run left to right, so each number matches its value.
 struct TConsulta {
   QString Sql;
   QVariantList Valores;
-  QString P(const QVariant &valor) {
+  TConsulta &T(const QString &texto) {
+    Sql += texto;
+    return *this;
+  }
+  TConsulta &V(const QVariant &valor) {
     Valores << valor;
-    return ":PAR" + QString::number(Valores.size());
+    Sql += ":PAR" + QString::number(Valores.size());
+    return *this;
   }
 };
 
@@ -56,17 +62,17 @@ TPeriodoFechamento PeriodoDoCaixa(const QDateTime &abertura, const QDate &fecham
 
 int ContarVendasAbertas(TADOConnection &db, const TPeriodoFechamento &periodo) {
   TConsulta c;
-  c.Sql = "select count(*) from Venda v where v.Data >= " + c.P(periodo.Inicio) + " and v.Data <= " +
-          c.P(periodo.Fim) + " and v.Status = " + c.P(QStringLiteral("Aberta"));
-  if (!periodo.CaixaUnico) c.Sql += " and v.QuemAtende = " + c.P(periodo.Operador);
+  c.T("select count(*) from Venda v where v.Data >= ").V(periodo.Inicio).T(" and v.Data <= ").V(periodo.Fim);
+  c.T(" and v.Status = ").V(QStringLiteral("Aberta"));
+  if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
   return db.ExecuteScalar(c.Sql, c.Valores).toInt();
 }
 
 void SelecionarLinhasDoFechamento(TDM1 &dm, const TPeriodoFechamento &periodo) {
   TConsulta c;
-  c.Sql = "Select * from FechamentoCaixa where Tipo <> " + c.P(QStringLiteral("Sangria")) + " and Data >= " +
-          c.P(periodo.Inicio) + " and Data <= " + c.P(periodo.Fim);
-  if (!periodo.CaixaUnico) c.Sql += " and Operador like " + c.P(EscapeLike(periodo.Operador)) + LikeEscapeClause();
+  c.T("Select * from FechamentoCaixa where Tipo <> ").V(QStringLiteral("Sangria"));
+  c.T(" and Data >= ").V(periodo.Inicio).T(" and Data <= ").V(periodo.Fim);
+  if (!periodo.CaixaUnico) c.T(" and Operador like ").V(EscapeLike(periodo.Operador)).T(LikeEscapeClause());
   TDM1::Reopen(dm.FechaCaixa, c.Sql + " order by ID", c.Valores);
 }
 
@@ -74,12 +80,14 @@ TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
                                    const std::function<void(int)> &passo) {
   TSomaSistema soma;
   TConsulta c;
-  c.Sql = "select p.FormaPGTO as FormaPGTO, sum(p.Valor) as Total, count(*) as Linhas, min(p.ID) as Primeiro "
-          "from pagamentos p inner join Venda v on p.NumVenda = v.Codigo where v.Data >= " +
-          c.P(periodo.Inicio) + " and v.Data < " + c.P(periodo.Fim) +
-          " and v.Status is not null and v.Status <> 'Efetuada'";
-  if (!periodo.CaixaUnico) c.Sql += " and v.QuemAtende = " + c.P(periodo.Operador);
-  c.Sql += " group by p.FormaPGTO order by min(p.ID)";
+  c.T("select p.FormaPGTO as FormaPGTO, sum(p.Valor) as Total, count(*) as Linhas, min(p.ID) as Primeiro "
+      "from pagamentos p inner join Venda v on p.NumVenda = v.Codigo where v.Data >= ")
+      .V(periodo.Inicio)
+      .T(" and v.Data < ")
+      .V(periodo.Fim)
+      .T(" and v.Status is not null and v.Status <> 'Efetuada'");
+  if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
+  c.T(" group by p.FormaPGTO order by min(p.ID)");
   TADOQuery pagamentos(&dm.Database);
   TDM1::Reopen(pagamentos, c.Sql, c.Valores);
   std::vector<std::pair<QString, Currency>> totais;
@@ -120,9 +128,9 @@ TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
   fc.First();
 
   TConsulta v;
-  v.Sql = "select count(*) from Venda v where v.Data >= " + v.P(periodo.Inicio) + " and v.Data < " + v.P(periodo.Fim) +
-          VendaFinalizada;
-  if (!periodo.CaixaUnico) v.Sql += " and v.QuemAtende = " + v.P(periodo.Operador);
+  v.T("select count(*) from Venda v where v.Data >= ").V(periodo.Inicio).T(" and v.Data < ").V(periodo.Fim);
+  v.T(VendaFinalizada);
+  if (!periodo.CaixaUnico) v.T(" and v.QuemAtende = ").V(periodo.Operador);
   soma.Vendas = dm.Database.ExecuteScalar(v.Sql, v.Valores).toInt();
   return soma;
 }
@@ -135,10 +143,13 @@ bool LoginAdministrativo(const QString &login) {
 TVendasDoPeriodo VendasFinalizadas(TADOConnection &db, const TPeriodoFechamento &periodo,
                                    const QDateTime &fimExclusivo) {
   TConsulta c;
-  c.Sql = "select count(*) as Quantidade, sum(v.TotalGeral) as Total, sum(v.DescontoReal) as Descontos from Venda v "
-          "where v.Data >= " +
-          c.P(periodo.Inicio) + " and v.Data < " + c.P(fimExclusivo) + VendaFinalizada;
-  if (!periodo.CaixaUnico) c.Sql += " and v.QuemAtende = " + c.P(periodo.Operador);
+  c.T("select count(*) as Quantidade, sum(v.TotalGeral) as Total, sum(v.DescontoReal) as Descontos from Venda v "
+      "where v.Data >= ")
+      .V(periodo.Inicio)
+      .T(" and v.Data < ")
+      .V(fimExclusivo)
+      .T(VendaFinalizada);
+  if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
   TADOQuery q(&db);
   TDM1::Reopen(q, c.Sql, c.Valores);
   TVendasDoPeriodo vendas;
@@ -163,9 +174,9 @@ Currency TFechamentoCaixa::SelecionarSangrias() {
   // Over the closing period rather than the working day, so a shift across midnight and the next
   // shift of the same day each count their own withdrawals.
   TConsulta c;
-  c.Sql = "Select * from FechamentoCaixa where Tipo like " + c.P(EscapeLike("Sangria")) + LikeEscapeClause() +
-          " and Data >= " + c.P(Periodo.Inicio) + " and Data <= " + c.P(Periodo.Fim);
-  if (!Periodo.CaixaUnico) c.Sql += " and Operador like " + c.P(EscapeLike(Periodo.Operador)) + LikeEscapeClause();
+  c.T("Select * from FechamentoCaixa where Tipo like ").V(EscapeLike("Sangria")).T(LikeEscapeClause());
+  c.T(" and Data >= ").V(Periodo.Inicio).T(" and Data <= ").V(Periodo.Fim);
+  if (!Periodo.CaixaUnico) c.T(" and Operador like ").V(EscapeLike(Periodo.Operador)).T(LikeEscapeClause());
   TDM1::Reopen(sangrias_, c.Sql + " order by ID", c.Valores);
   Currency soma;
   for (sangrias_.First(); !sangrias_.Eof(); sangrias_.Next())
@@ -225,12 +236,16 @@ void TFechamentoCaixa::MontarRanking(const std::function<void(const QString &)> 
   }
 
   TConsulta c;
-  c.Sql = QString("select d.Descricao as Descricao, d.Quant as Quant, d.ValorTotal as ValorTotal, sum(d.Quant) as "
-                  "QtdTot from VendaDados d inner join Venda v on d.CodigoVenda = v.Codigo where v.CFOP in (") +
-          CfopsDeVenda + ") and v.Data >= " + c.P(Periodo.Inicio) + " and v.Data <= " + c.P(Periodo.Fim) +
-          VendaFinalizada;
-  if (!Periodo.CaixaUnico) c.Sql += " and v.QuemAtende = " + c.P(Periodo.Operador);
-  c.Sql += " group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC";
+  c.T("select d.Descricao as Descricao, d.Quant as Quant, d.ValorTotal as ValorTotal, sum(d.Quant) as QtdTot from "
+      "VendaDados d inner join Venda v on d.CodigoVenda = v.Codigo where v.CFOP in (")
+      .T(CfopsDeVenda)
+      .T(") and v.Data >= ")
+      .V(Periodo.Inicio)
+      .T(" and v.Data <= ")
+      .V(Periodo.Fim)
+      .T(VendaFinalizada);
+  if (!Periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(Periodo.Operador);
+  c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC");
   TADOQuery itens(&dm_.Database);
   try {
     TDM1::Reopen(itens, c.Sql, c.Valores);
