@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -105,6 +106,7 @@ TFrmFechamento::TFrmFechamento(TFrmMenu &menu, QWidget *parent)
   esquerda->addWidget(new QLabel("Data do fechamento:", this));
   MonthCalendar1 = new QCalendarWidget(this);
   MonthCalendar1->setObjectName("MonthCalendar1");
+  MonthCalendar1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
   MonthCalendar1->setSelectedDate(QDate::currentDate());
   esquerda->addWidget(MonthCalendar1);
   esquerda->addWidget(new QLabel("Dados a receber:", this));
@@ -405,6 +407,7 @@ void TFrmFechamento::ButPrintClick() {
 }
 
 void TFrmFechamento::ImprimirClick() {
+  if (!GravarDigitados()) return;
   TDM1 &dm = menu_.DM();
   const int pedidos = VendasFinalizadas(dm.Database, Periodo, Periodo.Fim).Quantidade;
   TImpressaoRaw raw(menu_.PortaImpressora());
