@@ -124,8 +124,14 @@ class TFrmMenu : public QMainWindow {
   virtual void ConsultaPrecosClick(); // Ctrl+E (later)
   virtual void HistoricoProdutosClick();  // Ctrl+I (later)
   virtual void CriarGrade();          // the batch window made at first show (later)
-  virtual void Sincronizar();         // TFrmSincronizar at first show (later)
-  virtual void SincronizarFinal();    // TFrmSincronizarFinal at close (later)
+  virtual void Sincronizar();         // TFrmSincronizar at first show, with Servidor.udl
+  virtual void SincronizarFinal();    // TFrmSincronizarFinal at close, with Servidor.udl
+  // "Configurar Transm.": the upload window, shown modally.
+  void ConfigurarTransmissao();
+  // The upload after a payment of the second payment screen, in a hidden upload window; raises.
+  void TransmitirVendas();
+  // The links failed: "Transmitir ao finalizar" goes off for this run, its file stays.
+  void DesligarTransmissao();
   virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();

@@ -19,7 +19,5 @@ void TFrmMenu::MudarQuantidadeClick() { NaoDisponivel("Mudar Quantidade"); }
 void TFrmMenu::AdicionaisClick() { NaoDisponivel("Adicionais"); }
 void TFrmMenu::ConsultaPrecosClick() { NaoDisponivel("Consulta de preços"); }
 void TFrmMenu::HistoricoProdutosClick() { NaoDisponivel("Historico de produtos - cliente"); }
-void TFrmMenu::Sincronizar() { NaoDisponivel("Sincronizar"); }
-void TFrmMenu::SincronizarFinal() { NaoDisponivel("Sincronizar"); }
 // Made and shown by the first show; silent until they land, since the till works without them.
 void TFrmMenu::CriarGrade() {}

@@ -46,3 +46,23 @@ function(pdv_benchmark name source)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# pdv_reference_data(<program target>)
+# Installs the reference data of dfe/data beside the program in the build tree, where ProgramDir() finds it
+# ("VUDiIBGE.txt", "ICP-Brasil.pem", "Schemas/"), so a fresh build runs with no setting. Target pdv_reference_data.
+function(pdv_reference_data program)
+  set(data ${PROJECT_SOURCE_DIR}/dfe/data)
+  set(dest ${CMAKE_CURRENT_BINARY_DIR})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/reference_data.stamp)
+  file(GLOB schemas CONFIGURE_DEPENDS ${data}/schemas/PL_009_V4/*)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDATA=${data} -DDEST=${dest} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/install_reference_data.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/install_reference_data.cmake ${data}/municipios.csv
+            ${data}/icp-brasil/icp-brasil-roots.pem ${data}/icp-brasil/icp-brasil-intermediates.pem ${schemas}
+    COMMENT "Installing the reference data beside ${program}"
+    VERBATIM)
+  add_custom_target(pdv_reference_data ALL DEPENDS ${stamp})
+  add_dependencies(${program} pdv_reference_data)
+endfunction()

@@ -91,6 +91,7 @@ void TWebServicesConf::GravarIni(IniFile &AIni) const {
   AIni.WriteString(DFe, "UF", FUF);
   AIni.WriteInteger(DFe, "TimeZone.Modo", static_cast<int>(FTimeZoneConf.ModoDeteccao));
   AIni.WriteString(DFe, "TimeZone.Str", FTimeZoneConf.TimeZoneStr);
+  AIni.WriteString(DFe, "CABundle", FCABundle);
   AIni.WriteString(Proxy, "Servidor", FProxyHost);
   AIni.WriteString(Proxy, "Porta", FProxyPort);
   AIni.WriteString(Proxy, "Usuario", FProxyUser);
@@ -115,6 +116,7 @@ void TWebServicesConf::LerIni(const IniFile &AIni) {
   FTimeZoneConf.ModoDeteccao = static_cast<TTimeZoneModoDeteccao>(
       LerOrdinal(AIni, DFe, "TimeZone.Modo", static_cast<int>(FTimeZoneConf.ModoDeteccao), 3));
   FTimeZoneConf.TimeZoneStr = AIni.ReadString(DFe, "TimeZone.Str", FTimeZoneConf.TimeZoneStr);
+  SetCABundle(AIni.ReadString(DFe, "CABundle", FCABundle));
   SetProxyHost(AIni.ReadString(Proxy, "Servidor", FProxyHost));
   SetProxyPort(AIni.ReadString(Proxy, "Porta", FProxyPort));
   SetProxyUser(AIni.ReadString(Proxy, "Usuario", FProxyUser));

@@ -212,6 +212,10 @@ void TWebServicesConf::SetProxyPass(const std::string &AValue) {
   TrocarERepassar(FProxyPass, AValue, fpConfiguracoes, &TDFeSSL::SetProxyPass);
 }
 
+void TWebServicesConf::SetCABundle(const std::string &AValue) {
+  TrocarERepassar(FCABundle, AValue, fpConfiguracoes, &TDFeSSL::SetCABundle);
+}
+
 void TWebServicesConf::SetTentativas(int AValue) { FTentativas = AValue <= 0 ? 5 : AValue; }
 
 void TWebServicesConf::SetIntervaloTentativas(uint32_t AValue) { FIntervaloTentativas = AValue < 1000 ? 1000 : AValue; }
@@ -244,6 +248,7 @@ void TWebServicesConf::Assign(const TWebServicesConf &d) {
   SetProxyPort(d.FProxyPort);
   SetProxyUser(d.FProxyUser);
   SetProxyPass(d.FProxyPass);
+  SetCABundle(d.FCABundle);
   FAguardarConsultaRet = d.FAguardarConsultaRet;
   SetTentativas(d.FTentativas);
   SetIntervaloTentativas(d.FIntervaloTentativas);

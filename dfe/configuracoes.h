@@ -133,6 +133,10 @@ class TWebServicesConf {
   void SetSalvar(bool AValue) { FSalvar = AValue; }
   const std::vector<std::string> &Params() const { return FParams; }
   void SetParams(const std::vector<std::string> &AValue) { FParams = AValue; }
+  // The file of the authorities the SEFAZ servers must chain to; empty (the default): the system's authorities
+  // plus "ICP-Brasil.pem" beside the program. The server is verified either way.
+  const std::string &CABundle() const { return FCABundle; }
+  void SetCABundle(const std::string &AValue);
   const std::string &QuebradeLinha() const { return FQuebradeLinha; }
   void SetQuebradeLinha(const std::string &AValue) { FQuebradeLinha = AValue; }
 
@@ -157,6 +161,7 @@ class TWebServicesConf {
   bool FSalvar = false;
   std::vector<std::string> FParams;
   std::string FQuebradeLinha = "|";
+  std::string FCABundle;
 };
 
 class TCertificadosConf {

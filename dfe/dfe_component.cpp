@@ -12,9 +12,26 @@
 #include "dfe/dfe_text.h"
 #include "dfe/web_service.h"
 #include "platform/ini_file.h"
+#include "platform/mail.h"
 #include "platform/text_format.h"
 
 namespace {
+
+// The plain-text alternative of a message: tags dropped, lines kept.
+std::vector<std::string> SemTagsHTML(const std::vector<std::string> &linhas) {
+  std::vector<std::string> out;
+  bool dentro = false;
+  for (const auto &l : linhas) {
+    std::string t;
+    for (char c : l) {
+      if (c == '<') dentro = true;
+      else if (c == '>' && dentro) dentro = false;
+      else if (!dentro) t += c;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
 
 std::string Maiusculas(const std::string &s) { return MaiusculasAsciiDFe(s); }
 
@@ -44,7 +61,9 @@ bool TerminaCom(const std::string &s, const std::string &fim) {
 
 TVUDiDFe::TVUDiDFe() : FSSL(std::make_unique<TDFeSSL>()), FPIniParams(std::make_unique<IniFile>()) {}
 
-TVUDiDFe::~TVUDiDFe() = default;
+TVUDiDFe::~TVUDiDFe() {
+  if (FMAIL) FMAIL->RemoverAvisoDeRemocao(this);
+}
 
 void TVUDiDFe::Preparar() {
   if (FPConfiguracoes || FCriandoConfiguracoes) return;
@@ -73,6 +92,7 @@ void TVUDiDFe::Preparar() {
   ssl.SetTimeOut(c.WebServices().TimeOut());
   ssl.SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
   ssl.SetSSLType(c.WebServices().SSLType());
+  ssl.SetCABundle(c.WebServices().CABundle());
   ssl.SetSSLCryptLib(c.Geral().SSLCryptLib());
   ssl.SetSSLHttpLib(c.Geral().SSLHttpLib());
   ssl.SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());
@@ -94,10 +114,34 @@ std::string TVUDiDFe::NomeSchemaDoServico(const std::string &) { return ""; }
 std::string TVUDiDFe::GetNomeModeloDFe() { return ""; }
 std::string TVUDiDFe::GetNameSpaceURI() { return ""; }
 
-void TVUDiDFe::EnviarEmail(const std::string &, const std::string &, const std::vector<std::string> &,
-                           const std::vector<std::string> &, const std::vector<std::string> &, std::istream *,
-                           const std::string &, const std::vector<std::string> &, const std::vector<std::string> &) {
-  throw EVUDiDFeException("Componente VUDiMail não associado");
+void TVUDiDFe::SetMAIL(TVUDiMail *AValue) {
+  if (AValue == FMAIL) return;
+  if (FMAIL) FMAIL->RemoverAvisoDeRemocao(this);
+  FMAIL = AValue;
+  if (FMAIL) FMAIL->AdicionarAvisoDeRemocao(this, [this] { FMAIL = nullptr; });
+}
+
+void TVUDiDFe::EnviarEmail(const std::string &sPara, const std::string &sAssunto,
+                           const std::vector<std::string> &sMensagem, const std::vector<std::string> &sCC,
+                           const std::vector<std::string> &Anexos, std::istream *StreamNFe, const std::string &NomeArq,
+                           const std::vector<std::string> &sReplyTo, const std::vector<std::string> &sBCC) {
+  if (!FMAIL) throw EVUDiDFeException("Componente VUDiMail não associado");
+  TVUDiMail &mail = *FMAIL;
+  mail.Clear();
+  mail.AddAddress(sPara);
+  mail.Subject = sAssunto;
+  if (!sMensagem.empty()) {
+    mail.Body = sMensagem;
+    mail.AltBody = SemTagsHTML(sMensagem);
+  }
+  mail.ClearAttachments();
+  if (StreamNFe) mail.AddAttachment(*StreamNFe, NomeArq);
+  for (const auto &a : Anexos)
+    if (!a.empty()) mail.AddAttachment(a);
+  for (const auto &e : sCC) mail.AddCC(e);
+  for (const auto &e : sBCC) mail.AddBCC(e);
+  for (const auto &e : sReplyTo) mail.AddReplyTo(e);
+  mail.Send();
 }
 
 // ---- log and exceptions ----

@@ -12,6 +12,7 @@
 #include "dfe/ssl.h"
 
 class IniFile;
+class TVUDiMail;
 class TConfiguracoes;
 struct TDFeWebServiceAmbiente;
 
@@ -45,7 +46,7 @@ class TVUDiDFe {
   virtual std::string LocalizarArquivoSchema(const std::string &NomeSchema, double &Versao);
   virtual std::string GetNomeModeloDFe();
   virtual std::string GetNameSpaceURI();
-  // No mail component exists in this system: always "Componente VUDiMail não associado".
+  // Through the linked mail component; without one "Componente VUDiMail não associado".
   virtual void EnviarEmail(const std::string &sPara, const std::string &sAssunto,
                            const std::vector<std::string> &sMensagem = {}, const std::vector<std::string> &sCC = {},
                            const std::vector<std::string> &Anexos = {}, std::istream *StreamNFe = nullptr,
@@ -87,6 +88,10 @@ class TVUDiDFe {
   const TDFeSSLAntesDeAssinar &OnAntesDeAssinar() { return SSL().AntesDeAssinar(); }
   void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar v) { SSL().SetAntesDeAssinar(std::move(v)); }
 
+  // The mail component, not owned; its destruction clears the link.
+  TVUDiMail *MAIL() const { return FMAIL; }
+  void SetMAIL(TVUDiMail *AValue);
+
   // The services table as loaded into memory.
   const IniFile &IniParams() const { return *FPIniParams; }
 
@@ -98,6 +103,7 @@ class TVUDiDFe {
  private:
   void Preparar();
 
+  TVUDiMail *FMAIL = nullptr;
   TVUDiDFeOnTransmit FOnTransmit;
   TVUDiDFeOnTransmitError FOnTransmitError;
   std::unique_ptr<TDFeSSL> FSSL;

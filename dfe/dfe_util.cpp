@@ -11,6 +11,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "dfe/reference_tables.h"
 
 namespace {
 
@@ -368,6 +369,32 @@ bool ConferirGTIN(const std::string &gtin) {
     weight = weight == 3 ? 1 : 3;
   }
   return (10 - sum % 10) % 10 == d.back() - '0';
+}
+
+bool ConferirPrefixoGTIN(const std::string &gtin) {
+  std::string d = TrimDFe(gtin);
+  if (!SoDigitos(d)) return false;
+  int quantidade = 0;
+  const TFaixaPrefixoGS1 *faixas = FaixasPrefixoGS1(quantidade);
+  size_t maisLonga = 7;
+  if (d.size() == 8) {
+    // A GTIN-8 carries a 3-digit prefix of its own; those beginning with 0 or 2 are restricted-circulation numbers.
+    if (d[0] == '0' || d[0] == '2') return false;
+    maisLonga = 4;
+  } else if (d.size() == 12) {
+    d = "0" + d;
+  } else if (d.size() == 14) {
+    d = d.substr(1);  // the packaging indicator
+  } else if (d.size() != 13) {
+    return false;
+  }
+  for (int i = 0; i < quantidade; ++i) {
+    const TFaixaPrefixoGS1 &f = faixas[i];
+    if (static_cast<size_t>(f.Digitos) > maisLonga) continue;
+    const int prefixo = std::stoi(d.substr(0, f.Digitos));
+    if (prefixo >= f.De && prefixo <= f.Ate) return f.Valido;
+  }
+  return false;
 }
 
 MunicipalityTable &ObterCadastroIBGE(const std::string &pasta) {

@@ -50,6 +50,14 @@ bool ConferirCNPJ(const std::string &cnpj);
 bool ConferirCPF(const std::string &cpf);
 bool ConferirCNPJouCPF(const std::string &documento);
 bool ConferirGTIN(const std::string &gtin);
+// The GS1 prefix of a GTIN (8, 12, 13 or 14 digits) belongs to a GS1 member organisation or to GS1's own
+// allocations (ISBN and ISSN included); unassigned prefixes, restricted-circulation (in-store, variable-weight)
+// numbers, coupons and refund receipts are refused, and so is any text that is no GTIN.
+bool ConferirPrefixoGTIN(const std::string &gtin);
+// The state registration for the UF acronym: length, fixed prefix and check digits of that state. Masks
+// (".", "-", "/", blanks) are allowed; SP's rural producer keeps its leading "P". "ISENTO" (the issuer's form
+// of the schema) passes for any state. A UF other than the 27 states gives false.
+bool ConferirInscricaoEstadual(const std::string &IE, const std::string &UF);
 
 // The shared municipality table, its cache file in `pasta` (the program's folder when empty).
 MunicipalityTable &ObterCadastroIBGE(const std::string &pasta);

@@ -7,12 +7,14 @@
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "dfe/crypto_class.h"
 #include "dfe/dfe_exception.h"
 #include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
+#include "platform/program_files.h"
 
 namespace {
 
@@ -53,14 +55,21 @@ struct TDFeHttpOpenSSL::TRequisicao {
   std::string Corpo;
   std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
   std::string CABundle;
+  // Added to the system's authorities when no bundle is set.
+  std::string AutoridadesExtras;
   long TimeOut = 5000;
 };
 
 namespace {
 
 CURLcode AjustarContexto(CURL *, void *sslctx, void *user) {
-  auto *cli = static_cast<TOpenSSLPFX *>(user);
+  auto *req = static_cast<TDFeHttpOpenSSL::TRequisicao *>(user);
   SSL_CTX *ctx = static_cast<SSL_CTX *>(sslctx);
+  if (!req->AutoridadesExtras.empty() &&
+      X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), req->AutoridadesExtras.c_str()) != 1)
+    return CURLE_SSL_CACERT_BADFILE;
+  if (!req->UsarCliente) return CURLE_OK;
+  TOpenSSLPFX *cli = &req->Cliente;
   if (SSL_CTX_use_certificate(ctx, cli->Cert) != 1 || SSL_CTX_use_PrivateKey(ctx, cli->Key) != 1)
     return CURLE_SSL_CERTPROBLEM;
   for (X509 *c : cli->Cadeia) {
@@ -90,6 +99,12 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   FReq->ProxyUser = FpDFeSSL->ProxyUser();
   FReq->ProxyPass = FpDFeSSL->ProxyPass();
   FReq->CABundle = FpDFeSSL->CABundle();
+  if (FReq->CABundle.empty()) {
+    // Many SEFAZ servers chain to ICP-Brasil authorities that the system's bundle lacks.
+    std::error_code ec;
+    const auto icp = ProgramDir() / ArquivoAutoridadesICPBrasil;
+    if (std::filesystem::is_regular_file(icp, ec)) FReq->AutoridadesExtras = icp.string();
+  }
 
   FReq->Cabecalhos.push_back("Content-Type: " + FMimeType);
   FReq->Cabecalhos.push_back("Expect:");
@@ -168,10 +183,12 @@ void TDFeHttpOpenSSL::Execute() {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!FReq->CABundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, FReq->CABundle.c_str());
+  // The chain must reach a root: an intermediate in the bundle completes chains but is no anchor.
+  curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
   curl_easy_setopt(curl, CURLOPT_SSLVERSION, FReq->Versao);
-  if (FReq->UsarCliente) {
+  if (FReq->UsarCliente || !FReq->AutoridadesExtras.empty()) {
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AjustarContexto);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &FReq->Cliente);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, FReq);
   }
   if (!FReq->ProxyHost.empty()) {
     std::string proxy = FReq->ProxyHost + (FReq->ProxyPort.empty() ? "" : ":" + FReq->ProxyPort);

@@ -6,6 +6,9 @@
 
 #include "dfe/https_class.h"
 
+// The ICP-Brasil authorities the program ships beside itself, trusted with the system's when no bundle is set.
+inline constexpr const char *ArquivoAutoridadesICPBrasil = "ICP-Brasil.pem";
+
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
  public:
   explicit TDFeHttpOpenSSL(TDFeSSL *ADFeSSL);
@@ -17,8 +20,9 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   void Execute() override;
   void Abortar() override { FAbortar = true; }
 
- private:
   struct TRequisicao;
+
+ private:
   TRequisicao *FReq = nullptr;  // the prepared request; owned
   std::string FLastErrorMsg;
   std::string FSocketErro;

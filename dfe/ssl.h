@@ -111,7 +111,7 @@ class TDFeSSL {
   void SetTimeOutPorThread(bool v) { FTimeOutPorThread = v; }
   bool UseCertificateHTTP() const { return FUseCertificateHTTP; }
   void SetUseCertificateHTTP(bool v) { FUseCertificateHTTP = v; }
-  // File of the root authorities trusted for the servers (the ICP-Brasil chain); empty: the system's.
+  // File of the authorities trusted for the servers; empty: the system's plus "ICP-Brasil.pem" beside the program.
   const std::string &CABundle() const { return FCABundle; }
   void SetCABundle(const std::string &v) { FCABundle = v; }
   const TDFeSSLAntesDeAssinar &AntesDeAssinar() const { return FAntesDeAssinar; }

@@ -742,5 +742,13 @@ void TFrmTrocoBase::Finalizar() {
   dm.AbrirConsumidor(true);
   AbrirProximaVenda(false);
   if (menu_.PageControl2 && menu_.PageControl2->currentIndex() == 0 && menu_.EntrarEmCodigos()) menu_.FocarCodigo();
+  // The second screen sends the finished sales to the central office; the sale is already safe,
+  // so a failed upload only waits for the next one.
+  if (segunda_ && FlagExists("Servidor.udl") && menu_.ChTransmit && menu_.ChTransmit->isChecked()) {
+    try {
+      menu_.TransmitirVendas();
+    } catch (const std::exception &) {
+    }
+  }
   menu_.MostrarTelaFundo();
 }

@@ -5,14 +5,9 @@
 #include <system_error>
 
 #include "platform/exception.h"
+#include "platform/program_files.h"
 
 namespace {
-
-std::filesystem::path ProgramFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 std::string Trim(const std::string &s) {
   size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
@@ -43,7 +38,7 @@ std::string NormalizarNomeMunicipio(const std::string &nome) {
 void MunicipalityTable::SetFolder(const std::filesystem::path &folder) { folder_ = folder; }
 
 std::filesystem::path MunicipalityTable::CacheFile() const {
-  return (folder_.empty() ? ProgramFolder() : folder_) / fileName_;
+  return (folder_.empty() ? ProgramDir() : folder_) / fileName_;
 }
 
 void MunicipalityTable::Carregar() {

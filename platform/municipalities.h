@@ -13,7 +13,7 @@ struct Municipio {
 
 class MunicipalityTable {
  public:
-  // Folder of the cache file; empty means the program's folder.
+  // Folder of the cache file; empty means the program's folder (ProgramDir()), where the build installs the table.
   void SetFolder(const std::filesystem::path &folder);
   void SetFileName(const std::string &fileName) { fileName_ = fileName; }
   const std::string &FileName() const { return fileName_; }

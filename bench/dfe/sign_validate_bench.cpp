@@ -74,10 +74,8 @@ std::string NFCe() {
 }
 
 std::filesystem::path Schema() {
-  const char *env = std::getenv("PDV_SHARED_DIR");
-  std::filesystem::path shared = env && *env ? std::filesystem::path(env)
-                                             : std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "shared";
-  return shared / "schemas" / "PL_009_V4" / "nfe_v4.00.xsd";
+  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "dfe" / "data" / "schemas" / "PL_009_V4" /
+         "nfe_v4.00.xsd";
 }
 
 void BM_AssinarEValidarNFCe(benchmark::State &state) {

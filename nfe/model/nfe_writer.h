@@ -63,7 +63,9 @@ class TNFeW {
   void GerarEnderDest();
   void GerarLocal(const TLocalNFe &local, char letra, bool normalizar);
   void GerarAutXML();
-  void AjustarEnderecoExterior(int cPais, std::string &UF, std::string &xMun, int &cMun) const;
+  // Country 1058 keeps the address; any other is the exterior. With NormatizarMunicipios a missing code is
+  // found from name and UF, a missing name (and the UF) from the code, in the table of PathArquivoMunicipios.
+  void NormalizarEndereco(int cPais, std::string &UF, std::string &xMun, int &cMun) const;
 
   // Items (nfe_writer_items.cpp).
   void GerarDet();

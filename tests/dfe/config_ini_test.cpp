@@ -59,6 +59,7 @@ void Preencher(TConfiguracoesNFe &c) {
   w.SetProxyPort("8080");
   w.SetProxyUser("caixa");
   w.SetProxyPass("SENHA-PROXY");
+  w.SetCABundle("/etc/pdv/autoridades.pem");
   w.SetAmbiente(TpcnTipoAmbiente::taProducao);
   w.SetSalvar(true);
   w.SetTimeOut(20000);
@@ -139,6 +140,7 @@ void ConferirIguais(const TConfiguracoesNFe &x, const TConfiguracoesNFe &y) {
   EXPECT_EQ(w.ProxyPort(), v.ProxyPort());
   EXPECT_EQ(w.ProxyUser(), v.ProxyUser());
   EXPECT_EQ(w.ProxyPass(), v.ProxyPass());
+  EXPECT_EQ(w.CABundle(), v.CABundle());
   EXPECT_EQ(w.Ambiente(), v.Ambiente());
   EXPECT_EQ(w.Salvar(), v.Salvar());
   EXPECT_EQ(w.TimeOut(), v.TimeOut());

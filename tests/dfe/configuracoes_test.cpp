@@ -175,6 +175,9 @@ TEST_F(ConfiguracoesTest, SettersReachTheComponentsFacade) {
   w.SetTimeOut(15000);
   w.SetTimeOutPorThread(true);
   w.SetSSLType(TSSLType::LT_TLSv1_3);
+  EXPECT_EQ(ssl.CABundle(), "") << "the default: the system's authorities and the shipped ICP-Brasil file";
+  w.SetCABundle("/etc/pdv/autoridades.pem");
+  EXPECT_EQ(ssl.CABundle(), "/etc/pdv/autoridades.pem");
   EXPECT_EQ(ssl.ProxyHost(), "proxy.loja");
   EXPECT_EQ(ssl.ProxyPort(), "3128");
   EXPECT_EQ(ssl.ProxyUser(), "caixa");
@@ -219,7 +222,9 @@ TEST_F(ConfiguracoesTest, ValuesSetBeforeTheFacadeIsUsedAreCopiedInto) {
   TTesteNFe nfe;
   // The tree comes first (through Configuracoes), and the facade then has all its values.
   nfe.Configuracoes().WebServices().SetTimeOut(1234);
+  nfe.Configuracoes().WebServices().SetCABundle("/etc/pdv/autoridades.pem");
   EXPECT_EQ(nfe.SSL().TimeOut(), 1234);
+  EXPECT_EQ(nfe.SSL().CABundle(), "/etc/pdv/autoridades.pem");
   EXPECT_NE(dynamic_cast<TConfiguracoesNFe *>(&nfe.Configuracoes()), nullptr) << "the derived factory was used";
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dfe/dfe_component.h"
-#include "dfe/nfe_configuracoes.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
 
 class TTesteNFe : public TVUDiDFe {
  public:

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "dfe/dfe_exception.h"
 #include "support/test_paths.h"
 
@@ -259,6 +264,123 @@ TEST(NumeroDFeTest, DocumentValidator) {
   EXPECT_FALSE(ConferirGTIN("7891000100104"));
   EXPECT_TRUE(ConferirGTIN("96385074"));
   EXPECT_FALSE(ConferirGTIN("SEM GTIN"));
+}
+
+// The fields of each data line of a reference-data file (provenance and header skipped).
+std::vector<std::vector<std::string>> LinhasDe(const std::string &arquivo) {
+  std::ifstream in(testsupport::ReferenceDataDir() / arquivo);
+  std::vector<std::vector<std::string>> linhas;
+  bool cabecalho = true;
+  for (std::string linha; std::getline(in, linha);) {
+    if (linha.empty() || linha[0] == '#') continue;
+    if (cabecalho) {
+      cabecalho = false;
+      continue;
+    }
+    std::vector<std::string> campos;
+    std::stringstream ss(linha);
+    for (std::string c; std::getline(ss, c, ';');) campos.push_back(c);
+    linhas.push_back(campos);
+  }
+  return linhas;
+}
+
+TEST(InscricaoEstadualTest, AgreesWithEveryExampleAsWrittenAndAsDigits) {
+  const auto linhas = LinhasDe("ie-examples.csv");
+  ASSERT_EQ(linhas.size(), 172u);
+  int validas = 0, invalidas = 0;
+  for (const auto &l : linhas) {
+    const std::string &uf = l[0], &escrita = l[1], &normal = l[2];
+    const bool esperado = l[3] == "valid";
+    SCOPED_TRACE(uf + " " + escrita + " (" + l[3] + ")");
+    EXPECT_EQ(ConferirInscricaoEstadual(escrita, uf), esperado);
+    EXPECT_EQ(ConferirInscricaoEstadual(normal, uf), esperado);
+    if (esperado && normal[0] != 'P') {  // SP's rural number ends in three plain digits, not its check digit
+      std::string trocado = normal;
+      trocado.back() = static_cast<char>('0' + (trocado.back() - '0' + 1) % 10);
+      EXPECT_FALSE(ConferirInscricaoEstadual(trocado, uf)) << "another last digit: " << trocado;
+    }
+    (esperado ? validas : invalidas)++;
+  }
+  EXPECT_EQ(validas, 140);
+  EXPECT_EQ(invalidas, 32);
+}
+
+TEST(InscricaoEstadualTest, ExemptStateAndMalformedTexts) {
+  struct Caso {
+    const char *comportamento, *ie, *uf;
+    bool esperado;
+  } casos[] = {
+      {"ISENTO passes for any state", "ISENTO", "RJ", true},
+      {"ISENTO with blanks around", " ISENTO ", "SP", true},
+      {"ISENTO is written in upper case", "isento", "SP", false},
+      {"ISENTO needs one of the 27 states", "ISENTO", "EX", false},
+      {"a valid number for another state", "110042490114", "RJ", false},
+      {"an unknown state", "110042490114", "XX", false},
+      {"an empty text", "", "SP", false},
+      {"a letter in the middle", "1100424901A4", "SP", false},
+      {"the rural P only in SP", "P011004243002", "MG", false},
+      {"the rural P only at the start", "01100424P3002", "SP", false},
+      {"too long once padded", "000000000000000", "MT", false},
+      {"AC must start with 01", "0200134900177", "AC", false},
+      {"a 9-digit PE under the new rule", "032141840", "PE", true},
+      {"MT short form padded with zeros", "13.000.379-4", "MT", true},
+  };
+  for (const auto &c : casos) EXPECT_EQ(ConferirInscricaoEstadual(c.ie, c.uf), c.esperado) << c.comportamento;
+}
+
+TEST(PrefixoGTINTest, MemberOrganisationsPassAndRestrictedNumbersFail) {
+  struct Caso {
+    const char *comportamento, *gtin;
+    bool esperado;
+  } casos[] = {
+      {"GS1 Brasil", "7891000100103", true},
+      {"GS1 Brasil, 790", "7901234567892", true},
+      {"a restricted in-store number (2...)", "2012345000019", false},
+      {"a variable-weight scale label", "2000010012505", false},
+      {"GS1 US as a 12-digit UPC", "036000291452", true},
+      {"a GTIN-14 is read after its indicator digit", "17891000100100", true},
+      {"a GTIN-14 over a restricted number", "12012345000016", false},
+      {"an unassigned prefix (140)", "1401234567894", false},
+      {"a book (ISBN)", "9788535902778", true},
+      {"a serial publication (ISSN)", "9771234567003", true},
+      {"a coupon", "9912345678903", false},
+      {"a refund receipt", "9801234567894", false},
+      {"a demonstration number", "9521234567891", false},
+      {"Kosovo holds 390", "3901234567892", true},
+      {"381 is unassigned", "3811234567893", false},
+      {"a GTIN-13 within the 7-digit collision range", "0000012345671", false},
+      {"GTIN-8 of GS1 Brasil", "78912349", true},
+      {"GTIN-8 of GS1 UK (4-digit allocation)", "96385074", true},
+      {"GTIN-8 restricted numbers start with 0 or 2", "02345673", false},
+      {"GTIN-8 restricted, 2", "20123451", false},
+      {"SEM GTIN", "SEM GTIN", false},
+      {"twelve digits are a UPC-A: 0789... is GS1 US", "789100010010", true},
+      {"eleven digits", "78910001001", false},
+      {"empty", "", false},
+  };
+  for (const auto &c : casos) EXPECT_EQ(ConferirPrefixoGTIN(c.gtin), c.esperado) << c.comportamento;
+}
+
+TEST(MunicipioTest, TheShippedTableHoldsEveryMunicipalityWithValidCodes) {
+  const auto linhas = LinhasDe("municipios.csv");
+  ASSERT_EQ(linhas.size(), 5571u);
+  for (const auto &l : linhas) {
+    const int codigo = std::stoi(l[0]);
+    EXPECT_TRUE(ConferirCodigoMunicipio(codigo)) << l[0] << " " << l[2];
+  }
+
+  // The lookups read the file as the build installs it, "VUDiIBGE.txt" beside the program.
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(testsupport::ReferenceDataDir() / "municipios.csv", dir / "VUDiIBGE.txt");
+  std::string uf, nome;
+  MunicipioPorCodigo(2201919, uf, nome, dir.Path().string());
+  EXPECT_EQ(uf + " " + nome, "PI Bom Princípio do Piauí") << "a code outside the check-digit rule";
+  MunicipioPorCodigo(5300108, uf, nome, dir.Path().string());
+  EXPECT_EQ(uf + " " + nome, "DF Brasília");
+  EXPECT_EQ(CodigoPorMunicipio("sao paulo", "SP", dir.Path().string()), 3550308);
+  EXPECT_EQ(CodigoPorMunicipio("Boa Esperança do Norte", "MT", dir.Path().string()), 5101837);
+  EXPECT_EQ(CodigoPorMunicipio("Codigo", "UF", dir.Path().string()), 0) << "the header line is no municipality";
 }
 
 TEST(MunicipioTest, LooksUpTheTableInTheGivenFolder) {

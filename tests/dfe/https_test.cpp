@@ -1,12 +1,19 @@
 // The SOAP call over real mutual TLS on loopback: exact envelope, server checks, time-outs, status codes, download.
 #include <gtest/gtest.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/https_openssl.h"
 #include "dfe/ssl.h"
 #include "dfe/web_service.h"
+#include "platform/program_files.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
 #include "support/tls_server.h"
@@ -153,6 +160,94 @@ TEST(Https, ServerCertificateAndHostAreAlwaysChecked) {
     EXPECT_EQ(server.Requests(), 0);
     EXPECT_EQ(cli.log.back(), "ERRO: " + msg);
   }
+}
+
+TEST(Https, ServerChainsAreCheckedAgainstTheConfiguredAuthorities) {
+  testsupport::TempDir dir;
+  const auto raizEIntermediaria = dir / "raiz-e-intermediaria.pem";
+  testsupport::WriteFile(raizEIntermediaria, ReadBytes(Certs().ChainRootPem) + ReadBytes(Certs().ChainIntermediatePem));
+  const auto programa = dir / "programa";
+  std::filesystem::create_directories(programa);
+  testsupport::WriteFile(programa / ArquivoAutoridadesICPBrasil, ReadBytes(Certs().ChainRootPem));
+  const auto semArquivo = dir / "sem-arquivo";
+  std::filesystem::create_directories(semArquivo);
+
+  struct Case {
+    const char *behaviour;
+    std::filesystem::path serverCert;
+    std::string bundle;  // empty: the default
+    std::filesystem::path programDir;
+    bool accepted;
+  } cases[] = {
+      {"chain through the intermediate to the configured root", Certs().ChainedServerFullPem,
+       Certs().ChainRootPem.string(), {}, true},
+      {"the same chain with another root configured", Certs().ChainedServerFullPem, Certs().CaPem.string(), {}, false},
+      {"a server that sends no intermediate, completed from the bundle", Certs().ChainedServerPem,
+       raizEIntermediaria.string(), {}, true},
+      {"an intermediate alone is no trust anchor", Certs().ChainedServerPem, Certs().ChainIntermediatePem.string(), {},
+       false},
+      {"by default the authorities file beside the program is trusted", Certs().ChainedServerFullPem, "", programa, true},
+      {"by default, without that file, only the system's authorities", Certs().ChainedServerFullPem, "", semArquivo,
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    TlsServerOptions o;
+    o.Cert = c.serverCert;
+    o.Key = Certs().ChainedServerKey;
+    o.Body = kRetorno;
+    TlsServer server(o);
+    Cliente cli;
+    cli.ssl.SetCABundle(c.bundle);
+    SetProgramDir(c.programDir);
+    std::string body = "<x/>";
+    const std::string msg = MessageOf([&] { cli.ssl.Enviar(body, server.Url(), "acao"); });
+    SetProgramDir({});
+    EXPECT_EQ(msg.empty(), c.accepted) << msg;
+    EXPECT_EQ(server.Requests(), c.accepted ? 1 : 0);
+  }
+}
+
+// The certificates of a PEM file, in order.
+std::vector<X509 *> LerPem(const std::filesystem::path &arquivo) {
+  std::vector<X509 *> certs;
+  const std::string bytes = ReadBytes(arquivo);
+  BIO *bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+  while (X509 *x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certs.push_back(x);
+  ERR_clear_error();
+  BIO_free(bio);
+  return certs;
+}
+
+TEST(Https, TheShippedICPBrasilAuthoritiesChainToTheShippedRoots) {
+  const auto pasta = testsupport::ReferenceDataDir() / "icp-brasil";
+  std::vector<X509 *> raizes = LerPem(pasta / "icp-brasil-roots.pem");
+  std::vector<X509 *> intermediarias = LerPem(pasta / "icp-brasil-intermediates.pem");
+  EXPECT_EQ(raizes.size(), 4u) << "roots v5, v10, v11 and v12";
+  EXPECT_EQ(intermediarias.size(), 24u);
+
+  X509_STORE *store = X509_STORE_new();
+  for (X509 *r : raizes) {
+    EXPECT_EQ(X509_check_issued(r, r), X509_V_OK) << "a root is self-signed";
+    X509_STORE_add_cert(store, r);
+  }
+  STACK_OF(X509) *outras = sk_X509_new_null();
+  for (X509 *i : intermediarias) sk_X509_push(outras, i);
+  for (X509 *i : intermediarias) {
+    char nome[256];
+    X509_NAME_oneline(X509_get_subject_name(i), nome, sizeof nome);
+    X509_STORE_CTX *ctx = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(ctx, store, i, outras);
+    // The chain, not the dates: the test must not start failing when an authority expires.
+    X509_STORE_CTX_set_flags(ctx, X509_V_FLAG_NO_CHECK_TIME);
+    EXPECT_EQ(X509_verify_cert(ctx), 1) << nome << ": "
+                                        << X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx));
+    X509_STORE_CTX_free(ctx);
+  }
+  sk_X509_free(outras);
+  X509_STORE_free(store);
+  for (X509 *x : raizes) X509_free(x);
+  for (X509 *x : intermediarias) X509_free(x);
 }
 
 TEST(Https, ServerThatDemandsAClientCertificateRefusesWithoutOne) {

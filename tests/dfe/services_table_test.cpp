@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
 #include "dfe_test_component.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
@@ -61,6 +66,27 @@ struct Busca {
   double versao;
 };
 
+// The rows of a reference-data file (provenance and header lines skipped), by column name.
+std::vector<std::map<std::string, std::string>> LerCsv(const std::string &arquivo) {
+  std::ifstream in(testsupport::ReferenceDataDir() / arquivo);
+  std::vector<std::string> colunas;
+  std::vector<std::map<std::string, std::string>> linhas;
+  for (std::string linha; std::getline(in, linha);) {
+    if (linha.empty() || linha[0] == '#') continue;
+    std::vector<std::string> campos;
+    std::stringstream ss(linha);
+    for (std::string c; std::getline(ss, c, ';');) campos.push_back(c);
+    if (colunas.empty()) {
+      colunas = campos;
+      continue;
+    }
+    std::map<std::string, std::string> m;
+    for (size_t i = 0; i < colunas.size(); ++i) m[colunas[i]] = i < campos.size() ? campos[i] : "";
+    linhas.push_back(m);
+  }
+  return linhas;
+}
+
 Busca Buscar(TVUDiDFe &c, const std::string &modelo, const std::string &uf, TpcnTipoAmbiente amb,
              const std::string &servico, double versao) {
   Busca b{"", "", "", versao};
@@ -104,7 +130,120 @@ TEST_F(ServicesTableTest, BuiltInTableAnswersStatesAndRedirections) {
   Busca sp = Buscar(nfe, "NFe", "SP", P, "NfeAutorizacao", 4.00);
   EXPECT_EQ(sp.servico, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4");
   EXPECT_EQ(sp.acao, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote");
-  EXPECT_EQ(nfe.LerURLDeParams("NFCe", "SP", P, "URL-ConsultaNFCe", 0), "https://www.nfce.fazenda.sp.gov.br/consulta");
+  EXPECT_EQ(nfe.LerURLDeParams("NFCe", "SP", P, "URL-ConsultaNFCe", 0),
+            "https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica");
+}
+
+TEST_F(ServicesTableTest, EveryStateAnswersFromItsAuthorityInBothEnvironments) {
+  // address[authority|model|environment|service] from the services file
+  std::map<std::string, std::string> endereco;
+  for (const auto &r : LerCsv("sefaz-services.csv"))
+    endereco[r.at("uf_or_authority") + "|" + r.at("model") + "|" + r.at("environment") + "|" + r.at("service")] =
+        r.at("url");
+  const std::map<std::string, std::string> secaoSVC = {{"SVCAN", "SVC-AN"}, {"SVCRS", "SVC-RS"}};
+  const struct {
+    const char *ambiente;
+    TpcnTipoAmbiente amb;
+  } ambientes[] = {{"producao", TpcnTipoAmbiente::taProducao}, {"homologacao", TpcnTipoAmbiente::taHomologacao}};
+  // The table's key of each service of the file.
+  const struct {
+    const char *servico, *chave;
+  } servicos[] = {{"NfeStatusServico", "NfeStatusServico"},
+                  {"NfeAutorizacao", "NfeAutorizacao"},
+                  {"NfeRetAutorizacao", "NFeRetAutorizacao"},
+                  {"RecepcaoEvento", "RecepcaoEvento"}};
+
+  const auto estados = LerCsv("sefaz-authorities.csv");
+  ASSERT_EQ(estados.size(), 27u);
+  int conferidos = 0;
+  for (const auto &uf : estados) {
+    for (const auto &a : ambientes) {
+      for (const auto &s : servicos) {
+        for (const auto &[modelo, sigla, coluna] : {std::tuple{"55", "NFe", "nfe55_authority"},
+                                                   std::tuple{"65", "NFCe", "nfce65_authority"}}) {
+          SCOPED_TRACE(uf.at("uf") + " " + sigla + " " + a.ambiente + " " + s.servico);
+          const std::string esperado = endereco[uf.at(coluna) + "|" + modelo + "|" + a.ambiente + "|" + s.servico];
+          ASSERT_FALSE(esperado.empty()) << "the file lists the authority's service";
+          EXPECT_EQ(Buscar(nfe, sigla, uf.at("uf"), a.amb, s.chave, 4.00).url, esperado);
+          ++conferidos;
+        }
+        // SVC contingency of the state (model 55 only): the section named after its SVC.
+        SCOPED_TRACE(uf.at("uf") + " SVC " + a.ambiente + " " + s.servico);
+        const std::string svc = uf.at("svc_contingency_55");
+        ASSERT_TRUE(secaoSVC.count(svc));
+        EXPECT_EQ(Buscar(nfe, "NFe", secaoSVC.at(svc), a.amb, s.chave, 4.00).url,
+                  endereco[svc + "|55|" + a.ambiente + "|" + s.servico]);
+      }
+    }
+  }
+  EXPECT_EQ(conferidos, 27 * 2 * 4 * 2);
+
+  // No SVC for the NFC-e: the missing section is the lookup's own error.
+  EXPECT_EQ(MensagemDe([&] { Buscar(nfe, "NFCe", "SVC-RS", TpcnTipoAmbiente::taProducao, "NfeStatusServico", 4); }),
+            "Sessão \"NFCe_SVC-RS_P\", não encontrada no arquivo \"VUDiNFeServicos\"");
+}
+
+TEST_F(ServicesTableTest, NFCeQRCodeAndConsultAddressesOfEveryState) {
+  const auto linhas = LerCsv("nfce-qrcode-urls.csv");
+  ASSERT_EQ(linhas.size(), 54u);
+  for (const auto &r : linhas) {
+    SCOPED_TRACE(r.at("uf") + " tpAmb " + r.at("tpAmb"));
+    const auto amb = r.at("tpAmb") == "1" ? TpcnTipoAmbiente::taProducao : TpcnTipoAmbiente::taHomologacao;
+    for (double versaoQR : {1.0, 2.0, 3.0}) {
+      EXPECT_EQ(nfe.LerURLDeParams("NFCe", r.at("uf"), amb, "URL-QRCode", versaoQR), r.at("qrcode_base_url"));
+      EXPECT_EQ(nfe.LerURLDeParams("NFCe", r.at("uf"), amb, "URL-ConsultaNFCe", versaoQR), r.at("url_chave"));
+    }
+  }
+}
+
+TEST_F(ServicesTableTest, RegisterQueryAndNationalServicesOfTheBuiltInTable) {
+  const auto P = TpcnTipoAmbiente::taProducao, H = TpcnTipoAmbiente::taHomologacao;
+  struct Caso {
+    const char *comportamento;
+    const char *modelo, *uf;
+    TpcnTipoAmbiente amb;
+    const char *servico;
+    double pedida;
+    const char *url;
+    double versao;
+    const char *acao;
+  } casos[] = {
+      {"the register query keeps its message version", "NFe", "SP", P, "NfeConsultaCadastro", 4.00,
+       "https://nfe.fazenda.sp.gov.br/ws/cadconsultacadastro4.asmx", 2.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4/consultaCadastro"},
+      {"an NFC-e state on SVRS asks its own NF-e authority's register", "NFCe", "BA", H, "NfeConsultaCadastro", 4.00,
+       "https://hnfe.sefaz.ba.gov.br/webservices/CadConsultaCadastro4/CadConsultaCadastro4.asmx", 2.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4/consultaCadastro"},
+      {"events of national scope", "NFe", "AN", P, "RecepcaoEvento", 4.00,
+       "https://www.nfe.fazenda.gov.br/NFeRecepcaoEvento4/NFeRecepcaoEvento4.asmx", 4.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento"},
+      {"document distribution", "NFe", "AN", H, "NFeDistribuicaoDFe", 4.00,
+       "https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx", 1.01,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse"},
+      {"the NFC-e EPEC of SP", "NFCe", "SP", P, "EventoEPEC", 4.00,
+       "https://nfce.epec.fazenda.sp.gov.br/EPECws/RecepcaoEPEC.asmx", 1.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/RecepcaoEvento/nfeRecepcaoEvento"},
+      {"the CSC administration of GO", "NFCe", "GO", H, "AdministrarCSCNFCe", 4.00,
+       "https://homolog.sefaz.go.gov.br/nfe/services/v2/CscNFCe", 1.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe/admCscNFCe"},
+      {"PR's own action name for the receipt query", "NFe", "PR", P, "NFeRetAutorizacao", 4.00,
+       "https://nfe.sefa.pr.gov.br/nfe/NFeRetAutorizacao4", 4.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4/nfeRetAutorizacao"},
+      {"Bahia's actions", "NFe", "BA", P, "NfeStatusServico", 4.00,
+       "https://nfe.sefaz.ba.gov.br/webservices/NFeStatusServico4/NFeStatusServico4.asmx", 4.00,
+       "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF"},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.comportamento);
+    Busca b = Buscar(nfe, caso.modelo, caso.uf, caso.amb, caso.servico, caso.pedida);
+    EXPECT_EQ(b.url, caso.url);
+    EXPECT_DOUBLE_EQ(b.versao, caso.versao);
+    EXPECT_EQ(b.acao, caso.acao);
+  }
+  EXPECT_EQ(MensagemDe([&] { Buscar(nfe, "NFe", "MA", P, "NfeConsultaCadastro", 4.00); }),
+            "URL para o serviço \"NfeConsultaCadastro\" não encontrada na sessão \"NFe_SVAN_P\" no arquivo "
+            "\"VUDiNFeServicos\"")
+      << "SVAN offers no register query";
 }
 
 TEST_F(ServicesTableTest, ReplacementFileTakesPrecedenceAndVersionsAreChosen) {
@@ -248,8 +387,7 @@ TEST_F(ServicesTableTest, SchemaFilesAreNamedAndFound) {
 }
 
 TEST_F(ServicesTableTest, TheOfficialSchemaFolderIsRead) {
-  const auto pasta = testsupport::SharedDir() / "schemas" / "PL_009_V4";
-  if (!std::filesystem::exists(pasta)) GTEST_SKIP() << "no schema folder here";
+  const auto pasta = testsupport::SchemasDir();
   nfe.Configuracoes().Arquivos().SetPathSchemas(pasta.string());
   double v = 4.00;
   EXPECT_EQ(nfe.LocalizarArquivoSchema("consStatServ", v), (pasta / "consStatServ_v4.00.xsd").string());

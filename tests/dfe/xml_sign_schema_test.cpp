@@ -17,13 +17,7 @@ const char *kAmbienteInvalido =
     "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>3</tpAmb><cUF>35</cUF>"
     "<xServ>STATUS</xServ></consStatServ>";
 
-std::filesystem::path Schemas() {
-  auto dir = testsupport::SharedDir() / "schemas" / "PL_009_V4";
-  // ctest may start the program without the shared-folder variable; the folder beside the checkout is the same one.
-  if (!std::filesystem::exists(dir))
-    dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "shared" / "schemas" / "PL_009_V4";
-  return dir;
-}
+std::filesystem::path Schemas() { return testsupport::SchemasDir(); }
 
 }  // namespace
 

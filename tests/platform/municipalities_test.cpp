@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/exception.h"
+#include "platform/program_files.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -39,6 +40,16 @@ TEST(MunicipalityTableTest, NameFolding) {
   EXPECT_EQ(NormalizarNomeMunicipio("  Mogi das Cruzes "), "MOGI DAS CRUZES");
   EXPECT_EQ(NormalizarNomeMunicipio("Ribeirão Preto"), "RIBEIRAO PRETO");
   EXPECT_EQ(NormalizarNomeMunicipio("Açailândia"), "ACAILANDIA");
+}
+
+TEST(MunicipalityTableTest, WithoutAFolderTheTableBesideTheProgramIsRead) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "VUDiIBGE.txt", "4106902;PR;Curitiba\n");
+  SetProgramDir(dir.Path());
+  MunicipalityTable t;
+  EXPECT_EQ(t.CacheFile(), dir / "VUDiIBGE.txt");
+  EXPECT_EQ(t.BuscarPorCodigo(4106902).size(), 1u);
+  SetProgramDir({});
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ void Paths(TestCerts &c) {
   c.RogueServerKey = p("rogue.key");
   c.WrongHostPem = p("wronghost.pem");
   c.WrongHostKey = p("wronghost.key");
+  c.ChainRootPem = p("chainroot.pem");
+  c.ChainIntermediatePem = p("chainint.pem");
+  c.ChainedServerPem = p("chained.pem");
+  c.ChainedServerKey = p("chained.key");
+  c.ChainedServerFullPem = p("chainedfull.pem");
   c.ClientPem = p("client.pem");
   c.LegacyPfx = p("legacy.pfx");
   c.CurrentPfx = p("current.pfx");
@@ -83,6 +88,8 @@ void Generate(TestCerts &c) {
   const std::string q = " 2>/dev/null";
 
   WriteText(p("server.ext"), "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
+  WriteText(p("chained.ext"), "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
+  WriteText(p("chainint.ext"), "basicConstraints=critical,CA:TRUE,pathlen:0\nkeyUsage=critical,keyCertSign,cRLSign\n");
   WriteText(p("wronghost.ext"), "subjectAltName=DNS:outro.example.com\nextendedKeyUsage=serverAuth\n");
   WriteText(p("client.ext"), "keyUsage=digitalSignature,nonRepudiation,keyEncipherment\nextendedKeyUsage=clientAuth,emailProtection\n");
   WriteText(p("sancnpj.ext"),
@@ -101,6 +108,11 @@ void Generate(TestCerts &c) {
          (name == "rogue" ? std::string("server") : name) + ".ext -out " + name + ".pem" + q);
   };
   issue("server", "/CN=localhost", "ca");
+  Must(d + "openssl req -x509 -newkey rsa:2048 -nodes -keyout chainroot.key -out chainroot.pem -days 3650 -subj "
+           "'/C=BR/O=ICP-Brasil/CN=AC RAIZ TESTE v10'" + q);
+  issue("chainint", "/C=BR/O=ICP-Brasil/CN=AC TESTE SSL G1", "chainroot");
+  issue("chained", "/CN=localhost", "chainint");
+  WriteText(p("chainedfull.pem"), ReadBytes(p("chained.pem")) + ReadBytes(p("chainint.pem")));
   issue("rogue", "/CN=127.0.0.1", "rogueca");
   issue("wronghost", "/CN=outro.example.com", "ca");
   issue("client", "/C=BR/O=ICP-Brasil/OU=AR TESTE/CN=EMPRESA TESTE:12345678000195", "ca");
@@ -123,7 +135,7 @@ void Generate(TestCerts &c) {
 // Key generation takes seconds and every test runs as its own process, so one set is made per machine and
 // reused: it is made in a private folder and moved into place whole.
 TestCerts Make() {
-  const auto shared = std::filesystem::temp_directory_path() / ("pdv-dfe-certs-v1-" + std::to_string(getuid()));
+  const auto shared = std::filesystem::temp_directory_path() / ("pdv-dfe-certs-v2-" + std::to_string(getuid()));
   TestCerts c;
   if (!std::filesystem::exists(shared / "serial.txt")) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pdv-dfe-certs-XXXXXX").string();

@@ -10,6 +10,10 @@ struct TestCerts {
   std::filesystem::path ServerPem, ServerKey;        // 127.0.0.1 and localhost, signed by the CA
   std::filesystem::path RogueServerPem, RogueServerKey;  // 127.0.0.1, signed by another authority
   std::filesystem::path WrongHostPem, WrongHostKey;  // signed by the CA for another host name
+  // A chain as the SEFAZ servers have: root, SSL intermediate, server (127.0.0.1 and localhost).
+  std::filesystem::path ChainRootPem, ChainIntermediatePem;
+  std::filesystem::path ChainedServerPem, ChainedServerKey;  // the server certificate alone
+  std::filesystem::path ChainedServerFullPem;  // the server certificate followed by the intermediate
   std::filesystem::path ClientPem;     // CN "EMPRESA TESTE:12345678000195"
   std::filesystem::path LegacyPfx;     // RC2-40, as older tools wrote them
   std::filesystem::path CurrentPfx;    // AES-256

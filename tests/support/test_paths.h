@@ -1,4 +1,4 @@
-// Where the tests find the shared data (schemas, PIX API) and leave artifacts.
+// Where the tests find the project's reference data, the shared data (PIX API) and leave artifacts.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,10 @@ namespace testsupport {
 std::filesystem::path SourceDir();
 // The shared folder beside the repository (NF-e schemas, PIX API description).
 std::filesystem::path SharedDir();
+// The reference data the program ships (dfe/data): tables, municipalities, authorities.
+std::filesystem::path ReferenceDataDir();
+// The NF-e schema package the program installs into its "Schemas" folder (dfe/data/schemas/PL_009_V4).
+std::filesystem::path SchemasDir();
 // A folder under the build tree for files a person may want to look at.
 std::filesystem::path ArtifactDir();
 

@@ -41,12 +41,12 @@ TlsServer::TlsServer(const TlsServerOptions &options) : options_(options) {
   // A client that gave up leaves a closed socket; writing to it must not end the test program.
   std::signal(SIGPIPE, SIG_IGN);
   SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
-  if (SSL_CTX_use_certificate_file(ctx, options.Cert.c_str(), SSL_FILETYPE_PEM) != 1 ||
+  if (SSL_CTX_use_certificate_chain_file(ctx, options.Cert.c_str()) != 1 ||
       SSL_CTX_use_PrivateKey_file(ctx, options.Key.c_str(), SSL_FILETYPE_PEM) != 1)
     throw std::runtime_error("certificado do servidor de teste");
   if (!options.ClientCa.empty()) {
     SSL_CTX_load_verify_locations(ctx, options.ClientCa.c_str(), nullptr);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_verify(ctx, options.ClientCertOptional ? SSL_VERIFY_PEER : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
   }
   ctx_ = ctx;
   listen_ = socket(AF_INET, SOCK_STREAM, 0);

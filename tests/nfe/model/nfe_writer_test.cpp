@@ -6,6 +6,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -30,7 +31,7 @@ std::string Juntar(const std::vector<std::string> &linhas) {
 class ValidadorXsd {
  public:
   explicit ValidadorXsd(const std::string &arquivo) {
-    const std::string caminho = (testsupport::SharedDir() / "schemas" / "PL_009_V4" / arquivo).string();
+    const std::string caminho = (testsupport::SchemasDir() / arquivo).string();
     xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
     schema_ = p ? xmlSchemaParse(p) : nullptr;
     if (p) xmlSchemaFreeParserCtxt(p);
@@ -108,7 +109,7 @@ TNFe NFCeUmItem() {
 }
 
 TEST_F(TNFeWTest, SampleDocumentsValidateAgainstTheOfficialSchema) {
-  ASSERT_TRUE(SchemaNFe().Carregado()) << "schema nfe_v4.00.xsd not found under " << testsupport::SharedDir();
+  ASSERT_TRUE(SchemaNFe().Carregado()) << "schema nfe_v4.00.xsd not found under " << testsupport::SchemasDir();
   const struct {
     const char *caso;
     TNFe (*amostra)();
@@ -772,6 +773,32 @@ TEST_F(TNFeWTest, RuleBreachesOfTheHeaderAndItemsBecomeAlerts) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(Juntar(r.alertas).find(c.alerta), std::string::npos) << Juntar(r.alertas);
   }
+}
+
+TEST_F(TNFeWTest, AddressesAreCompletedFromTheShippedMunicipalityTable) {
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(testsupport::ReferenceDataDir() / "municipios.csv", dir / "VUDiIBGE.txt");
+  auto normalizar = [&](TNFeW &w) {
+    w.Opcoes.NormatizarMunicipios = true;
+    w.Opcoes.PathArquivoMunicipios = dir.Path().string();
+  };
+  TNFe nfe = NFCeUmItem();
+  nfe.Emit.EnderEmit.cMun = 0;
+  nfe.Emit.EnderEmit.xMun = "Campinas";
+  nfe.Emit.EnderEmit.UF = "SP";
+  Resultado r = Gerar(nfe, normalizar);
+  EXPECT_NE(r.xml.find("<cMun>3509502</cMun><xMun>Campinas</xMun><UF>SP</UF>"), std::string::npos)
+      << "the code from name and UF";
+
+  nfe.Emit.EnderEmit.cMun = 4106902;
+  nfe.Emit.EnderEmit.xMun.clear();
+  nfe.Emit.EnderEmit.UF.clear();
+  r = Gerar(nfe, normalizar);
+  EXPECT_NE(r.xml.find("<cMun>4106902</cMun><xMun>Curitiba</xMun><UF>PR</UF>"), std::string::npos)
+      << "the name and the UF from the code";
+
+  r = Gerar(nfe);
+  EXPECT_NE(r.xml.find("<cMun>4106902</cMun><xMun/>"), std::string::npos) << "without the option nothing is looked up";
 }
 
 TEST_F(TNFeWTest, AccessKeyIsWrittenBackAndStable) {

@@ -1,10 +1,10 @@
 // The NF-e configuration: its defaults, the model code, the NFC-e security code and the document folders.
-#include "dfe/nfe_configuracoes.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
 
 #include <gtest/gtest.h>
 
 #include "dfe/dfe_value.h"
-#include "dfe_test_component.h"
+#include "dfe/dfe_test_component.h"
 #include "platform/program_files.h"
 #include "support/test_paths.h"
 

@@ -1,5 +1,5 @@
 // The NF-e configuration nodes: their setters, folders and INI keys.
-#include "dfe/nfe_configuracoes.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,0 +1,98 @@
+// NotaFiscal.Assinar + Validar of a 10-item NFC-e: the writer twice, the signature, the QR hash and the schema check.
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "nfe/model/nfe_samples.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
+#include "nfe/sefaz/notas_fiscais.h"
+
+namespace {
+
+std::string Pfx() {
+  EVP_PKEY *key = EVP_RSA_gen(2048);
+  X509 *x = X509_new();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+  X509_gmtime_adj(X509_getm_notBefore(x), 0);
+  X509_gmtime_adj(X509_getm_notAfter(x), 86400L * 365);
+  X509_set_pubkey(x, key);
+  X509_NAME_add_entry_by_txt(X509_get_subject_name(x), "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char *>("EMPRESA TESTE:12345678000195"), -1, -1, 0);
+  X509_set_issuer_name(x, X509_get_subject_name(x));
+  X509_sign(x, key, EVP_sha256());
+  PKCS12 *p12 = PKCS12_create("bench", "bench", key, x, nullptr, 0, 0, 0, 0, 0);
+  unsigned char *der = nullptr;
+  int n = i2d_PKCS12(p12, &der);
+  std::string out(reinterpret_cast<char *>(der), static_cast<std::size_t>(n));
+  OPENSSL_free(der);
+  PKCS12_free(p12);
+  X509_free(x);
+  EVP_PKEY_free(key);
+  return out;
+}
+
+std::filesystem::path Schemas() {
+  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "dfe" / "data" / "schemas" / "PL_009_V4";
+}
+
+TNFe DezItens() {
+  TNFe nfe = AmostraNFCeSimplesNacional();
+  nfe.Emit.CNPJCPF = "12345678000195";
+  while (nfe.Det.Count() < 10) {
+    TDetCollectionItem &det = *nfe.Det.New();
+    det.Assign(nfe.Det[1]);
+    det.Prod.nItem = nfe.Det.Count();
+  }
+  Currency total;
+  for (const auto &d : nfe.Det) total += d->Prod.vProd;
+  nfe.Total.ICMSTot.vProd = nfe.Total.ICMSTot.vNF = total;
+  nfe.pag.Clear();
+  TpagCollectionItem &p = *nfe.pag.New();
+  p.vPag = total;
+  nfe.pag.vTroco = Currency();
+  return nfe;
+}
+
+void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
+  ZIZUzIVe nfe;
+  TConfiguracoesNFe &c = nfe.Configuracoes();
+  c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+  // Argument 0: the libxml2 signer; 1: xmlsec, the one the OpenSSL set brings.
+  c.Geral().SetSSLXmlSignLib(state.range(0) == 0 ? TSSLXmlSignLib::xsLibXml2 : TSSLXmlSignLib::xsXmlSec);
+  c.Certificados().SetSenha("bench");
+  c.Certificados().SetDadosPFX(Pfx());
+  c.Geral().SetModeloDF(TpcnModeloDF::moNFCe);
+  c.Geral().SetIdCSC("1");
+  c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+  c.WebServices().SetUF("SP");
+  c.WebServices().SetAmbiente(TpcnTipoAmbiente::taHomologacao);
+  c.WebServices().SetParams({"[NFCe_SP_H]", "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
+                             "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"});
+  c.Arquivos().SetPathSchemas(Schemas().string() + "/");
+  c.Arquivos().SetSalvar(false);
+  NotaFiscal &n = nfe.NotasFiscais().Add();
+  n.NFe().Assign(DezItens());
+  try {
+    n.Assinar();
+    n.Validar();
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    n.Assinar();
+    n.Validar();
+    benchmark::DoNotOptimize(n.XMLAssinado());
+  }
+}
+BENCHMARK(BM_AssinarEValidarNFCe10Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

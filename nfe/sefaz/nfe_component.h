@@ -1,0 +1,84 @@
+// ZIZUzIVe, the NF-e/NFC-e component: configuration, document list, status, schemas, services table, QR code, mail, DANFE link.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/dfe_component.h"
+#include "nfe/model/nfe_conversion.h"
+#include "platform/currency.h"
+
+class TDANFeInterface;
+class TConfiguracoesNFe;
+class TNotasFiscais;
+class TNFe;
+struct DfeDateTime;
+
+class ZIZUzIVe : public TVUDiDFe {
+ public:
+  ZIZUzIVe();
+  ~ZIZUzIVe() override;
+
+  TConfiguracoesNFe &Configuracoes();
+  TNotasFiscais &NotasFiscais() { return *FNotasFiscais; }
+
+  TDANFeInterface *DANFE() const { return FDANFE; }
+  // Links the printer both ways; the previous printer loses its link back.
+  void SetDANFE(TDANFeInterface *AValue);
+
+  TStatusVUDiNFe Status() const { return FStatus; }
+  // Stores a differing value and calls OnStatusChange.
+  void SetStatus(TStatusVUDiNFe stNewStatus);
+
+  std::string GetNomeModeloDFe() override;
+  std::string GetNameSpaceURI() override;
+  std::string NomeSchemaDoServico(const std::string &NomeServico) override;
+
+  static bool CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }
+  static bool CstatProcessado(int AValue) { return AValue == 100 || AValue == 150; }
+  static bool CstatCancelada(int AValue) { return AValue == 101 || AValue == 135 || AValue == 151 || AValue == 155; }
+  static bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo);
+
+  TSchemaNFe IdentificaSchema(const std::string &AXML) const;
+  std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+  std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+
+  using TVUDiDFe::LerServicoDeParams;
+  using TVUDiDFe::LerVersaoDeParams;
+  // The version of a layout's service in the services table, two decimals and ".".
+  std::string LerVersaoDeParams(TLayOut LayOutServico);
+  // The lookup of the web services: SVC-AN/SVC-RS by the emission type, else the configured UF.
+  void LerServicoDeParams(TLayOut LayOutServico, double &Versao, std::string &URL, std::string &Servico,
+                          std::string &SoapAction);
+
+  // The NFC-e QR code, the consultation address and the contingency key.
+  static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
+  std::string GetURLQRCode(const TNFe &FNFe);
+  std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string &AChaveNFe,
+                           const std::string &Destinatario, const DfeDateTime &DataHoraEmissao, Currency ValorTotalNF,
+                           Currency ValorTotalICMS, const std::string &DigestValue, double Versao);
+  std::string GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
+  static std::string GerarChaveContingencia(const TNFe &FNFe);
+  static int CalcularDigitoContingencia(const std::string &Texto);
+
+  // The base mail operation inside Status stNFeEmail, back to stIdle afterwards in every case.
+  void EnviarEmail(const std::string &sPara, const std::string &sAssunto, const std::vector<std::string> &sMensagem = {},
+                   const std::vector<std::string> &sCC = {}, const std::vector<std::string> &Anexos = {},
+                   std::istream *StreamNFe = nullptr, const std::string &NomeArq = "",
+                   const std::vector<std::string> &sReplyTo = {}, const std::vector<std::string> &sBCC = {}) override;
+
+ protected:
+  std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
+
+ private:
+  friend class TDANFeInterface;
+  // The services-table entry of an NFC-e address key for the UF of CUF, an environment and a QR version.
+  std::string LerURLNFCe(const std::string &Chave, int CUF, TpcnTipoAmbiente TipoAmbiente, int VersaoQR);
+  std::string TokenCSC(const std::string &Chave, const std::string &IdToken);
+
+  TDANFeInterface *FDANFE = nullptr;
+  TStatusVUDiNFe FStatus = TStatusVUDiNFe::stIdle;
+  std::unique_ptr<TNotasFiscais> FNotasFiscais;
+};
