@@ -534,17 +534,20 @@ void TFrmDatas::showEvent(QShowEvent *event) {
   FormActivate();
 }
 
-void TFrmDatas::FormShow() { CXUnico->setChecked(menu_.CXUnico->isChecked()); }
+void TFrmDatas::FormShow() {
+  CXUnico->setChecked(menu_.CXUnico->isChecked());
+  opcaoGuardada_ = FlagExists("CxUnico.qvx");
+}
 
 void TFrmDatas::FormActivate() { DateTimePicker2->setDate(QDate::currentDate()); }
 
 void TFrmDatas::CXUnicoClick() {
   const bool marcado = CXUnico->isChecked();
   if (marcado == menu_.CXUnico->isChecked()) return;
-  // The choice lasts for this run only: the stored option is put back as it was.
+  // The choice lasts for this run only: the stored option is put back as it was when the dialog opened.
   menu_.CXUnico->setChecked(marcado);
   menu_.CXUnicoClick();
-  if (marcado)
+  if (!opcaoGuardada_)
     DeleteFlag("CxUnico.qvx");
   else if (!FlagExists("CxUnico.qvx"))
     CreateFlag("CxUnico.qvx", menu_.Comando2->toPlainText().toStdString());

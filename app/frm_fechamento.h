@@ -104,6 +104,7 @@ class TFrmDatas : public QDialog {
 
  private:
   TFrmMenu &menu_;
+  bool opcaoGuardada_ = false;  // CxUnico.qvx when the dialog opened
 };
 
 // "FrmFechar": the payments and withdrawals of the running shift, nothing closed.

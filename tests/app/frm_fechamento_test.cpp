@@ -618,6 +618,37 @@ TEST_F(FechamentoTest, TheMovementsViewShowsTheShiftsPaymentsAndWithdrawalsToAny
   EXPECT_EQ(Linhas("select Cliente, Total from tempfinanceiro order by ID"), (QStringList{"DINHEIRO|25", "PIX|10"}));
 }
 
+TEST_F(FechamentoTest, TheDialogsSingleTillBoxLastsForThisRunOnly) {
+  EntrarOpcoes("ADMIN");
+  Caixa("ADMIN", Hoje(0, 0, 1), "0");
+  struct {
+    const char *caso;
+    bool arquivo;  // CxUnico.qvx before
+  } casos[] = {{"stored off", false}, {"stored on", true}};
+  for (const auto &c : casos) {
+    if (c.arquivo)
+      CreateFlag("CxUnico.qvx");
+    else
+      DeleteFlag("CxUnico.qvx");
+    Menu().CXUnico->setChecked(c.arquivo);
+    QueueModal([&](QDialog &d) {
+      auto *datas = qobject_cast<TFrmDatas *>(&d);
+      EXPECT_NE(datas, nullptr);
+      if (!datas) return int(QDialog::Rejected);
+      datas->show();
+      EXPECT_EQ(datas->CXUnico->isChecked(), c.arquivo) << c.caso;
+      for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(datas->CXUnico, Qt::Key_Space);
+        EXPECT_EQ(Menu().CXUnico->isChecked(), datas->CXUnico->isChecked()) << c.caso;
+        EXPECT_EQ(FlagExists("CxUnico.qvx"), c.arquivo) << c.caso << " after click " << i;
+      }
+      datas->hide();
+      return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(Menu().FechaCaixa, Qt::LeftButton);
+  }
+}
+
 TEST_F(FechamentoTest, TheSystemColumnShowsOnlyForTheAdministratorPasswordOfTheSettings) {
   EntrarOpcoes("ADMINISTRADOR");
   Caixa("ADMINISTRADOR", Hoje(0, 0, 1), "0");
