@@ -91,6 +91,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
+  CriarComandos();
   qApp->installEventFilter(this);
   try {
     Database->Open();
@@ -836,7 +837,11 @@ bool TFrmMenu::FormKeyDown(QKeyEvent *event) {
     QKeySequence tecla(QKeyCombination(mods, Qt::Key(event->key())));
     for (QAction *a : PopupMenu1->actions()) {
       if (a->shortcut() == tecla) {
-        if (a->isEnabled() && a->isVisible()) a->trigger();
+        // "Ordenar Por" is a hidden item that still answers its key.
+        if (a == OrdenarPor1)
+          Dispatch(&TFrmMenu::O1Click);
+        else if (a->isEnabled() && a->isVisible())
+          a->trigger();
         return true;
       }
     }

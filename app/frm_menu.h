@@ -360,6 +360,36 @@ class TFrmMenu : public QMainWindow {
   // The item of a scale label whose product was found, from the splitter's weight and total texts.
   void AdicionarEtiqueta(const QString &peso, const QString &totalEtiqueta);
 
+  // --- Customers, exchanges, pre-sales, program update and the option-tab commands
+  // (frm_menu_clientes.cpp, frm_menu_comandos.cpp) ---
+  void CriarComandos();           // the controls below, on the options page
+  void SpeedButton3Click();       // "Localizar": a sale by its code
+  void ButBuscaCartaoClick();     // "Buscar cartão pré-pago do cliente"
+  void SpeedAlteraClick();        // "Alterar senha": the call-number sequence
+  void SpeedButton11Click();      // "Config. Impresso"
+  void Label103Click();           // "Visualizar atalhos": opens or closes the shortcut panel
+  void ButTrocasClick();          // "Trocas"
+  void ButPrevendaClick();        // "Importar pré-venda"
+  virtual void SpeedButton42Click();  // "Atualizar sistema"
+  void SpeedButton9Click();       // "Configurar NFCE"
+  void SpeedPixClick();           // "Configurar PIX"
+  void ButtonConfTransmClick();   // "Configurar Transm."
+  virtual void O1Click();         // Ctrl+O "Ordenar Por"
+  // The settings windows' check: the operator's ExcluirLimpar, else the approval of a user who has it.
+  bool ConfiguracaoLiberada();
+  // Windows of later libraries opened by the settings buttons; set by the program at start-up
+  // ("Configurar Transm." opens ConfigurarTransmissao when no other window is set).
+  std::function<void()> AbrirConfigNFCe, AbrirConfigPix, AbrirConfigTransm;
+  // The prepaid-card look-up of the payment library (loads the card, or says it was not found).
+  std::function<bool(const QString &numero)> BuscarCartaoPrePago;
+  QPushButton *SpeedButton3 = nullptr, *ButBuscaCartao = nullptr, *SpeedAltera = nullptr,
+              *SpeedButton11 = nullptr, *ButTrocas = nullptr, *ButPrevenda = nullptr, *SpeedButton42 = nullptr,
+              *SpeedButton9 = nullptr, *SpeedPix = nullptr, *ButtonConfTransm = nullptr;
+  QLineEdit *EdtCartao = nullptr;    // the prepaid card's number
+  QLabel *Label103 = nullptr;        // "Visualizar atalhos"
+  QLabel *Image54 = nullptr;
+  QFrame *PainelAtalhos = nullptr;   // the shortcut panel, closed at start
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;

@@ -7,10 +7,13 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_busca_cliente.h"
+#include "app/frm_cad_cli.h"
 #include "app/frm_fechamento.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
+#include "app/frm_prevenda.h"
 #include "app/light_style.h"
 #include "data/dm1.h"
 #include "data/dm_envio.h"
@@ -112,7 +115,9 @@ void TStartup::Run(QApplication &app) {
        {{"TFrmMenu", nullptr},
         {"TfrmStatus", [&] { return JanelaSimples("frmStatus", "Aguarde...", menu()); }}}},
       {"Criando Lançamentos bancários...", {}},
-      {"Criando formulários...", {}},  // TFrmEscolhaProdVenda, TFrmBuscaClienteVendas, TFrmPendentes
+      {"Criando formulários...",  // TFrmEscolhaProdVenda
+       {{"TFrmBuscaClienteVendas", [&] { return FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*menu_, menu()); }},
+        {"TFrmPendentes", [&] { return FrmPendentes = new TFrmPendentes(dm.Receber, menu()); }}}},
       {"Criando Login do sistema...", {{"TFrmLogin", [&] { return FrmLogin = new TFrmLogin(*menu_, menu()); }}}},
       {"Criando Passrword...",
        {{"TPasswordDlg1",
@@ -122,7 +127,7 @@ void TStartup::Run(QApplication &app) {
         {"TPassDLG", [&] { return new TPassDLG(dm, menu()); }}}},
       {"Criando FrmAviso...",
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
-      {"Criando FrmImpresso...", {}},   // TFrmImpresso
+      {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
       {"Criando Fechamento...",
        {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
       {"Criando FrmComandos...", {}},   // TFrmComandos
@@ -130,9 +135,9 @@ void TStartup::Run(QApplication &app) {
       {"Criando ambiente de mesas...", {}},
       {"Criando Adicionais...", {}},    // TFrmAdicionais
       {"Criando Cardapio...", {}},      // TFrmCardapio
-      {"Criando CadCli...", {}},        // TFrmCadCli
-      {"Criando FiltrarVendas...", {}}, // TFiltrarVendas
-      {"Criando Bairro...", {}},        // TFrmBairro
+      {"Criando CadCli...", {{"TFrmCadCli", [&] { return new TFrmCadCli(*menu_, QString(), menu()); }}}},
+      {"Criando FiltrarVendas...", {{"TFiltrarVendas", [&] { return new TFiltrarVendas(dm, menu()); }}}},
+      {"Criando Bairro...", {{"TFrmBairro", [&] { return FrmBairro = new TFrmBairro(dm, menu()); }}}},
       {"Criando EAN...", {}},           // TEAN
       {"Criando FrmFormas...",
        {{"TFrmFormas", [&] { return JanelaSimples("FrmFormas", "Formas de Pagamento", menu()); }}}},

@@ -102,7 +102,7 @@ TEST_F(MenuTest, FunctionAndControlKeysReachTheirOperations) {
       {"Ctrl+E price look-up", Qt::Key_E, Qt::ControlModifier, "ConsultaPrecosClick"},
       {"Ctrl+I product history", Qt::Key_I, Qt::ControlModifier, "HistoricoProdutosClick"},
       {"Ctrl+T full screen is disabled", Qt::Key_T, Qt::ControlModifier, ""},
-      {"Ctrl+O sort is hidden", Qt::Key_O, Qt::ControlModifier, ""},
+      {"Ctrl+O sort answers although its item is hidden", Qt::Key_O, Qt::ControlModifier, "O1Click"},
   };
   for (const Caso &c : casos) {
     m.Chamadas.clear();
