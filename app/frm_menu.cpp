@@ -91,6 +91,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
+  CriarJanelasDeItens();
   CriarComandos();
   qApp->installEventFilter(this);
   try {
@@ -573,7 +574,8 @@ void TFrmMenu::FormActivate() {
   try {
     LerPortas();
     DateTimePicker1->setDate(QDate::currentDate());
-    FocarCodigo();
+    // A product waiting for its quantity (after the batch window, say) keeps its entry.
+    if (DBEdit6->text().isEmpty() || focusWidget() != DBEdit8) FocarCodigo();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
