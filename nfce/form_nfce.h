@@ -57,6 +57,8 @@ class TFormNFCE : public QDialog {
   void BtnCancelarEventoClick();
   void btnEnviarEmailClick();
   void btnGerarTXTClick();
+  // Inspection tree of the current sale's document on the "NFe" tab (the work list's "Chave de acesso").
+  void ButImpostosClick();
   void sbtnGetCertClick();
   void Button2Click();  // "OK" beside "Início da NFE:"
   void BtAmpliarClick();
