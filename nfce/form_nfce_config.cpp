@@ -146,8 +146,8 @@ void TFormNFCE::LerConfiguracao() {
   c.Certificados().SetSenha(S(edtSenha));
   c.Certificados().SetNumeroSerie(S(edtNumSerie));
   edtNumSerie->setText(Q(c.Certificados().NumeroSerie()));
-  Label1->setText("Informe o número de série do certificado\rDisponível no Internet Explorer no menu\r"
-                  "Ferramentas - Opções da Internet - Conteúdo \rCertificados - Exibir - Detalhes - \r"
+  Label1->setText("Informe o número de série do certificado\nDisponível no Internet Explorer no menu\n"
+                  "Ferramentas - Opções da Internet - Conteúdo \nCertificados - Exibir - Detalhes - \n"
                   "Número do certificado");
 
   SetIndex(cbSSLLib, ini.ReadInteger("Certificado", "SSLLib", 0));
