@@ -217,6 +217,7 @@ void TFormNFCE::MontarTela() {
     ComboFormato = Combo(w, "ComboFormato", {"Cupom", "A4", "Direta"});
     ComboFormato->setEditable(true);
     EdtPorta = Edit(w, "EdtPorta");
+    edtCABundle = Edit(w, "edtCABundle");
     edtProxyHost = Edit(w, "edtProxyHost");
     edtProxyPorta = Edit(w, "edtProxyPorta");
     edtProxyUser = Edit(w, "edtProxyUser");
@@ -233,6 +234,7 @@ void TFormNFCE::MontarTela() {
     f->addRow("Envio síncrono", CBSincrono);
     f->addRow("Formato de impressão", ComboFormato);
     f->addRow("Porta", EdtPorta);
+    f->addRow("Autoridades do servidor (arquivo)", edtCABundle);
     f->addRow("Proxy Host", edtProxyHost);
     f->addRow("Proxy Porta", edtProxyPorta);
     f->addRow("Proxy Usuário", edtProxyUser);
@@ -537,11 +539,19 @@ void TFormNFCE::Button1Click() {
 }
 
 void TFormNFCE::btnCriarEnviarClick() {
+  EnviarDocumento();
+  RegistrarEnvio();
+}
+
+void TFormNFCE::EnviarDocumento() {
   bool cancelado;
   const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
   if (cancelado) throw Exception("Nenhuma NFC-e escolhida para o envio.");
   CarregarDocumento(arquivo);
   nfe_->Enviar("1", false, true, false);
+}
+
+void TFormNFCE::RegistrarEnvio() {
   TNFeRecepcao &r = nfe_->WebServices().Enviar();
   MemoResp->setPlainText(Q(r.RetWS()));
   memoRespWS->setPlainText(Q(r.RetornoWS()));

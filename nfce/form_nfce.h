@@ -48,6 +48,9 @@ class TFormNFCE : public QDialog {
   void btnValidarXMLClick();
   void Button1Click();  // sign
   void btnCriarEnviarClick();
+  // The two halves of the send: only the first one's failure is a failed send.
+  void EnviarDocumento();
+  void RegistrarEnvio();  // answers on the screen, the document rewritten with its protocol
   void btnImprimirClick();
 
   // Administration.
@@ -77,7 +80,7 @@ class TFormNFCE : public QDialog {
   QLineEdit *edtPathLogs, *edtPathSchemas, *EditLargura;
   QComboBox *cbUF, *rgTipoAmb, *CBSincrono, *ComboFormato;
   QCheckBox *cbxVisualizar, *cbxSalvarSOAP, *cbxAjustarAut;
-  QLineEdit *edtAguardar, *edtTentativas, *edtIntervalo, *EdtPorta;
+  QLineEdit *edtAguardar, *edtTentativas, *edtIntervalo, *EdtPorta, *edtCABundle;
   QLineEdit *edtProxyHost, *edtProxyPorta, *edtProxyUser, *edtProxySenha;
   QCheckBox *cbxSalvarArqs, *cbxPastaMensal, *cbxAdicionaLiteral, *cbxEmissaoPathNFe,
       *cbxSalvaCCeCancelamentoPathEvento, *cbxSepararPorCNPJ, *cbxSepararPorModelo;

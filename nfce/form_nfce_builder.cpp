@@ -386,7 +386,8 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
     p.vProd = Centavos(total);
     p.vUnCom = p.vUnTrib = p.vProd.ToDouble() / quant;
     const QString ean = prod.FieldByName("CodAp1").AsString();
-    p.cEAN = p.cEANTrib = ean.isEmpty() ? std::string("SEM GTIN") : S(ean);
+    // A shop code that is no GTIN would make the document invalid: it goes as "SEM GTIN".
+    p.cEAN = p.cEANTrib = S(GTINOuSemGTIN(ean));
     // 6. Batch and medicine.
     const QString lote = itens.FieldByName("Lote").AsString();
     if (!lote.isEmpty()) {

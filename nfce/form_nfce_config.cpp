@@ -89,6 +89,7 @@ void TFormNFCE::GravarConfiguracao() {
   str("WebService", "Sincrono", CBSincrono->currentText());
   str("WebService", "FormatoImpresso", ComboFormato->currentText());
   str("WebService", "PortaImpresso", EdtPorta->text());
+  str("WebService", "CABundle", edtCABundle->text());
   str("Proxy", "Host", edtProxyHost->text());
   str("Proxy", "Porta", edtProxyPorta->text());
   str("Proxy", "User", edtProxyUser->text());
@@ -145,8 +146,8 @@ void TFormNFCE::LerConfiguracao() {
   c.Certificados().SetSenha(S(edtSenha));
   c.Certificados().SetNumeroSerie(S(edtNumSerie));
   edtNumSerie->setText(Q(c.Certificados().NumeroSerie()));
-  Label1->setText("Informe o número de série do certificado\rDisponível no Internet Explorer no menu\r"
-                  "Ferramentas - Opções da Internet - Conteúdo \rCertificados - Exibir - Detalhes - \r"
+  Label1->setText("Informe o número de série do certificado\nDisponível no Internet Explorer no menu\n"
+                  "Ferramentas - Opções da Internet - Conteúdo \nCertificados - Exibir - Detalhes - \n"
                   "Número do certificado");
 
   SetIndex(cbSSLLib, ini.ReadInteger("Certificado", "SSLLib", 0));
@@ -203,6 +204,7 @@ void TFormNFCE::LerConfiguracao() {
   CBSincrono->setCurrentText(rd("WebService", "Sincrono", "1"));
   ComboFormato->setCurrentText(rd("WebService", "FormatoImpresso", "Cupom"));
   EdtPorta->setText(rd("WebService", "PortaImpresso", (ProgramDir() / "Impresso.txt").string().c_str()));
+  edtCABundle->setText(rd("WebService", "CABundle"));
   edtProxyHost->setText(rd("Proxy", "Host"));
   edtProxyPorta->setText(rd("Proxy", "Porta"));
   edtProxyUser->setText(rd("Proxy", "User"));
@@ -226,6 +228,7 @@ void TFormNFCE::LerConfiguracao() {
     edtIntervalo->setText(QString::number(c.WebServices().IntervaloTentativas()));
   else
     c.WebServices().SetIntervaloTentativas(Milissegundos(Inteiro(edtIntervalo->text(), "Intervalo")));
+  c.WebServices().SetCABundle(S(edtCABundle));
   c.WebServices().SetProxyHost(S(edtProxyHost));
   c.WebServices().SetProxyPort(S(edtProxyPorta));
   c.WebServices().SetProxyUser(S(edtProxyUser));

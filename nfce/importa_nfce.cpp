@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -296,6 +297,9 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
   } else {
     tela.btnValidarXMLClick();
     tela.Button1Click();
+    // The kept file is the signed one: the one printed now is the one sent later.
+    NotaFiscal &assinada = tela.VUDiNFe1().NotasFiscais().Items(0);
+    assinada.GravarXML(assinada.NomeArq());
     Contingencia(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().Ide.nNF);
   }
 }
@@ -373,7 +377,7 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   btnCriarEnviar->setEnabled(false);
   tela.SetContingencia(false);
   try {
-    tela.btnCriarEnviarClick();
+    tela.EnviarDocumento();
   } catch (const std::exception &e) {
     ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
     if (venda.FieldByName("NumNFCE").AsInteger() < 1) {
@@ -396,29 +400,44 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     return;
   }
   // Authorised: from here on a failure is bookkeeping, never a rejection.
-  NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
-  const int numero = nota.NFe().Ide.nNF;
-  const QString chave = Q(nota.NFe().procNFe.chNFe);
-  const QString protocolo = Q(nota.NFe().procNFe.nProt);
-  const QString arquivo = Q(nota.NomeArq());
+  const int numero = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().Ide.nNF;
+  const QString chave = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.chNFe);
+  const QString protocolo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.nProt);
+  QString arquivo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NomeArq());
   btnImprimir->setEnabled(true);
+  // A contingency sale sent later keeps its number and its numbering row.
+  const bool numerada = venda.FieldByName("NumNFCE").AsInteger() >= 1;
+  QStringList falhas;
   try {
-    GravarNumeracao(numero);
+    tela.RegistrarEnvio();
+    arquivo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NomeArq());
+  } catch (const std::exception &e) {
+    falhas << QString::fromUtf8(e.what());
+  }
+  try {
+    if (!numerada) GravarNumeracao(numero);
     venda.Edit();
     venda.FieldByName("Status").SetAsString("NFCE ENVIADA");
-    venda.FieldByName("NumNFCE").SetAsInteger(numero);
+    if (!numerada) venda.FieldByName("NumNFCE").SetAsInteger(numero);
     venda.FieldByName("ChaveNFE").SetAsString(chave);
     venda.FieldByName("ProtocoloNFE").SetAsString(protocolo);
     venda.FieldByName("LocalXML2").SetAsString(arquivo);
-    venda.FieldByName("NotaCompleta").SetAsString(TextoDoArquivo(arquivo));
+    try {
+      venda.FieldByName("NotaCompleta").SetAsString(TextoDoArquivo(arquivo));
+    } catch (const std::exception &e) {
+      falhas << QString::fromUtf8(e.what());
+    }
     venda.Post();
     Lblocal->setText(arquivo);
     NumerarReceber();
   } catch (const std::exception &e) {
-    ShowError("NFC-e autorizada, não registrada na venda " + venda.FieldByName("Codigo").AsString() + ". Chave: " +
-              chave + ", número: " + QString::number(numero) + ", arquivo: " + arquivo + "\r" +
-              QString::fromUtf8(e.what()));
+    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+    falhas << QString::fromUtf8(e.what());
   }
+  if (!falhas.isEmpty())
+    ShowError("NFC-e autorizada, não registrada por completo na venda " + venda.FieldByName("Codigo").AsString() +
+              ". Chave: " + chave + ", número: " + QString::number(numero) + ", arquivo: " + arquivo + "\r" +
+              falhas.join("\r"));
   Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + venda.FieldByName("Codigo").AsString() +
             " Nº da NFE: " + QString::number(numero));
   try {
@@ -462,14 +481,17 @@ class TNFCeDoMenu : public NFCeHandOver {
 }  // namespace
 
 void LigarNFCeAoMenu(TFrmMenu &menu) {
-  static std::unique_ptr<TFrmImportaNFCE> lista;
+  static QPointer<TFrmImportaNFCE> lista;
   static std::unique_ptr<TNFCeDoMenu> entrega;
   SetNFCe(nullptr);
   entrega.reset();
-  lista = std::make_unique<TFrmImportaNFCE>(menu.DM(), menu, nullptr);
+  // A hidden window of the sale screen: it goes with it, before the application does.
+  delete lista.data();
+  lista = new TFrmImportaNFCE(menu.DM(), menu, &menu);
+  lista->setWindowFlag(Qt::Window);
   lista->NovaFormNFCE();
   entrega = std::make_unique<TNFCeDoMenu>(*lista);
   SetNFCe(entrega.get());
-  TFrmImportaNFCE *l = lista.get();
+  TFrmImportaNFCE *l = lista.data();
   menu.AbrirConfigNFCe = [l] { ExecModal(l->FormNFCE()); };
 }

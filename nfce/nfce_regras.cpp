@@ -59,6 +59,15 @@ QString CortarDescricaoCFOP(const QString &descricao) { return descricao.size() 
 
 QString CFOPDoItem(const QString &cfop) { return cfop == "5102" || cfop == "5405" ? cfop : QString("5102"); }
 
+QString GTINOuSemGTIN(const QString &codigo) {
+  const QString c = codigo.trimmed();
+  const int n = c.size();
+  if ((n != 8 && n != 12 && n != 13 && n != 14) || FiltrarDigitos(c) != c) return "SEM GTIN";
+  int soma = 0;
+  for (int i = n - 2, peso = 3; i >= 0; --i, peso = 4 - peso) soma += c[i].digitValue() * peso;
+  return (10 - soma % 10) % 10 == c[n - 1].digitValue() ? c : QString("SEM GTIN");
+}
+
 Currency Centavos(double valor) {
   return Currency::FromDouble(valor, RoundingMode::RoundHalfEven).Round(2, RoundingMode::RoundHalfEven);
 }

@@ -20,6 +20,8 @@ QString DestinoDoCFOP(const QString &cfop, const QString &destinoAtual);
 QString CortarDescricaoCFOP(const QString &descricao);
 // Only 5102 and 5405 stay; any other code becomes 5102.
 QString CFOPDoItem(const QString &cfop);
+// A GTIN-8, 12, 13 or 14 with its check digit; anything else goes as "SEM GTIN".
+QString GTINOuSemGTIN(const QString &codigo);
 // A floating amount rounded to cents, exact halves to the even cent.
 Currency Centavos(double valor);
 // The freight of each item in cents; the remainder goes to the last one.
