@@ -20,6 +20,7 @@
 #include "app/modal.h"
 #include "data/dm1.h"
 #include "form_nfce.h"
+#include "frm_importa_nfce_lista.h"
 #include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
@@ -100,6 +101,11 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
   ligar(BtnAssinar, &TFrmImportaNFCE::BtnAssinarClick);
   ligar(btnCriarEnviar, &TFrmImportaNFCE::btnCriarEnviarClick);
   ligar(btnImprimir, &TFrmImportaNFCE::btnImprimirClick);
+  for (QWidget *w : std::initializer_list<QWidget *>{Lblocal, CheckBox3, Origem, Memo1, btnGerarNFE, btnValidarXML,
+                                                     BtnAssinar, btnCriarEnviar, btnImprimir})
+    l->removeWidget(w);
+  Visivel = new TListaNFCE(*this, dm, menu);
+  l->addWidget(Visivel);
   FrmImportaNFCE = this;
 }
 
@@ -494,4 +500,5 @@ void LigarNFCeAoMenu(TFrmMenu &menu) {
   SetNFCe(entrega.get());
   TFrmImportaNFCE *l = lista.data();
   menu.AbrirConfigNFCe = [l] { ExecModal(l->FormNFCE()); };
+  menu.AbrirImportaNFCe = [l] { l->Visivel->Mostrar(); };
 }

@@ -14,6 +14,7 @@ class QPushButton;
 class TDM1;
 class TFrmMenu;
 class TFormNFCE;
+class TListaNFCE;
 
 class TFrmImportaNFCE : public QWidget {
   Q_OBJECT
@@ -41,6 +42,8 @@ class TFrmImportaNFCE : public QWidget {
   QComboBox *Origem;
   QPlainTextEdit *Memo1;
   QPushButton *btnGerarNFE, *btnValidarXML, *BtnAssinar, *btnCriarEnviar, *btnImprimir;
+  // The visible work list (filters, grids, tax tab, document actions) around the controls above.
+  TListaNFCE *Visivel = nullptr;
 
  private:
   friend class TEmissaoOcupada;
