@@ -332,7 +332,11 @@ void TListaNFCE::Mostrar() {
 
 void TListaNFCE::FormShow() {
   TADOQuery &par = dm_.TabParametros;
-  if (!par.Active()) TDM1::Reopen(par, "Select * from parametro");
+  // Read afresh: another window or till may have changed the row since it was opened.
+  if (par.Active())
+    par.Requery();
+  else
+    par.Open();
   if (!par.IsEmpty()) {
     par.Edit();
     par.FieldByName("MontarNFE").SetAsString("Não");
