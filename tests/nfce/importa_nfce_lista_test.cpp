@@ -18,6 +18,7 @@
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "support/smtp_server.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -394,6 +395,42 @@ TEST_F(ListaTest, ShownModallyWithTodaysSalesAndAScreenshot) {
   EXPECT_EQ(Um("select MontarNFE from parametro"), "Não");
   EXPECT_FALSE(l.isVisible());
   EXPECT_TRUE(std::filesystem::exists(testsupport::ArtifactDir() / "nfce_lista.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Não" to the desktop client: the fiscal screen sends over SMTP and the list says how it went.
+TEST_F(ListaTest, SmtpSendingSaysSentOrProblems) {
+  SmtpServer smtp(SmtpServerOptions{});
+  Executar("update Cli_fornec set Email = 'cliente@exemplo.com.br' where Nome = 'CONSUMIDOR'");
+  EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=" + QString::fromStdString(smtp.PortText()),
+                        "[Email]", "User=loja@exemplo.com.br", "[Email]", "Assunto=Sua NFC-e"});
+  NovaVenda("10,00");
+  Ok();
+  Emitir();
+  const QString arquivo = Lista().Lblocal->text();
+  ASSERT_NE(arquivo, TFrmImportaNFCE::SemArquivo);
+  TDM1::Reopen(DM().CadCliFornec, "Select * from Cli_fornec where Nome = 'CONSUMIDOR'");
+  dialogs.QueueAnswer(DialogResult::No);
+  dialogs.QueueInput("cliente@exemplo.com.br");
+  Ok();
+  L().btnEnviarEmailClick();
+  EXPECT_EQ(Mensagens().back(), "E-mail enviado");
+  ASSERT_EQ(smtp.Messages().size(), 1u);
+  EXPECT_EQ(smtp.Messages()[0].To, std::vector<std::string>{"cliente@exemplo.com.br"});
+
+  // A mail server that cannot be reached.
+  EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=1", "[Email]", "User=loja@exemplo.com.br"});
+  Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  dialogs.QueueAnswer(DialogResult::No);
+  dialogs.QueueInput("cliente@exemplo.com.br");
+  Ok();
+  L().btnEnviarEmailClick();
+  EXPECT_EQ(Mensagens().back(), "Problemas ao enviar E-mail");
+  EXPECT_EQ(smtp.Messages().size(), 1u);
 }
 
 }  // namespace
