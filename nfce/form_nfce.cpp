@@ -326,6 +326,8 @@ void TFormNFCE::MontarTela() {
     b->setEnabled(false);
     grade->addWidget(b);
   }
+  // Actions nothing enables look disabled whatever the program's style.
+  acoes->setStyleSheet("QPushButton:disabled { color: #9a9a9a; }");
   direita->addWidget(acoes);
   auto *numeracao = new QHBoxLayout;
   numeracao->addWidget(new QLabel("Início da NFE:", this));
