@@ -7,12 +7,10 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
 }
 
 void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
-void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
 void TFrmMenu::IndicarClienteClick() { NaoDisponivel("Indicar cliente"); }
 void TFrmMenu::BuscarClienteVendas() { NaoDisponivel("Busca de clientes"); }
 void TFrmMenu::IndicarVendedor() { NaoDisponivel("Indicar vendedor"); }
 void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
-void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
 void TFrmMenu::MudarValorClick() { NaoDisponivel("Mudar Valor"); }
 void TFrmMenu::MudarValorUnitarioClick() { NaoDisponivel("Mudar Valor UNITÁRIO na venda"); }
 void TFrmMenu::MudarValorTotalClick() { NaoDisponivel("Mudar valor total (quant. automatica)"); }

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_cardapio.h"
+#include "app/frm_comandos.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
@@ -123,11 +125,12 @@ void TStartup::Run(QApplication &app) {
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
       {"Criando FrmImpresso...", {}},   // TFrmImpresso
       {"Criando Fechamento...", {}},    // TFrmFechamento
-      {"Criando FrmComandos...", {}},   // TFrmComandos
+      {"Criando FrmComandos...",
+       {{"TFrmComandos", [&] { return FrmComandos = new TFrmComandos(menu_->Pedidos(), menu()); }}}},
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
-      {"Criando ambiente de mesas...", {}},
+      {"Criando ambiente de mesas...", {}},  // the page "Mesas" of the sale screen
       {"Criando Adicionais...", {}},    // TFrmAdicionais
-      {"Criando Cardapio...", {}},      // TFrmCardapio
+      {"Criando Cardapio...", {{"TFrmCardapio", [&] { return FrmCardapio = new TFrmCardapio(dm, menu()); }}}},
       {"Criando CadCli...", {}},        // TFrmCadCli
       {"Criando FiltrarVendas...", {}}, // TFiltrarVendas
       {"Criando Bairro...", {}},        // TFrmBairro

@@ -23,7 +23,8 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
     EXPECT_EQ(startup.Criados(), (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmLogin", "TPasswordDlg1",
-                                              "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso", "TFrmFormas",
+                                              "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso", "TFrmComandos",
+                                              "TFrmCardapio", "TFrmFormas",
                                               "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());
