@@ -123,10 +123,16 @@ void RegistrarMesa(TTelaPedidos &tela) {
   if (dm.TabPagamentos.IsEmpty()) CriarPagamentos(dm, codigo);
   tela.GravarMovimento("O usuário " + tela.Operador() + " registrou a comanda: " + QString::number(codigo) +
                        " como MESA");
-  if (Ask("Gostaria de imprimir na impressora secundária?", DialogFlags::OkCancel) == DialogResult::Ok)
-    tela.ImprimirProducao(2);
-  if (Ask("Gostaria de imprimir na impressora Terceária?", DialogFlags::OkCancel) == DialogResult::Ok)
-    tela.ImprimirProducao(3);
+  // A printer that fails is reported; the table stays registered and the next sale still starts.
+  auto imprimir = [&](int impressora) {
+    try {
+      tela.ImprimirProducao(impressora);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  };
+  if (Ask("Gostaria de imprimir na impressora secundária?", DialogFlags::OkCancel) == DialogResult::Ok) imprimir(2);
+  if (Ask("Gostaria de imprimir na impressora Terceária?", DialogFlags::OkCancel) == DialogResult::Ok) imprimir(3);
 
   // The next customer's sale; its Status stays empty until the sale screen saves it.
   const QTime inicio = QTime::currentTime();
