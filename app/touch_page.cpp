@@ -3,10 +3,13 @@
 
 #include <QAbstractListModel>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <vector>
 
 #include "orders/touch_lists.h"
@@ -15,6 +18,7 @@
 
 class TTileModel : public QAbstractListModel {
  public:
+  static constexpr int FotoRole = Qt::UserRole + 1;
   struct Tile {
     QString Texto;
     QByteArray Foto;
@@ -28,7 +32,8 @@ class TTileModel : public QAbstractListModel {
     if (!index.isValid() || index.row() >= int(tiles_.size())) return {};
     const Tile &t = tiles_[size_t(index.row())];
     if (role == Qt::DisplayRole) return t.Texto;
-    if (role == Qt::DecorationRole && !t.Foto.isEmpty()) return Foto(index.row());
+    // The picture only when a tile is painted: laying out the grid never decodes one.
+    if (role == FotoRole && !t.Foto.isEmpty()) return Foto(index.row());
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignHCenter | Qt::AlignTop);
     return {};
   }
@@ -77,6 +82,39 @@ int TilesDecodificados(const TTileModel &model) { return model.Decodificadas(); 
 
 namespace {
 
+// A tile: its picture proportional at the top, the name, and the price centred below; the current one highlighted.
+class TTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+    auto *v = qobject_cast<QListView *>(parent());
+    return v && v->gridSize().isValid() ? v->gridSize() - QSize(4, 4) : QSize(96, 64);
+  }
+  void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    p->save();
+    const QRect r = option.rect.adjusted(2, 2, -2, -2);
+    const bool atual = option.state & QStyle::State_Selected;
+    p->fillRect(r, atual ? QColor(255, 214, 102) : QColor(240, 244, 250));
+    p->setPen(QColor(150, 160, 175));
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+    QStringList linhas = index.data(Qt::DisplayRole).toString().split('\n');
+    const int alturaTexto = option.fontMetrics.height() * int(linhas.size()) + 4;
+    QRect areaFoto = r.adjusted(4, 4, -4, -alturaTexto);
+    const QVariant foto = index.data(TTileModel::FotoRole);
+    if (foto.isValid() && areaFoto.height() > 8) {
+      const QPixmap pix = foto.value<QPixmap>().scaled(areaFoto.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+      p->drawPixmap(areaFoto.x() + (areaFoto.width() - pix.width()) / 2, areaFoto.y(), pix);
+    } else {
+      areaFoto.setHeight(0);
+    }
+    p->setPen(Qt::black);
+    QRect texto = r.adjusted(3, areaFoto.height() + 4, -3, -2);
+    const int flags = (foto.isValid() ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignCenter) | Qt::TextWordWrap;
+    p->drawText(texto, flags, linhas.join('\n'));
+    p->restore();
+  }
+};
+
 QLabel *Barra(const QString &texto, QWidget *parent) {
   auto *barra = new QLabel(texto, parent);
   barra->setStyleSheet("background:#2d5c88; color:white; font-weight:bold; padding:3px;");
@@ -94,6 +132,7 @@ QListView *Grade(const char *nome, QWidget *parent, bool faixa) {
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
   v->setFocusPolicy(Qt::NoFocus);
+  v->setItemDelegate(new TTileDelegate(v));
   if (faixa) {
     v->setFlow(QListView::LeftToRight);
     v->setWrapping(false);
@@ -154,6 +193,7 @@ TTouchPage::TTouchPage(TListasTouch &listas, std::function<void()> tocarProduto,
   DBCtrlGrid4->setModel(SubGrupos);
   for (TTileModel *m : {Produtos, Grupos, SubGrupos}) m->setParent(this);
 
+  for (QListView *v : {DBCtrlGrid3, DBCtrlGrid2, DBCtrlGrid4}) v->viewport()->installEventFilter(this);
   connect(DBCtrlGrid3, &QListView::clicked, this, [this](const QModelIndex &ix) { DBCtrlGrid3Click(ix.row()); });
   connect(DBCtrlGrid2, &QListView::clicked, this, [this](const QModelIndex &ix) { DBCtrlGrid2Click(ix.row()); });
   connect(DBCtrlGrid4, &QListView::clicked, this, [this](const QModelIndex &ix) { DBCtrlGrid4Click(ix.row()); });
@@ -193,20 +233,19 @@ void TTouchPage::SpeedTodosClick() {
   MostrarProdutos();
 }
 
-void TTouchPage::resizeEvent(QResizeEvent *event) {
-  QWidget::resizeEvent(event);
-  AjustarGrades();
+bool TTouchPage::eventFilter(QObject *watched, QEvent *event) {
+  // Each grid keeps its columns and rows whatever the size its viewport gets.
+  if (event->type() == QEvent::Resize) {
+    if (watched == DBCtrlGrid3->viewport()) Ajustar(DBCtrlGrid3, 7, 3);
+    else if (watched == DBCtrlGrid2->viewport()) Ajustar(DBCtrlGrid2, 6, 3);
+    else if (watched == DBCtrlGrid4->viewport()) Ajustar(DBCtrlGrid4, 8, 1);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
-void TTouchPage::AjustarGrades() {
-  auto ajustar = [](QListView *v, int colunas, int linhas) {
-    const int w = std::max(40, (v->viewport()->width() - 2) / colunas);
-    const int h = std::max(24, (v->viewport()->height() - 2) / linhas);
-    v->setGridSize(QSize(w, h));
-    v->setIconSize(QSize(std::max(16, w - 12), std::max(8, h - 40)));
-  };
-  ajustar(DBCtrlGrid3, 7, 3);
-  ajustar(DBCtrlGrid2, 6, 3);
-  ajustar(DBCtrlGrid4, 8, 1);
-  Produtos->TamanhoFoto = DBCtrlGrid3->iconSize();
+void TTouchPage::Ajustar(QListView *v, int colunas, int linhas) {
+  const int w = std::max(40, (v->viewport()->width() - 2) / colunas);
+  const int h = std::max(24, (v->viewport()->height() - 2) / linhas);
+  v->setGridSize(QSize(w, h));
+  if (v == DBCtrlGrid3) Produtos->TamanhoFoto = QSize(w, h);
 }

@@ -42,10 +42,10 @@ class TTouchPage : public QWidget {
   TTileModel *SubGrupos = nullptr;
 
  protected:
-  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  void AjustarGrades();
+  void Ajustar(QListView *grade, int colunas, int linhas);
   TListasTouch &listas_;
   std::function<void()> tocarProduto_;
 };
