@@ -5,27 +5,12 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/stock_columns.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 
 namespace {
-const QStringList &ColunasDeEstoque() {
-  static const QStringList colunas = {"QuantFilial01", "QuantFilial02", "QuantFilial03", "QuantFilial04",
-                                      "QuantFilial05", "QuantFilial06", "QuantFilial07", "QuantFilial08",
-                                      "QuantFilial09", "QuantFilial10", "QuantCD"};
-  return colunas;
-}
-
-// The operator's column among the product's stock columns, in their own spelling; it names a column in SQL.
-QString ColunaDoOperador(const QString &operador, const QString &nome) {
-  for (const QString &c : ColunasDeEstoque())
-    if (c.compare(nome.trimmed(), Qt::CaseInsensitive) == 0) return c;
-  throw Exception(("A coluna de estoque \"" + nome + "\" do usuário " + operador +
-                   " não é válida. Use QuantFilial01 a QuantFilial10 ou QuantCD.")
-                      .toStdString());
-}
-
 int64_t ProximoLancamento(TADOConnection &db) {
   QVariant max = db.ExecuteScalar("select MAX(Codigo) from LancamentosEstoques WITH (UPDLOCK, HOLDLOCK)");
   int64_t codigo = max.isNull() ? 0 : max.toLongLong();
@@ -66,7 +51,7 @@ void TFrmMenu::EstoqueClick() {
   if (!usuario.Active()) usuario.Open();
   if (!usuario.Locate("Usuario", operador, loCaseInsensitive))
     throw Exception(("Usuário " + operador + " não encontrado para o movimento de estoque.").toStdString());
-  const QString coluna = ColunaDoOperador(operador, usuario.FieldByName("Estoque").AsString());
+  const QString coluna = ColunaDeEstoqueDoOperador(operador, usuario.FieldByName("Estoque").AsString());
   const int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   dm.AbrirItensDaVenda(codigo);
   TADOQuery &itens = dm.VendaDados;
@@ -93,6 +78,18 @@ void TFrmMenu::EstoqueClick() {
         const QVariant indice = produto.FieldByName("Indice").Value();
         const QString descricao = produto.FieldByName("Descricao").AsString();
         produto.Post();
+        // The returned goods' materials come back with them, by the quantity returned.
+        TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
+                     {indice, QStringLiteral("Matéria")});
+        for (composicao.First(); !composicao.Eof(); composicao.Next()) {
+          TDM1::Reopen(material, "Select * from Cad_prod where Descricao =:PAR1",
+                       {composicao.FieldByName("Descricao").AsString()});
+          if (material.IsEmpty()) continue;
+          Currency a, b;
+          Movimentar(material, coluna, composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven),
+                     a, b);
+          material.Post();
+        }
         Inserir(db, "HistoricoEstoques",
                 {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
                  {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},

@@ -120,5 +120,3 @@ void TFrmMenu::ItensAlterarClick() {
   if (!FrmCardapio) FrmCardapio = new TFrmCardapio(dm_, this);
   ExecModal(*FrmCardapio);
 }
-
-void TFrmMenu::OferecerAdicionais() { NaoDisponivel("Itens adicionais"); }

@@ -139,23 +139,6 @@ bool ListaContem(std::string_view lista, std::string_view tag) {
   return false;
 }
 
-std::vector<std::string> SepararLinhas(const std::string &text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
 std::string JuntarLinhas(const std::vector<std::string> &lines) {
   std::string out;
   // Every line ends in CR LF, so that records appended later start a line of their own.
@@ -373,7 +356,10 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     t += Prefixo;
     t.append(TAG);
   }
-  gtNivel(ID);
+  if (fechamento)
+    FecharNivelTXT();
+  else
+    AbrirNivelTXT(ID);
 
   // An attribute of the tag text feeds the TXT layout like a field.
   if (!LayoutArquivoTXT.empty()) {
@@ -489,43 +475,85 @@ void TGerador::gtNivel(std::string_view ID) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (LayoutArquivoTXT.empty() || ID.empty()) return;
   const std::string marca = "<" + IDNivel + ">";
+  std::vector<size_t> &bloco = FBlocoTXT[IDNivel];
+  bloco.clear();
   for (const auto &linha : LayoutArquivoTXT)
-    if (MaiusculasAsciiDFe(linha).find(marca) != std::string::npos) ArquivoFormatoTXT += linha + "\r";
+    if (MaiusculasAsciiDFe(linha).find(marca) != std::string::npos) {
+      bloco.push_back(FLinhasTXT.size());
+      FLinhasTXT.push_back(linha);
+    }
+}
+
+void TGerador::AbrirNivelTXT(std::string_view ID) {
+  FPilhaNivel.push_back(IDNivel);
+  if (!ID.empty()) gtNivel(ID);
+}
+
+void TGerador::FecharNivelTXT() {
+  if (FPilhaNivel.empty()) {
+    IDNivel.clear();
+    return;
+  }
+  IDNivel = std::move(FPilhaNivel.back());
+  FPilhaNivel.pop_back();
+}
+
+void TGerador::LimparTXT() {
+  ArquivoFormatoTXT.clear();
+  FLinhasTXT.clear();
+  FPilhaNivel.clear();
+  FBlocoTXT.clear();
 }
 
 void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado) {
   if (LayoutArquivoTXT.empty()) return;
-  const std::string nivel = "<" + IDNivel + ">";
-  const std::string marca = "|" + std::string(Tag) + kMarcaFim;
-  const std::string troca = "|" + std::string(ConteudoProcessado);
-  std::vector<std::string> linhas = SepararLinhas(ArquivoFormatoTXT);
-  for (auto &linha : linhas) {
-    const std::string upper = MaiusculasAsciiDFe(linha);
-    if (upper.find(nivel) != std::string::npos && upper.find(MaiusculasAsciiDFe(marca)) != std::string::npos)
-      TrocarPrimeiroSemCaixa(linha, marca, troca);
+  const std::string marca = MaiusculasAsciiDFe("|" + std::string(Tag) + kMarcaFim);
+  // The TXT form cannot escape its separator: a "|" inside a value is written as a blank.
+  std::string troca = "|" + std::string(ConteudoProcessado);
+  for (size_t i = 1; i < troca.size(); ++i)
+    if (troca[i] == '|') troca[i] = ' ';
+  std::vector<size_t> &bloco = FBlocoTXT[IDNivel];
+  for (size_t i : bloco)
+    if (TrocarPrimeiroSemCaixa(FLinhasTXT[i], marca, troca)) return;
+  if (ConteudoProcessado.empty()) return;
+  // No record of the group holds the field: the first layout record of the group's
+  // letters that does is opened for it (NVE and CEST of the product, the next seal).
+  std::string prefixo;
+  for (char c : IDNivel) {
+    if (c < 'A' || c > 'Z') break;
+    prefixo += c;
   }
-  ArquivoFormatoTXT = JuntarLinhas(linhas);
+  if (prefixo.empty()) return;
+  for (const auto &linha : LayoutArquivoTXT) {
+    const size_t gt = linha.find('>');
+    if (gt == std::string::npos) continue;
+    const std::string registro = TrimDFe(linha.substr(gt + 1));
+    if (registro.compare(0, prefixo.size(), prefixo) != 0) continue;
+    if (MaiusculasAsciiDFe(linha).find(marca) == std::string::npos) continue;
+    bloco.push_back(FLinhasTXT.size());
+    FLinhasTXT.push_back(linha);
+    TrocarPrimeiroSemCaixa(FLinhasTXT.back(), marca, troca);
+    return;
+  }
 }
 
 void TGerador::gtAjustarRegistros(const std::string &ID) {
   if (LayoutArquivoTXT.empty()) return;
-  std::vector<std::string> marcas;
-  for (const auto &linha : LayoutArquivoTXT) {
-    for (size_t p = linha.find('|'); p != std::string::npos; p = linha.find('|', p + 1)) {
-      size_t fim = linha.find(kMarcaFim, p + 1);
-      if (fim == std::string::npos) break;
-      const std::string marca = linha.substr(p, fim + kMarcaFim.size() - p);
-      if (marca.find('|', 1) == std::string::npos) marcas.push_back(marca);
-    }
-  }
   std::vector<std::string> resultado;
-  for (std::string linha : SepararLinhas(ArquivoFormatoTXT)) {
+  for (std::string linha : FLinhasTXT) {
     bool nuncaPreenchida = false;
     for (const auto &layout : LayoutArquivoTXT)
       if (linha == layout && linha.find(kMarcaFim) != std::string::npos) nuncaPreenchida = true;
     if (nuncaPreenchida) continue;
     TrocarPrimeiroSemCaixa(linha, "^ID^", ID, 1);
-    for (const auto &marca : marcas) linha = TrocarTextoDFe(linha, marca, "|");
+    // Placeholders left over are fields without value.
+    for (size_t p = linha.find('|'); p != std::string::npos; p = linha.find('|', p + 1)) {
+      const size_t fim = linha.find(kMarcaFim, p + 1);
+      if (fim == std::string::npos) break;
+      if (linha.find('|', p + 1) > fim) {
+        linha.erase(p + 1, fim + kMarcaFim.size() - p - 1);
+      }
+    }
     if (size_t gt = linha.find('>'); gt != std::string::npos) {
       linha = TrimDFe(linha.substr(gt + 1));
       const size_t bar = linha.find('|');

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dfe/dfe_value.h"
@@ -61,9 +62,17 @@ class TGerador {
                std::string_view Alerta);
   void wTexto(const std::string &Texto);
 
+  // The TXT form beside the XML, laid out by LayoutArquivoTXT: a group opening with an
+  // ID appends the records keyed by it; its fields fill their placeholders there; a
+  // field that no record of the group holds opens the next record of the layout that
+  // holds it (NVE, CEST, a second seal); closing a group returns to its parent's level.
   void gtNivel(std::string_view ID);
   void gtCampo(std::string_view Tag, std::string_view ConteudoProcessado);
+  // Finishes ArquivoFormatoTXT: records never filled go, "^ID^" becomes the Id, empty
+  // placeholders are emptied and the layout keys dropped.
   void gtAjustarRegistros(const std::string &ID);
+  // Empties the TXT output and its levels before a new document.
+  void LimparTXT();
 
   // Writes the XML or TXT output with a line break at the end; file errors raise.
   bool SalvarArquivo(const std::string &CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = TpcnFormatoGravacao::fgXML);
@@ -73,8 +82,14 @@ class TGerador {
 
  private:
   void AnexarIdentacao();
+  void AbrirNivelTXT(std::string_view ID);
+  void FecharNivelTXT();
   std::string FTagNivel;
   int FNivelIdentacao = 0;
+  std::vector<std::string> FLinhasTXT;
+  std::vector<std::string> FPilhaNivel;
+  // The lines of the latest block of each level, by upper-cased level ID.
+  std::unordered_map<std::string, std::vector<size_t>> FBlocoTXT;
   // Work buffers kept between calls, so a field or group allocates nothing once warm.
   std::string FTag, FTexto, FEntrada;
 };

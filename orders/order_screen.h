@@ -33,7 +33,8 @@ class TTelaPedidos {
   virtual void MostrarDesconto(const QString &texto) = 0;
   // The quantity dialog's text, "0" when it was cancelled; the token hides its scale and payment controls.
   virtual QString PedirQuantidade(bool token) = 0;
-  // After a new row with add-ons (already announced): the add-on offer; the product dataset stands on it.
+  // After a new row: "Existe produtos adicionais" and the add-on offer, when the product dataset's
+  // product (standing on the new row's) has add-ons.
   virtual void OferecerAdicionais() = 0;
   // The sale screen shows its page "Vendas".
   virtual void MostrarPaginaVendas() = 0;

@@ -197,9 +197,6 @@ bool EntrarProduto(TTelaPedidos &tela, const TMembroTouch &membro, TADOQuery &pr
   TDM1::Reopen(dm.CadProd,
                "Select * from Cad_prod where (TipoProduto is null or TipoProduto <> :PAR1) and Indice =:PAR2",
                {QStringLiteral("Matéria"), indice.toInt()});
-  if (!agrupado && dm.AtacDados.Active() && !dm.AtacDados.IsEmpty()) {
-    ShowInformation("Existe produtos adicionais");
-    tela.OferecerAdicionais();
-  }
+  if (!agrupado) tela.OferecerAdicionais();
   return true;
 }

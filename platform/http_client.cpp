@@ -132,7 +132,14 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   curl_slist *headers = nullptr;
   if (!Document.empty() && !MimeType.empty()) headers = curl_slist_append(headers, ("Content-Type: " + MimeType).c_str());
   headers = curl_slist_append(headers, "Expect:");
-  for (const auto &h : Headers) headers = curl_slist_append(headers, h.c_str());
+  for (const auto &h : Headers) {
+    // libcurl drops a header written "Name:"; "Name;" is how it sends one with an empty value.
+    auto colon = h.find(':');
+    if (colon != std::string::npos && Trim(h.substr(colon + 1)).empty())
+      headers = curl_slist_append(headers, (h.substr(0, colon) + ";").c_str());
+    else
+      headers = curl_slist_append(headers, h.c_str());
+  }
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);

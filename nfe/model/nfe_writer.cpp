@@ -8,6 +8,7 @@
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "nfe/formats/nfe_layout_txt.h"
 #include "nfe/model/nfe_document.h"
 #include "platform/time_zone.h"
 
@@ -103,10 +104,19 @@ bool TNFeW::GerarXml() {
   NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
   NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
 
-  // The TXT layout tables belong to the INI/TXT formats; without them the TXT output stays empty.
+  // With the TXT form asked for, the generator lays it out by the table of the document's version.
   Gerador.LayoutArquivoTXT.clear();
+  if (Opcoes.GerarTXTSimultaneamente) {
+    const std::string tabela = LayoutTXTDaVersao(FVersaoTexto);
+    for (size_t inicio = 0; inicio < tabela.size();) {
+      size_t fim = tabela.find_first_of("\r\n", inicio);
+      if (fim == std::string::npos) fim = tabela.size();
+      if (fim > inicio) Gerador.LayoutArquivoTXT.push_back(tabela.substr(inicio, fim - inicio));
+      inicio = fim + 1;
+    }
+  }
   Gerador.ArquivoFormatoXML.clear();
-  Gerador.ArquivoFormatoTXT.clear();
+  Gerador.LimparTXT();
 
   const bool processada = !NFe.procNFe.nProt.empty();
   if (processada) Gerador.wGrupo("nfeProc " + atributoVersao + " xmlns=\"" + kNameSpaceNFe + "\"");

@@ -105,8 +105,10 @@ void TNFeW::GerarIde() {
 
 void TNFeW::GerarNFref() {
   TGerador &g = Gerador;
+  // The group IDs are also the keys of the TXT records, which 3.10 renamed.
+  const bool txt310 = VersaoMinima(3.10);
   for (const auto &ref : NFe.Ide.NFref) {
-    g.wGrupo("NFref", "B12a");
+    g.wGrupo("NFref", txt310 ? "BA" : "B12a");
     if (!ref->refNFe.empty()) {
       const std::string chave = SomenteDigitosDFe(ref->refNFe);
       Campo(g, K::tcEsp, "B13", "refNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
@@ -118,7 +120,7 @@ void TNFeW::GerarNFref() {
     }
     if (ref->RefNF.nNF > 0) {
       const TRefNF &nf = ref->RefNF;
-      g.wGrupo("refNF", "B14");
+      g.wGrupo("refNF", txt310 ? "BA03" : "B14");
       Campo(g, K::tcInt, "B15", "cUF", 2, 2, 1, nf.cUF, "Código IBGE da UF");
       if (!ConferirCodigoUF(nf.cUF)) g.wAlerta("B15", "cUF", "Código IBGE da UF", kInvalido);
       Campo(g, K::tcEsp, "B16", "AAMM", 4, 4, 1, nf.AAMM, "Ano e Mês");
@@ -133,12 +135,16 @@ void TNFeW::GerarNFref() {
     }
     if (ref->RefNFP.nNF > 0) {
       const TRefNFP &nfp = ref->RefNFP;
-      g.wGrupo("refNFP", "B20a");
+      g.wGrupo("refNFP", txt310 ? "BA10" : "B20a");
       Campo(g, K::tcInt, "B20b", "cUF", 2, 2, 1, nfp.cUF, "Código IBGE da UF");
       if (!ConferirCodigoUF(nfp.cUF)) g.wAlerta("B20b", "cUF", "Código IBGE da UF", kInvalido);
       Campo(g, K::tcEsp, "B20c", "AAMM", 4, 4, 1, nfp.AAMM, "Ano e Mês");
       if (!ConferirAnoMes(nfp.AAMM)) g.wAlerta("B20c", "AAMM", "Ano e Mês", "Periodo inválido");
+      // The producer's CNPJ or CPF is a TXT record of its own.
+      const bool cpf = SomenteDigitosDFe(nfp.CNPJCPF).size() == 11;
+      g.gtNivel(cpf ? (txt310 ? "BA14" : "B20e") : (txt310 ? "BA13" : "B20d"));
       g.wCampoCNPJCPF("B20d", "B20e", nfp.CNPJCPF);
+      g.IDNivel = txt310 ? "BA10" : "B20A";
       Campo(g, K::tcStr, "B20f", "IE", 1, 14, 1, nfp.IE, "Inscrição Estadual");
       Campo(g, K::tcInt, "B20f", "mod", 2, 2, 1, nfp.modelo, "Modelo do Documento Fiscal");
       Campo(g, K::tcInt, "B20g", "serie", 1, 3, 1, nfp.serie, "Série do Documento Fiscal");
@@ -152,7 +158,7 @@ void TNFeW::GerarNFref() {
     }
     if (!ref->RefECF.nCOO.empty()) {
       const TRefECF &ecf = ref->RefECF;
-      g.wGrupo("refECF", "B20j");
+      g.wGrupo("refECF", txt310 ? "BA20" : "B20j");
       Campo(g, K::tcStr, "B20k", "mod", 2, 2, 1, ECFModRefParaTexto(ecf.modelo), "Modelo do Documento Fiscal");
       Campo(g, K::tcInt, "B20l", "nECF", 3, 3, 1, ecf.nECF, "Número de ordem seqüencial do ECF");
       Campo(g, K::tcInt, "B20m", "nCOO", 6, 6, 1, ecf.nCOO, "Número do Contador de Ordem de Operação - COO");
@@ -313,7 +319,7 @@ void TNFeW::GerarLocal(const TLocalNFe &local, char letra, bool normalizar) {
 
 void TNFeW::GerarAutXML() {
   for (const auto &aut : NFe.autXML) {
-    Gerador.wGrupo("autXML", "G50");
+    Gerador.wGrupo("autXML", "GA");
     Gerador.wCampoCNPJCPF("G51", "G52", aut->CNPJCPF);
     Gerador.wGrupo("/autXML");
   }

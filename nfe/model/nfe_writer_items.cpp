@@ -127,7 +127,9 @@ void TNFeW::GerarProd(int Index) {
   GerarMed(Index);
   GerarArma(Index);
   if (p.comb.cProdANP > 0) GerarComb(Index);
+  if (!p.nRECOPI.empty()) g.gtNivel("LB");  // a TXT record of its own
   Campo(g, K::tcStr, "L109", "nRECOPI", 20, 20, 0, p.nRECOPI, "Número do RECOPI");
+  g.IDNivel = "I01";
   if (!TrimDFe(p.nRECOPI).empty() && !ConferirNumeroRECOPI(p.nRECOPI))
     g.wAlerta("L109", "nRECOPI", "Número do RECOPI", kInvalido);
   g.wGrupo("/prod");

@@ -278,7 +278,7 @@ void TNFeW::GerarImpostoDevol(int Index) {
   const TDetCollectionItem &det = NFe.Det[Index];
   g.wGrupo("impostoDevol", "U50");
   Campo(g, K::tcDe2, "U51", "pDevol", 1, 5, 1, det.pDevol, "Percentual da Mercadoria Devolvida");
-  g.wGrupo("IPI", "U60");
+  g.wGrupo("IPI", VersaoMinima(4.00) ? "U60" : "");  // one UA record before 4.00
   Campo(g, K::tcDe2, "U61", "vIPIDevol", 1, 15, 1, det.vIPIDevol, "Valor do IPI Devolvido");
   g.wGrupo("/IPI");
   g.wGrupo("/impostoDevol");

@@ -284,9 +284,10 @@ void TNFeW::GerarPag() {
                "UF do CNPJ do estabelecimento onde o pagamento foi processado/transacionado/recebido");
     }
     if (p->tpIntegra != TtpIntegra::tiNaoInformado) {
-      g.wGrupo("card", "YA04");
+      g.wGrupo("card", v400 ? "YA04" : "");  // before 4.00 the card shares the YA record
       Campo(g, K::tcStr, "YA04a", "tpIntegra", 1, 1, 1, TpIntegraParaTexto(p->tpIntegra),
                "Tipo de Integração para pagamento");
+      if (!v400) g.gtCampo("Card", TpIntegraParaTexto(p->tpIntegra));  // the TXT field of 3.10
       Campo(g, K::tcStr, "YA05", "CNPJ", 14, 14, 0, p->CNPJ, "CNPJ(MF)");
       Campo(g, K::tcStr, "YA06", "tBand", 2, 2, 0, BandeiraCartaoParaTexto(p->tBand), "Bandeira da Operadora de Cartão");
       Campo(g, K::tcStr, "YA07", "cAut", 1, 128, 0, p->cAut, "Número da Autorização");
@@ -428,7 +429,7 @@ void TNFeW::GerarInfRespTec() {
   TGerador &g = Gerador;
   const TinfRespTec &r = NFe.infRespTec;
   if (r.CNPJ.empty()) return;
-  g.wGrupo("infRespTec", "#081");
+  g.wGrupo("infRespTec", "ZD01");
   g.wCampoCNPJ("#82", r.CNPJ, 1058, true);
   Campo(g, K::tcStr, "#083", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
   Campo(g, K::tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail");

@@ -10,6 +10,8 @@
 #include "dfe/leitor.h"
 #include "dfe/signature.h"
 #include "dfe/web_service.h"
+#include "nfe/formats/nfe_ini_reader.h"
+#include "nfe/formats/nfe_ini_writer.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/danfe_interface.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -21,8 +23,14 @@ namespace {
 
 const char *const kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 const char *const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-// The INI and TXT forms belong to the formats library, which this version does not carry yet.
-const char *const kNaoDisponivel = "função ainda não disponível nesta versão.";
+
+// Writes the text in the ANSI code page of the TXT form; a file that cannot be written raises.
+void GravarTextoANSI(const std::filesystem::path &arquivo, const std::string &texto) {
+  if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
+  std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+  out << Utf8ToAnsi(texto);
+  if (!out) throw EVUDiNFeException("Erro ao gravar o arquivo " + arquivo.string());
+}
 
 std::string ComSeparador(std::string pasta) {
   if (!pasta.empty() && pasta.back() != '/' && pasta.back() != '\\') pasta += '/';
@@ -117,7 +125,16 @@ std::string NotaFiscal::GerarXML() {
   return FXMLOriginal;
 }
 
-std::string NotaFiscal::GerarTXT() { throw EVUDiNFeException(kNaoDisponivel); }
+std::string NotaFiscal::GerarTXT() {
+  const std::string idAntigo = FNFe.infNFe.ID;
+  AplicarOpcoesEscritor(true);
+  FNFeW.GerarXml();
+  SetXMLOriginal(FNFeW.Gerador.ArquivoFormatoXML);
+  if (!FNomeArq.empty() && idAntigo != FNFe.infNFe.ID)
+    FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
+  FAlertas = Juntar(FNFeW.Gerador.ListaDeAlertas);
+  return FNFeW.Gerador.ArquivoFormatoTXT;
+}
 
 void NotaFiscal::Assinar() {
   TDFeSSL &ssl = FVUDiNFe.SSL();
@@ -192,9 +209,18 @@ bool NotaFiscal::LerXML(const std::string &AXML) {
   return true;
 }
 
-bool NotaFiscal::LerArqIni(const std::string &) { throw EVUDiNFeException(kNaoDisponivel); }
+bool NotaFiscal::LerArqIni(const std::string &AIniString) {
+  TConfiguracoesNFe &c = Conf();
+  TNFeIniReader leitor(FNFe);
+  leitor.VersaoDF = c.Geral().VersaoDF();
+  leitor.Ambiente = static_cast<int>(c.WebServices().Ambiente());
+  leitor.tpEmis = c.Geral().FormaEmissaoCodigo();
+  leitor.LerIni(AIniString);
+  GerarXML();
+  return true;
+}
 
-std::string NotaFiscal::GerarNFeIni() { throw EVUDiNFeException(kNaoDisponivel); }
+std::string NotaFiscal::GerarNFeIni() { return TNFeIniWriter(FNFe).GravarIni(); }
 
 std::string NotaFiscal::MontarNomeArquivo() const {
   const std::string id = NumID();
@@ -223,7 +249,12 @@ bool NotaFiscal::GravarXML(const std::string &NomeArquivo, const std::string &Pa
   return FVUDiNFe.Gravar(FNomeArq, FXMLOriginal, "", true);
 }
 
-bool NotaFiscal::GravarTXT(const std::string &, const std::string &) { throw EVUDiNFeException(kNaoDisponivel); }
+bool NotaFiscal::GravarTXT(const std::string &NomeArquivo, const std::string &PathArquivo) {
+  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  // The TXT form is plain ANSI text: no XML declaration goes in front of it.
+  GravarTextoANSI(std::filesystem::path(FNomeArq).replace_extension(".txt"), GerarTXT());
+  return true;
+}
 
 bool NotaFiscal::GravarStream(std::stringstream &AStream) {
   if (FXMLOriginal.empty()) GerarXML();
@@ -406,7 +437,10 @@ bool TNotasFiscais::LoadFromStream(std::istream &AStream, bool AGerarNFe) {
   return LoadFromString(texto, AGerarNFe);
 }
 
-bool TNotasFiscais::LoadFromIni(const std::string &) { throw EVUDiNFeException(kNaoDisponivel); }
+bool TNotasFiscais::LoadFromIni(const std::string &AIniString) {
+  Add().LerArqIni(AIniString);
+  return Count() > 0;
+}
 
 std::string TNotasFiscais::GerarIni() {
   if (FItens.empty()) return "";
@@ -423,4 +457,21 @@ bool TNotasFiscais::GravarXML(const std::string &APathNomeArquivo) {
   return ok;
 }
 
-bool TNotasFiscais::GravarTXT(const std::string &) { throw EVUDiNFeException(kNaoDisponivel); }
+bool TNotasFiscais::GravarTXT(const std::string &APathNomeArquivo) {
+  if (FItens.empty()) return false;
+  std::string texto = "NOTA FISCAL|" + std::to_string(Count()) + "\r\n";
+  for (auto &n : FItens) {
+    const std::string txt = n->GerarTXT();
+    size_t i = 0;
+    while (i < txt.size()) {
+      size_t f = txt.find_first_of("\r\n", i);
+      if (f == std::string::npos) f = txt.size();
+      if (f > i) texto.append(txt, i, f - i).append("\r\n");
+      i = f + 1;
+    }
+  }
+  std::string arquivo = APathNomeArquivo;
+  if (arquivo.empty()) arquivo = ComSeparador(VUDiNFe().Configuracoes().Arquivos().PathSalvar()) + "NFe.TXT";
+  GravarTextoANSI(arquivo, texto);
+  return true;
+}

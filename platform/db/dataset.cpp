@@ -279,6 +279,7 @@ struct TADOQuery::Impl {
 
 QString TField::FieldName() const { return dataSet_->Private().fields[index_].name; }
 bool TField::IsNull() const { return dataSet_->Private().Cell(index_).isNull(); }
+bool TField::AutoIncrement() const { return dataSet_->Private().fields[index_].identity; }
 
 QVariant TField::Value() const {
   const QVariant &raw = dataSet_->Private().Cell(index_);

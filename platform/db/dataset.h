@@ -27,6 +27,8 @@ class TField {
 
   QString FieldName() const;
   int Index() const { return index_; }
+  // An identity column of the table, which the database numbers itself.
+  bool AutoIncrement() const;
   bool IsNull() const;
   // Dates as QDateTime, decimals and floats as double, integers as qlonglong, texts as QString.
   QVariant Value() const;

@@ -13,7 +13,7 @@
 
 namespace {
 
-class ComandosTest : public OrdersTest {
+class OrderCommandsTest : public OrdersTest {
  protected:
   void SetUp() override {
     Executar("delete from Comandos");
@@ -50,7 +50,7 @@ class ComandosTest : public OrdersTest {
   }
 };
 
-TEST_F(ComandosTest, CommandsIncludedIntoTheItemGrowItsTotalAndQuantity) {
+TEST_F(OrderCommandsTest, CommandsIncludedIntoTheItemGrowItsTotalAndQuantity) {
   Vender();
   Item("X-BURGER", 1, 10);
   Comandos({1, 0}, true);
@@ -71,7 +71,7 @@ TEST_F(ComandosTest, CommandsIncludedIntoTheItemGrowItsTotalAndQuantity) {
   EXPECT_EQ(ItensCompletos().last(), "SUCO|1|5|5|");
 }
 
-TEST_F(ComandosTest, CommandsAddedAsItemsAskTheirQuantity) {
+TEST_F(OrderCommandsTest, CommandsAddedAsItemsAskTheirQuantity) {
   Vender();
   const int produto = Produto("X-BURGER", "789", "12", "10");
   TDM1::Reopen(DM().CadProd, "Select * from Cad_prod where Indice =:PAR1", {produto});  // the product looked up
@@ -94,7 +94,7 @@ TEST_F(ComandosTest, CommandsAddedAsItemsAskTheirQuantity) {
   EXPECT_EQ(ItensCompletos().size(), antes);
 }
 
-TEST_F(ComandosTest, TheListIsFilteredEditedWithTheRightAndTheSingleCommand) {
+TEST_F(OrderCommandsTest, TheListIsFilteredEditedWithTheRightAndTheSingleCommand) {
   Vender();
   Item("X-BURGER", 2, 10);
   WriteValueFile("Marca.txt", "");
@@ -144,7 +144,7 @@ TEST_F(ComandosTest, TheListIsFilteredEditedWithTheRightAndTheSingleCommand) {
   EXPECT_EQ(ItensCompletos().last(), "SEM SAL é óTIMO|1|1,25|1,25|(A)");
 }
 
-TEST_F(ComandosTest, TheKeyboardButtonStartsOnlyAConfiguredProgram) {
+TEST_F(OrderCommandsTest, TheKeyboardButtonStartsOnlyAConfiguredProgram) {
   TFrmComandos janela(Tela().Pedidos());
   Ok();
   janela.SpeedTecClick();

@@ -191,7 +191,11 @@ TEST_F(TouchTest, ANewRowOffersTheAddOnsAndTheLoginTestOpensANewSale) {
   Vender();
   TocarGrupo("LANCHES");
   Quantidade("1");
-  Ok(2);  // the add-on notice, and the offer (not in this build yet)
+  Ok();  // the add-on notice
+  QueueModal([](QDialog &d) {
+    EXPECT_EQ(d.objectName(), "FrmAdicionais");
+    return int(QDialog::Rejected);
+  });
   Tocar("X-BURGER");
   EXPECT_EQ(Mensagens().value(0), "Existe produtos adicionais");
   EXPECT_EQ(DM().CadProd.FieldByName("Indice").AsInteger(), xburger) << "the product dataset stands on the product";

@@ -44,6 +44,7 @@ TEST(HttpClient, SendsMethodHeadersBodyAndBasicAuthAndReadsTheAnswer) {
   THttpClient c = Client();
   c.Headers.push_back("Authorization:Bearer abc");
   c.Headers.push_back("X-Extra: 1");
+  c.Headers.push_back("X-Vazio: ");
   c.Document = "{\"valor\":\"1.00\"}";
   c.MimeType = "application/json";
   ASSERT_TRUE(c.HttpMethod("PUT", server.Url("/cob/abc?x=1")));
@@ -52,6 +53,7 @@ TEST(HttpClient, SendsMethodHeadersBodyAndBasicAuthAndReadsTheAnswer) {
   EXPECT_EQ(FirstLine(seen.Head), "PUT /cob/abc?x=1 HTTP/1.0");
   EXPECT_EQ(seen.Header("Authorization"), "Bearer abc");
   EXPECT_EQ(seen.Header("X-Extra"), "1");
+  EXPECT_NE(seen.Head.find("\r\nX-Vazio:"), std::string::npos);  // sent, with an empty value
   EXPECT_EQ(seen.Header("Content-Type"), "application/json");
   EXPECT_EQ(seen.Body, c.Document);
   EXPECT_EQ(c.ResultCode, 201);

@@ -17,7 +17,12 @@ static fs::path FromEnv(const char *name, const fs::path &fallback) {
 
 fs::path SourceDir() { return FromEnv("PDV_SOURCE_DIR", PDV_DEFAULT_SOURCE_DIR); }
 
-fs::path SharedDir() { return FromEnv("PDV_SHARED_DIR", SourceDir() / ".." / "shared"); }
+// Beside the repository; a worktree one level deeper (wt/<name>) finds it one level further up.
+fs::path SharedDir() {
+  fs::path beside = SourceDir() / ".." / "shared";
+  if (!fs::exists(beside) && fs::exists(SourceDir() / ".." / ".." / "shared")) beside = SourceDir() / ".." / ".." / "shared";
+  return FromEnv("PDV_SHARED_DIR", beside);
+}
 
 fs::path ReferenceDataDir() { return SourceDir() / "dfe" / "data"; }
 

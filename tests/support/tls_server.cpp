@@ -46,7 +46,7 @@ TlsServer::TlsServer(const TlsServerOptions &options) : options_(options) {
     throw std::runtime_error("certificado do servidor de teste");
   if (!options.ClientCa.empty()) {
     SSL_CTX_load_verify_locations(ctx, options.ClientCa.c_str(), nullptr);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_verify(ctx, options.ClientCertOptional ? SSL_VERIFY_PEER : SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
   }
   ctx_ = ctx;
   listen_ = socket(AF_INET, SOCK_STREAM, 0);

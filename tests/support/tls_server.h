@@ -27,6 +27,7 @@ struct TlsReply {
 struct TlsServerOptions {
   std::filesystem::path Cert, Key;  // certificates after the first in Cert are sent as its chain
   std::filesystem::path ClientCa;  // empty: no client certificate asked
+  bool ClientCertOptional = false;  // with ClientCa: ask for a certificate but serve a client without one
   int Status = 200;
   std::string Body = "<ok/>";
   int DelayMs = 0;  // before replying; cut short when the server stops

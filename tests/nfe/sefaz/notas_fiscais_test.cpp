@@ -307,15 +307,8 @@ TEST(NotaFiscal, MailCarriesTheXmlAndThePdf) {
   EXPECT_EQ(estados.size(), 2u);
 }
 
-TEST(TNotasFiscais, OwnerAndTheFormsNotYetAvailable) {
+TEST(TNotasFiscais, OwnerIsTheComponent) {
   EXPECT_EQ(MensagemDe([] { TNotasFiscais l(nullptr); }), "AOwner deve ser do tipo ZIZUzIVe");
-  Lista t;
-  NotaFiscal &n = t.Nova();
-  const std::string pendente = "função ainda não disponível nesta versão.";
-  EXPECT_EQ(MensagemDe([&] { n.GerarTXT(); }), pendente);
-  EXPECT_EQ(MensagemDe([&] { n.LerArqIni(""); }), pendente);
-  EXPECT_EQ(MensagemDe([&] { t.Notas().LoadFromIni(""); }), pendente);
-  EXPECT_EQ(MensagemDe([&] { t.Notas().GravarTXT(""); }), pendente);
 }
 
 TEST(NotaFiscal, NewDocumentsTakeTheConfiguredDefaults) {

@@ -1,0 +1,146 @@
+// The BR Code: the Central Bank's static example, defaults, field rules, template limits and reading payloads.
+#include "pix/br_code.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const char *kExemploBacen =
+    "00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR5913Fulano de Tal6008BRASILIA"
+    "62070503***63041D3D";
+}
+
+TEST(BRCode, RebuildsTheCentralBanksStaticExampleByteForByte) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.PixKey("123e4567-e12b-12d1-a456-426655440000");
+  qr.MerchantName("Fulano de Tal");
+  qr.MerchantCity("BRASILIA");
+  EXPECT_EQ(qr.AsString(), kExemploBacen);
+  EXPECT_EQ(qr.CRC16(), "1D3D");
+
+  TVUDiPIXQRCodeEstatico lido;
+  lido.AsString(kExemploBacen);
+  EXPECT_EQ(lido.PixKey(), "123e4567-e12b-12d1-a456-426655440000");
+  EXPECT_EQ(lido.PixKeyType(), TVUDiPIXTipoChave::tchAleatoria);
+  EXPECT_EQ(lido.MerchantName(), "Fulano de Tal");
+  EXPECT_EQ(lido.TxId(), "***");
+  EXPECT_EQ(lido.AsString(), kExemploBacen);
+}
+
+TEST(BRCode, DefaultsOfEachVariant) {
+  TVUDiPIXQRCodeEstatico s;
+  EXPECT_EQ(s.GetValueID(0), "01");
+  EXPECT_EQ(s.GetValueID(52), "0000");
+  EXPECT_EQ(s.GetValueID(53), "986");
+  EXPECT_EQ(s.GetValueID(58), "BR");
+  EXPECT_EQ(s.TxId(), "***");
+  EXPECT_FALSE(s.Has(1));
+  TVUDiPIXQRCodeDinamico d;
+  EXPECT_EQ(d.GetValueID(1), "12");
+}
+
+TEST(BRCode, FieldRules) {
+  TVUDiPIXQRCodeEstatico qr;
+  EXPECT_THROW(qr.MerchantCategoryCode(50), EVUDiPixException);
+  qr.MerchantCategoryCode(5411);
+  EXPECT_EQ(qr.GetValueID(52), "5411");
+  qr.TransactionAmount(Currency::FromDouble(1.5));
+  EXPECT_EQ(qr.GetValueID(54), "1.50");
+  qr.TransactionAmount(Currency());
+  EXPECT_FALSE(qr.Has(54));
+  qr.MerchantName("Padaria São João da Esquina Bonita");
+  EXPECT_EQ(qr.MerchantName(), "Padaria Sao Joao da Esqui");
+  qr.PostalCode("01310-100");
+  EXPECT_EQ(qr.PostalCode(), "01310100");
+  qr.TxId("");
+  EXPECT_EQ(qr.TxId(), "***");
+  EXPECT_THROW(qr.TxId(std::string(26, 'A')), EVUDiPixException);
+  EXPECT_THROW(qr.PixKey("nada"), EVUDiPixException);
+  EXPECT_THROW(qr.pss(100000000), EVUDiPixException);
+  qr.pss(60701190);
+  EXPECT_EQ(qr.pss(), 60701190);
+
+  TVUDiPIXQRCodeDinamico d;
+  d.URL("https://pix.example.com/qr/v2/abc");
+  EXPECT_EQ(d.URL(), "pix.example.com/qr/v2/abc");
+  d.URL("http://x");
+  EXPECT_EQ(d.URL(), "http://x");
+}
+
+TEST(BRCode, RequiredFieldsAndIgnoreErrors) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.MerchantName("LOJA");
+  qr.MerchantCity("CIDADE");
+  try {
+    qr.AsString();
+    FAIL();
+  } catch (const EVUDiPixException &e) {
+    EXPECT_STREQ(e.what(), "Campo obrigatório, não informado: PixKey");
+  }
+  qr.IgnoreErrors = true;
+  std::string p = qr.AsString();
+  EXPECT_EQ(p.substr(0, 10), "0002015204");
+  EXPECT_EQ(p.find("br.gov.bcb.pix"), std::string::npos);
+}
+
+TEST(BRCode, LongAdditionalInfoIsCutSoTemplate26IsNinetyNine) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.PixKey("fulano@example.com");
+  qr.AdditionalInfo(std::string(90, 'x'));
+  qr.MerchantName("LOJA");
+  qr.MerchantCity("CIDADE");
+  qr.AsString();
+  EXPECT_EQ(qr.GetValueID(26).size(), 99u);
+  EXPECT_EQ(qr.AdditionalInfo(), std::string(99 - 4 - 14 - 4 - 18 - 4, 'x'));
+}
+
+TEST(BRCode, OtherInformationGoesUnderTemplate27) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.PixKey("fulano@example.com");
+  qr.MerchantName("LOJA");
+  qr.MerchantCity("CIDADE");
+  qr.MerchantAccountOtherInformation().SetValueID(1, "abc");
+  std::string p = qr.AsString();
+  EXPECT_EQ(qr.GetValueID(27), "0012br.com.other0103abc");
+  EXPECT_NE(qr.GetValueID(26).find("br.gov.bcb.pix"), std::string::npos);
+  EXPECT_NE(p.find("27230012br.com.other0103abc"), std::string::npos);
+}
+
+TEST(BRCode, DynamicCodeCarriesUrlAndOptionalFields) {
+  TVUDiPIXQRCodeDinamico d;
+  d.URL("pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25");
+  d.MerchantName("LOJA");
+  d.MerchantCity("CIDADE");
+  std::string p = d.AsString();
+  EXPECT_EQ(p.substr(0, 12), "000201010212");
+  EXPECT_NE(p.find("2554pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25"), std::string::npos);
+  EXPECT_FALSE(d.Has(54));
+  EXPECT_EQ(d.TxId(), "***");
+  EXPECT_EQ(p.substr(p.size() - 8, 4), "6304");
+  EXPECT_EQ(p.substr(p.size() - 4), CRC16CCITTHex(p.substr(0, p.size() - 4)));
+}
+
+TEST(BRCode, ReadingKeepsWrongCrcsAndShortValuesAndRefusesBadLengths) {
+  std::string errado = std::string(kExemploBacen).substr(0, std::string(kExemploBacen).size() - 4) + "FFFF";
+  TVUDiPIXQRCodeEstatico qr;
+  qr.AsString(errado);
+  EXPECT_EQ(qr.CRC16(), "FFFF");
+  TVUDiPIXQRCodeEstatico cortado;
+  cortado.AsString("000201591310Fulano");
+  EXPECT_EQ(cortado.MerchantName(), "10Fulano");
+  try {
+    cortado.AsString("0000");
+    FAIL();
+  } catch (const EVUDiPixException &e) {
+    EXPECT_STREQ(e.what(), "String EMV inválida");
+  }
+  TVUDiTLV tlv;
+  tlv.AsString("5802BR");
+  EXPECT_EQ(tlv.T, 58);
+  EXPECT_EQ(tlv.V(), "BR");
+  EXPECT_EQ(tlv.AsString(), "5802BR");
+  EXPECT_THROW(tlv.AsString("5803BR"), EVUDiPixException);
+  EXPECT_EQ(tlv.V(), "");
+  TVUDiEMVList l;
+  EXPECT_THROW(l.SetValueID(100, "x"), EVUDiPixException);
+  EXPECT_THROW(l.SetValueID(1, std::string(100, 'x')), EVUDiPixException);
+}
