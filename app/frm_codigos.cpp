@@ -71,7 +71,7 @@ TFrmCodigos::TFrmCodigos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent),
   DBGrid1 = new QTableWidget(0, 2, this);
   DBGrid1->setObjectName("DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Descricao", "PrecoVendaVarR"});
-  DBGrid1->setColumnWidth(0, 300);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

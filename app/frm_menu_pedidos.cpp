@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "app/frm_cardapio.h"
 #include "app/frm_codigos.h"
@@ -55,7 +56,7 @@ QTabWidget *TFrmMenu::CriarPaginasEntrada(QWidget *venda) {
   PaginaTouch = new TTouchPage(
       *ListasTouch, [this] { Acao([this] { TocarProduto(); }); },
       [this](const QString &tamanho) { Acao([this, tamanho] { AbrirPizza(tamanho); }); });
-  PaginaTouch->setMinimumHeight(480);
+  PaginaTouch->setMinimumHeight(420);
   PaginasEntrada->addTab(PaginaTouch, "Touch");
   PaginasEntrada->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   PaginasEntrada->setMaximumHeight(PainelCodigo->height() + 40);
@@ -83,6 +84,7 @@ void TFrmMenu::MostrarTouch() {
 }
 
 void TFrmMenu::CriarPaginasPedidos() {
+  DBGrid1->setMinimumHeight(110);  // the items stay readable beside the touch page
   PaginaMesas = new TMesasPage(Pedidos());
   PageControl2->addTab(PaginaMesas, "Mesas");
   connect(PageControl2, &QTabWidget::currentChanged, this, [this](int pagina) {

@@ -156,6 +156,8 @@ void RegistrarMesa(TTelaPedidos &tela) {
   tela.NovaSenha();
   tela.RecarregarVenda();
   AbrirListaDeMesas(dm);
+  // The totals shown are the new sale's, not the table's just registered.
+  tela.Calcular();
 }
 
 void AbrirComanda(TTelaPedidos &tela) {

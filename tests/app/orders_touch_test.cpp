@@ -11,6 +11,8 @@
 #include "orders/touch_lists.h"
 #include "orders_fixture.h"
 #include "platform/db/currency_variant.h"
+#include "platform/program_files.h"
+#include "till/till_shift.h"
 
 namespace {
 
@@ -230,6 +232,28 @@ TEST_F(TouchTest, TheGroupButtonsLoadThePadListAndItsNextPage) {
   Ok();
   l.Image12Click();
   EXPECT_EQ(Ultima(), "VOCÊ ESTA NO INICIO DOS DADOS");
+}
+
+TEST_F(TouchTest, ThePhotoEntryFollowsTheDayMarkersOfTheOperator) {
+  Grupo("PAD");
+  ProdutoTouch("FOTO", "PAD", "", "2.375");
+  Vender();
+  Pagina();
+  TListasTouch &l = *Tela().ListasTouch;
+  l.Grupos2.Last();
+  l.VazioClick(2);
+  const TMembroTouch &foto = *MembroTouch("DBImage1Click");
+  Ok();
+  EXPECT_FALSE(EntrarProduto(Tela().Pedidos(), foto, l.CadProd1));
+  EXPECT_EQ(Ultima(), "Caixa não aberto") << "no opening marker today";
+  WriteValueFile(MarcadorAberturaDoDia(QDate::currentDate(), "ADMIN").toStdString(), "");
+  EXPECT_TRUE(EntrarProduto(Tela().Pedidos(), foto, l.CadProd1));
+  EXPECT_EQ(ItensCompletos(), QStringList{"FOTO|1|2,38|2,38|"}) << "one unit, no dialog, the price rounded";
+  EXPECT_FALSE(Linhas("select Data from VendaDados where Descricao = 'FOTO'").value(0).isEmpty());
+  WriteValueFile(MarcadorFechamentoDoDia(QDate::currentDate(), "ADMIN").toStdString(), "");
+  Ok();
+  EXPECT_FALSE(EntrarProduto(Tela().Pedidos(), foto, l.CadProd1));
+  EXPECT_EQ(ItensCompletos().size(), 1);
 }
 
 }  // namespace
