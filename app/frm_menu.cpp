@@ -289,6 +289,7 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
+  CriarPainelCaixa(opcoes, lo);
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->hide();
@@ -664,6 +665,7 @@ QString TFrmMenu::PortaImpressora() const { return Comando->text(); }
 bool TFrmMenu::EntrarEmCodigos() const { return RadioCodigo->isChecked(); }
 
 void TFrmMenu::DefinirOperador(const QString &usuario, const QString &vendedor, const QString &filial) {
+  UsuarioLiberado.clear();  // a new login locks the page again
   Label7->setText(usuario);
   LbVendedor->setText(vendedor);
   Label16->setText(filial);

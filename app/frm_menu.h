@@ -15,6 +15,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,6 +33,7 @@ class TMesasPage;
 class TTelaPedidos;
 class TTouchPage;
 class Report;
+class TFrmFechamento;
 struct TQuantidadeResultado;
 
 // What a permission password must belong to.
@@ -115,7 +117,7 @@ class TFrmMenu : public QMainWindow {
   virtual void A1Click();          // Ctrl+A "Abrir Caixa": opens the till shift
   // "ABRIR CAIXA": opens the till shift with its initial balance and its first sale.
   void Speedbutton1Click();
-  virtual void F1Click();          // Ctrl+F "Fechar Caixa" (later)
+  virtual void F1Click();          // Ctrl+F "Fechar Caixa": the till closing
   virtual void DescontoClick();    // Ctrl+D (later)
   virtual void DescontoADMClick(); // Ctrl+G (later)
   virtual void RegistrarMesaClick();  // Ctrl+M (later)
@@ -155,6 +157,28 @@ class TFrmMenu : public QMainWindow {
 
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();
+
+  // --- The till shift on the "Opções" page (frm_menu_caixa_movimento.cpp, frm_fechamento.cpp) ---
+  void SpeedSangriaClick();    // "Sangria": a withdrawal
+  void SpeedValoresClick();    // "Incluir Valores": an addition to the initial balance
+  void Button5Click();         // "Liberar": the administrator unlock of Edit1
+  void TabSheet5Show();        // the page "Opções" shown: login, open-shift lookup, figures
+  void FechaCaixaClick();      // "FECHAR CAIXA": the closing-period dialog
+  void ButFecharClick();       // "Ver movimentos"
+  void SpeedReabrirClick();    // "Reabrir caixa": discards the day's closing
+  void SenhaAdmClick();        // "Senha administrador": the administrator password of the settings
+  void MostrarFigurasCaixa();  // the shift row's figures on the page
+  // Puts the data module's current user on the operator, or on the administrator of the unlock.
+  bool PosicionarUsuarioAtual();
+  // The closing summary of this screen (FrmFechamento when the start-up made it).
+  TFrmFechamento &Fechamento();
+  QString UsuarioLiberado;     // the administrator whose password unlocked the page; empty when locked
+  std::unique_ptr<Report> RLSangria;  // the withdrawal printout
+  QLabel *LbDataAbertura = nullptr, *LbValorAbertura = nullptr, *LbStatusCaixa = nullptr, *LbSaldoCaixa = nullptr;
+  QLineEdit *Edit1 = nullptr;  // the unlock's password box
+  QPushButton *Button5 = nullptr, *SpeedSangria = nullptr, *SpeedValores = nullptr, *FechaCaixa = nullptr,
+              *ButFechar = nullptr, *SpeedReabrir = nullptr, *ButSenhaAdm = nullptr;
+  TFrmFechamento *Fechamento_ = nullptr;
 
   // Shift test of the sale actions: true when the current till shift's Status is "Aberto";
   // otherwise shows "Caixa não aberto".
@@ -430,6 +454,9 @@ class TFrmMenu : public QMainWindow {
 
  private:
   void CriarControles();
+  void CriarPainelCaixa(QWidget *pagina, QGridLayout *layout);
+  // The right to withdraw or add: the unlocked administrator's, the operator's or a password's.
+  bool DireitoDeSangria(const QString &erro);
   void CriarMenu();
   void LayoutNormal();
   void LayoutCompacto();

@@ -6,4 +6,3 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }

@@ -13,6 +13,7 @@
 #include "app/frm_cardapio.h"
 #include "app/frm_comandos.h"
 #include "app/frm_escolha_prod_venda.h"
+#include "app/frm_fechamento.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
@@ -132,7 +133,8 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmAviso...",
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
       {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
-      {"Criando Fechamento...", {}},    // TFrmFechamento
+      {"Criando Fechamento...",
+       {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
       {"Criando FrmComandos...",
        {{"TFrmComandos", [&] { return FrmComandos = new TFrmComandos(menu_->Pedidos(), menu()); }}}},
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
