@@ -89,7 +89,7 @@ void TListasTouch::Image12Click() {
     if (GrupoPad(n).Active()) GrupoPad(n).Prior();
 }
 
-void TListasTouch::ProximaPagina(const QString &condicao, const QVariantList &inicio) {
+void TListasTouch::ProximaPagina(const QString &condicao, const QVariantList &inicio, const QString &ordem) {
   CadProd1.First();
   for (int i = 0; i < 7 && !CadProd1.Eof(); ++i) CadProd1.Next();
   if (CadProd1.Eof() && !CadProd1.IsEmpty()) CadProd1.Last();
@@ -97,7 +97,7 @@ void TListasTouch::ProximaPagina(const QString &condicao, const QVariantList &in
   QVariantList params = inicio;
   params << ultimo;
   TDM1::Reopen(CadProd2, "Select * from Cad_prod where " + condicao + " and " + SemMateria() +
-                             " order by QTDVendido, Descricao desc",
+                             " order by " + ordem,
                params);
   CadProd1.First();
 }
@@ -130,7 +130,7 @@ void TListasTouch::SpeedAtualizaClick() {
 
 void TListasTouch::SpeedButton45454Click() {
   TDM1::Reopen(CadProd1, "Select * from Cad_prod where " + SemMateria() + " order by Indice");
-  ProximaPagina("Indice >:PAR1", {});
+  ProximaPagina("Indice >:PAR1", {}, "Indice");
 }
 
 void TListasTouch::cxDBVerticalGrid6Click(TTelaPedidos &tela) {

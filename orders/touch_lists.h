@@ -44,7 +44,8 @@ class TListasTouch {
 
  private:
   // A group button's steps 2 to 4: the pad list's eighth product bounds the next page.
-  void ProximaPagina(const QString &condicao, const QVariantList &inicio);
+  void ProximaPagina(const QString &condicao, const QVariantList &inicio,
+                     const QString &ordem = QStringLiteral("QTDVendido, Descricao desc"));
   std::array<std::unique_ptr<TADOQuery>, 12> pads_;
   bool tilesNoInicio_ = true, tilesNoFim_ = false;
 };
