@@ -15,6 +15,18 @@ class TDANFeInterface;
 class TConfiguracoesNFe;
 class TNotasFiscais;
 class TWebServices;
+class TEventoNFe;
+
+// Holder of the correction letters that EnviarCartaCorrecao sends.
+class TCartaCorrecao {
+ public:
+  TCartaCorrecao();
+  ~TCartaCorrecao();
+  TEventoNFe &CCe() { return *FCCe; }
+
+ private:
+  std::unique_ptr<TEventoNFe> FCCe;
+};
 class TNFe;
 struct DfeDateTime;
 
@@ -26,6 +38,14 @@ class ZIZUzIVe : public TVUDiDFe {
   TConfiguracoesNFe &Configuracoes();
   TNotasFiscais &NotasFiscais() { return *FNotasFiscais; }
   TWebServices &WebServices() { return *FWebServices; }
+  TEventoNFe &EventoNFe() { return *FEventoNFe; }
+  TCartaCorrecao &CartaCorrecao() { return *FCartaCorrecao; }
+
+  // Sends the event list (at most 20), each event completed from its loaded document.
+  bool EnviarEvento(int64_t idLote);
+  // One cancellation event per loaded document, each after a situation query; a refused event raises.
+  bool Cancelamento(const std::string &AJustificativa, int64_t ALote = 0);
+  bool EnviarCartaCorrecao(int64_t idLote);
 
   // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.
   bool Enviar(const std::string &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
@@ -92,5 +112,7 @@ class ZIZUzIVe : public TVUDiDFe {
   TDANFeInterface *FDANFE = nullptr;
   TStatusVUDiNFe FStatus = TStatusVUDiNFe::stIdle;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
+  std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+  std::unique_ptr<TEventoNFe> FEventoNFe;
   std::unique_ptr<TWebServices> FWebServices;
 };

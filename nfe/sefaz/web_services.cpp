@@ -170,6 +170,7 @@ TWebServices::TWebServices(ZIZUzIVe &AOwner) : FVUDiNFe(AOwner) {
   FRetorno = std::make_unique<TNFeRetRecepcao>(AOwner, FAmbiente, AOwner.NotasFiscais());
   FRecibo = std::make_unique<TNFeRecibo>(AOwner, FAmbiente, AOwner.NotasFiscais());
   FConsulta = std::make_unique<TNFeConsulta>(AOwner, FAmbiente, AOwner.NotasFiscais());
+  FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, FAmbiente, AOwner.EventoNFe());
 }
 
 TWebServices::~TWebServices() = default;

@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/ssl_types.h"
 #include "dfe/web_service.h"
 #include "nfe/model/nfe_conversion.h"
 #include "nfe/model/proc_nfe.h"
+#include "nfe/sefaz/evento_writer.h"
 #include "nfe/sefaz/mensagens_nfe.h"
 
 class ZIZUzIVe;
@@ -236,6 +238,34 @@ class TNFeConsulta : public TNFeWebService {
   TRetEventoNFeCollection FprocEventoNFe;
 };
 
+// The event batch: each event signed on its own, sent to the authoriser its type calls for.
+class TNFeEnvEvento : public TNFeWebService {
+ public:
+  TNFeEnvEvento(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TEventoNFe &AEvento);
+  std::string ClassName() const override { return "TNFeEnvEvento"; }
+  void Clear() override;
+
+  int64_t idLote = 0;
+  int cStat = 0;
+  std::string xMotivo;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  TRetEventoNFe &EventoRetorno() { return *FEventoRetorno; }
+  std::string CaminhoEvento(const std::string &CNPJ, const std::string &IE);
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override { return std::to_string(idLote); }
+
+ private:
+  TEventoNFe &FEvento;
+  std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+  std::vector<std::string> FInfEventosAssinados, FAssinaturas;
+};
+
 class TWebServices {
  public:
   explicit TWebServices(ZIZUzIVe &AOwner);
@@ -247,6 +277,7 @@ class TWebServices {
   TNFeRetRecepcao &Retorno() { return *FRetorno; }
   TNFeRecibo &Recibo() { return *FRecibo; }
   TNFeConsulta &Consulta() { return *FConsulta; }
+  TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
 
   // Sends the loaded documents as one batch and follows its receipt when asynchronous.
   bool Envia(const std::string &ALote, bool ASincrono = false, bool AZipado = false);
@@ -262,4 +293,5 @@ class TWebServices {
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
   std::unique_ptr<TNFeConsulta> FConsulta;
+  std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };

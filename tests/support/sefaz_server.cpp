@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -281,8 +282,30 @@ TlsReply SefazServer::Atender(const TlsRequest &r) {
     if (req.Root.find(':') != std::string::npos) req.Root = req.Root.substr(req.Root.find(':') + 1);
     req.Versao = Entre(corpo.substr(0, corpo.find('>')), "versao=\"", "\"");
   }
-  const auto arquivo = schemas_ / (req.Root + "_v" + req.Versao + ".xsd");
-  if (req.Versao == "4.00" && std::filesystem::exists(arquivo)) ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  auto arquivo = schemas_ / (req.Root + "_v" + req.Versao + ".xsd");
+  if (req.Root == "envEvento") {
+    const std::string tp = Conteudo(corpo, "tpEvento");
+    arquivo = schemas_ / (tp == "110111" ? "envEventoCancNFe_v1.00.xsd" : tp == "110110" ? "envCCe_v1.00.xsd"
+                                                                                            : "envEvento_v1.00.xsd");
+    ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  } else if (req.Versao == "4.00" && std::filesystem::exists(arquivo)) {
+    ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  }
+  if (req.Root == "envEvento") {
+    try {
+      TDFeSSL ssl;
+      ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+      ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+      for (size_t p = corpo.find("<evento "); p != std::string::npos; p = corpo.find("<evento ", p + 1)) {
+        const auto f = corpo.find("</evento>", p);
+        if (f == std::string::npos) break;
+        std::string msg;
+        if (!ssl.VerificarAssinatura(corpo.substr(p, f + 9 - p), msg, "infEvento")) req.SignaturesOk = false;
+      }
+    } catch (const std::exception &) {
+      req.SignaturesOk = false;
+    }
+  }
   if (req.Root == "enviNFe") {
     try {
       TDFeSSL ssl;
@@ -430,6 +453,29 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
         "</nProt></infEvento></retEvento></procEventoNFe>";
     return "<retConsSitNFe " + ns + " versao=\"4.00\">" + cabecalho(101, MotivoPadrao(101)) + "<dhRecbto>" + Agora() +
            "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + evento + "</retConsSitNFe>";
+  }
+  if (req.Root == "envEvento") {
+    std::vector<std::string> respostas;
+    for (size_t p = b.find("<infEvento "); p != std::string::npos; p = b.find("<infEvento ", p + 1)) {
+      const std::string inf = b.substr(p, b.find("</infEvento>", p) - p);
+      const std::string chave = Conteudo(inf, "chNFe");
+      const std::string tp = Conteudo(inf, "tpEvento");
+      const int c = s.EventoCStat;
+      std::string r = "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb +
+                      "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>" + Conteudo(inf, "cOrgao") + "</cOrgao><cStat>" +
+                      std::to_string(c) + "</cStat><xMotivo>" +
+                      (c == 135 ? MotivoPadrao(135) : "Rejeicao: Duplicidade de evento") + "</xMotivo><chNFe>" + chave +
+                      "</chNFe><tpEvento>" + tp + "</tpEvento><xEvento>Evento " + tp + "</xEvento><nSeqEvento>" +
+                      Conteudo(inf, "nSeqEvento") + "</nSeqEvento><dhRegEvento>" + Agora() + "</dhRegEvento>";
+      if (c == 135 || c == 136 || c == 155) r += "<nProt>" + novoProtocolo() + "</nProt>";
+      respostas.push_back(r + "</infEvento></retEvento>");
+    }
+    if (s.EventosInvertidos) std::reverse(respostas.begin(), respostas.end());
+    std::string corpo = "<retEnvEvento " + ns + " versao=\"1.00\"><idLote>" + Conteudo(b, "idLote") + "</idLote><tpAmb>" +
+                        tpAmb + "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+                        "<xMotivo>Lote de Evento Processado</xMotivo>";
+    for (const auto &r : respostas) corpo += r;
+    return corpo + "</retEnvEvento>";
   }
   return "<erro/>";
 }

@@ -45,6 +45,8 @@ struct SefazScript {
   bool RespostaEscapada = false;       // receipt replies carry their markup escaped
   enum class Modo { Normal, Malformada, Vazia } Resposta = Modo::Normal;
   int DelayMs = 0;
+  int EventoCStat = 135;            // the answer to every event (573 duplicate, ...)
+  bool EventosInvertidos = false;   // answers of an event batch in reverse order
 };
 
 class SefazServer {
