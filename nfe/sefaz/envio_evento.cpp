@@ -198,7 +198,9 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     FAssinaturas.push_back(ConteudoDe(assinado, "Signature"));
     assinados += assinado;
   }
-  FPDadosMsg = declaracao + cabecalho + assinados + "</envEvento>";
+  // The declaration is left out: inside the SOAP body it would make the envelope malformed.
+  (void)declaracao;
+  FPDadosMsg = cabecalho + assinados + "</envEvento>";
 
   std::string erro;
   bool ok = FPVUDiNFe.SSL().Validar(FPDadosMsg, FPVUDiNFe.GerarNomeArqSchema(FPLayout, DfeValue(FPVersaoServico).AsFloat()),

@@ -8,6 +8,7 @@
 #include "dfe/dfe_value.h"
 #include "nfe/sefaz/danfe_interface.h"
 #include "nfe/sefaz/evento_writer.h"
+#include "nfe/sefaz/inut_nfe.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "nfe/sefaz/web_services.h"
@@ -39,14 +40,16 @@ ZIZUzIVe::ZIZUzIVe()
     : FNotasFiscais(std::make_unique<TNotasFiscais>(this)),
       FCartaCorrecao(std::make_unique<TCartaCorrecao>()),
       FEventoNFe(std::make_unique<TEventoNFe>()),
+      FInutNFe(std::make_unique<TinutNFe>()),
       FWebServices(std::make_unique<TWebServices>(*this)) {}
 
 ZIZUzIVe::~ZIZUzIVe() {
   if (FDANFE && FDANFE->FVUDiNFe == this) FDANFE->FVUDiNFe = nullptr;
   FDANFE = nullptr;
   FWebServices.reset();
-  FEventoNFe.reset();
   FCartaCorrecao.reset();
+  FEventoNFe.reset();
+  FInutNFe.reset();
   FNotasFiscais.reset();
 }
 
@@ -165,6 +168,13 @@ bool ZIZUzIVe::EnviarCartaCorrecao(int64_t idLote) {
     e.tpEvento = TpcnTpEvento::teCCe;
   }
   return EnviarEvento(idLote);
+}
+
+bool ZIZUzIVe::Inutilizar(const std::string &ACNPJ, const std::string &AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal) {
+  FWebServices->Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
+                          ANumFinal);
+  return true;
 }
 
 bool ZIZUzIVe::Consultar(const std::string &AChave, bool AExtrairEventos) {

@@ -16,6 +16,7 @@ class TConfiguracoesNFe;
 class TNotasFiscais;
 class TWebServices;
 class TEventoNFe;
+class TinutNFe;
 
 // Holder of the correction letters that EnviarCartaCorrecao sends.
 class TCartaCorrecao {
@@ -46,6 +47,10 @@ class ZIZUzIVe : public TVUDiDFe {
   // One cancellation event per loaded document, each after a situation query; a refused event raises.
   bool Cancelamento(const std::string &AJustificativa, int64_t ALote = 0);
   bool EnviarCartaCorrecao(int64_t idLote);
+  // Voids numbers of the configured model.
+  bool Inutilizar(const std::string &ACNPJ, const std::string &AJustificativa, int AAno, int ASerie, int ANumInicial,
+                  int ANumFinal);
+  TinutNFe &InutNFe() { return *FInutNFe; }
 
   // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.
   bool Enviar(const std::string &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
@@ -114,5 +119,6 @@ class ZIZUzIVe : public TVUDiDFe {
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
   std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
   std::unique_ptr<TEventoNFe> FEventoNFe;
+  std::unique_ptr<TinutNFe> FInutNFe;
   std::unique_ptr<TWebServices> FWebServices;
 };

@@ -266,6 +266,41 @@ class TNFeEnvEvento : public TNFeWebService {
   std::vector<std::string> FInfEventosAssinados, FAssinaturas;
 };
 
+class TNFeInutilizacao : public TNFeWebService {
+ public:
+  TNFeInutilizacao(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeInutilizacao"; }
+  void Clear() override;
+
+  std::string CNPJ;
+  int Modelo = 0, Serie = 0, Ano = 0, NumeroInicial = 0, NumeroFinal = 0;
+  const std::string &Justificativa() const { return FJustificativa; }
+  // Empty or shorter than 15 characters after trimming is refused (through the component's error path).
+  void SetJustificativa(const std::string &AValue);
+  std::string ID, Protocolo;
+  std::string versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  int cUF = 0;
+  DfeDateTime dhRecbto;
+  const std::string &XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
+  std::string NomeArquivo;
+  std::string CaminhoInutilizacao();
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override;
+
+ private:
+  std::string FJustificativa, FXML_ProcInutNFe;
+};
+
 class TWebServices {
  public:
   explicit TWebServices(ZIZUzIVe &AOwner);
@@ -278,6 +313,11 @@ class TWebServices {
   TNFeRecibo &Recibo() { return *FRecibo; }
   TNFeConsulta &Consulta() { return *FConsulta; }
   TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
+  TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
+
+  // Voids a range of numbers; a CNPJ/CPF that fails its check is refused before any request.
+  bool Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
   // Sends the loaded documents as one batch and follows its receipt when asynchronous.
   bool Envia(const std::string &ALote, bool ASincrono = false, bool AZipado = false);
@@ -294,4 +334,5 @@ class TWebServices {
   std::unique_ptr<TNFeRecibo> FRecibo;
   std::unique_ptr<TNFeConsulta> FConsulta;
   std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+  std::unique_ptr<TNFeInutilizacao> FInutilizacao;
 };

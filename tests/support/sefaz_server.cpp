@@ -128,6 +128,7 @@ std::string Servico(const std::string &root) {
   if (root == "enviNFe") return "NFeAutorizacao4";
   if (root == "consReciNFe") return "NFeRetAutorizacao4";
   if (root == "consSitNFe") return "NFeConsultaProtocolo4";
+  if (root == "inutNFe") return "NFeInutilizacao4";
   return "NFeRecepcaoEvento4";
 }
 
@@ -291,6 +292,17 @@ TlsReply SefazServer::Atender(const TlsRequest &r) {
   } else if (req.Versao == "4.00" && std::filesystem::exists(arquivo)) {
     ValidarContraSchema(arquivo, corpo, req.SchemaError);
   }
+  if (req.Root == "inutNFe") {
+    try {
+      TDFeSSL ssl;
+      ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+      ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+      std::string msg;
+      req.SignaturesOk = ssl.VerificarAssinatura(corpo, msg, "infInut");
+    } catch (const std::exception &) {
+      req.SignaturesOk = false;
+    }
+  }
   if (req.Root == "envEvento") {
     try {
       TDFeSSL ssl;
@@ -453,6 +465,19 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
         "</nProt></infEvento></retEvento></procEventoNFe>";
     return "<retConsSitNFe " + ns + " versao=\"4.00\">" + cabecalho(101, MotivoPadrao(101)) + "<dhRecbto>" + Agora() +
            "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + evento + "</retConsSitNFe>";
+  }
+  if (req.Root == "inutNFe") {
+    const int c = s.InutilizacaoCStat;
+    std::string r = "<retInutNFe " + ns + " versao=\"4.00\"><infInut><tpAmb>" + tpAmb +
+                    "</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cStat>" + std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 102 ? "Inutilizacao de numero homologado"
+                              : "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa de inutilizacao") +
+                    "</xMotivo><cUF>" + Conteudo(b, "cUF") + "</cUF><ano>" + Conteudo(b, "ano") + "</ano><CNPJ>" +
+                    Conteudo(b, "CNPJ") + "</CNPJ><mod>" + Conteudo(b, "mod") + "</mod><serie>" + Conteudo(b, "serie") +
+                    "</serie><nNFIni>" + Conteudo(b, "nNFIni") + "</nNFIni><nNFFin>" + Conteudo(b, "nNFFin") +
+                    "</nNFFin><dhRecbto>" + Agora() + "</dhRecbto>";
+    if (c == 102) r += "<nProt>" + novoProtocolo() + "</nProt>";
+    return r + "</infInut></retInutNFe>";
   }
   if (req.Root == "envEvento") {
     std::vector<std::string> respostas;

@@ -47,6 +47,7 @@ struct SefazScript {
   int DelayMs = 0;
   int EventoCStat = 135;            // the answer to every event (573 duplicate, ...)
   bool EventosInvertidos = false;   // answers of an event batch in reverse order
+  int InutilizacaoCStat = 102;      // 102 voided, 563 the same range asked before, ...
 };
 
 class SefazServer {
