@@ -177,6 +177,18 @@ bool ZIZUzIVe::Inutilizar(const std::string &ACNPJ, const std::string &AJustific
   return true;
 }
 
+bool ZIZUzIVe::AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                              const std::string &ACodigoCSC) {
+  TAdministrarCSCNFCe &s = FWebServices->AdministrarCSCNFCe();
+  s.RaizCNPJ = ARaizCNPJ;
+  s.indOP = AIndOP;
+  s.idCsc = AIdCSC;
+  s.codigoCsc = ACodigoCSC;
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
 bool ZIZUzIVe::Consultar(const std::string &AChave, bool AExtrairEventos) {
   if (FNotasFiscais->Count() == 0 && AChave.empty())
     GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");

@@ -51,6 +51,8 @@ class ZIZUzIVe : public TVUDiDFe {
   bool Inutilizar(const std::string &ACNPJ, const std::string &AJustificativa, int AAno, int ASerie, int ANumInicial,
                   int ANumFinal);
   TinutNFe &InutNFe() { return *FInutNFe; }
+  // Query, new or revoked CSC of an NFC-e issuer.
+  bool AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC, const std::string &ACodigoCSC);
 
   // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.
   bool Enviar(const std::string &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);

@@ -172,6 +172,9 @@ TWebServices::TWebServices(ZIZUzIVe &AOwner) : FVUDiNFe(AOwner) {
   FConsulta = std::make_unique<TNFeConsulta>(AOwner, FAmbiente, AOwner.NotasFiscais());
   FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, FAmbiente, AOwner.EventoNFe());
   FInutilizacao = std::make_unique<TNFeInutilizacao>(AOwner, FAmbiente);
+  FConsultaCadastro = std::make_unique<TNFeConsultaCadastro>(AOwner, FAmbiente);
+  FAdministrarCSCNFCe = std::make_unique<TAdministrarCSCNFCe>(AOwner, FAmbiente);
+  FEnvioWebService = std::make_unique<TNFeEnvioWebService>(AOwner, FAmbiente);
 }
 
 bool TWebServices::Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,

@@ -11,6 +11,7 @@
 #include "dfe/web_service.h"
 #include "nfe/model/nfe_conversion.h"
 #include "nfe/model/proc_nfe.h"
+#include "nfe/sefaz/cadastro_csc.h"
 #include "nfe/sefaz/evento_writer.h"
 #include "nfe/sefaz/mensagens_nfe.h"
 
@@ -301,6 +302,91 @@ class TNFeInutilizacao : public TNFeWebService {
   std::string FJustificativa, FXML_ProcInutNFe;
 };
 
+class TNFeConsultaCadastro : public TNFeWebService {
+ public:
+  TNFeConsultaCadastro(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeConsultaCadastro"; }
+  void Clear() override;
+
+  std::string UF;
+  const std::string &CNPJ() const { return FCNPJ; }
+  const std::string &CPF() const { return FCPF; }
+  const std::string &IE() const { return FIE; }
+  // A non-empty value empties the other two.
+  void SetCNPJ(const std::string &AValue);
+  void SetCPF(const std::string &AValue);
+  void SetIE(const std::string &AValue);
+  std::string versao, verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  DfeDateTime DhCons;
+  int cUF = 0;
+  TRetConsCad &RetConsCad() { return *FRetConsCad; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  std::string MontarTagCUF() override;
+  bool TratarResposta() override;
+  void EncerrarChamada() override;
+  std::string MontarMsgLog() override;
+
+ private:
+  std::string FCNPJ, FCPF, FIE, FBodySalvo;
+  std::unique_ptr<TRetConsCad> FRetConsCad;
+};
+
+// The CSC tokens travel in its request and reply: neither is ever written to the exchange files.
+class TAdministrarCSCNFCe : public TNFeWebService {
+ public:
+  TAdministrarCSCNFCe(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TAdministrarCSCNFCe"; }
+  void Clear() override;
+
+  std::string RaizCNPJ;
+  TpcnIndOperacao indOP = TpcnIndOperacao::ioConsultaCSC;
+  int idCsc = 0;
+  std::string codigoCsc;
+  TRetAdmCSCNFCe &retAdmCSCNFCe() { return *FRet; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string MontarMsgErro(const std::exception &) override;
+  void SalvarEnvio() override {}
+  void SalvarResposta() override {}
+
+ private:
+  std::unique_ptr<TRetAdmCSCNFCe> FRet;
+};
+
+// Sends a caller's XML to a caller's address and action; the answer is the SOAP body.
+class TNFeEnvioWebService : public TNFeWebService {
+ public:
+  TNFeEnvioWebService(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeEnvioWebService"; }
+  void Clear() override;
+
+  std::string XMLEnvio, URLEnvio, SoapActionEnvio;
+  const std::string &Versao() const { return FVersao; }
+
+ protected:
+  void DefinirURL() override { FPURL = URLEnvio; }
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  std::string GerarVersaoDadosSoap() override { return "<versaoDados>" + FVersao + "</versaoDados>"; }
+  bool TratarResposta() override;
+  std::string MontarMsgErro(const std::exception &) override;
+
+ private:
+  std::string FVersao;
+};
+
 class TWebServices {
  public:
   explicit TWebServices(ZIZUzIVe &AOwner);
@@ -314,6 +400,9 @@ class TWebServices {
   TNFeConsulta &Consulta() { return *FConsulta; }
   TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
   TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
+  TNFeConsultaCadastro &ConsultaCadastro() { return *FConsultaCadastro; }
+  TAdministrarCSCNFCe &AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
+  TNFeEnvioWebService &EnvioWebService() { return *FEnvioWebService; }
 
   // Voids a range of numbers; a CNPJ/CPF that fails its check is refused before any request.
   bool Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,
@@ -335,4 +424,7 @@ class TWebServices {
   std::unique_ptr<TNFeConsulta> FConsulta;
   std::unique_ptr<TNFeEnvEvento> FEnvEvento;
   std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+  std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };

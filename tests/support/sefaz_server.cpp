@@ -129,10 +129,16 @@ std::string Servico(const std::string &root) {
   if (root == "consReciNFe") return "NFeRetAutorizacao4";
   if (root == "consSitNFe") return "NFeConsultaProtocolo4";
   if (root == "inutNFe") return "NFeInutilizacao4";
+  if (root == "ConsCad") return "CadConsultaCadastro4";
+  if (root == "admCscNFCe") return "CscNFCe";
   return "NFeRecepcaoEvento4";
 }
 
 std::string Envelopar(const std::string &root, const std::string &ret, bool zip) {
+  if (root == "admCscNFCe")
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
+                       "soap-envelope\"><soap:Body><admCscNFCeResult xmlns=\"") +
+           kNS + "/wsdl/CscNFCe\">" + ret + "</admCscNFCeResult></soap:Body></soap:Envelope>";
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
                      "soap-envelope\"><soap:Body><") +
          (zip ? "nfeResultMsgZip" : "nfeResultMsg") + " xmlns=\"" + kNS + "/wsdl/" + Servico(root) + "\">" + ret +
@@ -228,6 +234,7 @@ std::vector<std::string> SefazServer::Tabela() const {
     for (const char *s : {"NfeStatusServico", "NfeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo",
                           "NfeInutilizacao", "RecepcaoEvento", "NfeConsultaCadastro"})
       for (const char *v : {"3.10", "4.00"}) t.push_back(std::string(s) + "_" + v + "=" + u);
+    t.push_back("AdministrarCSCNFCe_1.00=" + u);
     t.push_back("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
     t.push_back("URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
   }
@@ -465,6 +472,35 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
         "</nProt></infEvento></retEvento></procEventoNFe>";
     return "<retConsSitNFe " + ns + " versao=\"4.00\">" + cabecalho(101, MotivoPadrao(101)) + "<dhRecbto>" + Agora() +
            "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + evento + "</retConsSitNFe>";
+  }
+  if (req.Root == "ConsCad") {
+    const std::string doc = !Conteudo(b, "IE").empty() ? "<IE>" + Conteudo(b, "IE") + "</IE>"
+                            : !Conteudo(b, "CNPJ").empty() ? "<CNPJ>" + Conteudo(b, "CNPJ") + "</CNPJ>"
+                                                           : "<CPF>" + Conteudo(b, "CPF") + "</CPF>";
+    const int c = s.CadastroCStat;
+    std::string r = "<retConsCad " + ns + " versao=\"2.00\"><infCons><verAplic>SP-CAD_PL_200</verAplic><cStat>" +
+                    std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 111 ? "Consulta cadastro com uma ocorrencia" : "Consulta cadastro com mais de uma ocorrencia") +
+                    "</xMotivo><UF>" + Conteudo(b, "UF") + "</UF>" + doc + "<dhCons>" + Agora() + "</dhCons><cUF>35</cUF>";
+    for (int i = 0; i < (c == 112 ? 2 : 1); ++i)
+      r += "<infCad><IE>11111111111" + std::to_string(i) + "</IE><CNPJ>12345678000195</CNPJ><UF>SP</UF><cSit>1</cSit>"
+           "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>EMPRESA TESTE LTDA</xNome><xRegApur>NORMAL - REGIME "
+           "PERIODICO DE APURACAO</xRegApur><CNAE>4711302</CNAE><dIniAtiv>2010-01-04</dIniAtiv>" +
+           std::string(i == 0 ? "<ender><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308"
+                                "</cMun><xMun>SAO PAULO</xMun><CEP>1001000</CEP></ender>"
+                              : "") +
+           "</infCad>";
+    return r + "</infCons></retConsCad>";
+  }
+  if (req.Root == "admCscNFCe") {
+    const std::string op = Conteudo(b, "indOp");
+    std::string r = "<retAdmCscNFCe " + ns + " versao=\"1.00\"><tpAmb>" + tpAmb + "</tpAmb><indOp>" + op +
+                    "</indOp><cStat>" + (op == "3" ? "152" : op == "2" ? "151" : "150") + "</cStat><xMotivo>" +
+                    (op == "3" ? "CSC revogado com sucesso" : op == "2" ? "Novo CSC gerado" : "Consulta realizada") +
+                    "</xMotivo>";
+    if (op != "3") r += "<dadosCsc><idCsc>000001</idCsc><codigoCsc>A1B2C3D4E5F6</codigoCsc></dadosCsc>";
+    if (op == "1") r += "<dadosCsc><idCsc>000002</idCsc><codigoCsc>F6E5D4C3B2A1</codigoCsc></dadosCsc>";
+    return r + "</retAdmCscNFCe>";
   }
   if (req.Root == "inutNFe") {
     const int c = s.InutilizacaoCStat;

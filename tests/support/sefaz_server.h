@@ -47,7 +47,8 @@ struct SefazScript {
   int DelayMs = 0;
   int EventoCStat = 135;            // the answer to every event (573 duplicate, ...)
   bool EventosInvertidos = false;   // answers of an event batch in reverse order
-  int InutilizacaoCStat = 102;      // 102 voided, 563 the same range asked before, ...
+  int InutilizacaoCStat = 102;
+  int CadastroCStat = 111;          // 111 one registration, 112 several      // 102 voided, 563 the same range asked before, ...
 };
 
 class SefazServer {
