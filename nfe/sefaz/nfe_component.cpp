@@ -177,6 +177,19 @@ bool ZIZUzIVe::Inutilizar(const std::string &ACNPJ, const std::string &AJustific
   return true;
 }
 
+bool ZIZUzIVe::DistribuicaoDFe(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AultNSU,
+                               const std::string &ANSU, const std::string &AchNFe) {
+  TDistribuicaoDFe &s = FWebServices->DistribuicaoDFe();
+  s.cUFAutor = AcUFAutor;
+  s.CNPJCPF = ACNPJCPF;
+  s.ultNSU = AultNSU;
+  s.NSU = ANSU;
+  s.chNFe = AchNFe;
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
 bool ZIZUzIVe::AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
                               const std::string &ACodigoCSC) {
   TAdministrarCSCNFCe &s = FWebServices->AdministrarCSCNFCe();

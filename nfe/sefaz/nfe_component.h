@@ -52,6 +52,18 @@ class ZIZUzIVe : public TVUDiDFe {
                   int ANumFinal);
   TinutNFe &InutNFe() { return *FInutNFe; }
   // Query, new or revoked CSC of an NFC-e issuer.
+  // Documents addressed to a CNPJ/CPF: after a last NSU, one NSU or one key.
+  bool DistribuicaoDFe(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AultNSU, const std::string &ANSU,
+                       const std::string &AchNFe);
+  bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AultNSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+  }
+  bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string &ACNPJCPF, const std::string &ANSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+  }
+  bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AchNFe) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
+  }
   bool AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC, const std::string &ACodigoCSC);
 
   // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.

@@ -175,6 +175,7 @@ TWebServices::TWebServices(ZIZUzIVe &AOwner) : FVUDiNFe(AOwner) {
   FConsultaCadastro = std::make_unique<TNFeConsultaCadastro>(AOwner, FAmbiente);
   FAdministrarCSCNFCe = std::make_unique<TAdministrarCSCNFCe>(AOwner, FAmbiente);
   FEnvioWebService = std::make_unique<TNFeEnvioWebService>(AOwner, FAmbiente);
+  FDistribuicaoDFe = std::make_unique<TDistribuicaoDFe>(AOwner, FAmbiente);
 }
 
 bool TWebServices::Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,

@@ -12,6 +12,7 @@
 #include "nfe/model/nfe_conversion.h"
 #include "nfe/model/proc_nfe.h"
 #include "nfe/sefaz/cadastro_csc.h"
+#include "nfe/sefaz/distribuicao.h"
 #include "nfe/sefaz/evento_writer.h"
 #include "nfe/sefaz/mensagens_nfe.h"
 
@@ -387,6 +388,33 @@ class TNFeEnvioWebService : public TNFeWebService {
   std::string FVersao;
 };
 
+class TDistribuicaoDFe : public TNFeWebService {
+ public:
+  TDistribuicaoDFe(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TDistribuicaoDFe"; }
+  void Clear() override;
+
+  int cUFAutor = 0;
+  std::string CNPJCPF, ultNSU, NSU, chNFe;
+  const std::string &NomeArq() const { return FNomeArq; }
+  const std::vector<std::string> &ListaArqs() const { return FListaArqs; }
+  TRetDistDFeInt &retDistDFeInt() { return *FRet; }
+  std::string CaminhoDownload(const TdocZipCollectionItem &Item);
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string MontarMsgErro(const std::exception &) override;
+
+ private:
+  std::string FNomeArq;
+  std::vector<std::string> FListaArqs;
+  std::unique_ptr<TRetDistDFeInt> FRet;
+};
+
 class TWebServices {
  public:
   explicit TWebServices(ZIZUzIVe &AOwner);
@@ -403,6 +431,7 @@ class TWebServices {
   TNFeConsultaCadastro &ConsultaCadastro() { return *FConsultaCadastro; }
   TAdministrarCSCNFCe &AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
   TNFeEnvioWebService &EnvioWebService() { return *FEnvioWebService; }
+  TDistribuicaoDFe &DistribuicaoDFe() { return *FDistribuicaoDFe; }
 
   // Voids a range of numbers; a CNPJ/CPF that fails its check is refused before any request.
   bool Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,
@@ -427,4 +456,5 @@ class TWebServices {
   std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
   std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
   std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
+  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
 };

@@ -83,6 +83,28 @@ std::string Gunzip(const std::string &dados) {
   return rc == Z_STREAM_END ? out : "";
 }
 
+std::string Gzip(const std::string &dados) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, dados.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.data()));
+  z.avail_in = static_cast<uInt>(dados.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Base64(const std::string &dados) {
+  std::string out(4 * ((dados.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                reinterpret_cast<const unsigned char *>(dados.data()), static_cast<int>(dados.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 std::string Escapar(const std::string &s) {
   std::string o;
   for (char c : s) {
@@ -131,6 +153,7 @@ std::string Servico(const std::string &root) {
   if (root == "inutNFe") return "NFeInutilizacao4";
   if (root == "ConsCad") return "CadConsultaCadastro4";
   if (root == "admCscNFCe") return "CscNFCe";
+  if (root == "distDFeInt") return "NFeDistribuicaoDFe";
   return "NFeRecepcaoEvento4";
 }
 
@@ -235,6 +258,11 @@ std::vector<std::string> SefazServer::Tabela() const {
                           "NfeInutilizacao", "RecepcaoEvento", "NfeConsultaCadastro"})
       for (const char *v : {"3.10", "4.00"}) t.push_back(std::string(s) + "_" + v + "=" + u);
     t.push_back("AdministrarCSCNFCe_1.00=" + u);
+  }
+  for (const char *secao : {"NFe_AN_H", "NFe_AN_P"}) {
+    t.push_back(std::string("[") + secao + "]");
+    t.push_back("NFeDistribuicaoDFe_1.01=" + u);
+    t.push_back("RecepcaoEvento_4.00=" + u);
     t.push_back("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
     t.push_back("URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
   }
@@ -296,7 +324,7 @@ TlsReply SefazServer::Atender(const TlsRequest &r) {
     arquivo = schemas_ / (tp == "110111" ? "envEventoCancNFe_v1.00.xsd" : tp == "110110" ? "envCCe_v1.00.xsd"
                                                                                             : "envEvento_v1.00.xsd");
     ValidarContraSchema(arquivo, corpo, req.SchemaError);
-  } else if (req.Versao == "4.00" && std::filesystem::exists(arquivo)) {
+  } else if ((req.Versao == "4.00" || req.Root == "distDFeInt") && std::filesystem::exists(arquivo)) {
     ValidarContraSchema(arquivo, corpo, req.SchemaError);
   }
   if (req.Root == "inutNFe") {
@@ -472,6 +500,24 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
         "</nProt></infEvento></retEvento></procEventoNFe>";
     return "<retConsSitNFe " + ns + " versao=\"4.00\">" + cabecalho(101, MotivoPadrao(101)) + "<dhRecbto>" + Agora() +
            "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + evento + "</retConsSitNFe>";
+  }
+  if (req.Root == "distDFeInt") {
+    const int c = s.Distribuidos.empty() ? 137 : 138;
+    std::string r = "<retDistDFeInt " + ns + " versao=\"1.01\"><tpAmb>" + tpAmb + "</tpAmb><verAplic>1.4.0</verAplic><cStat>" +
+                    std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 138 ? "Documento localizado" : "Nenhum documento localizado") + "</xMotivo><dhResp>" + Agora() +
+                    "</dhResp><ultNSU>000000000000010</ultNSU><maxNSU>000000000000010</maxNSU>";
+    if (c == 138) {
+      r += "<loteDistDFeInt>";
+      int nsu = 1;
+      for (const auto &[schema, xml] : s.Distribuidos) {
+        char n[20];
+        std::snprintf(n, sizeof n, "%015d", nsu++);
+        r += std::string("<docZip NSU=\"") + n + "\" schema=\"" + schema + "\">" + Base64(Gzip(xml)) + "</docZip>";
+      }
+      r += "</loteDistDFeInt>";
+    }
+    return r + "</retDistDFeInt>";
   }
   if (req.Root == "ConsCad") {
     const std::string doc = !Conteudo(b, "IE").empty() ? "<IE>" + Conteudo(b, "IE") + "</IE>"
