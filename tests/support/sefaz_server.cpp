@@ -258,13 +258,13 @@ std::vector<std::string> SefazServer::Tabela() const {
                           "NfeInutilizacao", "RecepcaoEvento", "NfeConsultaCadastro"})
       for (const char *v : {"3.10", "4.00"}) t.push_back(std::string(s) + "_" + v + "=" + u);
     t.push_back("AdministrarCSCNFCe_1.00=" + u);
+    t.push_back("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
+    t.push_back("URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
   }
   for (const char *secao : {"NFe_AN_H", "NFe_AN_P"}) {
     t.push_back(std::string("[") + secao + "]");
     t.push_back("NFeDistribuicaoDFe_1.01=" + u);
     t.push_back("RecepcaoEvento_4.00=" + u);
-    t.push_back("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
-    t.push_back("URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
   }
   return t;
 }
