@@ -25,6 +25,12 @@ class TEventoNFe : public TVUDiXmlWriter {
   // "Obter nome do arquivo de Evento não Implementado!" for a type outside the table.
   std::string ObterNomeArquivo(TpcnTpEvento tpEvento) const;
 
+  // One event appended from a stored evento or procEventoNFe (kept signed); false when the text could not be read.
+  bool LerXML(const std::string &CaminhoArquivo);
+  bool LerXMLFromString(const std::string &AXML);
+  // The list replaced by the events of an INI text or file; CCe forces correction letters.
+  bool LerFromIni(const std::string &AIniString, bool CCe = false);
+
  protected:
   std::unique_ptr<TVUDiXmlWriterOptions> CriarOpcoes() override { return std::make_unique<TVUDiXmlWriterOptions>(); }
 

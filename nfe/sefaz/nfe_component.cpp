@@ -202,6 +202,46 @@ bool ZIZUzIVe::AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AInd
   return ok;
 }
 
+void ZIZUzIVe::ImprimirEvento() {
+  if (!FDANFE) GerarException("Componente DANFE não associado.");
+  FDANFE->ImprimirEVENTO(nullptr);
+}
+
+void ZIZUzIVe::ImprimirEventoPDF() {
+  if (!FDANFE) GerarException("Componente DANFE não associado.");
+  FDANFE->ImprimirEVENTOPDF(nullptr);
+}
+
+void ZIZUzIVe::ImprimirInutilizacao() {
+  if (!FDANFE) GerarException("Componente DANFE não associado.");
+  FDANFE->ImprimirINUTILIZACAO(nullptr);
+}
+
+void ZIZUzIVe::ImprimirInutilizacaoPDF() {
+  if (!FDANFE) GerarException("Componente DANFE não associado.");
+  FDANFE->ImprimirINUTILIZACAOPDF(nullptr);
+}
+
+bool ZIZUzIVe::GravarStream(std::stringstream &AStream) {
+  if (FEventoNFe->XmlEnvio.empty()) FEventoNFe->GerarXml();
+  AStream.str("");
+  AStream.clear();
+  AStream << FEventoNFe->XmlEnvio;
+  return true;
+}
+
+void ZIZUzIVe::EnviarEmailEvento(const std::string &sPara, const std::string &sAssunto,
+                                 const std::vector<std::string> &sMensagem, const std::vector<std::string> &sCC,
+                                 const std::vector<std::string> &Anexos, const std::vector<std::string> &sReplyTo) {
+  std::vector<std::string> anexos = Anexos;
+  std::stringstream xml;
+  GravarStream(xml);
+  ImprimirEventoPDF();
+  if (FDANFE) anexos.push_back(FDANFE->ArquivoPDF());
+  const std::string id = FEventoNFe->Evento.Count() > 0 ? SomenteDigitosDFe(FEventoNFe->Evento[0].InfEvento.id) : "";
+  EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, id + "-procEventoNFe.xml", sReplyTo, {});
+}
+
 bool ZIZUzIVe::Consultar(const std::string &AChave, bool AExtrairEventos) {
   if (FNotasFiscais->Count() == 0 && AChave.empty())
     GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");

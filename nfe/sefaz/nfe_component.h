@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,18 @@ class ZIZUzIVe : public TVUDiDFe {
   std::string GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
   static std::string GerarChaveContingencia(const TNFe &FNFe);
   static int CalcularDigitoContingencia(const std::string &Texto);
+
+  // The linked printer's event and voiding prints with no document; "Componente DANFE não associado." without one.
+  void ImprimirEvento();
+  void ImprimirEventoPDF();
+  void ImprimirInutilizacao();
+  void ImprimirInutilizacaoPDF();
+  // The event batch's XML (generated first when empty) into the emptied stream.
+  bool GravarStream(std::stringstream &AStream);
+  // Mails the event XML and its PDF (a DANFE printer is required).
+  void EnviarEmailEvento(const std::string &sPara, const std::string &sAssunto,
+                         const std::vector<std::string> &sMensagem = {}, const std::vector<std::string> &sCC = {},
+                         const std::vector<std::string> &Anexos = {}, const std::vector<std::string> &sReplyTo = {});
 
   // The base mail operation inside Status stNFeEmail, back to stIdle afterwards in every case.
   void EnviarEmail(const std::string &sPara, const std::string &sAssunto, const std::vector<std::string> &sMensagem = {},
