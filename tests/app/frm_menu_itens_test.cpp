@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/frm_alerta.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
 #include "data/dm1.h"
@@ -119,6 +121,16 @@ TEST_F(ItensTest, QuantityPromotionRoundingAndGroupingOfEqualItems) {
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
+TEST_F(ItensTest, TheSaleGridShowsTheQuantityAsStored) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Produto("GRANEL", "", "77", "3.33");
+  DigitarComQuantidade("77", "1,2345");  // stored as 1,2342, the quantity of the rounded total
+  m.MostrarItens();
+  ASSERT_EQ(m.DBGrid1->rowCount(), 1);
+  EXPECT_EQ(m.DBGrid1->item(0, 3)->text(), "1,2342");
+}
+
 TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
   Vender();
   TSaleMenu &m = Tela();
@@ -140,6 +152,14 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
       EXPECT_EQ(m.DBEdit8->text(), "1") << c.nome;
     }
   }
+}
+
+TEST_F(ItensTest, AQuantityMoneyCannotHoldIsRefusedWithItsMessage) {
+  Vender();
+  Ok();
+  DigitarComQuantidade("1234", "1e19");
+  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+  EXPECT_TRUE(Itens().isEmpty());
 }
 
 TEST_F(ItensTest, TheStockRuleRefusesWhatTheShelfCannotCover) {
@@ -223,12 +243,22 @@ TEST_F(ItensTest, APaidSaleTakesNoMoreItemsOnAnyPath) {
 }
 
 TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
   Vender();
   int anterior = Venda();
   Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {anterior});
   Digitar("55");
   EXPECT_NE(Venda(), anterior);
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+
+  // A scale label likewise goes into a new sale instead of being refused.
+  Tela().inserirClick();
+  const int nova = Venda();
+  Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {nova});
+  Digitar("2123400123457");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  EXPECT_NE(Venda(), nova);
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
 }
 
 TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {
@@ -239,12 +269,18 @@ TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {
   EXPECT_EQ(Itens(), QStringList{"BRINDE|1|0|0"});
 }
 
-TEST_F(ItensTest, WithoutLettersAKeyOutsideTheCodeKeysClearsTheField) {
+TEST_F(ItensTest, WithoutLettersAKeyOutsideTheCodeKeysOpensThePickerWithTheCode) {
   Vender();
-  Ok();
   QTest::keyClicks(Tela().DBEdit6, "12A");
   EXPECT_TRUE(Tela().DBEdit6->text().isEmpty());
-  EXPECT_EQ(Mensagens(), QStringList{"Escolha de produtos: função ainda não disponível nesta versão."});
+  auto *escolha = Tela().findChild<TFrmEscolhaProdVenda *>("FrmEscolhaProdVenda");
+  ASSERT_NE(escolha, nullptr);
+  EXPECT_TRUE(escolha->isVisible()) << "shown without blocking";
+  EXPECT_EQ(escolha->Edit1->text(), "12A");
+  EXPECT_EQ(escolha->Edit1->cursorPosition(), 3);
+  EXPECT_EQ(Tela().QtdPadrao->text(), "1");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  escolha->reject();
 }
 
 TEST_F(ItensTest, EveryKeyNeedsAnOpenShift) {

@@ -251,10 +251,10 @@ TEST_F(MenuTest, APrinterPortThatIsNotAPortIsNotUsed) {
 
 TEST_F(MenuTest, OperationsNotInThisBuildSaySo) {
   Entrar("ADMIN");
-  TFrmMenu &base = Menu();
   Ok();
-  base.TFrmMenu::ConsultaPrecosClick();
-  EXPECT_EQ(Mensagens(), QStringList{"Consulta de preços: função ainda não disponível nesta versão."});
+  // Through the screen's own stand-in, which stays while any operation is still to come.
+  Menu().NaoDisponivel("Registrar Mesa");
+  EXPECT_EQ(Mensagens(), QStringList{"Registrar Mesa: função ainda não disponível nesta versão."});
 }
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
@@ -306,6 +306,23 @@ TEST_F(NotesTest, F1NotesTheSaleAndF8TheItemUnlessTheSettingsSayNo) {
   dialogs.ClearAsked();
   QTest::keyClick(m.DBEdit6, Qt::Key_F8);
   EXPECT_TRUE(Mensagens().isEmpty()) << "F8Balcao \"Não\": F8 does nothing";
+}
+
+TEST_F(NotesTest, F8LeavesTheItemsOfALockedSaleAlone) {
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  Executar("insert into Venda (Data, Status, Cliente, Transmitido) values (:PAR1, 'Faturada', 'CONSUMIDOR', 'Não')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirVendasDoDia(QDate::currentDate());
+  DM().Venda.Last();
+  const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  Executar("insert into VendaDados (CodigoVenda, Descricao, ClassFiscal) values (:PAR1, 'X-BURGUER', 'LANCHE')",
+           {codigo});
+  DM().AbrirItensDaVenda(codigo);
+  Ok();
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_EQ(Mensagens(), QStringList{"Comanda em status de transmição"}) << "no note is asked for";
+  EXPECT_EQ(Linhas("select ClassFiscal from VendaDados"), QStringList{"LANCHE"});
 }
 
 }  // namespace
