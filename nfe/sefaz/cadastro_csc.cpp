@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "dfe/dfe_text.h"
 #include "dfe/xml_document.h"
 #include "dfe/xml_writer.h"
 
@@ -27,15 +28,16 @@ std::string Preencher(std::string s, size_t w, size_t ate) {
 }  // namespace
 
 std::string TConsCad::GerarXML() const {
+  // The values are the caller's: escaped, so the request stays well-formed whatever they hold.
   std::string id;
   if (!IE.empty())
-    id = "<IE>" + IE + "</IE>";
+    id = "<IE>" + EscaparXmlDFe(IE) + "</IE>";
   else if (!CNPJ.empty())
-    id = "<CNPJ>" + CNPJ + "</CNPJ>";
+    id = "<CNPJ>" + EscaparXmlDFe(CNPJ) + "</CNPJ>";
   else
-    id = "<CPF>" + CPF + "</CPF>";
-  return std::string("<ConsCad xmlns=\"") + kNS + "\" versao=\"" + Versao + "\"><infCons><xServ>CONS-CAD</xServ><UF>" + UF +
-         "</UF>" + id + "</infCons></ConsCad>";
+    id = "<CPF>" + EscaparXmlDFe(CPF) + "</CPF>";
+  return std::string("<ConsCad xmlns=\"") + kNS + "\" versao=\"" + Versao + "\"><infCons><xServ>CONS-CAD</xServ><UF>" +
+         EscaparXmlDFe(UF) + "</UF>" + id + "</infCons></ConsCad>";
 }
 
 bool TRetConsCad::LerXML() {
@@ -97,10 +99,10 @@ std::string TAdmCSCNFCe::GerarXML() const {
   if (indOP == TpcnIndOperacao::ioRevogaCSC) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%06d", idCsc);
-    bloco = std::string("<dadosCsc><idCsc>") + buf + "</idCsc><codigoCsc>" + codigoCsc + "</codigoCsc></dadosCsc>";
+    bloco = std::string("<dadosCsc><idCsc>") + buf + "</idCsc><codigoCsc>" + EscaparXmlDFe(codigoCsc) + "</codigoCsc></dadosCsc>";
   }
   return std::string("<admCscNFCe xmlns=\"") + kNS + "\" versao=\"" + Versao + "\"><tpAmb>" + TipoAmbienteParaTexto(tpAmb) +
-         "</tpAmb><indOp>" + IndOperacaoParaTexto(indOP) + "</indOp><raizCNPJ>" + raizCNPJ + "</raizCNPJ>" + bloco +
+         "</tpAmb><indOp>" + IndOperacaoParaTexto(indOP) + "</indOp><raizCNPJ>" + EscaparXmlDFe(raizCNPJ) + "</raizCNPJ>" + bloco +
          "</admCscNFCe>";
 }
 

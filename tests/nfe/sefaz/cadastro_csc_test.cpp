@@ -29,6 +29,10 @@ TEST(Cadastro, RequestPicksOneDocumentAndTheAnswerListsTheRegistrations) {
   c.Versao = "2.00";
   EXPECT_EQ(c.GerarXML(), "<ConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons><xServ>CONS-CAD"
                           "</xServ><UF>SP</UF><IE>111111111119</IE></infCons></ConsCad>");
+  TConsCad estranho;
+  estranho.UF = "SP";
+  estranho.CNPJ = "1<2&3";
+  EXPECT_NE(estranho.GerarXML().find("<CNPJ>1&lt;2&amp;3</CNPJ>"), std::string::npos) << "escaped";
   TConsCad vazio;
   EXPECT_NE(vazio.GerarXML().find("<CPF></CPF>"), std::string::npos);
 
