@@ -91,6 +91,8 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
+  CriarJanelasDeItens();
+  CriarComandos();
   qApp->installEventFilter(this);
   try {
     Database->Open();
@@ -571,7 +573,8 @@ void TFrmMenu::FormActivate() {
   try {
     LerPortas();
     DateTimePicker1->setDate(QDate::currentDate());
-    FocarCodigo();
+    // A product waiting for its quantity (after the batch window, say) keeps its entry.
+    if (DBEdit6->text().isEmpty() || focusWidget() != DBEdit8) FocarCodigo();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -834,7 +837,11 @@ bool TFrmMenu::FormKeyDown(QKeyEvent *event) {
     QKeySequence tecla(QKeyCombination(mods, Qt::Key(event->key())));
     for (QAction *a : PopupMenu1->actions()) {
       if (a->shortcut() == tecla) {
-        if (a->isEnabled() && a->isVisible()) a->trigger();
+        // "Ordenar Por" is a hidden item that still answers its key.
+        if (a == OrdenarPor1)
+          Dispatch(&TFrmMenu::O1Click);
+        else if (a->isEnabled() && a->isVisible())
+          a->trigger();
         return true;
       }
     }

@@ -28,6 +28,7 @@ class QKeyEvent;
 class TDM1;
 class TADOConnection;
 class Report;
+struct TQuantidadeResultado;
 
 // What a permission password must belong to.
 enum class TPermissao {
@@ -335,6 +336,65 @@ class TFrmMenu : public QMainWindow {
   bool EstoqueNaSaida(Currency quantidade);
   // The item of a scale label whose product was found, from the splitter's weight and total texts.
   void AdicionarEtiqueta(const QString &peso, const QString &totalEtiqueta);
+
+  // --- The item windows and the item changes (frm_grade, frm_consulta_preco, frm_adicionais,
+  // frm_escolha_prod_venda, frm_menu_alteracoes) ---
+  void CriarJanelasDeItens();   // their buttons on the sale screen
+  QString TotalDaGrade() const; // the batch window's total of pieces; "0" without the window
+  void AdicionarLotes();        // one item row per filled line of the batch window
+  void ConsultaPrecoDoCodigo(); // the price lookup, not blocking, listing the code's matches
+  void EscolherProduto(const QString &texto);  // the picker, not blocking, holding `texto`
+  // "Existe produtos adicionais" and the add-on window, when the looked-up product has add-ons.
+  void OferecerAdicionais();
+  // The quantity dialog for the current item (a unit or total price with `preco`), under the dialog's
+  // integer-only rule, which deletes the item on a forced fraction.
+  TQuantidadeResultado PerguntarQuantidadeDoItem(bool preco, QWidget *parent = nullptr);
+  // The quantity dialog for a product about to be added; the caller applies the integer-only rule.
+  TQuantidadeResultado PerguntarQuantidadeNova(QWidget *parent);
+  void ButValorClick();      // "Acrescentar valor"
+  void DBEdit9Exit();        // the hidden unit-price edits
+  void SpeedButton7Click();  // "Desconto" buttons
+  QPushButton *ButPesquisar = nullptr, *ButValor = nullptr, *SpeedButton15 = nullptr, *SpeedButton7 = nullptr,
+              *SpeedAdic = nullptr;
+  QLineEdit *DBEdit9 = nullptr, *DBEdit4 = nullptr;  // hidden, on the current item's ValorUnit
+
+ private:
+  // The current item's key after the change checks; 0 when it may not be changed.
+  int ItemParaAlterar();
+  bool VoltarAoItem(int codigoItem);
+  void MudarValorUnitario(int codigoItem);
+
+ public:
+
+  // --- Customers, exchanges, pre-sales, program update and the option-tab commands
+  // (frm_menu_clientes.cpp, frm_menu_comandos.cpp) ---
+  void CriarComandos();           // the controls below, on the options page
+  void SpeedButton3Click();       // "Localizar": a sale by its code
+  void ButBuscaCartaoClick();     // "Buscar cartão pré-pago do cliente"
+  void SpeedAlteraClick();        // "Alterar senha": the call-number sequence
+  void SpeedButton11Click();      // "Config. Impresso"
+  void Label103Click();           // "Visualizar atalhos": opens or closes the shortcut panel
+  void ButTrocasClick();          // "Trocas"
+  void ButPrevendaClick();        // "Importar pré-venda"
+  virtual void SpeedButton42Click();  // "Atualizar sistema"
+  void SpeedButton9Click();       // "Configurar NFCE"
+  void SpeedPixClick();           // "Configurar PIX"
+  void ButtonConfTransmClick();   // "Configurar Transm."
+  virtual void O1Click();         // Ctrl+O "Ordenar Por"
+  // The settings windows' check: the operator's ExcluirLimpar, else the approval of a user who has it.
+  bool ConfiguracaoLiberada();
+  // Windows of later libraries opened by the settings buttons; set by the program at start-up
+  // ("Configurar Transm." opens ConfigurarTransmissao when no other window is set).
+  std::function<void()> AbrirConfigNFCe, AbrirConfigPix, AbrirConfigTransm;
+  // The prepaid-card look-up of the payment library (loads the card, or says it was not found).
+  std::function<bool(const QString &numero)> BuscarCartaoPrePago;
+  QPushButton *SpeedButton3 = nullptr, *ButBuscaCartao = nullptr, *SpeedAltera = nullptr,
+              *SpeedButton11 = nullptr, *ButTrocas = nullptr, *ButPrevenda = nullptr, *SpeedButton42 = nullptr,
+              *SpeedButton9 = nullptr, *SpeedPix = nullptr, *ButtonConfTransm = nullptr;
+  QLineEdit *EdtCartao = nullptr;    // the prepaid card's number
+  QLabel *Label103 = nullptr;        // "Visualizar atalhos"
+  QLabel *Image54 = nullptr;
+  QFrame *PainelAtalhos = nullptr;   // the shortcut panel, closed at start
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -78,6 +78,18 @@ void TFrmMenu::EstoqueClick() {
         const QVariant indice = produto.FieldByName("Indice").Value();
         const QString descricao = produto.FieldByName("Descricao").AsString();
         produto.Post();
+        // The returned goods' materials come back with them, by the quantity returned.
+        TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
+                     {indice, QStringLiteral("Matéria")});
+        for (composicao.First(); !composicao.Eof(); composicao.Next()) {
+          TDM1::Reopen(material, "Select * from Cad_prod where Descricao =:PAR1",
+                       {composicao.FieldByName("Descricao").AsString()});
+          if (material.IsEmpty()) continue;
+          Currency a, b;
+          Movimentar(material, coluna, composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven),
+                     a, b);
+          material.Post();
+        }
         Inserir(db, "HistoricoEstoques",
                 {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
                  {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},

@@ -7,9 +7,14 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_adicionais.h"
+#include "app/frm_busca_cliente.h"
+#include "app/frm_cad_cli.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
+#include "app/frm_prevenda.h"
 #include "app/light_style.h"
 #include "data/dm1.h"
 #include "data/dm_envio.h"
@@ -111,7 +116,10 @@ void TStartup::Run(QApplication &app) {
        {{"TFrmMenu", nullptr},
         {"TfrmStatus", [&] { return JanelaSimples("frmStatus", "Aguarde...", menu()); }}}},
       {"Criando Lançamentos bancários...", {}},
-      {"Criando formulários...", {}},  // TFrmEscolhaProdVenda, TFrmBuscaClienteVendas, TFrmPendentes
+      {"Criando formulários...",
+       {{"TFrmEscolhaProdVenda", [&] { return new TFrmEscolhaProdVenda(*menu_); }},
+        {"TFrmBuscaClienteVendas", [&] { return FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*menu_, menu()); }},
+        {"TFrmPendentes", [&] { return FrmPendentes = new TFrmPendentes(dm.Receber, menu()); }}}},
       {"Criando Login do sistema...", {{"TFrmLogin", [&] { return FrmLogin = new TFrmLogin(*menu_, menu()); }}}},
       {"Criando Passrword...",
        {{"TPasswordDlg1",
@@ -121,21 +129,21 @@ void TStartup::Run(QApplication &app) {
         {"TPassDLG", [&] { return new TPassDLG(dm, menu()); }}}},
       {"Criando FrmAviso...",
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
-      {"Criando FrmImpresso...", {}},   // TFrmImpresso
+      {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
       {"Criando Fechamento...", {}},    // TFrmFechamento
       {"Criando FrmComandos...", {}},   // TFrmComandos
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
       {"Criando ambiente de mesas...", {}},
-      {"Criando Adicionais...", {}},    // TFrmAdicionais
+      {"Criando Adicionais...", {{"TFrmAdicionais", [&] { return new TFrmAdicionais(*menu_); }}}},
       {"Criando Cardapio...", {}},      // TFrmCardapio
-      {"Criando CadCli...", {}},        // TFrmCadCli
-      {"Criando FiltrarVendas...", {}}, // TFiltrarVendas
-      {"Criando Bairro...", {}},        // TFrmBairro
+      {"Criando CadCli...", {{"TFrmCadCli", [&] { return new TFrmCadCli(*menu_, QString(), menu()); }}}},
+      {"Criando FiltrarVendas...", {{"TFiltrarVendas", [&] { return new TFiltrarVendas(dm, menu()); }}}},
+      {"Criando Bairro...", {{"TFrmBairro", [&] { return FrmBairro = new TFrmBairro(dm, menu()); }}}},
       {"Criando EAN...", {}},           // TEAN
       {"Criando FrmFormas...",
        {{"TFrmFormas", [&] { return JanelaSimples("FrmFormas", "Formas de Pagamento", menu()); }}}},
       {"Criando FrmTroco...", {}},      // TFrmTroco, TFrmTroco2
-      {"Criando Adicional...", {}},     // TFrmAdicionail
+      {"Criando Adicional...", {{"TFrmAdicionail", [&] { return new TFrmAdicionail(*menu_); }}}},
       {"Criando FrmPgtoCartoes...",
        {{"TFrmPgtoCartoes", [&] { return JanelaSimples("FrmPgtoCartoes", "Cadastro de cartões", menu()); }}}},
       {nullptr, {}},

@@ -160,6 +160,7 @@ CREATE TABLE [dbo].[autosenha] (
 );
 GO
 CREATE TABLE [dbo].[Trocas] (
+  [ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   [NumVenda] int NULL,
   [Cliente] varchar(150) NULL,
   [Produto] varchar(150) NULL,
@@ -176,9 +177,13 @@ CREATE TABLE [dbo].[brindes] (
 );
 GO
 CREATE TABLE [dbo].[envio] (
+  [ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   [Numero] varchar(50) NULL,
   [Titulo] varchar(50) NULL,
-  [Texto] varchar(2000) NULL
+  [Texto] varchar(2000) NULL,
+  [Logo] varchar(250) NULL,
+  [Whats] varchar(5) NULL,
+  [Email] varchar(5) NULL
 );
 GO
 CREATE TABLE [dbo].[TempProd] (
@@ -430,7 +435,17 @@ CREATE TABLE [dbo].[Cli_fornec] (
   [ValorRestagar] decimal(19,4) NULL,
   [InteressePromocoes] varchar(3) NULL,
   [DataCadastro] datetime NULL,
-  [QuemAtende] varchar(80) NULL
+  [QuemAtende] varchar(80) NULL,
+  [RG] varchar(30) NULL,
+  [Fone2] varchar(20) NULL,
+  [DataNasc] datetime NULL,
+  [NomeTratamento] varchar(100) NULL,
+  [Classificacao] varchar(20) NULL,
+  [FaixaEtaria] varchar(30) NULL,
+  [Modalidade] varchar(50) NULL,
+  [Objetivo] varchar(200) NULL,
+  [Estrategia] varchar(max) NULL,
+  [Foto] varbinary(max) NULL
 );
 GO
 CREATE TABLE [dbo].[Cad_func] (
@@ -651,6 +666,24 @@ CREATE TABLE [dbo].[Impresso] (
   [Linha15] varchar(40) NULL,
   [Linha16] varchar(40) NULL,
   [Linha17] varchar(40) NULL
+);
+GO
+CREATE TABLE [dbo].[Cheques] (
+  [ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  [Operacao] varchar(7) NULL,
+  [NumCheque] varchar(30) NULL,
+  [Banco] int NULL,
+  [Conta] varchar(30) NULL,
+  [Agencia] varchar(20) NULL,
+  [Valor] decimal(19,4) NULL,
+  [Emitente] varchar(150) NULL,
+  [Data] datetime NULL,
+  [DataVencimento] datetime NULL,
+  [CNPJ-CPF] varchar(20) NULL,
+  [Baixado] varchar(3) NULL,
+  [Selecionar] varchar(3) NULL,
+  [NumDocumento] varchar(30) NULL,
+  [Historico] varchar(500) NULL
 );
 GO
 CREATE TABLE [dbo].[tabminimo] (

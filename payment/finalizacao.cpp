@@ -11,6 +11,7 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "payment/frm_cheques.h"
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
@@ -544,6 +545,20 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
 
 // --- The finalisation ---
 
+// The cheque register is offered for each paid-now row whose form is paid by cheque.
+void TFrmTrocoBase::PerguntarCheques(int codigo) {
+  TDM1 &dm = DM();
+  TADOQuery pagos(&dm.Database);
+  TDM1::Reopen(pagos,
+               "select pagamentos.FormaPGTO from pagamentos inner join TabFormas on TabFormas.FormaPGTO = "
+               "pagamentos.FormaPGTO where pagamentos.NumVenda =:PAR1 and pagamentos.Tipo = 'VISTA' and "
+               "pagamentos.Valor > 0.02 and TabFormas.Executar = 'CHEQUE'",
+               {codigo});
+  for (pagos.First(); !pagos.Eof(); pagos.Next())
+    if (Ask("Você deseja cadastrar os cheques?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes)
+      MostrarCheques(dm, &menu_);
+}
+
 void TFrmTrocoBase::Finalizar() {
   TDM1 &dm = DM();
   TADOQuery &venda = dm.Venda;
@@ -739,6 +754,8 @@ void TFrmTrocoBase::Finalizar() {
   }
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Valor > 0 and NumDocumento =:PAR1",
                {QString::number(codigo)});
+  // Cheques are offered once the sale is safely written, so the window cannot hold the transaction open.
+  if (financeiro) PerguntarCheques(codigo);
   // The sale screen's recompute runs outside the transaction, which it may not know of.
   if (segunda_) menu_.CalcularClick();
   LbAbater->setText("0,00");

@@ -114,6 +114,7 @@ class TFrmTrocoBase : public QDialog {
 
   // Finalisation parts.
   void Finalizar();
+  void PerguntarCheques(int codigo);  // after the commit: the cheque register for cheque forms
   bool PlanejarPrazo(TADOQuery &pagamento, const QString &cliente, Currency &emAberto, TPlanoPrazo &plano);
   bool ConfereCredito(const Currency &valorLinha, const Currency &emAberto);
   void GravarParcelas(const TPlanoPrazo &plano);

@@ -49,6 +49,7 @@ void LigarPagamentoAoMenu(TFrmMenu &menu) {
   impressao = std::make_unique<TImpressaoDoMenu>(menu);
   SetImpressao(impressao.get());
   menu.AbrirTelaPagamento = [] { MostrarTelaDePagamento(); };
+  menu.BuscarCartaoPrePago = [&menu](const QString &numero) { return BuscarCartaoPrePago(menu.DM(), numero); };
   menu.AbrirDesconto = [](bool administrador) {
     if (!FrmDesconto) return;
     if (administrador) {

@@ -18,6 +18,7 @@ class TDM1;
 class TTestMenu : public TFrmMenu {
  public:
   using TFrmMenu::TFrmMenu;
+  using TFrmMenu::NaoDisponivel;
   QStringList Chamadas;
 
   void inserirClick() override { Chamadas << "inserirClick"; }
@@ -48,6 +49,7 @@ class TTestMenu : public TFrmMenu {
   void AdicionaisClick() override { Chamadas << "AdicionaisClick"; }
   void ConsultaPrecosClick() override { Chamadas << "ConsultaPrecosClick"; }
   void HistoricoProdutosClick() override { Chamadas << "HistoricoProdutosClick"; }
+  void O1Click() override { Chamadas << "O1Click"; }
   void CriarGrade() override { Chamadas << "CriarGrade"; }
   void Sincronizar() override { Chamadas << "Sincronizar"; }
   void SincronizarFinal() override { Chamadas << "SincronizarFinal"; }

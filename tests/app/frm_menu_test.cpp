@@ -102,7 +102,7 @@ TEST_F(MenuTest, FunctionAndControlKeysReachTheirOperations) {
       {"Ctrl+E price look-up", Qt::Key_E, Qt::ControlModifier, "ConsultaPrecosClick"},
       {"Ctrl+I product history", Qt::Key_I, Qt::ControlModifier, "HistoricoProdutosClick"},
       {"Ctrl+T full screen is disabled", Qt::Key_T, Qt::ControlModifier, ""},
-      {"Ctrl+O sort is hidden", Qt::Key_O, Qt::ControlModifier, ""},
+      {"Ctrl+O sort answers although its item is hidden", Qt::Key_O, Qt::ControlModifier, "O1Click"},
   };
   for (const Caso &c : casos) {
     m.Chamadas.clear();
@@ -251,10 +251,10 @@ TEST_F(MenuTest, APrinterPortThatIsNotAPortIsNotUsed) {
 
 TEST_F(MenuTest, OperationsNotInThisBuildSaySo) {
   Entrar("ADMIN");
-  TFrmMenu &base = Menu();
   Ok();
-  base.TFrmMenu::ConsultaPrecosClick();
-  EXPECT_EQ(Mensagens(), QStringList{"Consulta de preços: função ainda não disponível nesta versão."});
+  // Through the screen's own stand-in, which stays while any operation is still to come.
+  Menu().NaoDisponivel("Registrar Mesa");
+  EXPECT_EQ(Mensagens(), QStringList{"Registrar Mesa: função ainda não disponível nesta versão."});
 }
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {

@@ -22,9 +22,11 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     startup.OnProgress = [&](const QString &status, int gauge) { passos << QString::number(gauge) + " " + status; };
     startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
-    EXPECT_EQ(startup.Criados(), (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmLogin", "TPasswordDlg1",
-                                              "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso", "TFrmFormas",
-                                              "TFrmPgtoCartoes"}));
+    EXPECT_EQ(startup.Criados(),
+              (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmEscolhaProdVenda",
+                           "TFrmBuscaClienteVendas", "TFrmPendentes", "TFrmLogin", "TPasswordDlg1", "TPasswordDlg",
+                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmAdicionais", "TFrmCadCli",
+                           "TFiltrarVendas", "TFrmBairro", "TFrmFormas", "TFrmAdicionail", "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());
     ASSERT_FALSE(passos.isEmpty());

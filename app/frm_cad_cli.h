@@ -1,0 +1,109 @@
+// The till's customer data entry: the record window TFrmCadCli, the district list TFrmBairro and the sales
+// history TFiltrarVendas.
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class TDM1;
+class TFrmMenu;
+
+// A form over the current row of the shared customer dataset, shown not modally. Its opener has put the
+// row into insert state (a new customer) or left it as it is (a change).
+class TFrmCadCli : public QDialog {
+  Q_OBJECT
+ public:
+  TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent = nullptr);
+  ~TFrmCadCli() override;
+
+  void SpeedButton1Click();  // "OK Alterar/Cadastrar": save
+  void BuscarClick();        // postal-code lookup
+  void CarregarFoto(const QString &arquivo);
+  void FotoClick();          // "Carreg. imagem (.jpg .bmp)"
+  void Colar(QWidget *campo);
+  // The district chosen in the district list.
+  void DefinirBairro(const QString &bairro);
+
+  // The editor of a column (QLineEdit, QComboBox or QPlainTextEdit), by column name.
+  QWidget *Campo(const QString &coluna) const { return campos_.value(coluna); }
+  QLineEdit *EdtCEP;          // "Busca por CEP:"
+  QLabel *LbColar;            // the text typed in the customer search
+  QLabel *Foto;
+  QPushButton *SpeedButton1, *BtnBuscar, *BtnFoto, *BtnBairros;
+  QPushButton *ColarFone, *ColarCelular, *ColarNome;
+
+  // Asks the photo file (the Qt file dialog; tests set their own).
+  static std::function<QString()> EscolherArquivo;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void Ler();
+  void Gravar();
+  QString Texto(const QString &coluna) const;
+  void DefinirTexto(const QString &coluna, const QString &texto);
+  void Cancelar();
+  TFrmMenu &menu_;
+  TDM1 &dm_;
+  QMap<QString, QWidget *> campos_;
+  QByteArray foto_;
+  bool fotoAlterada_ = false;
+  bool fechando_ = false;
+};
+
+// The districts and their delivery fees, editable; lives for the whole run.
+class TFrmBairro : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmBairro(TDM1 &dm, QWidget *parent = nullptr);
+  ~TFrmBairro() override;
+  void Carregar();
+  void InserirClick();
+  void ExcluirClick();
+  QTableWidget *DBGrid1;
+  QPushButton *BtnInserir, *BtnExcluir;
+
+ protected:
+  void done(int result) override;
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  TDM1 &dm_;
+  bool carregando_ = false;
+};
+
+// "Relatorio de vendas detalhado": the items of every sale of a customer and their total.
+class TFiltrarVendas : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFiltrarVendas(TDM1 &dm, QWidget *parent = nullptr);
+  ~TFiltrarVendas() override;
+  void ListarClick();
+  QComboBox *DBLookupCliente;
+  QPushButton *Listar;
+  QTableWidget *DBGrid1;
+  QLabel *LbTotal;
+
+ private:
+  TDM1 &dm_;
+};
+
+// A new record window on the shared customer dataset's current row, shown not modally.
+TFrmCadCli *AbrirFrmCadCli(TFrmMenu &menu, const QString &colar);
+// A new history window on the shared customer dataset's current customer, listed at once.
+TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu);
+
+extern TFrmCadCli *FrmCadCli;
+extern TFrmBairro *FrmBairro;
+extern TFiltrarVendas *FiltrarVendas;

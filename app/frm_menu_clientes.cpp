@@ -1,0 +1,36 @@
+// The sale screen's customer and salesperson actions: the free name (F10), the customer search (F11), the
+// salesperson dialog and the customer's sales history (Ctrl+I).
+#include "app/frm_busca_cliente.h"
+#include "app/frm_cad_cli.h"
+#include "app/frm_menu.h"
+#include "app/modal.h"
+#include "data/dm1.h"
+#include "platform/gui/dialog_service.h"
+
+void TFrmMenu::IndicarClienteClick() {
+  if (!CaixaAberto()) return;
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) {
+    ShowWarning("Nenhuma venda aberta.");
+    return;
+  }
+  venda.Edit();
+  // A cancelled prompt stores the empty name, as the operator expects from "no name".
+  venda.FieldByName("Cliente").SetAsString(
+      InputBox("Cliente", "Digite o nome do cliente. Não cadastra nos clientes...", ""));
+  venda.Post();
+  TADOQuery &clientes = dm_.CadCliFornec;
+  if (clientes.Active()) clientes.Locate("Nome", venda.FieldByName("Cliente").AsString());
+}
+
+void TFrmMenu::BuscarClienteVendas() {
+  if (!FrmBuscaClienteVendas) FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*this, this);
+  ExecModal(*FrmBuscaClienteVendas);
+}
+
+void TFrmMenu::IndicarVendedor() {
+  TFrmIndicaVend dialogo(*this, this);
+  ExecModal(dialogo);
+}
+
+void TFrmMenu::HistoricoProdutosClick() { AbrirFiltrarVendas(*this); }

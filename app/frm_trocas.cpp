@@ -1,0 +1,270 @@
+// The exchange window of the sale screen.
+#include "app/frm_trocas.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/frm_menu.h"
+#include "app/grade.h"
+#include "data/dm1.h"
+#include "platform/db/connection.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
+
+namespace {
+
+const QStringList Colunas = {"Data", "Produto", "Cliente", "Qtd", "Unit", "Valor"};
+
+QString Mostrar(const Currency &v) { return QString::fromStdString(v.FormatBR(2, true)); }
+
+QLineEdit *Caixa(const char *nome, QWidget *parent) {
+  auto *e = new QLineEdit(parent);
+  e->setObjectName(nome);
+  return e;
+}
+
+template <class F>
+void Seguro(F &&f) {
+  try {
+    f();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+TFormTrocasProdutos::TFormTrocasProdutos(TFrmMenu &menu, QWidget *parent)
+    : QDialog(parent), menu_(menu), dm_(menu.DM()) {
+  setObjectName("FormTrocasProdutos");
+  setWindowTitle("Trocas de produtos");
+  auto *l = new QVBoxLayout(this);
+  auto *g = new QGridLayout;
+  EdtCodigo = Caixa("EdtCodigo", this);
+  EdtDescricao = Caixa("EdtDescricao", this);
+  CBMotivo = new QComboBox(this);
+  CBMotivo->setObjectName("CBMotivo");
+  CBMotivo->setEditable(true);
+  CBMotivo->addItems({"Produto vencido no cliente", "Produto com defeito", "Problemas com a embalagem",
+                      "Produto rasgado", "Produto danificado", "Outros problemas"});
+  CBMotivo->setCurrentIndex(-1);
+  EdtQuant = Caixa("EdtQuant", this);
+  EdtUnit = Caixa("EdtUnit", this);
+  EdtTotal = Caixa("EdtTotal", this);
+  EdtTotal->setReadOnly(true);
+  const std::pair<const char *, QWidget *> campos[] = {
+      {"Código", EdtCodigo}, {"Descrição do Produto", EdtDescricao}, {"Motivo:", CBMotivo},
+      {"Quant.", EdtQuant},  {"Valor Unit.", EdtUnit},                {"Valor Total", EdtTotal}};
+  int c = 0;
+  for (const auto &[cap, w] : campos) {
+    g->addWidget(new QLabel(cap, this), 0, c);
+    g->addWidget(w, 1, c++);
+  }
+  l->addLayout(g);
+  auto *b = new QHBoxLayout;
+  OK = new QPushButton("Incluir", this);
+  OK->setObjectName("OK");
+  Button1 = new QPushButton("Excluir", this);
+  Button1->setObjectName("Button1");
+  Button3 = new QPushButton("Importar produtos da venda", this);
+  Button3->setObjectName("Button3");
+  for (QPushButton *p : {OK, Button1, Button3}) {
+    p->setAutoDefault(false);
+    b->addWidget(p);
+  }
+  b->addStretch();
+  l->addLayout(b);
+  DBGrid1 = NovaGrade(Colunas, this, "DBGrid1");
+  l->addWidget(DBGrid1, 1);
+  resize(900, 480);
+
+  connect(OK, &QPushButton::clicked, this, [this] { Seguro([this] { OKClick(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Seguro([this] { Button1Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Seguro([this] { Button3Click(); }); });
+  for (QWidget *w : std::initializer_list<QWidget *>{EdtCodigo, EdtQuant, EdtUnit, EdtTotal, CBMotivo,
+                                                     EdtDescricao, DBGrid1})
+    w->installEventFilter(this);
+  Carregar();
+}
+
+void TFormTrocasProdutos::Carregar() {
+  TDM1::Reopen(dm_.Trocas, "Select * from Trocas where NumVenda =:PAR1 order by ID", {menu_.CodigoVendaAtual()});
+  PreencherGrade(DBGrid1, dm_.Trocas, Colunas, {"Qtd", "Unit", "Valor"});
+}
+
+bool TFormTrocasProdutos::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type tipo = event->type();
+  if (tipo == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (k == Qt::Key_Escape) {
+      reject();
+      return true;
+    }
+    if (enter) {
+      Seguro([&] {
+        if (watched == EdtCodigo) {
+          CodigoKeyUp();
+          if (!achou_) {
+            ShowInformation("Item não encontrado");
+            return;
+          }
+          CBMotivo->setFocus();
+        } else if (watched == EdtQuant) {
+          EdtUnit->setFocus();
+        } else if (watched == EdtUnit) {
+          EdtTotal->setFocus();
+        } else if (watched == EdtTotal) {
+          OKClick();
+        } else if (watched == CBMotivo) {
+          EdtQuant->setFocus();
+        }
+      });
+      return true;
+    }
+  } else if (tipo == QEvent::KeyRelease && watched == EdtCodigo) {
+    const int k = static_cast<QKeyEvent *>(event)->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Tab) Seguro([this] { CodigoKeyUp(); });
+  } else if (tipo == QEvent::FocusIn) {
+    if (watched == EdtCodigo) CodigoEnter();
+    if (watched == EdtTotal) Seguro([this] { UnitExit(); });
+  } else if (tipo == QEvent::FocusOut) {
+    if (watched == EdtCodigo) Seguro([this] { CodigoExit(); });
+    if (watched == EdtQuant) Seguro([this] { QuantExit(); });
+    if (watched == EdtUnit) Seguro([this] { UnitExit(); });
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFormTrocasProdutos::CodigoEnter() {
+  for (QLineEdit *e : {EdtCodigo, EdtDescricao, EdtQuant, EdtUnit, EdtTotal}) e->clear();
+  EdtCodigo->setStyleSheet("background: yellow;");
+  achou_ = false;
+}
+
+void TFormTrocasProdutos::CodigoKeyUp() {
+  const QString codigo = EdtCodigo->text().trimmed();
+  TADOQuery &p = dm_.CadProd;
+  TDM1::Reopen(p, "Select * from Cad_prod where CodBarras =:PAR1", {codigo});
+  if (p.IsEmpty()) {
+    bool numero = false;
+    const qlonglong indice = codigo.toLongLong(&numero);
+    TDM1::Reopen(p, "Select * from Cad_prod where Indice =:PAR1", {numero ? indice : qlonglong(-1)});
+  }
+  achou_ = !codigo.isEmpty() && !p.IsEmpty();
+}
+
+void TFormTrocasProdutos::CodigoExit() {
+  TADOQuery &venda = dm_.Venda;
+  if (venda.Active() && !venda.IsEmpty() && !venda.FieldByName("Transmitido").AsString().isEmpty()) {
+    ShowWarning("Você não pode mais alterar essa venda.");
+    return;
+  }
+  if (EdtCodigo->text().trimmed().isEmpty()) {
+    for (QLineEdit *e : {EdtDescricao, EdtUnit, EdtTotal, EdtQuant}) e->clear();
+    return;
+  }
+  TADOQuery &p = dm_.CadProd;
+  if (!achou_ || p.IsEmpty()) return;
+  EdtDescricao->setText(p.FieldByName("Descricao").AsString());
+  EdtUnit->setText(Mostrar(p.FieldByName("PrecoVendaVarR").AsCurrency()));
+  EdtQuant->setText("1");
+  EdtCodigo->setStyleSheet("background: white;");
+}
+
+Currency TFormTrocasProdutos::Valor(QLineEdit *box) const {
+  const QString texto = box->text().trimmed();
+  if (texto.isEmpty()) return Currency();
+  // The boxes show thousands separators, so they are read back in that same form.
+  std::optional<Currency> v = Currency::ParseBR(texto.toStdString());
+  if (!v) throw Exception("'" + texto.toStdString() + "' não é um valor de ponto flutuante válido");
+  return *v;
+}
+
+void TFormTrocasProdutos::QuantExit() {
+  if (EdtCodigo->text().trimmed().isEmpty()) {
+    EdtCodigo->setFocus();
+    return;
+  }
+  TADOQuery &p = dm_.CadProd;
+  if (!p.Active() || p.IsEmpty()) return;
+  EdtTotal->setText(Mostrar(Valor(EdtQuant).Mul(p.FieldByName("PrecoVendaVarR").AsCurrency())));
+}
+
+void TFormTrocasProdutos::UnitExit() { EdtTotal->setText(Mostrar(Valor(EdtQuant).Mul(Valor(EdtUnit)))); }
+
+bool TFormTrocasProdutos::Registrar() {
+  const Currency valor = Valor(EdtTotal), qtd = Valor(EdtQuant), unit = Valor(EdtUnit);
+  TADOQuery &venda = dm_.Venda;
+  TADOQuery &trocas = dm_.Trocas;
+  if (!trocas.Active()) Carregar();
+  trocas.Append();
+  trocas.FieldByName("Data").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+  trocas.FieldByName("Produto").SetAsString(EdtDescricao->text());
+  trocas.FieldByName("Cliente").SetAsString(venda.FieldByName("Cliente").AsString() + " " + CBMotivo->currentText());
+  trocas.FieldByName("NumVenda").SetAsInteger(venda.FieldByName("Codigo").AsInteger());
+  trocas.FieldByName("Valor").SetAsCurrency(valor);
+  trocas.FieldByName("Qtd").SetAsCurrency(qtd);
+  trocas.FieldByName("Unit").SetAsCurrency(unit);
+  trocas.Post();
+  venda.Edit();
+  venda.FieldByName("DescontoReal").SetAsCurrency(venda.FieldByName("DescontoReal").AsCurrency() + valor);
+  venda.Post();
+  return true;
+}
+
+void TFormTrocasProdutos::OKClick() {
+  if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
+  Registrar();
+  menu_.CalcularClick();
+  menu_.Desc->setText(QString::fromStdString(dm_.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
+  Carregar();
+  EdtCodigo->setFocus();
+}
+
+void TFormTrocasProdutos::Button1Click() {
+  TADOQuery &trocas = dm_.Trocas;
+  SeguirGrade(DBGrid1, trocas);
+  if (!trocas.Active() || trocas.IsEmpty()) return;
+  if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
+  TADOQuery &venda = dm_.Venda;
+  venda.Edit();
+  venda.FieldByName("DescontoReal")
+      .SetAsCurrency(venda.FieldByName("DescontoReal").AsCurrency() - trocas.FieldByName("Valor").AsCurrency());
+  venda.Post();
+  menu_.CalcularClick();
+  trocas.Delete();
+  Carregar();
+}
+
+void TFormTrocasProdutos::Button3Click() {
+  if (Ask("Deseja continuar?", DialogFlags::OkCancel, DialogFlags::IconQuestion) != DialogResult::Ok) return;
+  if (CBMotivo->currentText().trimmed().isEmpty()) {
+    ShowError("Escolha o motivo para a troca antes de importar os produtos");
+    CBMotivo->setFocus();
+    CBMotivo->showPopup();
+    return;
+  }
+  if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
+  TADOQuery itens(&dm_.Database);
+  TDM1::Reopen(itens, "Select * from VendaDados where CodigoVenda =:PAR1 order by CodigoItem",
+               {menu_.CodigoVendaAtual()});
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    EdtCodigo->setText(itens.FieldByName("CodigoProduto").AsString());
+    EdtDescricao->setText(itens.FieldByName("Descricao").AsString());
+    EdtQuant->setText(Mostrar(itens.FieldByName("Quant").AsCurrency()));
+    EdtUnit->setText(Mostrar(itens.FieldByName("ValorUnit").AsCurrency()));
+    EdtTotal->setText(Mostrar(itens.FieldByName("ValorTotal").AsCurrency()));
+    Registrar();
+    menu_.Desc->setText(QString::fromStdString(dm_.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
+  }
+  Carregar();
+}

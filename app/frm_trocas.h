@@ -1,0 +1,45 @@
+// TFormTrocasProdutos: goods brought back, recorded as exchanges of the current sale and credited as its discount.
+#pragma once
+
+#include <QDialog>
+
+#include "platform/currency.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TDM1;
+class TFrmMenu;
+
+class TFormTrocasProdutos : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormTrocasProdutos(TFrmMenu &menu, QWidget *parent = nullptr);
+
+  void Carregar();           // the exchanges of the current sale
+  void CodigoEnter();
+  void CodigoKeyUp();        // the product by barcode, else by Indice
+  void CodigoExit();
+  void QuantExit();
+  void UnitExit();
+  void OKClick();            // "Incluir"
+  void Button1Click();       // "Excluir"
+  void Button3Click();       // "Importar produtos da venda"
+
+  QLineEdit *EdtCodigo, *EdtDescricao, *EdtQuant, *EdtUnit, *EdtTotal;
+  QComboBox *CBMotivo;
+  QTableWidget *DBGrid1;
+  QPushButton *OK, *Button1, *Button3;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+ private:
+  // Records one exchange from the boxes; false (with the message shown) when an amount is not a number.
+  bool Registrar();
+  Currency Valor(QLineEdit *box) const;
+  TFrmMenu &menu_;
+  TDM1 &dm_;
+  bool achou_ = false;
+};

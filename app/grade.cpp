@@ -1,0 +1,78 @@
+// Read-only grids over a dataset.
+#include "app/grade.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QTableWidget>
+
+#include "platform/db/dataset.h"
+#include "platform/text_format.h"
+
+void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas, const QStringList &dinheiro) {
+  grade->setRowCount(0);
+  if (!dados.Active()) return;
+  const int atual = dados.RecNo();
+  grade->setRowCount(dados.RecordCount());
+  int linha = 0;
+  for (dados.First(); !dados.Eof(); dados.Next(), ++linha) {
+    for (int c = 0; c < colunas.size(); ++c) {
+      QString texto;
+      if (dados.HasField(colunas[c])) {
+        TField f = dados.FieldByName(colunas[c]);
+        texto = dinheiro.contains(colunas[c]) && !f.IsNull()
+                    ? QString::fromStdString(FormatFloat("#,##0.00", f.AsCurrency()))
+                    : f.AsString();
+      }
+      grade->setItem(linha, c, new QTableWidgetItem(texto));
+    }
+  }
+  if (atual > 0) {
+    dados.SetRecNo(atual);
+    grade->setCurrentCell(atual - 1, 0);
+  }
+  grade->resizeColumnsToContents();
+}
+
+QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome) {
+  auto *grade = new QTableWidget(0, static_cast<int>(colunas.size()), parent);
+  grade->setObjectName(nome);
+  grade->setHorizontalHeaderLabels(colunas);
+  grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grade->setSelectionMode(QAbstractItemView::SingleSelection);
+  grade->verticalHeader()->hide();
+  grade->horizontalHeader()->setStretchLastSection(true);
+  return grade;
+}
+
+void SeguirGrade(QTableWidget *grade, TADOQuery &dados) {
+  const int linha = grade->currentRow();
+  if (dados.Active() && linha >= 0 && linha < dados.RecordCount()) dados.SetRecNo(linha + 1);
+}
+
+namespace {
+class TRodaComoSetas : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    QWidget *alvo = QApplication::focusWidget();
+    if (!alvo) return true;
+    const int tecla = static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+    QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier);
+    QCoreApplication::sendEvent(alvo, &press);
+    QCoreApplication::sendEvent(alvo, &release);
+    return true;
+  }
+};
+}  // namespace
+
+void RodaComoSetas() {
+  static TRodaComoSetas *filtro = nullptr;
+  if (filtro) return;
+  filtro = new TRodaComoSetas(qApp);
+  qApp->installEventFilter(filtro);
+}

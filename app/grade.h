@@ -1,0 +1,21 @@
+// Read-only grids over a dataset: the rows of a query shown in a QTableWidget, kept in step with the dataset's row.
+#pragma once
+
+#include <QStringList>
+
+class QTableWidget;
+class QWidget;
+class TADOQuery;
+
+// Fills `grade` with the columns of every row of `dados` (money and decimals as "#,##0.00" when `dinheiro`
+// names them) and puts the dataset back on the row it was on, which the grid selects.
+void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas,
+                    const QStringList &dinheiro = {});
+// A read-only, whole-row grid with these captions.
+QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome);
+// Moves the dataset to the grid's current row (nothing when either is empty).
+void SeguirGrade(QTableWidget *grade, TADOQuery &dados);
+
+// From the first call on, every mouse-wheel turn of the program reaches the focused control as an
+// Up arrow (a turn away from the user) or a Down arrow, as the customer search and the cheque window want.
+void RodaComoSetas();

@@ -1,0 +1,191 @@
+// The customer record window (save, welcome message, photo, upper case), the district list and the sales history.
+#include "app/frm_cad_cli.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/frm_busca_cliente.h"
+#include "data/dm1.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
+#include "sale_fixture.h"
+#include "support/test_certificates.h"
+#include "support/tls_server.h"
+
+namespace {
+
+class CadCliTest : public SaleTest {
+ protected:
+  QLineEdit *Texto(TFrmCadCli &w, const char *coluna) { return qobject_cast<QLineEdit *>(w.Campo(coluna)); }
+  // A new customer's record window, as "Cadastrar Novo" opens it.
+  TFrmCadCli &Novo(const QString &colar = {}) {
+    DM().AbrirConsumidor(false);
+    DM().CadCliFornec.Append();
+    DM().CadCliFornec.FieldByName("Tipo").SetAsString("Cliente");
+    return *AbrirFrmCadCli(Tela(), colar);
+  }
+  QString ArquivoDe(int bytes) {
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    QByteArray dados;
+    QBuffer b(&dados);
+    b.open(QIODevice::WriteOnly);
+    imagem.save(&b, "BMP");
+    dados.append(QByteArray(bytes - dados.size(), '\0'));
+    const QString nome = QString::fromStdString((dir / ("foto" + std::to_string(bytes) + ".bmp")).string());
+    QFile f(nome);
+    f.open(QIODevice::WriteOnly);
+    f.write(dados);
+    return nome;
+  }
+};
+
+TEST_F(CadCliTest, ANewCustomerIsSavedWithOneWelcomeMessageToTheDigitsOfTheMobile) {
+  Vender();
+  TFrmCadCli &w = Novo("MARIA DA PENHA");
+  QTest::mouseClick(w.ColarNome, Qt::LeftButton);
+  EXPECT_EQ(Texto(w, "Nome")->text(), "MARIA DA PENHA") << "the paste button takes the search text";
+  Texto(w, "Celular")->setText("(44) 9999-1234,3333");
+  QTest::keyClicks(Texto(w, "Email"), "maria@loja.com");
+  EXPECT_EQ(Texto(w, "Email")->text(), "MARIA@LOJA.COM") << "letters become capitals, the e-mail included";
+  w.EdtCEP->setText("87000-000");
+  QTest::keyClicks(Texto(w, "Cidade"), "maringa");
+  QTest::keyClick(Texto(w, "Cidade"), Qt::Key_Return);  // Enter in "CIDADE" saves
+  EXPECT_EQ(FrmCadCli, nullptr) << "the window is released after the save";
+  EXPECT_EQ(Linhas("select Numero, Titulo, Texto from envio"),
+            QStringList{"4499991234,3333|LOJA DEMONSTRAÇÃO LTDA|Olá *MARIA DA PENHA*!\\n Seu cadastro foi "
+                        "efetuado com sucesso na LOJA DEMONSTRAÇÃO LTDA!\\n Agora é só aproveitar os benefícios de ser "
+                        "nosso cliente!\\n Obrigado pela preferência."});
+  const QStringList salvo = Linhas(
+      "select ID, Codigo, Status, RazaoSocial, CEP, ConsumidorFinal, Email, Cidade, Pessoa from Cli_fornec where Nome = "
+      "'MARIA DA PENHA'");
+  ASSERT_EQ(salvo.size(), 1);
+  const QStringList c = salvo.first().split('|');
+  EXPECT_EQ(c[0], c[1]) << "Codigo takes the ID";
+  EXPECT_EQ(c.mid(2), (QStringList{"Ativo", "MARIA DA PENHA", "87000-000", "Sim", "MARIA@LOJA.COM", "MARINGA",
+                                   "Física"}));
+  ASSERT_EQ(DM().CadCliFornec.RecordCount(), 1);
+  EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), "MARIA DA PENHA");
+}
+
+TEST_F(CadCliTest, ChangingACustomerQueuesNoMessageKeepsItsCompanyNameAndEmptiesTheCEP) {
+  Vender();
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, CEP, Pessoa, Status) values ('JOSÉ', 'JOSÉ ME', '87000-000', "
+           "'Jurídica', 'Ativo')");
+  TDM1::Reopen(DM().CadCliFornec, "select * from Cli_fornec where Nome = 'JOSÉ'");
+  TFrmCadCli *w = AbrirFrmCadCli(Tela(), "");
+  EXPECT_EQ(w->EdtCEP->text(), "87000-000");
+  w->EdtCEP->clear();
+  Texto(*w, "Numero")->setText("1.234");
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  EXPECT_TRUE(Linhas("select * from envio").isEmpty());
+  EXPECT_EQ(Linhas("select RazaoSocial, CEP, Pessoa, Numero from Cli_fornec where Nome = 'JOSÉ'"),
+            QStringList{"JOSÉ ME||Jurídica|1.234"});
+}
+
+TEST_F(CadCliTest, APhotoOfUpTo70KbIsTakenAndOneByteMoreIsRefused) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  Texto(w, "Nome")->setText("COM FOTO");
+  Ok();
+  w.CarregarFoto(ArquivoDe(71681));
+  EXPECT_EQ(Mensagens(), QStringList{"Você deve escolher uma imagem menor que 70kb."});
+  TFrmCadCli::EscolherArquivo = [this] { return ArquivoDe(71680); };
+  QTest::mouseClick(w.BtnFoto, Qt::LeftButton);
+  EXPECT_FALSE(w.Foto->pixmap().isNull());
+  QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select length(Foto) from Cli_fornec where Nome = 'COM FOTO'"), QStringList{"71680"});
+  TFrmCadCli::EscolherArquivo = nullptr;
+}
+
+TEST_F(CadCliTest, EscapeAsksBeforeCancellingAndTheDistrictListFillsTheDistrictBox) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  Texto(w, "Nome")->setText("DESISTIU");
+  TFrmBairro bairros(DM());
+  bairros.show();
+  ASSERT_EQ(bairros.DBGrid1->rowCount(), 1);
+  bairros.DBGrid1->setCurrentCell(0, 0);
+  bairros.reject();
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("Bairro"))->currentText(), "CENTRO");
+  dialogs.QueueAnswer(DialogResult::Cancel);
+  QTest::keyClick(Texto(w, "Nome"), Qt::Key_Escape);
+  EXPECT_TRUE(w.isVisible());
+  dialogs.QueueAnswer(DialogResult::Ok);
+  QTest::keyClick(Texto(w, "Nome"), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(FrmCadCli, nullptr);
+  EXPECT_EQ(Mensagens(), (QStringList{"Você confirma o CANCELAMENTO do cadastro?",
+                                      "Você confirma o CANCELAMENTO do cadastro?"}));
+  EXPECT_TRUE(Linhas("select * from Cli_fornec where Nome = 'DESISTIU'").isEmpty());
+}
+
+TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {
+  Vender();
+  Executar("insert into Cli_fornec (Nome) values ('JOSÉ')");
+  Executar("insert into Cli_fornec (Nome) values ('SEM COMPRAS')");
+  for (const char *total : {"1000", "234.5"}) {
+    Executar("insert into Venda (Data, Cliente, TotalGeral, Status) values (:PAR1, 'JOSÉ', :PAR2, 'Faturada')",
+             {QDateTime::currentDateTime(), QString(total).toDouble()});
+    Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values ((select max(Codigo) "
+             "from Venda), 'ITEM', 1, :PAR1, :PAR1)",
+             {QString(total).toDouble()});
+  }
+  struct {
+    const char *cliente, *total;
+    int linhas;
+  } casos[] = {{"JOSÉ", "1.234,50", 2}, {"SEM COMPRAS", "0,00", 0}};
+  for (const auto &c : casos) {
+    TDM1::Reopen(DM().CadCliFornec, "select * from Cli_fornec where Nome = :PAR1", {QString(c.cliente)});
+    Ok();
+    TFiltrarVendas *h = AbrirFiltrarVendas(Tela());
+    EXPECT_EQ(h->LbTotal->text(), c.total) << c.cliente;
+    EXPECT_EQ(h->DBGrid1->rowCount(), c.linhas) << c.cliente;
+    EXPECT_EQ(h->DBGrid1->currentRow(), c.linhas - 1) << "the grid ends on its last row";
+    EXPECT_EQ(Mensagens().last(), "Processo concluido com sucesso");
+    h->close();
+  }
+}
+
+TEST_F(CadCliTest, TheCEPLookupFillsTheAddressOrSaysNoneWasFound) {
+  Vender();
+  TlsServerOptions o;
+  o.Cert = Certs().ServerPem;
+  o.Key = Certs().ServerKey;
+  o.Handler = [](const TlsRequest &r) {
+    TlsReply a;
+    a.ContentType = "application/json";
+    a.Body = r.Path == "/ws/87013000/json/"
+                 ? R"({"cep":"87013-000","logradouro":"Avenida Brasil","bairro":"Zona 01","localidade":"Maringá",)"
+                   R"("uf":"PR","ibge":"4115200"})"
+                 : R"({"erro": true})";
+    return a;
+  };
+  TlsServer servidor(o);
+  IniFile ini(ChangeProgramExt(".ini"));
+  ini.WriteString("CEP", "URL", servidor.Url("/ws"));
+  ini.WriteString("CEP", "CA", Certs().CaPem.string());
+  TFrmCadCli &w = Novo();
+  w.EdtCEP->setText("87013-000");
+  QTest::mouseClick(w.BtnBuscar, Qt::LeftButton);
+  EXPECT_EQ(Texto(w, "Endereco")->text(), "Avenida Brasil");
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("Bairro"))->currentText(), "Zona 01");
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("UF"))->currentText(), "PR");
+  EXPECT_EQ(Texto(w, "Cidade")->text(), "Maringá");
+  EXPECT_EQ(Texto(w, "CodCidade")->text(), "4115200");
+  Ok();
+  w.EdtCEP->setText("11111-111");
+  QTest::mouseClick(w.BtnBuscar, Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), QStringList{"Nenhum Endereço encontrado"});
+  EXPECT_EQ(Texto(w, "Cidade")->text(), "Maringá") << "the record stays as it was";
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The cheque register: offered after a sale paid by a cheque form, the bank's accounts, save, filter and write-off.
+#include "payment/frm_cheques.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "data/dm1.h"
+#include "payment/frm_troco.h"
+#include "payment_fixture.h"
+
+namespace {
+
+class ChequesTest : public PaymentTest {
+ protected:
+  void Banco() {
+    Executar("insert into Banco (Codigo, Nome) values (1, 'BANCO DO BRASIL')");
+    Executar("insert into Banco (Codigo, Nome) values (237, 'BRADESCO')");
+    Executar("insert into Conta (Conta, Banco) values ('1234-5', 1)");
+    Executar("insert into Conta (Conta, Banco) values ('9876-0', 1)");
+  }
+};
+
+TEST_F(ChequesTest, ASaleFinishedWithAChequeFormOffersTheRegisterAfterItIsWritten) {
+  Executar("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso, Executar) values ('CHEQUE', 'VISTA', "
+           "'99', 1, 'CHEQUE')");
+  NovaVenda("80,00");
+  Pagar("CHEQUE", "80,00");
+  TFrmTroco w(Menu());
+  w.show();
+  dialogs.QueueAnswer(DialogResult::Yes);
+  dialogs.SetOnUnscripted([&](const QString &) {});  // the printing questions of the finalisation are not the point
+  QTest::keyClick(&w, Qt::Key_F4);
+  ASSERT_TRUE(Mensagens().contains("Você deseja cadastrar os cheques?"));
+  EXPECT_EQ(Um(QString("select Transmitido from Venda where Codigo = %1").arg(venda)), "Não")
+      << "the sale is written before the question";
+  ASSERT_NE(FrmCheques, nullptr);
+  EXPECT_TRUE(FrmCheques->isVisible());
+  EXPECT_FALSE(FrmCheques->isModal());
+  // A cash sale asks nothing.
+  dialogs.ClearAsked();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  QTest::keyClick(&w, Qt::Key_F4);
+  EXPECT_FALSE(Mensagens().contains("Você deseja cadastrar os cheques?"));
+}
+
+TEST_F(ChequesTest, ChoosingABankListsItsAccountsAndAChequeIsSavedFilteredAndWrittenOff) {
+  Banco();
+  TFrmCheques c(DM());
+  c.show();
+  EXPECT_EQ(c.DateTimePicker1->date(), QDate::currentDate());
+  ASSERT_EQ(c.DBComboBox1->count(), 2);
+  EXPECT_FALSE(c.Salvar->isEnabled());
+  QTest::mouseClick(c.inserir, Qt::LeftButton);
+  EXPECT_EQ(c.PageControl1->currentIndex(), 1);
+  EXPECT_FALSE(c.inserir->isEnabled());
+  EXPECT_TRUE(c.Salvar->isEnabled() && c.Cancelar->isEnabled());
+  EXPECT_FALSE(c.DBGrid1->isEnabled());
+
+  c.DBComboBox1->setCurrentText("1");
+  EXPECT_EQ(c.LbBanco->text(), "BANCO DO BRASIL");
+  EXPECT_EQ(c.DBComboConta->count(), 2);
+  c.DBComboBox1->setCurrentText("237");
+  EXPECT_EQ(c.DBComboConta->count(), 0) << "a bank without accounts empties the list";
+  c.DBComboBox1->setCurrentText("1");
+  c.DBComboConta->setCurrentIndex(1);
+  c.DBEditNumCheque->setText("000123");
+  c.DBEditValor->setText("1.250,00");
+  c.DBEditEmitente->setText("JOSÉ");
+  c.DBEditVencimento->setText(QDate::currentDate().addDays(30).toString("dd/MM/yy"));
+  QTest::mouseClick(c.Salvar, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select NumCheque, Banco, Conta, Valor, Emitente, Baixado from Cheques"),
+            QStringList{"000123|1|9876-0|1250|JOSÉ|Não"});
+  EXPECT_EQ(c.DBGrid1->rowCount(), 1);
+  EXPECT_TRUE(c.inserir->isEnabled());
+
+  struct {
+    int estado;
+    bool periodo;
+    int dias;
+    int linhas;
+  } filtros[] = {{0, false, 0, 1}, {1, false, 0, 1}, {2, false, 0, 0}, {0, true, 0, 0}, {0, true, 30, 1}};
+  for (const auto &f : filtros) {
+    c.ComboBox1->setCurrentIndex(f.estado);
+    c.ChPeriodo->setChecked(f.periodo);
+    c.DateTimePicker2->setDate(QDate::currentDate().addDays(f.dias));
+    QTest::mouseClick(c.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(c.DBGrid1->rowCount(), f.linhas) << f.estado << " " << f.periodo << " " << f.dias;
+  }
+  c.ComboBox1->setCurrentIndex(0);
+  c.ChPeriodo->setChecked(false);
+  QTest::mouseClick(c.SpeedButton2, Qt::LeftButton);
+  c.DBGrid1->item(0, 0)->setCheckState(Qt::Checked);
+  QTest::mouseClick(c.Baixar, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Baixado from Cheques"), QStringList{"Sim"});
+  c.ComboBox1->setCurrentIndex(2);
+  QTest::mouseClick(c.SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(c.DBGrid1->rowCount(), 1);
+}
+
+}  // namespace
