@@ -445,7 +445,8 @@ void ZIZUzIVeDANFCeFortesFr::MontarVenda() {
     if (numeroSerie) {
       const QString emissao = DataHora(nfe.Ide.dEmi);
       if (lateralLayout)
-        numeroSerie->Text = Q("NFC-e nº " + numero + " \nSérie " + serie + " \n") + emissao + "\n" + Q(T(via));
+        numeroSerie->Text =
+            Q("NFC-e nº " + numero + " \nSérie " + serie + " \n") + emissao + (via.empty() ? QString() : "\n" + Q(T(via)));
       else
         numeroSerie->Text = Q("NFC-e nº " + numero + " " + "Série " + serie + " ") + emissao + Q(via);
     }

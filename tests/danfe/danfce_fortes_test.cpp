@@ -168,6 +168,26 @@ TEST(DanfceFortes, ItemLineModesAndTheDescriptionFit) {
   EXPECT_EQ(form->AcomodarDescricao("A", modelo, 40), "") << "no room";
 }
 
+TEST(DanfceFortes, LateralQrCodeBesideTheConsumerTexts) {
+  Recibo r;
+  r.danfe.ImprimeQRCodeLateral = true;
+  TNFe nfe = danfetest::NFCeAutorizada();
+  auto form = r.danfe.MontarFormulario(&nfe, false, false);
+  const ReportDocument doc = ReportDocument::Build(form->Relatorio());
+  const ReportPage &page = doc.Pages()[0];
+  EXPECT_EQ(page.FindBand("rlbConsumidor"), nullptr);
+  EXPECT_EQ(page.FindBand("rlbQRCode"), nullptr);
+  const ReportPlacedBand *lateral = page.FindBand("rlbQRLateral");
+  ASSERT_NE(lateral, nullptr);
+  EXPECT_GE(lateral->Rect.height(), 120);
+  r.danfe.ImprimirDANFEPDF(&nfe);
+  const std::string texto = PdfText(r.danfe.ArquivoPDF());
+  EXPECT_TRUE(reporttest::InOrder(texto, {"CONSUMIDOR NÃO", "NFC-e nº 000000101", "Série 001", "15/12/2026 10:30:00", "Protocolo de Autorização:"})) << texto;
+  const fs::path png = r.pasta / "lateral.png";
+  reporttest::PdfPageToPng(r.danfe.ArquivoPDF(), 1, png);
+  EXPECT_EQ(reporttest::Barcodes(png), nfe.infNFeSupl.qrCode + "\n");
+}
+
 TEST(DanfceFortes, PrintingReachesTheBackEndOfACupsQueue) {
   testsupport::CupsServer cups;
   const std::string motivo = cups.Start({{"Caixa", true}});

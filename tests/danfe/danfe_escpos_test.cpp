@@ -190,6 +190,21 @@ TEST(DanfeEscPos, FailureWhileBuildingLeavesTheBufferAsItWas) {
   }
 }
 
+TEST(DanfeEscPos, FreeTextReportAndSummaryReceipt) {
+  TagPrinter t;
+  t.p.Ativar();  // the free-text report relies on the printer's own activation
+  t.danfe.ImprimirRelatorio({"linha 1", "linha 2"}, 1, false, false);
+  const std::string relatorio = t.cap.Tirar();
+  EXPECT_EQ(relatorio.substr(relatorio.find("</zera>")), "</zera></ae>\nlinha 1\nlinha 2\n</pular_linhas>\n\n")
+      << "no logo, no cut: reset, left alignment, the lines and the feed";
+  TNFe nfe = danfetest::NFCeAutorizada();
+  t.danfe.ImprimirDANFEResumido(&nfe);
+  const std::string texto = t.cap.Tirar();
+  EXPECT_FALSE(Tem(texto, "REFRIGERANTE")) << "the summary has no items";
+  EXPECT_TRUE(Tem(texto, "Qtde. total de itens"));
+  EXPECT_TRUE(t.danfe.ImprimeItens) << "restored afterwards";
+}
+
 TEST(DanfeEscPos, BytesOnANetworkPrinter) {
   pptest::LoopbackPrinter impressora;
   TVUDiPosPrinter p;
