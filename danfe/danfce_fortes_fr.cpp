@@ -178,10 +178,7 @@ void ZIZUzIVeDANFCeFortesFr::MontarVenda() {
     img.Scaled = true;
     img.Center = true;
     const bool temLogo = TDFeReportFortes::CarregarLogo(img, p.Logo);
-    if (p.ExpandeLogoMarca) {
-      img.AutoSize = true;
-      TDFeReportFortes::AjustarLogo(img, p.ExpandeLogoMarcaConfig);
-    }
+    img.AutoSize = p.ExpandeLogoMarca;
     pLogo.Visible = temLogo;
     auto &pCliche = b.Add<ReportPanel>("pCliche");
     const Qt::Alignment al = p.ImprimeLogoLateral ? Qt::AlignLeft : Qt::AlignHCenter;
