@@ -9,6 +9,7 @@
 #include "danfe_fixture.h"
 #include "dfe/dfe_util.h"
 #include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "platform/exception.h"
 #include "platform/print/report_printer.h"
@@ -120,6 +121,19 @@ TEST(DanfceFortes, EveryDocumentOfTheComponentGetsItsOwnPdf) {
   } catch (const Exception &e) {
     EXPECT_STREQ(e.what(), "Componente VUDiNFe não atribuído");
   }
+}
+
+TEST(DanfceFortes, PdfFolderComposedByTheComponentsFileSettings) {
+  Recibo r;
+  ZIZUzIVe componente;
+  r.danfe.SetVUDiNFe(&componente);
+  componente.Configuracoes().Arquivos().SetSepararPorCNPJ(true);
+  componente.Configuracoes().Arquivos().SetSepararPorModelo(true);
+  r.danfe.UsaSeparadorPathPDF = true;
+  TNFe nfe = danfetest::NFCeAutorizada();
+  componente.NotasFiscais().Add().NFe() = nfe;
+  r.danfe.ImprimirDANFEPDF();
+  EXPECT_EQ(r.danfe.ArquivoPDF(), (r.pasta / "11222333000181" / "NFCe" / (danfetest::Chave(nfe) + "-nfe.pdf")).string());
 }
 
 TEST(DanfceFortes, CancellationReceiptIsNamedLikeTheSale) {
