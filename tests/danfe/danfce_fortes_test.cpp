@@ -202,6 +202,39 @@ TEST(DanfceFortes, LateralQrCodeBesideTheConsumerTexts) {
   EXPECT_EQ(reporttest::Barcodes(png), nfe.infNFeSupl.qrCode + "\n");
 }
 
+// Records what the report printer hands to the output service.
+struct SaidaGravada : ReportOutputService {
+  void Print(const ReportDocument &document, const ReportPrintOptions &options) override {
+    impressos.push_back(options.JobTitle.toStdString());
+    paginas = document.PageCount();
+    copias = options.Copies;
+  }
+  void Preview(const ReportDocument &, const ReportPrintOptions &options, const ReportPdfFilter &) override {
+    previas.push_back(options.PreviewTitle.toStdString());
+  }
+  std::vector<std::string> impressos, previas;
+  int paginas = 0, copias = 0;
+};
+
+TEST(DanfceFortes, PreviewOrPrintWithTheJobTitle) {
+  SaidaGravada saida;
+  ReportOutputService::Install(&saida);
+  Recibo r;
+  TNFe nfe = danfetest::NFCeAutorizada();
+  r.danfe.ImprimirDANFE(&nfe);
+  r.danfe.MostraPreview = false;
+  r.danfe.SetNumCopias(2);
+  r.danfe.ImprimirDANFECancelado(&nfe);
+  r.danfe.SetNomeDocumento("cupom");
+  r.danfe.ImprimirDANFEResumido(&nfe);
+  ReportOutputService::Install(nullptr);
+  const std::string chave = danfetest::Chave(nfe);
+  EXPECT_EQ(saida.previas, std::vector<std::string>{chave + "-nfe.xml"});
+  EXPECT_EQ(saida.impressos, (std::vector<std::string>{chave + "-cancelado-nfe.xml", "cupom.pdf"}));
+  EXPECT_EQ(saida.paginas, 1);
+  EXPECT_EQ(saida.copias, 2);
+}
+
 TEST(DanfceFortes, PrintingReachesTheBackEndOfACupsQueue) {
   testsupport::CupsServer cups;
   const std::string motivo = cups.Start({{"Caixa", true}});
