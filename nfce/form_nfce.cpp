@@ -25,6 +25,8 @@
 #include "importa_nfce.h"
 #include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/evento_nfe.h"
+#include "nfe/sefaz/evento_writer.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "nfe/sefaz/web_services.h"
@@ -326,6 +328,8 @@ void TFormNFCE::MontarTela() {
     b->setEnabled(false);
     grade->addWidget(b);
   }
+  // Actions nothing enables look disabled whatever the program's style.
+  acoes->setStyleSheet("QPushButton:disabled { color: #9a9a9a; }");
   direita->addWidget(acoes);
   auto *numeracao = new QHBoxLayout;
   numeracao->addWidget(new QLabel("Início da NFE:", this));
@@ -635,8 +639,44 @@ void TFormNFCE::ButProtClick() {
 }
 
 void TFormNFCE::BtnCancelarEventoClick() {
-  // Cancellation by event comes with the events library; until then the step says so.
-  throw Exception("função ainda não disponível nesta versão.");
+  const QDateTime agora = QDateTime::currentDateTime();
+  const int64_t lote = agora.toString("yyMMddhhmm").toLongLong();
+  const std::string naoCarregou = "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!";
+  nfe_->NotasFiscais().Clear();
+  QString arquivo = lista_.Lblocal->text();
+  if (arquivo == TFrmImportaNFCE::SemArquivo) {
+    const QString filtro = "Arquivos NFE (*-nfe.XML);;Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
+    arquivo = EscolherArquivo ? EscolherArquivo("Selecione a NFe", filtro, Q(nfe_->Configuracoes().Arquivos().PathSalvar()))
+                              : QFileDialog::getOpenFileName(this, "Selecione a NFe", QString(), filtro);
+    if (arquivo.isEmpty()) throw Exception(naoCarregou);
+  }
+  if (!nfe_->NotasFiscais().LoadFromFile(S(arquivo), false)) throw Exception(naoCarregou);
+  TEventoNFe &eventos = nfe_->EventoNFe();
+  eventos.Evento.Clear();
+  eventos.idLote = lote;
+  TInfEvento &ev = eventos.Evento.New()->InfEvento;
+  ev.dhEvento = DfeDateTime::Encode(agora.date().year(), agora.date().month(), agora.date().day(), agora.time().hour(),
+                                    agora.time().minute(), agora.time().second());
+  ev.tpEvento = TpcnTpEvento::teCancelamento;
+  QString motivo;
+  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (15 digitos)", motivo);
+  ev.detEvento.xJust = S(motivo);
+  nfe_->EnviarEvento(lote);
+  TNFeEnvEvento &env = nfe_->WebServices().EnvEvento();
+  TRetEventoNFe &ret = env.EventoRetorno();
+  const TRetInfEvento r = ret.retEvento.Count() > 0 ? ret.retEvento[0].RetInfEvento : TRetInfEvento{};
+  // 155: cancelled out of time, still cancelled.
+  if (r.cStat != 135 && r.cStat != 155) {
+    const QString texto = "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\rCódigo:" +
+                          QString::number(r.cStat) + "\rMotivo: " + Q(r.xMotivo);
+    ShowError(texto);
+    throw Exception(S(texto));
+  }
+  MemoResp->setPlainText(Q(env.RetWS()));
+  memoRespWS->setPlainText(Q(env.RetornoWS()));
+  memoRespWS->appendPlainText("Data e Hora: " + DataHora(r.dhRegEvento).left(10));
+  memoRespWS->appendPlainText("Número do protocolo: " + Q(r.nProt));
+  memoRespWS->appendPlainText("Código do Status: " + QString::number(r.cStat));
 }
 
 void TFormNFCE::btnEnviarEmailClick() {

@@ -1,6 +1,7 @@
 // The fiscal screen: its settings file, SEFAZ status, consult and protocol, numbering, e-mail, TXT, the opener.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,14 +193,53 @@ TEST_F(FormNFCETest, ConsultaGravaOProtocoloNoArquivoDaLista) {
   EXPECT_EQ(servidor->Count("consSitNFe"), antes);
 }
 
-TEST_F(FormNFCETest, CancelamentoAindaNaoDisponivel) {
-  TFormNFCE &t = Tela();
+TEST_F(FormNFCETest, CancelamentoPorEvento) {
+  const QString arquivo = Autorizada();
+  struct Caso {
+    int cStat;
+    bool cancelada;
+  } casos[] = {{135, true}, {155, true}, {573, false}};
+  for (const Caso &c : casos) {
+    servidor->Script().EventoCStat = c.cStat;
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    Lista().Lblocal->setText(arquivo);
+    dialogs.ClearAsked();
+    dialogs.QueueInput("Cliente desistiu da compra");
+    if (!c.cancelada) Ok(1);  // the error box
+    std::string erro;
+    try {
+      t.BtnCancelarEventoClick();
+    } catch (const std::exception &e) {
+      erro = e.what();
+    }
+    const SefazRequest req = servidor->Requests().back();
+    EXPECT_EQ(req.Root, "envEvento");
+    EXPECT_EQ(req.SchemaError, "");
+    EXPECT_NE(req.Body.find("<xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
+    const QString lote = QDateTime::currentDateTime().toString("yyMMdd");
+    EXPECT_NE(req.Body.find("<idLote>" + lote.toStdString()), std::string::npos) << req.Body.substr(0, 300);
+    if (c.cancelada) {
+      EXPECT_EQ(erro, "") << c.cStat;
+      EXPECT_TRUE(t.memoRespWS->toPlainText().contains("Código do Status: " + QString::number(c.cStat)));
+      EXPECT_TRUE(t.memoRespWS->toPlainText().contains("Número do protocolo: 1"));
+    } else {
+      const QString texto = "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\rCódigo:573\rMotivo: ";
+      EXPECT_EQ(QString::fromStdString(erro).left(texto.size()), texto);
+      EXPECT_TRUE(Mensagens().last().startsWith(texto));
+    }
+  }
+  // Dialog mode, dialog cancelled: nothing is sent.
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+  t.EscolherArquivo = [](const QString &, const QString &, const QString &) { return QString(); };
+  const int antes = servidor->Count("envEvento");
   try {
     t.BtnCancelarEventoClick();
     ADD_FAILURE() << "no error";
   } catch (const std::exception &e) {
-    EXPECT_STREQ(e.what(), "função ainda não disponível nesta versão.");
+    EXPECT_STREQ(e.what(), "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!");
   }
+  EXPECT_EQ(servidor->Count("envEvento"), antes);
 }
 
 TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
