@@ -573,10 +573,8 @@ void TListaNFCE::btnEnviarEmailClick() {
 void TListaNFCE::Button2Click() {
   try {
     lista_.FormNFCE().BtnCancelarEventoClick();
-  } catch (const std::exception &e) {
-    // Until the cancellation event is part of this build its stand-in says so; any other failure ends silently.
-    if (QString::fromUtf8(e.what()) == "função ainda não disponível nesta versão.") ShowMessage(e.what());
-    return;
+  } catch (const std::exception &) {
+    return;  // the fiscal screen has said why, when it was refused
   }
   CancelarEEstornar();
 }

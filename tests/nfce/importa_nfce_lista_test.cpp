@@ -252,12 +252,32 @@ TEST_F(EstornoTest, ReversalRefusedWithoutTheRight) {
   EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
 }
 
-TEST_F(EstornoTest, CancelarNotaSaysTheEventIsNotAvailableYet) {
-  Preparar("");
+// "Cancelar Nota" on an authorised sale: 135 cancels (no reversal asked for here), a refused 573 changes nothing.
+TEST_F(ListaTest, CancelarNotaByEvent) {
+  NovaVenda("10,00");
   Ok();
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const QString arquivo = Lista().Lblocal->text();
+
+  servidor->Script().EventoCStat = 573;
+  dialogs.QueueInput("Cliente desistiu da compra");
+  Ok();  // the fiscal screen's error box
   L().Button2Click();
-  EXPECT_EQ(Mensagens().back(), "função ainda não disponível nesta versão.");
+  EXPECT_TRUE(Mensagens().back().startsWith("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:"));
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+
+  servidor->Script().EventoCStat = 135;
+  Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  const int consultas = servidor->Count("consSitNFe");
+  dialogs.QueueInput("Cliente desistiu da compra");
+  dialogs.QueueAnswer(DialogResult::Cancel);  // no reversal
+  Ok();                                       // the consultation's protocol
+  L().Button2Click();
+  EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
+  EXPECT_TRUE(Mensagens().contains("Você deseja efetuar a operação de estorno dessa venda?"));
+  EXPECT_EQ(servidor->Count("consSitNFe"), consultas + 1) << "the document is consulted afterwards";
 }
 
 // A stand-in xdg-email on PATH that records its arguments, one a line.
