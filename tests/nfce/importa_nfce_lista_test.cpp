@@ -454,3 +454,24 @@ TEST_F(ListaTest, SmtpSendingSaysSentOrProblems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListaTest, ImportNfceOpensTheProgramsWorkList) {
+  LigarNFCeAoMenu(Menu());
+  QString titulo;
+  int grade = -1;
+  QueueModal([&](QDialog &d) {
+    titulo = d.windowTitle();
+    auto *g = d.findChild<QTableWidget *>("DBGrid1");
+    grade = g ? g->columnCount() : -1;
+    return int(QDialog::Accepted);
+  });
+  Menu().ButClick();
+  EXPECT_EQ(titulo, "GERAR NFC-E (MOD. 65)");
+  EXPECT_EQ(grade, 11);
+  ASSERT_NE(FrmImportaNFCE, nullptr);
+  EXPECT_FALSE(FrmImportaNFCE->isVisible()) << "hidden again for the payment screens";
+}
+
+}  // namespace
