@@ -147,6 +147,8 @@ void TFormNFCE::MontarImpressoras() {
   e.PosPrinter = pos_.get();
   pos_->SetModelo(TVUDiPosPrinterModelo::ppEscBematech);
   pos_->SetLinhasEntreCupons(0);
+  // The receipt printer is shared with the sale screen's printouts: its port is released after each DANFCe.
+  pos_->SetControlePorta(true);
   pos_->ConfigQRCode().SetTipo(2);
   pos_->ConfigQRCode().SetLarguraModulo(4);
   pos_->ConfigQRCode().SetErrorLevel(0);
