@@ -518,6 +518,7 @@ void TFrmPix::btFluxoPagarClick() {
     ~Religar() { t->HabilitarFluxo(true); }
   } religar{this};
   Timer2->start();
+  impresso_ = false;
   TVUDiPSP &psp = PSPAtual();
   auto &cob = psp.epCob();
   cob.CobSolicitada.Clear();
@@ -629,8 +630,9 @@ void TFrmPix::tmConsultarPagtoTimer() {
 }
 
 void TFrmPix::Timer2Timer() {
-  if (pnFluxoStatus->text() != TxtFinalizado) return;
+  if (pnFluxoStatus->text() != TxtFinalizado || impresso_) return;
   Timer2->stop();
+  impresso_ = true;  // one receipt and one hand-back per charge
   try {
     auto r = std::make_unique<Report>("RLComprovante");
     r->PageWidthMm = 74;
@@ -643,7 +645,7 @@ void TFrmPix::Timer2Timer() {
     r->Print.ShowProgress = false;
     r->Print.JobTitle = "Brivo PDV";
     const double largura = r->ContentWidth();
-    ReportBand &cab = r->AddBand(BandKind::Header, "Cabecalho", 50);
+    ReportBand &cab = r->AddBand(BandKind::Title, "Cabecalho", 50);
     auto &titulo = cab.Add<ReportLabel>("RLTitulo");
     titulo.Text = "Comprovante PIX";
     titulo.Font.setBold(true);

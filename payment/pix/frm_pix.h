@@ -219,6 +219,7 @@ class TFrmPix : public QWidget {
   PixVenda venda_;
   bool temVenda_ = false;
   bool iniciado_ = false;
+  bool impresso_ = false;
   int ocupado_ = 0;  // provider calls and message boxes open: ticks wait
   bool configLiberada_ = false;
   int paginaAtual_ = 0;

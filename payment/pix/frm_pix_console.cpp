@@ -572,7 +572,11 @@ void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
   if (estatico) {
     auto e = std::make_unique<TVUDiPIXQRCodeEstatico>();
     e->IgnoreErrors = true;
-    e->AsString(texto);
+    try {
+      e->AsString(texto);
+    } catch (const std::exception &) {
+      // what could be read is listed
+    }
     EscreverLog("----- Analise do QRCode Estático -----");
     EscreverLog(Q("ChavePix: " + e->PixKey()));
     static const char *const tipos[] = {"tchNenhuma", "tchEmail", "tchCPF", "tchCNPJ", "tchCelular", "tchAleatoria"};
@@ -583,7 +587,10 @@ void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
   } else {
     auto d = std::make_unique<TVUDiPIXQRCodeDinamico>();
     d->IgnoreErrors = true;
-    d->AsString(texto);
+    try {
+      d->AsString(texto);
+    } catch (const std::exception &) {
+    }
     EscreverLog("----- Analise do QRCode Dinâmico -----");
     EscreverLog(Q("URL: " + d->URL()));
     br = std::move(d);
