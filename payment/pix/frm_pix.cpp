@@ -579,6 +579,8 @@ void TFrmPix::btFluxoPagarClick() {
   gerado_ = new TFrmPIXGerado(*this, temVenda_ ? Reais(venda_.Total) : pnFluxoTotalStr->text().mid(3), this);
   if (const QPixmap p = imFluxoQRCode->pixmap(); ok && !p.isNull())
     gerado_->Image3->setPixmap(p.scaled(320, 320, Qt::KeepAspectRatio));
+  // Centred over the PIX screen, where the customer can see it.
+  gerado_->move(geometry().center() - QPoint(gerado_->width() / 2, gerado_->height() / 2));
   gerado_->show();
   gerado_->Edit1->setFocus();
 }

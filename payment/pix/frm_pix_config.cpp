@@ -252,9 +252,10 @@ void TFrmPix::CriarConfiguracao() {
         if (c.Tipo == T::Segredo) {
           // Secrets are masked; the eye shows them only while it is held down.
           e->setEchoMode(QLineEdit::Password);
-          auto *olho = new QPushButton("👁");
+          auto *olho = new QPushButton("Ver");
           olho->setObjectName(QString::fromStdString("olho" + std::string(c.Secao) + c.Chave));
-          olho->setFixedWidth(30);
+          olho->setFixedWidth(40);
+          olho->setToolTip("Mostrar enquanto pressionado");
           connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
           connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
           linha->addWidget(olho);
