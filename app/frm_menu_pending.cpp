@@ -7,5 +7,4 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
 }
 
 void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
-void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
