@@ -188,6 +188,7 @@ TFrmPix::TFrmPix(TDM1 *dm, const PixVenda *venda, QWidget *parent)
   CriarFluxo();
   CriarTestes();
   CriarConfiguracao();
+  CriarFerramentas();
   PreencherListas();
   connect(pgPrincipal, &QTabWidget::tabBarClicked, this, [this](int i) {
     if (i >= 0) pgPrincipalChange(i);

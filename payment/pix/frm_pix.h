@@ -122,6 +122,24 @@ class TFrmPix : public QWidget {
   void GravarTokenAutenticacao(const std::string &token, TDateTime validade);
   static void MontarInfoPagadorResposta(std::string &resposta);
 
+  // --- Certificate and key tools ---
+  void btSantanderExtrairPEMClick();
+  void btSantanderInfoClick();
+  void btSicoobExtrairClick();
+  void btSicoobInfoClick();
+  void btSicrediGerarChaveClick();
+  void btSicrediGerarCSRClick();
+  void btSicrediInfoClick();
+  void btItauGerarChaveClick();
+  void btItauSolicitarCertificadoClick();
+  void btItauRenovarCertificadoClick();
+  QLineEdit *edSantanderExtrairPFX = nullptr, *edSantanderExtrairSenha = nullptr, *edSantanderExtrairPEM = nullptr,
+            *edSicoobExtrairPFX = nullptr, *edSicoobExtrairSenha = nullptr, *edSicoobExtrairChave = nullptr,
+            *edSicoobExtrairCertificado = nullptr, *edSicrediGerarChave = nullptr, *edSicrediEmail = nullptr,
+            *edItauRenovarCertificado = nullptr;
+  QPlainTextEdit *mSicrediChave = nullptr, *mSicrediCSR = nullptr, *mItauChave = nullptr, *mItauToken = nullptr,
+                 *mItauCertificado = nullptr;
+
   // --- Console ---
   void btCobCriarClick();
   void btCobConsultarClick();
@@ -181,6 +199,8 @@ class TFrmPix : public QWidget {
   void CriarFluxo();
   void CriarTestes();
   void CriarConfiguracao();
+  void CriarFerramentas();
+  bool ChaveItauPronta();
   QWidget *CriarPagina(const char *pagina);
   void PreencherListas();
 

@@ -446,6 +446,7 @@ void TFrmPix::LerConfiguracaoPIX() {
     }
     DefinirValor(c.Secao, c.Chave, Q(v));
   }
+  if (edSicrediGerarChave) edSicrediGerarChave->setText(Valor("Sicredi", "ArqChavePrivada"));
   // Where the providers are reached and whom to trust: settings of their own, read only.
   hosts_.clear();
   for (const std::string &s : ini.ReadSections())

@@ -430,3 +430,51 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   t->btCobsConsultarClick();
   EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: "));
 }
+
+TEST_F(PixTelaTest, CertificateToolsWriteKeysForTheOwnerOnly) {
+  Configurar();
+  auto t = Tela();
+  // Sicoob: key and certificate out of a PFX.
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicoobExtrairClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Arquivo PFX não informado/existe");
+  t->edSicoobExtrairPFX->setText(QString::fromStdString(Certs().CurrentPfx.string()));
+  t->edSicoobExtrairSenha->setText(QString::fromStdString(Certs().Senha));
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicoobExtrairClick();
+  EXPECT_TRUE(dialogs_.AskedTexts().last().startsWith("- Chave Privada gerada em: "));
+  const auto chave = dir_ / "SicoobChavePrivada.key";
+  ASSERT_TRUE(std::filesystem::exists(chave));
+  EXPECT_EQ(std::filesystem::status(chave).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  t->AtualizarIndicadores();
+  EXPECT_EQ(t->ResultadoArquivo("Sicoob", "ArqChavePrivada"), "OK");
+  EXPECT_EQ(t->ResultadoArquivo("Sicoob", "ArqCertificado"), "OK");
+  // A wrong password is the tool's error.
+  t->edSicoobExtrairSenha->setText("errada");
+  EXPECT_THROW(t->btSicoobExtrairClick(), Exception);
+
+  // Sicredi: a new key, then the signing request with the receiver's name.
+  t->btSicrediGerarChaveClick();
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SicrediChavePrivada.key").find("\r\n"), std::string::npos);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicrediGerarCSRClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Erro ao gerar CSR:\r\n- Campo E-mail não informado");
+  t->edSicrediEmail->setText("loja@example.com");
+  t->btSicrediGerarCSRClick();
+  const std::string sujeito =
+      Rodar("openssl req -in '" + (dir_ / "SicrediCertificado.csr").string() + "' -noout -verify -subject -nameopt multiline 2>&1");
+  EXPECT_NE(sujeito.find("api-pix-LojaDemonstracao"), std::string::npos) << sujeito;
+  EXPECT_NE(sujeito.find("Porto Alegre"), std::string::npos) << sujeito;
+  EXPECT_NE(sujeito.find("verify OK"), std::string::npos) << sujeito;
+  // Once the CSR exists, its name is stored.
+  t->btSalvarParametrosClick();
+  EXPECT_EQ(IniFile(Ini()).ReadString("Sicredi", "CertificadoCSR"), "SicrediCertificado.csr");
+  // Overwriting the key is asked first.
+  dialogs_.QueueAnswer(DialogResult::No);
+  const QString antes = t->mSicrediChave->toPlainText();
+  t->btSicrediGerarChaveClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Chave Privada já existe, deseja realmente sobreescrecer ?");
+  EXPECT_EQ(t->mSicrediChave->toPlainText(), antes);
+}
