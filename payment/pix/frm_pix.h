@@ -200,6 +200,7 @@ class TFrmPix : public QWidget {
   void CriarTestes();
   void CriarConfiguracao();
   void CriarFerramentas();
+  void AtualizarPaineisBB();
   bool ChaveItauPronta();
   QWidget *CriarPagina(const char *pagina);
   void PreencherListas();

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -261,6 +262,22 @@ void TFrmPix::CriarConfiguracao() {
           linha->addWidget(olho);
         }
         if (c.Tipo == T::Arquivo) {
+          // The picker keeps only the file name of a file in the program's folder.
+          auto *escolher = new QPushButton("...");
+          escolher->setObjectName(QString::fromStdString("bt" + std::string(c.Secao) + c.Chave));
+          escolher->setFixedWidth(30);
+          connect(escolher, &QPushButton::clicked, this, [this, e] {
+            const QString atual = e->text().trimmed();
+            QString nome = QFileDialog::getOpenFileName(this, "Selecione o arquivo",
+                                                        atual.isEmpty() ? Q(ProgramDir().string()) : Q(NoPrograma(atual).string()));
+            nome = nome.trimmed();
+            if (nome.isEmpty()) return;
+            const QString pasta = Q(ProgramDir().string()) + "/";
+            if (nome.startsWith(pasta)) nome = nome.mid(pasta.size());
+            e->setText(nome);
+            AtualizarIndicadores();
+          });
+          linha->addWidget(escolher);
           auto *rotulo = new QLabel;
           rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
           rotulo->setStyleSheet("color: red;");
@@ -309,6 +326,9 @@ void TFrmPix::CriarConfiguracao() {
   edSicoobTokenSandbox->setObjectName("edSicoobTokenSandbox");
   static_cast<QFormLayout *>(CriarPagina("Sicoob")->layout())->addRow("Access Token (APENAS SANDBOX)", edSicoobTokenSandbox);
 
+  for (const char *k : {"VersaoAPI", "TipoCertificado"})
+    connect(static_cast<QComboBox *>(Controle("BancoBrasil", k)), &QComboBox::currentIndexChanged, this,
+            [this] { AtualizarPaineisBB(); });
   auto *cep = static_cast<QLineEdit *>(Controle("Recebedor", "CEP"));
   cep->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9-]{0,9}"), cep));
   connect(cep, &QLineEdit::textEdited, this, [this, cep](const QString &t) {
@@ -348,6 +368,21 @@ void TFrmPix::CriarConfiguracao() {
   lay->addLayout(botoes);
   connect(btSalvarParametros, &QPushButton::clicked, this, [this] { Acao([this] { btSalvarParametrosClick(); }); });
   connect(btLerParametros, &QPushButton::clicked, this, [this] { Acao([this] { btLerParametrosClick(); }); });
+}
+
+// Banco do Brasil: the certificate fields show only for API version 2, PFX or key and certificate by the type.
+void TFrmPix::AtualizarPaineisBB() {
+  auto *form = static_cast<QFormLayout *>(CriarPagina("Banco do Brasil")->layout());
+  const bool v2 = Valor("BancoBrasil", "VersaoAPI") == "1";
+  const bool pfx = Valor("BancoBrasil", "TipoCertificado") == "0";
+  for (auto [chave, sim] : {std::pair<const char *, bool>{"TipoCertificado", v2}, {"ArqPFX", v2 && pfx},
+                            {"SenhaPFX", v2 && pfx}, {"ArqChavePrivada", v2 && !pfx}, {"ArqCertificado", v2 && !pfx}}) {
+    QWidget *w = Controle("BancoBrasil", chave);
+    for (int r = 0; w && r < form->rowCount(); ++r) {
+      QLayoutItem *campo = form->itemAt(r, QFormLayout::FieldRole);
+      if (campo && campo->layout() && campo->layout()->indexOf(w) >= 0) form->setRowVisible(r, sim);
+    }
+  }
 }
 
 void TFrmPix::PreencherListas() {
@@ -447,6 +482,7 @@ void TFrmPix::LerConfiguracaoPIX() {
     DefinirValor(c.Secao, c.Chave, Q(v));
   }
   if (edSicrediGerarChave) edSicrediGerarChave->setText(Valor("Sicredi", "ArqChavePrivada"));
+  AtualizarPaineisBB();
   // Where the providers are reached and whom to trust: settings of their own, read only.
   hosts_.clear();
   for (const std::string &s : ini.ReadSections())

@@ -306,6 +306,14 @@ TEST_F(PixTelaTest, SettingsDefaultsGuardAndIndicators) {
   EXPECT_TRUE(t->Sinalizado("Recebedor", "Nome"));
   EXPECT_TRUE(t->Sinalizado("Recebedor", "CEP"));
   EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "Arquivo não encontrado");
+  // Banco do Brasil's certificate shows for API version 2 only, as PFX or key and certificate.
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  t->DefinirValor("BancoBrasil", "VersaoAPI", "1");
+  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
+  t->DefinirValor("BancoBrasil", "TipoCertificado", "1");
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
   EXPECT_EQ(t->ResultadoArquivo("Santander", "ArqCertificadoPFX"), "Arquivo não informado");
 
   t->DefinirValor("Recebedor", "Nome", "Loja");
