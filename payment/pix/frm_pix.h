@@ -152,6 +152,7 @@ class TFrmPix : public QWidget {
   void btCobVCriarClick();
   void btCobVConsultarClick();
   void btCobVCancelarClick();
+  void btCobVsConsultarClick();
   void btSimularBBClick();
   void btSimularPagSeguroClick();
   void btQREGerarClick();
@@ -191,6 +192,10 @@ class TFrmPix : public QWidget {
                  *mSimular = nullptr, *mQRE = nullptr, *mQRD = nullptr;
   QLabel *imCobQRCode = nullptr, *imQRE = nullptr, *imQRD = nullptr, *imCobVQRCode = nullptr;
   QPushButton *btQREAnalisar = nullptr;
+  QLabel *lbItauHomologacao = nullptr;
+  class QDateTimeEdit *deCobVVencimento = nullptr;
+  QComboBox *cbCobVMulta = nullptr, *cbCobVJuros = nullptr, *cbCobVDesconto = nullptr;
+  QLineEdit *edCobVMulta = nullptr, *edCobVJuros = nullptr, *edCobVDesconto = nullptr;
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -201,6 +206,7 @@ class TFrmPix : public QWidget {
   void CriarConfiguracao();
   void CriarFerramentas();
   void AtualizarPaineisBB();
+  void AtualizarItauAmbiente(bool habilitar);
   bool ChaveItauPronta();
   QWidget *CriarPagina(const char *pagina);
   void PreencherListas();

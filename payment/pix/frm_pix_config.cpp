@@ -326,6 +326,11 @@ void TFrmPix::CriarConfiguracao() {
   edSicoobTokenSandbox->setObjectName("edSicoobTokenSandbox");
   static_cast<QFormLayout *>(CriarPagina("Sicoob")->layout())->addRow("Access Token (APENAS SANDBOX)", edSicoobTokenSandbox);
 
+  connect(static_cast<QComboBox *>(Controle("PIX", "Ambiente")), &QComboBox::currentIndexChanged, this,
+          [this](int i) { AtualizarItauAmbiente(i > 0); });
+  lbItauHomologacao = new QLabel("Desabilitado em Homologação");
+  lbItauHomologacao->setObjectName("lbItauHomologacao");
+  static_cast<QFormLayout *>(CriarPagina("Itaú")->layout())->addRow("", lbItauHomologacao);
   for (const char *k : {"VersaoAPI", "TipoCertificado"})
     connect(static_cast<QComboBox *>(Controle("BancoBrasil", k)), &QComboBox::currentIndexChanged, this,
             [this] { AtualizarPaineisBB(); });
@@ -383,6 +388,15 @@ void TFrmPix::AtualizarPaineisBB() {
       if (campo && campo->layout() && campo->layout()->indexOf(w) >= 0) form->setRowVisible(r, sim);
     }
   }
+}
+
+void TFrmPix::AtualizarItauAmbiente(bool habilitar) {
+  for (const char *k : {"ArqChavePrivada", "ArqCertificado"})
+    if (QWidget *w = Controle("Itau", k)) w->setEnabled(habilitar);
+  for (QWidget *w : {static_cast<QWidget *>(mItauChave), static_cast<QWidget *>(mItauToken),
+                     static_cast<QWidget *>(mItauCertificado), static_cast<QWidget *>(edItauRenovarCertificado)})
+    if (w) w->setEnabled(habilitar);
+  if (lbItauHomologacao) lbItauHomologacao->setVisible(!habilitar);
 }
 
 void TFrmPix::PreencherListas() {
@@ -719,6 +733,8 @@ void TFrmPix::AtualizarIndicadores() {
     const std::string chave = S(Valor(s, "ChavePIX"));
     Sinalizar(s, "ChavePIX", !chave.empty() && IdentificarTipoChave(chave) == TVUDiPIXTipoChave::tchNenhuma);
   }
+  // Itaú's key and certificate matter only outside the test environment.
+  AtualizarItauAmbiente(cd_->Ambiente != TVUDiPixCDAmbiente::ambTeste);
   Sinalizar("Itau", "ClientID", !EhChaveAleatoria(S(Valor("Itau", "ClientID"))));
   Sinalizar("Itau", "ClientSecret", !EhChaveAleatoria(S(Valor("Itau", "ClientSecret"))));
   for (const Verificacao &v : Verificacoes) {

@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,6 +47,28 @@ QPlainTextEdit *Memo(const char *nome) {
   m->setObjectName(nome);
   m->setReadOnly(true);
   return m;
+}
+// The digits typed shown through the CPF mask (up to 11 digits) or the CNPJ mask.
+QString MascararDocumento(const QString &texto) {
+  QString d;
+  for (QChar c : texto)
+    if (c.isDigit()) d += c;
+  const QString mascara = d.size() < 12 ? "***.***.***-**" : "**.***.***/****-**";
+  QString r;
+  int i = 0;
+  for (QChar m : mascara) {
+    if (i >= d.size()) break;
+    r += m == '*' ? d[i++] : m;
+  }
+  return r;
+}
+
+void CampoDocumento(QLineEdit *e) {
+  e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9./-]{0,18}"), e));
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+    e->setText(MascararDocumento(t));
+    e->setCursorPosition(e->text().size());
+  });
 }
 }  // namespace
 
@@ -161,7 +185,30 @@ void TFrmPix::CriarTestes() {
   edCobVDoc = Edit("edCobVDoc", "");
   seCobVDias = new QSpinBox;
   seCobVDias->setValue(7);
+  deCobVVencimento = new QDateTimeEdit(QDateTime::currentDateTime().addSecs(168 * 3600));
+  deCobVVencimento->setObjectName("deCobVVencimento");
+  deCobVVencimento->setDisplayFormat("dd/MM/yyyy");
   f->addRow("Valor Cobrança", edCobVValor);
+  f->addRow("Vencimento", deCobVVencimento);
+  auto modalidades = [](int n, auto descricao, auto tipo) {
+    auto *b = new QComboBox;
+    for (int i = 0; i < n; ++i)
+      b->addItem(QString::number(i) + " - " + QString::fromStdString(descricao(static_cast<decltype(tipo)>(i))));
+    b->setCurrentIndex(0);
+    return b;
+  };
+  cbCobVMulta = modalidades(3, ValoresModalidadeParaDescricao, TVUDiPIXValoresModalidade{});
+  cbCobVJuros = modalidades(9, JurosModalidadeParaDescricao, TVUDiPIXJurosModalidade{});
+  cbCobVDesconto = modalidades(7, DescontoModalidadeParaDescricao, TVUDiPIXDescontoModalidade{});
+  edCobVMulta = Edit("edCobVMulta", "0,00");
+  edCobVJuros = Edit("edCobVJuros", "0,00");
+  edCobVDesconto = Edit("edCobVDesconto", "0,00");
+  f->addRow("Multa", cbCobVMulta);
+  f->addRow("Valor/Percentual Multa", edCobVMulta);
+  f->addRow("Juros", cbCobVJuros);
+  f->addRow("Valor/Percentual Juros", edCobVJuros);
+  f->addRow("Desconto", cbCobVDesconto);
+  f->addRow("Valor/Percentual Desconto", edCobVDesconto);
   f->addRow("Dias pagar (Após vencto)", seCobVDias);
   f->addRow("Nome", edCobVNome);
   f->addRow("CPF / CNPJ", edCobVDoc);
@@ -178,6 +225,7 @@ void TFrmPix::CriarTestes() {
   edCobVCancTxId = Edit("edCobVCancTxId", "");
   f->addRow("TxId (cancelar)", edCobVCancTxId);
   botao(f, "Cancelar Cobrança: Cancelar", &TFrmPix::btCobVCancelarClick);
+  botao(f, "Consultar Cobranças: Consultar", &TFrmPix::btCobVsConsultarClick);
   mCobV = Memo("mCobV");
   f->addRow(mCobV);
   // Simulations
@@ -239,6 +287,7 @@ void TFrmPix::CriarTestes() {
     imQRE->clear();
   };
   for (QLineEdit *e : {edQREInfo, edQRETxId, edQRDURL, edQRDTxId}) connect(e, &QLineEdit::textEdited, this, limparEstatico);
+  for (QLineEdit *e : {edPixRecDoc, edCobDoc, edCobsDoc, edCobVDoc}) CampoDocumento(e);
   pgEndPoints->setCurrentIndex(1);
 }
 
@@ -466,7 +515,8 @@ void TFrmPix::btCobVCriarClick() {
   mCob->clear();
   ep.CobVSolicitada.Clear();
   ep.CobVSolicitada.chave(psp.ChavePIX());
-  ep.CobVSolicitada.calendario.dataDeVencimento(NowLocal() + 7);
+  const QDate venc = deCobVVencimento->date();
+  ep.CobVSolicitada.calendario.dataDeVencimento(EncodeDateTime(venc.year(), venc.month(), venc.day()));
   ep.CobVSolicitada.calendario.validadeAposVencimento = seCobVDias->value();
   const QString nome = edCobVNome->text().trimmed();
   if (!nome.isEmpty()) {
@@ -479,6 +529,12 @@ void TFrmPix::btCobVCriarClick() {
       ep.CobVSolicitada.devedor.cnpj(d);
   }
   ep.CobVSolicitada.valor.original = LerValor(edCobVValor);
+  ep.CobVSolicitada.valor.multa.modalidade = static_cast<TVUDiPIXValoresModalidade>(cbCobVMulta->currentIndex());
+  ep.CobVSolicitada.valor.multa.valorPerc = LerValor(edCobVMulta);
+  ep.CobVSolicitada.valor.juros.modalidade = static_cast<TVUDiPIXJurosModalidade>(cbCobVJuros->currentIndex());
+  ep.CobVSolicitada.valor.juros.valorPerc = LerValor(edCobVJuros);
+  ep.CobVSolicitada.valor.desconto.modalidade = static_cast<TVUDiPIXDescontoModalidade>(cbCobVDesconto->currentIndex());
+  ep.CobVSolicitada.valor.desconto.valorPerc = LerValor(edCobVDesconto);
   const bool ok = ep.CriarCobranca(GerarTxIdAleatorio());
   edCobVCopiaECola->setVisible(ok);
   imCobVQRCode->setVisible(ok);
@@ -513,6 +569,22 @@ void TFrmPix::btCobVCancelarClick() {
     return;
   }
   mCobV->setPlainText(Q(ep.CobVGerada.AsJSON()));
+}
+
+void TFrmPix::btCobVsConsultarClick() {
+  auto &ep = PSPAtual().epCobV();
+  mCobV->clear();
+  const TDateTime hoje = Hoje();
+  if (!ep.ConsultarCobrancas(hoje, hoje + 1 - 1.0 / 86400000, SoNumeros(S(edCobVDoc->text())), chCobsLocation->isChecked(),
+                             static_cast<TVUDiPIXStatusCobranca>(cbCobsStatus->currentIndex()), sePagina->value(),
+                             seItensPagina->value())) {
+    mCobV->setPlainText(Q(ep.Problema.AsJSON()));
+    return;
+  }
+  QString t = Q(ep.CobsVConsultadas.AsJSON()) + "\n\nEncontrado: " + QString::number(ep.CobsVConsultadas.cobs.Count()) +
+              ", Cobranças";
+  for (int i = 0; i < ep.CobsVConsultadas.cobs.Count(); ++i) t += "\n";
+  mCobV->setPlainText(t);
 }
 
 void TFrmPix::btSimularBBClick() {

@@ -306,6 +306,13 @@ TEST_F(PixTelaTest, SettingsDefaultsGuardAndIndicators) {
   EXPECT_TRUE(t->Sinalizado("Recebedor", "Nome"));
   EXPECT_TRUE(t->Sinalizado("Recebedor", "CEP"));
   EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "Arquivo não encontrado");
+  // Itaú's key and certificate are off in the test environment.
+  EXPECT_FALSE(t->Controle("Itau", "ArqChavePrivada")->isEnabled());
+  EXPECT_FALSE(t->lbItauHomologacao->isHidden());
+  t->DefinirValor("PIX", "Ambiente", "1");
+  EXPECT_TRUE(t->Controle("Itau", "ArqChavePrivada")->isEnabled());
+  EXPECT_TRUE(t->lbItauHomologacao->isHidden());
+  t->DefinirValor("PIX", "Ambiente", "0");
   // Banco do Brasil's certificate shows for API version 2 only, as PFX or key and certificate.
   EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
   t->DefinirValor("BancoBrasil", "VersaoAPI", "1");
@@ -429,6 +436,12 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   t->btQRDAnalisarClick();
   EXPECT_TRUE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
 
+  // Documents are typed through the CPF or the CNPJ mask.
+  QTest::keyClicks(t->edCobsDoc, "11144477735");
+  EXPECT_EQ(t->edCobsDoc->text(), "111.444.777-35");
+  t->edCobsDoc->clear();
+  QTest::keyClicks(t->edCobsDoc, "11222333000181");
+  EXPECT_EQ(t->edCobsDoc->text(), "11.222.333/0001-81");
   t->edCobNome->setText("Fulano");
   EXPECT_THROW(t->btCobCriarClick(), EVUDiPixException);
   t->edCobNome->clear();
@@ -437,6 +450,18 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   t->edCobsDoc->clear();
   t->btCobsConsultarClick();
   EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: "));
+  // A due-date charge with its fine: the request carries the modality and the value.
+  t->cbCobVMulta->setCurrentIndex(2);
+  t->edCobVMulta->setText("2,00");
+  t->btCobVCriarClick();
+  EXPECT_FALSE(t->edCobVCopiaECola->text().isEmpty()) << t->mCob->toPlainText().toStdString();
+  bool multa = false;
+  for (const auto &r : stand_.Requests())
+    if (r.Method == "PUT" && r.Path.find("/cobv/") != std::string::npos)
+      multa = r.Body.find("\"multa\":{\"modalidade\":2,\"valorPerc\":\"2.00\"}") != std::string::npos;
+  EXPECT_TRUE(multa);
+  t->btCobVsConsultarClick();
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
 }
 
 TEST_F(PixTelaTest, CertificateToolsWriteKeysForTheOwnerOnly) {
