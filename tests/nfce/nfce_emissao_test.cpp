@@ -269,3 +269,26 @@ TEST_F(NFCeTest, ConfirmacaoRecusadaNaoTocaAVenda) {
   l.btnGerarNFEClick();
   EXPECT_EQ(DaVenda("length(CFOP1)"), "59");
 }
+
+TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
+  // "Pedir número de NFC-e": the number typed is the document's, the sale's and the numbering row's.
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Lista().CheckBox3->setChecked(true);
+  dialogs.QueueInput("77");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|77");
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"77"});
+  EXPECT_NE(servidor->Requests().back().Body.find("<nNF>77</nNF>"), std::string::npos);
+  Lista().CheckBox3->setChecked(false);
+
+  // An issuer the certificate does not belong to: signing fails online and the caller hears of it.
+  EscreverConfiguracao({"[Emitente]", "CNPJ=11444777000161"});
+  Lista().NovaFormNFCE();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  EXPECT_THROW(Emitir(), std::exception);
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|");
+  EXPECT_FALSE(DaVenda("LocalXML2").isEmpty());
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+}
