@@ -13,8 +13,10 @@
 #include "dfe/https_openssl.h"
 #include "dfe/openssl_crypt.h"
 #include "dfe/openssl_support.h"
+#include "dfe/wincrypt.h"
 #include "dfe/ssl_send_thread.h"
 #include "dfe/xml_sign_libxml2.h"
+#include "dfe/xml_sign_msxml.h"
 #include "dfe/xml_sign_xmlsec.h"
 #include "dfe/dfe_text.h"
 
@@ -126,8 +128,8 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
   std::unique_ptr<TDFeSSLCryptClass> novo;
   switch (v) {
     case TSSLCryptLib::cryOpenSSL: novo = std::make_unique<TDFeOpenSSL>(this); break;
-    case TSSLCryptLib::cryCapicom: NaoDisponivel("CAPICOM (cryCapicom)");
-    case TSSLCryptLib::cryWinCrypt: NaoDisponivel("Windows CryptoAPI (cryWinCrypt)");
+    case TSSLCryptLib::cryCapicom: novo = std::make_unique<TDFeCapicom>(this); break;
+    case TSSLCryptLib::cryWinCrypt: novo = std::make_unique<TDFeWinCrypt>(this); break;
     case TSSLCryptLib::cryNone: novo = std::make_unique<TDFeSSLCryptClass>(this); break;
   }
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
@@ -154,8 +156,8 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
   std::unique_ptr<TDFeSSLXmlSignClass> novo;
   switch (v) {
     case TSSLXmlSignLib::xsXmlSec: novo = std::make_unique<TDFeSSLXmlSignXmlSec>(this); break;
-    case TSSLXmlSignLib::xsMsXml: NaoDisponivel("MSXML (xsMsXml)");
-    case TSSLXmlSignLib::xsMsXmlCapicom: NaoDisponivel("MSXML com CAPICOM (xsMsXmlCapicom)");
+    case TSSLXmlSignLib::xsMsXml: novo = std::make_unique<TDFeSSLXmlSignMsXml>(this); break;
+    case TSSLXmlSignLib::xsMsXmlCapicom: novo = std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(this); break;
     case TSSLXmlSignLib::xsLibXml2: novo = std::make_unique<TDFeSSLXmlSignLibXml2>(this); break;
     case TSSLXmlSignLib::xsNone: novo = std::make_unique<TDFeSSLXmlSignClass>(this); break;
   }
