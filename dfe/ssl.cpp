@@ -11,6 +11,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/https_openssl.h"
+#include "dfe/https_winhttp.h"
 #include "dfe/openssl_crypt.h"
 #include "dfe/openssl_support.h"
 #include "dfe/wincrypt.h"
@@ -23,10 +24,6 @@
 #include <openssl/evp.h>
 
 namespace {
-
-[[noreturn]] void NaoDisponivel(const std::string &nome) {
-  throw EVUDiDFeException("A biblioteca " + nome + " não está disponível nesta plataforma");
-}
 
 std::string Hexa(const std::string &bytes) {
   static const char *d = "0123456789ABCDEF";
@@ -142,9 +139,10 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
   std::unique_ptr<TDFeSSLHttpClass> novo;
   switch (v) {
     case TSSLHttpLib::httpOpenSSL: novo = std::make_unique<TDFeHttpOpenSSL>(this); break;
-    case TSSLHttpLib::httpWinINet: NaoDisponivel("WinINet (httpWinINet)");
-    case TSSLHttpLib::httpWinHttp: NaoDisponivel("WinHTTP (httpWinHttp)");
-    case TSSLHttpLib::httpIndy: NaoDisponivel("Indy (httpIndy)");
+    // The plug-in reads the choice to pick its transport.
+    case TSSLHttpLib::httpWinINet:
+    case TSSLHttpLib::httpWinHttp: FSSLHttpLib = v; novo = std::make_unique<TDFeHttpWinHttp>(this); break;
+    case TSSLHttpLib::httpIndy: novo = std::make_unique<TDFeHttpIndy>(this); break;
     case TSSLHttpLib::httpNone: novo = std::make_unique<TDFeSSLHttpClass>(this); break;
   }
   FSSLHttpClass = std::move(novo);
@@ -166,7 +164,13 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
 }
 
 std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass() {
-  if (FSSLHttpLib == TSSLHttpLib::httpOpenSSL) return std::make_unique<TDFeHttpOpenSSL>(this);
+  switch (FSSLHttpLib) {
+    case TSSLHttpLib::httpOpenSSL: return std::make_unique<TDFeHttpOpenSSL>(this);
+    case TSSLHttpLib::httpWinHttp:
+    case TSSLHttpLib::httpWinINet: return std::make_unique<TDFeHttpWinHttp>(this);
+    case TSSLHttpLib::httpIndy: return std::make_unique<TDFeHttpIndy>(this);
+    case TSSLHttpLib::httpNone: break;
+  }
   return std::make_unique<TDFeSSLHttpClass>(this);
 }
 
