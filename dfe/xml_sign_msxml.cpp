@@ -2,6 +2,7 @@
 // the store's key and writes the certificates; TDFeSSLXmlSignMsXmlCapicom takes them from the CAPICOM view.
 #include "dfe/xml_sign_msxml.h"
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -19,6 +20,8 @@
 #include <xmlsec/xmlsec.h>
 
 #include <memory>
+#include <mutex>
+#include <openssl/rsa.h>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
@@ -86,6 +89,37 @@ xmlNodePtr FilhoDSig(xmlNodePtr pai, const char *nome) {
   return nullptr;
 }
 
+bool DentroDe(xmlNodePtr no, xmlNodePtr raiz) {
+  for (; no; no = no->parent)
+    if (no == raiz) return true;
+  return false;
+}
+
+int VisivelSignedInfo(void *user, xmlNodePtr node, xmlNodePtr parent) {
+  auto *raiz = static_cast<xmlNodePtr>(user);
+  if (node && node->type == XML_NAMESPACE_DECL) return DentroDe(parent, raiz) ? 1 : 0;
+  return DentroDe(node, raiz) ? 1 : 0;
+}
+
+// Canonical XML 1.0 of SignedInfo in its document, as the signature covers it.
+std::string CanonizarSignedInfo(xmlDocPtr doc, xmlNodePtr signedInfo) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlOutputBufferPtr out = xmlOutputBufferCreateBuffer(buf, nullptr);
+  int n = xmlC14NExecute(doc, VisivelSignedInfo, signedInfo, XML_C14N_1_0, nullptr, 0, out);
+  xmlOutputBufferClose(out);
+  std::string texto = n < 0 ? "" : std::string(reinterpret_cast<const char *>(xmlBufferContent(buf)), xmlBufferLength(buf));
+  xmlBufferFree(buf);
+  return texto;
+}
+
+// A key of the same kind for xmlsec to fill digests and structure; the token signs SignedInfo itself.
+EVP_PKEY *ChaveProvisoria() {
+  static EVP_PKEY *chave = nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] { chave = EVP_RSA_gen(2048); });
+  return chave;
+}
+
 }  // namespace
 
 void TDFeSSLXmlSignMsXml::DefinirPadroesMsXml(std::string &SignatureNode, std::string &SelectionNamespaces) {
@@ -129,7 +163,8 @@ std::string TDFeSSLXmlSignMsXml::AssinarCom(const std::string &ConteudoXML, cons
   xmlNodePtr x509 = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
   if (x509) xmlSecTmplX509DataAddCertificate(x509);
 
-  EVP_PKEY *key = chave.Key;
+  EVP_PKEY *key = chave.NoToken ? ChaveProvisoria() : chave.Key;
+  if (!key) throw EVUDiDFeException(semChave);
   EVP_PKEY_up_ref(key);
   xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(key);
   if (!dados) {
@@ -146,9 +181,12 @@ std::string TDFeSSLXmlSignMsXml::AssinarCom(const std::string &ConteudoXML, cons
     xmlSecKeyDataPtr certs = xmlSecKeyEnsureData(chaveXmlSec, xmlSecOpenSSLKeyDataX509Id);
     for (std::size_t i = 0; certs && i < chave.Certs.size(); ++i) {
       X509 *c = X509_dup(chave.Certs[i]);
-      // The first one is the key's own certificate.
-      int rc = i == 0 ? xmlSecOpenSSLKeyDataX509AdoptKeyCert(certs, c) : xmlSecOpenSSLKeyDataX509AdoptCert(certs, c);
-      if (rc < 0) X509_free(c);
+      // The first one is also the key's own certificate; every one is written into X509Data.
+      if (i == 0) {
+        X509 *k = X509_dup(chave.Certs[i]);
+        if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(certs, k) < 0) X509_free(k);
+      }
+      if (xmlSecOpenSSLKeyDataX509AdoptCert(certs, c) < 0) X509_free(c);
     }
   }
   xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
@@ -161,6 +199,14 @@ std::string TDFeSSLXmlSignMsXml::AssinarCom(const std::string &ConteudoXML, cons
   int rc = xmlSecDSigCtxSign(ctx, assinatura);
   xmlSecDSigCtxDestroy(ctx);
   if (rc < 0) throw EVUDiDFeException("Assinatura Falhou.");
+  if (chave.NoToken) {
+    xmlNodePtr signedInfo = FilhoDSig(assinatura, "SignedInfo");
+    xmlNodePtr valor = FilhoDSig(assinatura, "SignatureValue");
+    std::string c14n = signedInfo ? CanonizarSignedInfo(doc.get(), signedInfo) : "";
+    if (c14n.empty() || !valor) throw EVUDiDFeException("Assinatura Falhou.");
+    std::string bytes = FpDFeSSL->CalcHash(c14n, DigestDoModelo(FpDFeSSL->SSLDgst()), TSSLHashOutput::outBase64, true);
+    DefinirConteudo(valor, bytes);
+  }
   return NormalizarXMLAssinado(SalvarDocumento(doc.get()), certificadoBase64);
 }
 
@@ -173,6 +219,7 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string &ConteudoXML, const s
   // Only the store plug-ins give a certificate context; the OpenSSL one gives none.
   if (auto *win = dynamic_cast<TDFeWinCrypt *>(FpDFeSSL->SSLCryptClass())) {
     chave.Key = win->ChavePrivada();
+    chave.NoToken = win->Contexto() && win->Contexto()->NoToken;
     if (win->Contexto() && win->Contexto()->Cert) chave.Certs.push_back(win->Contexto()->Cert);
   }
   return AssinarCom(ConteudoXML, docElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue,
@@ -198,6 +245,7 @@ std::string TDFeSSLXmlSignMsXmlCapicom::Assinar(const std::string &ConteudoXML, 
     }
   }
   chave.Key = capicom->ChavePrivada();
+  chave.NoToken = capicom->Contexto() && capicom->Contexto()->NoToken;
   return AssinarCom(ConteudoXML, docElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue,
                     chave, "É preciso carregar o template antes de assinar.", "Erro ao criar a chave do CSP.", "");
 }

@@ -29,6 +29,7 @@ class TDFeSSLXmlSignMsXml : public TDFeSSLXmlSignClass {
   struct TChaveAssinatura {
     evp_pkey_st *Key = nullptr;       // not owned
     std::vector<x509_st *> Certs;     // written into KeyInfo, in order; not owned
+    bool NoToken = false;             // the key cannot leave its token: SignatureValue is made through the facade
   };
   // Template, parse, node selection, signing and output; the texts of the failures differ by signer.
   std::string AssinarCom(const std::string &ConteudoXML, const std::string &docElement, const std::string &SignatureNode,
