@@ -91,6 +91,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarControles();
   CriarMenu();
   CriarEntradaDeItens();
+  CriarJanelasDeItens();
   CriarComandos();
   qApp->installEventFilter(this);
   try {
@@ -287,6 +288,7 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
+  CriarPainelCaixa(opcoes, lo);
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
   MemoLog->hide();
@@ -572,7 +574,8 @@ void TFrmMenu::FormActivate() {
   try {
     LerPortas();
     DateTimePicker1->setDate(QDate::currentDate());
-    FocarCodigo();
+    // A product waiting for its quantity (after the batch window, say) keeps its entry.
+    if (DBEdit6->text().isEmpty() || focusWidget() != DBEdit8) FocarCodigo();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -661,6 +664,7 @@ QString TFrmMenu::PortaImpressora() const { return Comando->text(); }
 bool TFrmMenu::EntrarEmCodigos() const { return RadioCodigo->isChecked(); }
 
 void TFrmMenu::DefinirOperador(const QString &usuario, const QString &vendedor, const QString &filial) {
+  UsuarioLiberado.clear();  // a new login locks the page again
   Label7->setText(usuario);
   LbVendedor->setText(vendedor);
   Label16->setText(filial);

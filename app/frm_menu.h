@@ -15,6 +15,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,8 @@ class QKeyEvent;
 class TDM1;
 class TADOConnection;
 class Report;
+class TFrmFechamento;
+struct TQuantidadeResultado;
 
 // What a permission password must belong to.
 enum class TPermissao {
@@ -110,7 +113,7 @@ class TFrmMenu : public QMainWindow {
   virtual void A1Click();          // Ctrl+A "Abrir Caixa": opens the till shift
   // "ABRIR CAIXA": opens the till shift with its initial balance and its first sale.
   void Speedbutton1Click();
-  virtual void F1Click();          // Ctrl+F "Fechar Caixa" (later)
+  virtual void F1Click();          // Ctrl+F "Fechar Caixa": the till closing
   virtual void DescontoClick();    // Ctrl+D (later)
   virtual void DescontoADMClick(); // Ctrl+G (later)
   virtual void RegistrarMesaClick();  // Ctrl+M (later)
@@ -133,6 +136,28 @@ class TFrmMenu : public QMainWindow {
   virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();
+
+  // --- The till shift on the "Opções" page (frm_menu_caixa_movimento.cpp, frm_fechamento.cpp) ---
+  void SpeedSangriaClick();    // "Sangria": a withdrawal
+  void SpeedValoresClick();    // "Incluir Valores": an addition to the initial balance
+  void Button5Click();         // "Liberar": the administrator unlock of Edit1
+  void TabSheet5Show();        // the page "Opções" shown: login, open-shift lookup, figures
+  void FechaCaixaClick();      // "FECHAR CAIXA": the closing-period dialog
+  void ButFecharClick();       // "Ver movimentos"
+  void SpeedReabrirClick();    // "Reabrir caixa": discards the day's closing
+  void SenhaAdmClick();        // "Senha administrador": the administrator password of the settings
+  void MostrarFigurasCaixa();  // the shift row's figures on the page
+  // Puts the data module's current user on the operator, or on the administrator of the unlock.
+  bool PosicionarUsuarioAtual();
+  // The closing summary of this screen (FrmFechamento when the start-up made it).
+  TFrmFechamento &Fechamento();
+  QString UsuarioLiberado;     // the administrator whose password unlocked the page; empty when locked
+  std::unique_ptr<Report> RLSangria;  // the withdrawal printout
+  QLabel *LbDataAbertura = nullptr, *LbValorAbertura = nullptr, *LbStatusCaixa = nullptr, *LbSaldoCaixa = nullptr;
+  QLineEdit *Edit1 = nullptr;  // the unlock's password box
+  QPushButton *Button5 = nullptr, *SpeedSangria = nullptr, *SpeedValores = nullptr, *FechaCaixa = nullptr,
+              *ButFechar = nullptr, *SpeedReabrir = nullptr, *ButSenhaAdm = nullptr;
+  TFrmFechamento *Fechamento_ = nullptr;
 
   // Shift test of the sale actions: true when the current till shift's Status is "Aberto";
   // otherwise shows "Caixa não aberto".
@@ -336,6 +361,35 @@ class TFrmMenu : public QMainWindow {
   // The item of a scale label whose product was found, from the splitter's weight and total texts.
   void AdicionarEtiqueta(const QString &peso, const QString &totalEtiqueta);
 
+  // --- The item windows and the item changes (frm_grade, frm_consulta_preco, frm_adicionais,
+  // frm_escolha_prod_venda, frm_menu_alteracoes) ---
+  void CriarJanelasDeItens();   // their buttons on the sale screen
+  QString TotalDaGrade() const; // the batch window's total of pieces; "0" without the window
+  void AdicionarLotes();        // one item row per filled line of the batch window
+  void ConsultaPrecoDoCodigo(); // the price lookup, not blocking, listing the code's matches
+  void EscolherProduto(const QString &texto);  // the picker, not blocking, holding `texto`
+  // "Existe produtos adicionais" and the add-on window, when the looked-up product has add-ons.
+  void OferecerAdicionais();
+  // The quantity dialog for the current item (a unit or total price with `preco`), under the dialog's
+  // integer-only rule, which deletes the item on a forced fraction.
+  TQuantidadeResultado PerguntarQuantidadeDoItem(bool preco, QWidget *parent = nullptr);
+  // The quantity dialog for a product about to be added; the caller applies the integer-only rule.
+  TQuantidadeResultado PerguntarQuantidadeNova(QWidget *parent);
+  void ButValorClick();      // "Acrescentar valor"
+  void DBEdit9Exit();        // the hidden unit-price edits
+  void SpeedButton7Click();  // "Desconto" buttons
+  QPushButton *ButPesquisar = nullptr, *ButValor = nullptr, *SpeedButton15 = nullptr, *SpeedButton7 = nullptr,
+              *SpeedAdic = nullptr;
+  QLineEdit *DBEdit9 = nullptr, *DBEdit4 = nullptr;  // hidden, on the current item's ValorUnit
+
+ private:
+  // The current item's key after the change checks; 0 when it may not be changed.
+  int ItemParaAlterar();
+  bool VoltarAoItem(int codigoItem);
+  void MudarValorUnitario(int codigoItem);
+
+ public:
+
   // --- Customers, exchanges, pre-sales, program update and the option-tab commands
   // (frm_menu_clientes.cpp, frm_menu_comandos.cpp) ---
   void CriarComandos();           // the controls below, on the options page
@@ -379,6 +433,9 @@ class TFrmMenu : public QMainWindow {
 
  private:
   void CriarControles();
+  void CriarPainelCaixa(QWidget *pagina, QGridLayout *layout);
+  // The right to withdraw or add: the unlocked administrator's, the operator's or a password's.
+  bool DireitoDeSangria(const QString &erro);
   void CriarMenu();
   void LayoutNormal();
   void LayoutCompacto();

@@ -16,6 +16,7 @@
 #include "app/frm_ean.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
+#include "app/item_pricing.h"
 #include "app/modal.h"
 #include "app/sale_status.h"
 #include "data/dm1.h"
@@ -40,52 +41,6 @@ Currency Campo(TADOQuery &ds, const char *nome) { return ds.FieldByName(nome).As
 // A quantity typed in the number format; the conversion error for any other text.
 Currency LerQuantidade(const QString &texto) {
   return Currency::FromDouble(StrToFloatBR(texto.trimmed().toStdString()), RoundingMode::RoundHalfEven);
-}
-
-// The exact product of two amounts, rounded once to cents, halves to the even cent.
-Currency MultiplicarEmCentavos(Currency a, Currency b) {
-  __int128 produto = static_cast<__int128>(a.Raw()) * b.Raw();  // scale 10^8
-  const __int128 divisor = 1000000;                              // to cents
-  __int128 q = produto / divisor, r = produto % divisor;
-  if (r < 0) {
-    r = -r;
-  }
-  __int128 dobro = 2 * r;
-  bool positivo = produto >= 0;
-  if (dobro > divisor || (dobro == divisor && (q % 2 != 0))) q += positivo ? 1 : -1;
-  return Currency::FromRaw(static_cast<int64_t>(q * 100));
-}
-
-QTime LerHora(const QString &texto) {
-  std::optional<DateTime> t = ParseDateTimeBR("30/12/1899 " + texto.trimmed().toStdString());
-  if (!t) throw Exception("'" + texto.toStdString() + "' não é uma hora válida");
-  return QTime(t->Hour, t->Minute, t->Second);
-}
-
-QDate LerData(const QString &texto) {
-  DateTime d = StrToDateTimeBR(texto.trimmed().toStdString());
-  return QDate(d.Year, d.Month, d.Day);
-}
-
-bool PromocaoCadastrada(TADOQuery &produto) {
-  return !produto.FieldByName("DataFimPromo").AsString().trimmed().isEmpty() &&
-         Campo(produto, "PrecoPromo") > Currency();
-}
-
-// The promotion price rule: the promotion price up to and including its last day, inside its daily
-// window; otherwise the retail price; rounded to the price decimals.
-Currency PrecoDoProduto(TADOQuery &produto, int casas) {
-  Currency preco = Campo(produto, "PrecoVendaVarR");
-  if (PromocaoCadastrada(produto)) {
-    const QDateTime agora = QDateTime::currentDateTime();
-    if (agora.date() <= LerData(produto.FieldByName("DataFimPromo").AsString())) {
-      QTime inicio = LerHora(produto.FieldByName("HoraInicio").AsString());
-      QTime fim = LerHora(produto.FieldByName("HoraFim").AsString());
-      QTime hora = agora.time();
-      if (hora >= inicio && hora <= fim) preco = Campo(produto, "PrecoPromo");
-    }
-  }
-  return preco.Round(casas, RoundingMode::RoundHalfEven);
 }
 
 class TFiltroEntrada : public QObject {
@@ -232,21 +187,9 @@ void TFrmMenu::VoltarAoCodigo() {
 
 void TFrmMenu::ButEANClick() { ExecModal(EANInstancia()); }
 
-void TFrmMenu::ButGradeClick() { NaoDisponivel("Grade de lotes"); }
-
 // ---------------------------------------------------------------- settings and rules
 
 namespace {
-
-int CasasDoPreco(TADOQuery &parametros) {
-  QString casas = parametros.IsEmpty() ? QString() : parametros.FieldByName("CasasDecimaisNFE").AsString().trimmed();
-  if (casas.isEmpty()) return 2;
-  return std::clamp(StrToIntBR(casas.toStdString()), 0, 4);
-}
-
-QString Parametro(TADOQuery &parametros, const char *campo) {
-  return parametros.IsEmpty() ? QString() : parametros.FieldByName(campo).AsString();
-}
 
 // The look-up of the code field: a barcode or an alternative code, never a raw material.
 void AbrirProduto(TADOQuery &cadProd, const QString &codigo) {
@@ -275,8 +218,8 @@ void TFrmMenu::ProcurarCodigo() {
   AbrirProduto(cadProd, codigo);
   const int achados = cadProd.RecordCount();
   if (achados >= 2) {
+    ConsultaPrecoDoCodigo();
     DBEdit6->clear();
-    NaoDisponivel("Consulta de preços");
     return;
   }
   if (achados == 0 && codigo.size() != 13) {
@@ -436,7 +379,9 @@ bool TFrmMenu::DBEdit6Exit() {
   if (!dm_.TabLotes.IsEmpty()) ButGradeClick();
   if (!VendaAceitaItens("Você não pode mais alterar essa venda.")) return false;
   DBEdit7->setText(cadProd.FieldByName("Descricao").AsString());
-  DBEdit8->setText(QtdPadrao->text());
+  // A product in batches takes the pieces of its batch window.
+  const QString pecas = dm_.TabLotes.IsEmpty() ? QStringLiteral("0") : TotalDaGrade();
+  DBEdit8->setText(pecas != "0" ? pecas : QtdPadrao->text());
   QtdPadrao->setText("1");
   DBEdit6->setStyleSheet("background: white;");
   return true;
@@ -501,8 +446,8 @@ bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event) {
                          (k >= Qt::Key_F1 && k <= Qt::Key_F12);
   if (!ChLetras->isChecked() && !permitida) {
     QtdPadrao->setText("1");
+    EscolherProduto(DBEdit6->text());
     DBEdit6->clear();
-    NaoDisponivel("Escolha de produtos");
     return true;
   }
   // The look-up ran when Enter went down; running it again here would repeat its messages.
@@ -626,6 +571,10 @@ void TFrmMenu::adicionarClick() {
     return;
   }
   if (!VendaAceitaItens()) return;
+  if (!dm_.TabLotes.IsEmpty() && TotalDaGrade() != "0") {
+    AdicionarLotes();
+    return;
+  }
   const Currency q = LerQuantidade(textoQtd);
   QtdPadrao->setText("1");
   QtdPadrao->hide();
@@ -695,10 +644,7 @@ void TFrmMenu::adicionarClick() {
   }
   CalcularClick();
   FocarCodigo();
-  if (dm_.AtacDados.Active() && !dm_.AtacDados.IsEmpty()) {
-    ShowInformation("Existe produtos adicionais");
-    NaoDisponivel("Itens adicionais");
-  }
+  OferecerAdicionais();
   cadProd.Close();
 }
 

@@ -6,14 +6,5 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::IncluirClick() { NaoDisponivel("Buscar produto"); }
 void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
-void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
 void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }
-void TFrmMenu::MudarValorUnitarioClick() { NaoDisponivel("Mudar Valor UNITÁRIO na venda"); }
-void TFrmMenu::MudarValorTotalClick() { NaoDisponivel("Mudar valor total (quant. automatica)"); }
-void TFrmMenu::MudarQuantidadeClick() { NaoDisponivel("Mudar Quantidade"); }
-void TFrmMenu::AdicionaisClick() { NaoDisponivel("Adicionais"); }
-void TFrmMenu::ConsultaPrecosClick() { NaoDisponivel("Consulta de preços"); }
-// Made and shown by the first show; silent until they land, since the till works without them.
-void TFrmMenu::CriarGrade() {}

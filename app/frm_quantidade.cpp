@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/frm_balanca.h"
+#include "app/modal.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
@@ -82,7 +83,7 @@ TFrmQuantidade::~TFrmQuantidade() = default;
 
 TQuantidadeResultado TFrmQuantidade::Perguntar(const TQuantidadeEntrada &entrada, QWidget *parent) {
   TFrmQuantidade dialogo(entrada, parent);
-  dialogo.exec();
+  ExecModal(dialogo);
   return dialogo.Resultado();
 }
 

@@ -7,8 +7,11 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "app/frm_adicionais.h"
 #include "app/frm_busca_cliente.h"
 #include "app/frm_cad_cli.h"
+#include "app/frm_escolha_prod_venda.h"
+#include "app/frm_fechamento.h"
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app/frm_password.h"
@@ -114,8 +117,9 @@ void TStartup::Run(QApplication &app) {
        {{"TFrmMenu", nullptr},
         {"TfrmStatus", [&] { return JanelaSimples("frmStatus", "Aguarde...", menu()); }}}},
       {"Criando Lançamentos bancários...", {}},
-      {"Criando formulários...",  // TFrmEscolhaProdVenda
-       {{"TFrmBuscaClienteVendas", [&] { return FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*menu_, menu()); }},
+      {"Criando formulários...",
+       {{"TFrmEscolhaProdVenda", [&] { return new TFrmEscolhaProdVenda(*menu_); }},
+        {"TFrmBuscaClienteVendas", [&] { return FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*menu_, menu()); }},
         {"TFrmPendentes", [&] { return FrmPendentes = new TFrmPendentes(dm.Receber, menu()); }}}},
       {"Criando Login do sistema...", {{"TFrmLogin", [&] { return FrmLogin = new TFrmLogin(*menu_, menu()); }}}},
       {"Criando Passrword...",
@@ -127,11 +131,12 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmAviso...",
        {{"TFrmAviso", [&] { return JanelaSimples("FrmAviso", "C U I D A D O   -   A T E N Ç Ã O", menu()); }}}},
       {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
-      {"Criando Fechamento...", {}},    // TFrmFechamento
+      {"Criando Fechamento...",
+       {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
       {"Criando FrmComandos...", {}},   // TFrmComandos
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
       {"Criando ambiente de mesas...", {}},
-      {"Criando Adicionais...", {}},    // TFrmAdicionais
+      {"Criando Adicionais...", {{"TFrmAdicionais", [&] { return new TFrmAdicionais(*menu_); }}}},
       {"Criando Cardapio...", {}},      // TFrmCardapio
       {"Criando CadCli...", {{"TFrmCadCli", [&] { return new TFrmCadCli(*menu_, QString(), menu()); }}}},
       {"Criando FiltrarVendas...", {{"TFiltrarVendas", [&] { return new TFiltrarVendas(dm, menu()); }}}},
@@ -140,7 +145,7 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmFormas...",
        {{"TFrmFormas", [&] { return JanelaSimples("FrmFormas", "Formas de Pagamento", menu()); }}}},
       {"Criando FrmTroco...", {}},      // TFrmTroco, TFrmTroco2
-      {"Criando Adicional...", {}},     // TFrmAdicionail
+      {"Criando Adicional...", {{"TFrmAdicionail", [&] { return new TFrmAdicionail(*menu_); }}}},
       {"Criando FrmPgtoCartoes...",
        {{"TFrmPgtoCartoes", [&] { return JanelaSimples("FrmPgtoCartoes", "Cadastro de cartões", menu()); }}}},
       {nullptr, {}},

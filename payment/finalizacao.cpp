@@ -11,6 +11,7 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/ledger.h"
 #include "payment/frm_cheques.h"
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
@@ -28,29 +29,6 @@ QString Br(const Currency &v, bool milhar = false) { return Q(v.FormatBR(2, milh
 const Currency Centavos2 = Currency::FromRaw(200);
 const Currency Centavo = Currency::FromRaw(100);
 constexpr int NumeroDeTentativasNFCe = 3;
-
-// A row inserted through a dataset, so every text is cut to its column's width.
-void Inserir(TADOConnection &db, const QString &tabela, const QList<QPair<QString, QVariant>> &campos) {
-  TADOQuery q(&db);
-  q.SetSQL("select TOP 0 * from " + tabela);
-  q.Open();
-  q.Append();
-  for (const auto &[nome, valor] : campos) {
-    TField f = q.FieldByName(nome);
-    if (IsCurrencyVariant(valor))
-      f.SetAsCurrency(valor.value<Currency>());
-    else
-      f.SetValue(valor);
-  }
-  q.Post();
-}
-
-// The next code of a table drawn as max + 1; the caller's transaction holds the write lock.
-int64_t ProximoCodigo(TADOConnection &db, const QString &tabela, const QString &coluna) {
-  QVariant max = db.ExecuteScalar("select MAX(" + coluna + ") from " + tabela + " WITH (UPDLOCK, HOLDLOCK)");
-  int64_t codigo = max.isNull() ? 0 : max.toLongLong();
-  return codigo < 1 ? 1 : codigo + 1;
-}
 
 QVariant Dinheiro(const Currency &v) { return CurrencyVariant(v); }
 QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
@@ -202,7 +180,7 @@ void TFrmTrocoBase::GravarParcelas(const TPlanoPrazo &plano) {
                        ? dm.Usuario.FieldByName("Filial").AsString()
                        : QString();
   for (const TParcela &p : plano.Parcelas) {
-    Inserir(dm.Database, "ContasReceber",
+    InserirLinha(dm.Database, "ContasReceber",
             {{"Codigo", qlonglong(ProximoCodigo(dm.Database, "ContasReceber", "Codigo"))},
              {"Descricao", "REF. VENDA " + codigo},
              {"Filial", filial},
@@ -244,7 +222,7 @@ void TFrmTrocoBase::GravarRecebida(TADOQuery &pg) {
   QString formaVenda = dm.Venda.FieldByName("FormaPGTO").AsString();
   QString combo = ComboBox1->findText(formaVenda) >= 0 ? formaVenda : QString();
   int64_t codReceber = ProximoCodigo(dm.Database, "ContasReceber", "Codigo");
-  Inserir(dm.Database, "ContasReceber",
+  InserirLinha(dm.Database, "ContasReceber",
           {{"Codigo", qlonglong(codReceber)},
            {"Descricao", "REF. VENDA " + codigo + " Forma pgto.: " + combo},
            {"Filial", filial},
@@ -264,21 +242,13 @@ void TFrmTrocoBase::GravarRecebida(TADOQuery &pg) {
   menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A CONTA A RECEBER PARA O CLIENTE: " + nome +
                         " sobre a venda: " + codigo);
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Codigo =:PAR1", {qlonglong(codReceber)});
-  TADOQuery contas(&dm.Database);
-  TDM1::Reopen(contas, "Select * from Conta where Conta =:PAR1", {ComboBox3->currentText()});
-  Currency previsto = contas.IsEmpty() ? Currency() : Currency::FromDouble(contas.FieldByName("SaldoPrevisto").AsFloat());
-  Inserir(dm.Database, "LancBancario",
-          {{"Codigo", qlonglong(ProximoCodigo(dm.Database, "LancBancario", "Codigo"))},
-           {"Operacao", "Crédito"},
-           {"Especie", forma},
-           {"Banco", banco},
-           {"Conta", conta},
-           {"Data", Hoje()},
-           {"Competencia", Hoje()},
-           {"Historico", "VENDA NÚM.: " + codigo + " - " + nome},
-           {"Valor", valor.ToDouble()},
-           {"SaldoAnterior", previsto.ToDouble()},
-           {"SaldoAtual", (previsto + valor).ToDouble()}});
+  LancarBancario(dm.Database, {.Operacao = QStringLiteral("Crédito"),
+                                .Especie = forma,
+                                .Banco = banco,
+                                .Conta = conta,
+                                .ContaDoSaldo = ComboBox3->currentText(),
+                                .Historico = "VENDA NÚM.: " + codigo + " - " + nome,
+                                .Valor = valor});
 }
 
 // --- Cashback ---
@@ -316,7 +286,7 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
   }
   auto envio = [&](const QString &texto) {
     if (!segunda_) return;
-    Inserir(dm.Database, "envio",
+    InserirLinha(dm.Database, "envio",
             {{"Numero", cli.FieldByName("Celular").AsString()}, {"Titulo", empresa}, {"Texto", texto}});
   };
   if (!usado) {
@@ -536,7 +506,7 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
                                               {"Tipo", dm.TabFormas.FieldByName("Tipo").AsString()},
                                               {"ECF", dm.TabFormas.FieldByName("Desconsiderar").AsString()}};
     if (segunda_) campos.append({"QtdImpresso", dm.TabFormas.FieldByName("QtdImpresso").Value()});
-    Inserir(dm.Database, "pagamentos", campos);
+    InserirLinha(dm.Database, "pagamentos", campos);
   }
   TDM1::Reopen(dm.TabFormas, "Select * from TabFormas ORDER BY FormaPgto");
   dm.AbrirPagamentosDaVenda(codigo);
@@ -723,7 +693,7 @@ void TFrmTrocoBase::Finalizar() {
     }
     if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {
       TADOQuery &cartao = dm.TabCartoesPDV;
-      Inserir(db, "LancamentosCreditos",
+      InserirLinha(db, "LancamentosCreditos",
               {{"IDCartao", cartao.FieldByName("ID").Value()},
                {"NomeCliente", cartao.FieldByName("NomeCliente").AsString()},
                {"Data", Hoje()},

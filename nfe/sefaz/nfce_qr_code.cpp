@@ -12,6 +12,7 @@
 #include "dfe/dfe_value.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "platform/time_zone.h"
 
@@ -51,27 +52,8 @@ std::string Dia(const DfeDateTime &dt) {
   return buf;
 }
 
-// The offset of the state at a local moment, by the component's time-zone setting.
-std::string FusoDaUF(const TTimeZoneConf &conf, int cUF, const DfeDateTime &local) {
-  switch (conf.ModoDeteccao) {
-    case TTimeZoneModoDeteccao::tzManual: return conf.TimeZoneStr;
-    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioDoSistema();
-    case TTimeZoneModoDeteccao::tzPCN: break;
-  }
-  const std::string uf = CodigoIBGEParaSiglaUF(cUF);
-  const auto segundos = static_cast<long long>(std::llround((local.Serial - 25569.0) * 86400.0));
-  const std::chrono::sys_seconds comoUtc{std::chrono::seconds(segundos)};
-  int minutos = 0;
-  LerFusoHorario(FusoHorarioUF(uf, comoUtc), minutos);
-  return FusoHorarioUF(uf, comoUtc - std::chrono::minutes(minutos));
-}
-
 std::string MomentoComFuso(const TTimeZoneConf &conf, int cUF, const DfeDateTime &dt) {
-  int a, m, d, h, mi, s;
-  dt.Decode(a, m, d, h, mi, s);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", a, m, d, h, mi, s);
-  return buf + FusoDaUF(conf, cUF, dt);
+  return DataHoraComFusoUF(conf, cUF, dt);
 }
 
 int IdToken(const std::string &IdCSC) {

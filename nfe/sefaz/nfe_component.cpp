@@ -5,6 +5,7 @@
 #include "nfe/sefaz/danfe_interface.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "nfe/sefaz/web_services.h"
 #include "platform/mail.h"
 
 namespace {
@@ -26,12 +27,51 @@ std::string EntreTags(const std::string &texto, const std::string &tag) {
 
 }  // namespace
 
-ZIZUzIVe::ZIZUzIVe() : FNotasFiscais(std::make_unique<TNotasFiscais>(this)) {}
+ZIZUzIVe::ZIZUzIVe()
+    : FNotasFiscais(std::make_unique<TNotasFiscais>(this)), FWebServices(std::make_unique<TWebServices>(*this)) {}
 
 ZIZUzIVe::~ZIZUzIVe() {
   if (FDANFE && FDANFE->FVUDiNFe == this) FDANFE->FVUDiNFe = nullptr;
   FDANFE = nullptr;
+  FWebServices.reset();
   FNotasFiscais.reset();
+}
+
+bool ZIZUzIVe::Enviar(const std::string &ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+  FWebServices->Enviar().Clear();
+  FWebServices->Retorno().Clear();
+  const int n = FNotasFiscais->Count();
+  if (n <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+  if (n > 50)
+    GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                   std::to_string(n));
+  FNotasFiscais->Assinar();
+  FNotasFiscais->Validar();
+  const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+  if (Imprimir && FDANFE)
+    for (const auto &nota : *FNotasFiscais)
+      if (nota->Confirmada()) nota->Imprimir();
+  return resultado;
+}
+
+bool ZIZUzIVe::Consultar(const std::string &AChave, bool AExtrairEventos) {
+  if (FNotasFiscais->Count() == 0 && AChave.empty())
+    GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+  TNFeConsulta &consulta = FWebServices->Consulta();
+  if (!AChave.empty()) {
+    const std::string chave = AChave;  // the caller's text may live in a document about to go
+    FNotasFiscais->Clear();
+    consulta.SetNFeChave(chave);
+    consulta.ExtrairEventos = AExtrairEventos;
+    consulta.Executar();
+  } else {
+    for (const auto &nota : *FNotasFiscais) {
+      consulta.SetNFeChave(nota->NumID());
+      consulta.ExtrairEventos = AExtrairEventos;
+      consulta.Executar();
+    }
+  }
+  return true;
 }
 
 TConfiguracoesNFe &ZIZUzIVe::Configuracoes() { return static_cast<TConfiguracoesNFe &>(TVUDiDFe::Configuracoes()); }

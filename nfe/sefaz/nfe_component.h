@@ -1,6 +1,7 @@
 // ZIZUzIVe, the NF-e/NFC-e component: configuration, document list, status, schemas, services table, QR code, mail, DANFE link.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 class TDANFeInterface;
 class TConfiguracoesNFe;
 class TNotasFiscais;
+class TWebServices;
 class TNFe;
 struct DfeDateTime;
 
@@ -23,6 +25,15 @@ class ZIZUzIVe : public TVUDiDFe {
 
   TConfiguracoesNFe &Configuracoes();
   TNotasFiscais &NotasFiscais() { return *FNotasFiscais; }
+  TWebServices &WebServices() { return *FWebServices; }
+
+  // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.
+  bool Enviar(const std::string &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+  bool Enviar(int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false) {
+    return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+  }
+  // The situation of one key (the list is emptied) or of every loaded document.
+  bool Consultar(const std::string &AChave = "", bool AExtrairEventos = false);
 
   TDANFeInterface *DANFE() const { return FDANFE; }
   // Links the printer both ways; the previous printer loses its link back.
@@ -81,4 +92,5 @@ class ZIZUzIVe : public TVUDiDFe {
   TDANFeInterface *FDANFE = nullptr;
   TStatusVUDiNFe FStatus = TStatusVUDiNFe::stIdle;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
+  std::unique_ptr<TWebServices> FWebServices;
 };

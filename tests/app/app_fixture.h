@@ -18,6 +18,7 @@ class TDM1;
 class TTestMenu : public TFrmMenu {
  public:
   using TFrmMenu::TFrmMenu;
+  using TFrmMenu::NaoDisponivel;
   QStringList Chamadas;
 
   void inserirClick() override { Chamadas << "inserirClick"; }

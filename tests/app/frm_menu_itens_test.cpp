@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/frm_alerta.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
 #include "data/dm1.h"
@@ -239,12 +240,18 @@ TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {
   EXPECT_EQ(Itens(), QStringList{"BRINDE|1|0|0"});
 }
 
-TEST_F(ItensTest, WithoutLettersAKeyOutsideTheCodeKeysClearsTheField) {
+TEST_F(ItensTest, WithoutLettersAKeyOutsideTheCodeKeysOpensThePickerWithTheCode) {
   Vender();
-  Ok();
   QTest::keyClicks(Tela().DBEdit6, "12A");
   EXPECT_TRUE(Tela().DBEdit6->text().isEmpty());
-  EXPECT_EQ(Mensagens(), QStringList{"Escolha de produtos: função ainda não disponível nesta versão."});
+  auto *escolha = Tela().findChild<TFrmEscolhaProdVenda *>("FrmEscolhaProdVenda");
+  ASSERT_NE(escolha, nullptr);
+  EXPECT_TRUE(escolha->isVisible()) << "shown without blocking";
+  EXPECT_EQ(escolha->Edit1->text(), "12A");
+  EXPECT_EQ(escolha->Edit1->cursorPosition(), 3);
+  EXPECT_EQ(Tela().QtdPadrao->text(), "1");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  escolha->reject();
 }
 
 TEST_F(ItensTest, EveryKeyNeedsAnOpenShift) {

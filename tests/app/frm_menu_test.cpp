@@ -251,10 +251,10 @@ TEST_F(MenuTest, APrinterPortThatIsNotAPortIsNotUsed) {
 
 TEST_F(MenuTest, OperationsNotInThisBuildSaySo) {
   Entrar("ADMIN");
-  TFrmMenu &base = Menu();
   Ok();
-  base.TFrmMenu::ConsultaPrecosClick();
-  EXPECT_EQ(Mensagens(), QStringList{"Consulta de preços: função ainda não disponível nesta versão."});
+  // Through the screen's own stand-in, which stays while any operation is still to come.
+  Menu().NaoDisponivel("Registrar Mesa");
+  EXPECT_EQ(Mensagens(), QStringList{"Registrar Mesa: função ainda não disponível nesta versão."});
 }
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {

@@ -23,9 +23,10 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
 
     EXPECT_EQ(startup.Criados(),
-              (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmBuscaClienteVendas", "TFrmPendentes",
-                           "TFrmLogin", "TPasswordDlg1", "TPasswordDlg", "TPass", "TPassDLG", "TFrmAviso",
-                           "TFrmImpresso", "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas",
+              (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmEscolhaProdVenda",
+                           "TFrmBuscaClienteVendas", "TFrmPendentes", "TFrmLogin", "TPasswordDlg1", "TPasswordDlg",
+                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmFechamento", "TFrmAdicionais",
+                           "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas", "TFrmAdicionail",
                            "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());

@@ -26,8 +26,8 @@ def unslash(node):
             unslash(value)
 
 
-def load(spec):
-    with open(spec, encoding="utf-8") as f:
+def load(api_file):
+    with open(api_file, encoding="utf-8") as f:
         doc = yaml.safe_load(f)
     unslash(doc)
     # DadosRecebedor also lists the address fields as required on the charge itself; the same list, where it
@@ -72,8 +72,8 @@ def resolve(doc, value):
 
 def main():
     warnings.simplefilter("ignore", DeprecationWarning)
-    mode, spec = sys.argv[1], sys.argv[2]
-    doc = load(spec)
+    mode, api_file = sys.argv[1], sys.argv[2]
+    doc = load(api_file)
     if mode == "check":
         return check(doc, sys.argv[3])
     examples = {name: resolve(doc, doc["components"]["examples"][name]["value"]) for name in sys.argv[3:]}

@@ -49,7 +49,8 @@ class PspStandIn {
   int TokensEmitidos() const;
   std::vector<PspRequest> Requests() const;
   std::string UltimoTxId() const;
-  // Answers a request before the routing when it returns a reply (tests inject faults here).
+  // Answers a request before the routing when it returns a reply (tests inject faults here). It runs on the
+  // server thread under the stand-in's lock, so it must not call the stand-in itself.
   void Interceptar(std::function<std::optional<TlsReply>(const TlsRequest &)> f);
 
  private:

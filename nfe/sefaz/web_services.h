@@ -1,0 +1,265 @@
+// The SEFAZ services of the NF-e component: their shared base, status, batch, receipts, situation query and the holder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dfe/ssl_types.h"
+#include "dfe/web_service.h"
+#include "nfe/model/nfe_conversion.h"
+#include "nfe/model/proc_nfe.h"
+#include "nfe/sefaz/mensagens_nfe.h"
+
+class ZIZUzIVe;
+class TConfiguracoesNFe;
+class TNotasFiscais;
+class NotaFiscal;
+
+class TNFeWebService : public TDFeWebService {
+ public:
+  TNFeWebService(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeWebService"; }
+  void Clear() override;
+  // Takes the component's current settings, then runs the call.
+  bool Executar() override;
+
+  TStatusVUDiNFe Status() const { return FPStatus; }
+  TLayOut Layout() const { return FPLayout; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  std::string GerarVersaoDadosSoap() override;
+  void EncerrarChamada() override;
+
+  TConfiguracoesNFe &Conf() const;
+  TpcnModeloDF ModeloDoDocumento(const std::string &AChave) const;
+  // The services-table lookup for a model, a state code (the contingency rule applies), an environment and a version.
+  void BuscarServico(TpcnModeloDF Modelo, int cUF, TpcnTipoAmbiente Ambiente, double Versao);
+  // The content of the first of the named elements in the raw reply (case ignored, any prefix), trimmed.
+  static std::string SepararDados(const std::string &Texto, std::initializer_list<const char *> Nomes);
+  // The processed document of a signed XML and its protocol.
+  std::string MontarNFeProc(const std::string &XMLAssinado, const std::string &XMLProt, const std::string &Versao);
+  // Saves a processed document as the batch and receipt services do.
+  void SalvarNFeProcessada(NotaFiscal &Nota);
+  // The namespace and action, composed when the table left them empty (always below 4.00).
+  void ComporServicoEAction(bool Versao400, const std::string &Servico400, const std::string &Acao400,
+                            const std::string &ServicoAntigo, const std::string &AcaoAntiga = "");
+
+  ZIZUzIVe &FPVUDiNFe;
+  TStatusVUDiNFe FPStatus = TStatusVUDiNFe::stIdle;
+  TLayOut FPLayout = TLayOut::LayNfeStatusServico;
+  TSSLType FSSLTypeSalvo = TSSLType::LT_TLSv1_2;
+  std::string FHeaderSalvo;
+};
+
+class TNFeStatusServico : public TNFeWebService {
+ public:
+  TNFeStatusServico(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeStatusServico"; }
+  void Clear() override;
+
+  std::string versao;
+  TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  int cUF = 0;
+  DfeDateTime dhRecbto;
+  int TMed = 0;
+  DfeDateTime dhRetorno;
+  std::string xObs;
+  // The SVRS host whose replies get the receipt-time correction.
+  std::string HostSVRS = "svrs.rs.gov.br";
+
+ protected:
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string MontarMsgErro(const std::exception &) override;
+};
+
+class TNFeRecepcao : public TNFeWebService {
+ public:
+  TNFeRecepcao(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TNotasFiscais &ANotasFiscais);
+  std::string ClassName() const override { return "TNFeRecepcao"; }
+  void Clear() override;
+
+  std::string Lote() const;
+  void SetLote(const std::string &AValue) { FLote = AValue; }
+  bool Sincrono = false;
+  bool Zipado = false;
+  std::string Recibo() const;
+  std::string versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  int cUF = 0;
+  std::string xMotivo;
+  DfeDateTime dhRecbto;
+  int TMed = 0;
+  std::string Protocolo;
+  const TRetConsSitNFe &RetornoSincrono() const { return *FRetConsSitNFe; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override;
+
+ private:
+  TNotasFiscais &FNotasFiscais;
+  std::string FLote, FRecibo;
+  TpcnVersaoDF FVersaoDF = TpcnVersaoDF::ve400;
+  std::unique_ptr<TretEnvDFe> FRetEnvDFe;
+  std::unique_ptr<TRetConsSitNFe> FRetConsSitNFe;
+};
+
+// The receipt query with its waiting and retries; applies the protocols to the loaded documents.
+class TNFeRetRecepcao : public TNFeWebService {
+ public:
+  TNFeRetRecepcao(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TNotasFiscais &ANotasFiscais);
+  std::string ClassName() const override { return "TNFeRetRecepcao"; }
+  void Clear() override;
+  bool Executar() override;
+
+  std::string Recibo() const;
+  void SetRecibo(const std::string &AValue) { FRecibo = AValue; }
+  std::string Protocolo, ChaveNFe;
+  std::string versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  int cUF = 0;
+  std::string xMotivo;
+  int cMsg = 0;
+  std::string xMsg;
+  TRetConsReciDFe &NFeRetorno() { return *FNFeRetorno; }
+  // The pause between queries; a blocking sleep unless a test puts its own.
+  std::function<void(uint32_t)> Pausar;
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override;
+  void EncerrarChamada() override;
+
+ private:
+  bool AplicarProtocolos();
+  TNotasFiscais &FNotasFiscais;
+  std::string FRecibo;
+  TpcnVersaoDF FVersaoDF = TpcnVersaoDF::ve400;
+  std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
+};
+
+// One receipt query without touching any document.
+class TNFeRecibo : public TNFeWebService {
+ public:
+  TNFeRecibo(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TNotasFiscais &ANotasFiscais);
+  std::string ClassName() const override { return "TNFeRecibo"; }
+  void Clear() override;
+
+  std::string Recibo() const;
+  void SetRecibo(const std::string &AValue) { FRecibo = AValue; }
+  std::string versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  int cUF = 0;
+  std::string xMsg;
+  int cMsg = 0;
+  TRetConsReciDFe &NFeRetorno() { return *FNFeRetorno; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+
+ private:
+  TNotasFiscais &FNotasFiscais;
+  std::string FRecibo;
+  TpcnVersaoDF FVersaoDF = TpcnVersaoDF::ve400;
+  std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
+};
+
+class TNFeConsulta : public TNFeWebService {
+ public:
+  TNFeConsulta(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TNotasFiscais &ANotasFiscais);
+  std::string ClassName() const override { return "TNFeConsulta"; }
+  void Clear() override;
+
+  const std::string &NFeChave() const { return FNFeChave; }
+  // Only a valid access key is taken (its digits); else "Chave \"<value>\" inválida.".
+  void SetNFeChave(const std::string &AValue);
+  bool ExtrairEventos = false;
+  std::string Protocolo;
+  DfeDateTime DhRecbto;
+  std::string XMotivo, versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  int cUF = 0;
+  std::string RetNFeDFe;
+  TProcNFe &protNFe() { return *FprotNFe; }
+  TRetCancNFe &retCancNFe() { return FretCancNFe; }
+  TRetEventoNFeCollection &procEventoNFe() { return FprocEventoNFe; }
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  std::string MontarTagCUF() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override;
+
+ private:
+  void SalvarEventos(std::string Eventos);
+  TNotasFiscais &FNotasFiscais;
+  std::string FNFeChave;
+  std::unique_ptr<TProcNFe> FprotNFe;
+  TRetCancNFe FretCancNFe;
+  TRetEventoNFeCollection FprocEventoNFe;
+};
+
+class TWebServices {
+ public:
+  explicit TWebServices(ZIZUzIVe &AOwner);
+  ~TWebServices();
+
+  ZIZUzIVe &VUDiNFe() const { return FVUDiNFe; }
+  TNFeStatusServico &StatusServico() { return *FStatusServico; }
+  TNFeRecepcao &Enviar() { return *FEnviar; }
+  TNFeRetRecepcao &Retorno() { return *FRetorno; }
+  TNFeRecibo &Recibo() { return *FRecibo; }
+  TNFeConsulta &Consulta() { return *FConsulta; }
+
+  // Sends the loaded documents as one batch and follows its receipt when asynchronous.
+  bool Envia(const std::string &ALote, bool ASincrono = false, bool AZipado = false);
+  bool Envia(int64_t ALote, bool ASincrono = false, bool AZipado = false) {
+    return Envia(std::to_string(ALote), ASincrono, AZipado);
+  }
+
+ private:
+  ZIZUzIVe &FVUDiNFe;
+  TDFeWebServiceAmbiente FAmbiente;
+  std::unique_ptr<TNFeStatusServico> FStatusServico;
+  std::unique_ptr<TNFeRecepcao> FEnviar;
+  std::unique_ptr<TNFeRetRecepcao> FRetorno;
+  std::unique_ptr<TNFeRecibo> FRecibo;
+  std::unique_ptr<TNFeConsulta> FConsulta;
+};
