@@ -380,4 +380,5 @@ void TVUDiDFe::PreencherAmbienteWebService(TDFeWebServiceAmbiente &a) {
   a.OnGerarLog = [this](const std::string &Msg, bool &Tratado) { FazerLog(Msg, Tratado); };
   a.OnTransmit = FOnTransmit;
   a.OnTransmitError = FOnTransmitError;
+  a.Integrador = FIntegrador;
 }

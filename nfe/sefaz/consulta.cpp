@@ -1,6 +1,7 @@
 // TNFeConsulta: the situation of one key, applied to the loaded document with its processed XML and events.
 #include <filesystem>
 
+#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
@@ -281,3 +282,5 @@ std::string TNFeConsulta::MontarMsgLog() {
 }
 
 std::string TNFeConsulta::PrefixoArquivo() { return TrimDFe(FNFeChave); }
+
+void TNFeConsulta::DefinirParametros() { DefinirParametrosIntegrador("NfeConsulta2Soap12", FPVersaoServico); }

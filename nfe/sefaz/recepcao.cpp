@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "nfe/model/nfe_exception.h"
@@ -244,4 +245,24 @@ std::string TNFeRecepcao::PrefixoArquivo() {
   }
   FPArqResp = "pro-lot";
   return Lote();
+}
+
+void TNFeRecepcao::DefinirParametros() {
+  if (FNotasFiscais.Count() == 0) {
+    DefinirParametrosIntegrador("NfeAutorizacaoLote12", FPVersaoServico);
+    return;
+  }
+  const TNFe &nfe = FNotasFiscais[0].NFe();
+  DefinirParametrosIntegrador("NfeAutorizacaoLote12", FormatarDecimais(nfe.infNFe.Versao, 2, '.'));
+  std::string numero;
+  for (char c : nfe.infNFe.ID)
+    if (c >= '0' && c <= '9') numero += c;
+  int a = 0, m = 0, d = 0, h = 0, n = 0, sec = 0;
+  nfe.Ide.dEmi.Decode(a, m, d, h, n, sec);
+  char data[32];
+  std::snprintf(data, sizeof data, "%04d%02d%02d%02d%02d%02d", a, m, d, h, n, sec);
+  auto &params = FPDFeOwner.Integrador->Parametros;
+  params.push_back("NumeroNFCe=" + numero);
+  params.push_back(std::string("DataHoraNFCeGerado=") + data);
+  params.push_back("ValorNFCe=" + FormatarDecimais(nfe.Total.ICMSTot.vNF, 2, '.'));
 }

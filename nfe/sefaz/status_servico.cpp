@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "nfe/sefaz/fuso_uf.h"
@@ -140,3 +141,5 @@ std::string TNFeStatusServico::MontarMsgLog() {
 std::string TNFeStatusServico::MontarMsgErro(const std::exception &) {
   return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
+
+void TNFeStatusServico::DefinirParametros() { DefinirParametrosIntegrador("NfeStatusServico2Soap12", FPVersaoServico); }

@@ -9,6 +9,7 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/integrador.h"
 #include "dfe/ssl.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -186,4 +187,11 @@ bool TWebServices::Envia(const std::string &ALote, bool ASincrono, bool AZipado)
   FRetorno->SetRecibo(FEnviar->Recibo());
   if (!FRetorno->Executar()) FVUDiNFe.GerarException(FRetorno->Msg());
   return true;
+}
+
+void TNFeWebService::DefinirParametrosIntegrador(const std::string &Metodo, const std::string &VersaoDados) {
+  TVUDiIntegrador &integrador = *FPDFeOwner.Integrador;
+  integrador.Parametros.clear();
+  integrador.Parametros.push_back("versaoDados=" + VersaoDados);
+  integrador.SetNomeMetodo(Metodo, Conf().WebServices().Ambiente() == TpcnTipoAmbiente::taHomologacao);
 }

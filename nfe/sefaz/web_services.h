@@ -35,6 +35,8 @@ class TNFeWebService : public TDFeWebService {
   void EncerrarChamada() override;
 
   TConfiguracoesNFe &Conf() const;
+  // The integrator's parameters of this service: "versaoDados" and the method (with "H" in homologation).
+  void DefinirParametrosIntegrador(const std::string &Metodo, const std::string &VersaoDados);
   TpcnModeloDF ModeloDoDocumento(const std::string &AChave) const;
   // The services-table lookup for a model, a state code (the contingency rule applies), an environment and a version.
   void BuscarServico(TpcnModeloDF Modelo, int cUF, TpcnTipoAmbiente Ambiente, double Versao);
@@ -75,6 +77,7 @@ class TNFeStatusServico : public TNFeWebService {
   std::string HostSVRS = "svrs.rs.gov.br";
 
  protected:
+  void DefinirParametros() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
@@ -105,6 +108,7 @@ class TNFeRecepcao : public TNFeWebService {
   const TRetConsSitNFe &RetornoSincrono() const { return *FRetConsSitNFe; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -145,6 +149,7 @@ class TNFeRetRecepcao : public TNFeWebService {
   std::function<void(uint32_t)> Pausar;
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -182,6 +187,7 @@ class TNFeRecibo : public TNFeWebService {
   TRetConsReciDFe &NFeRetorno() { return *FNFeRetorno; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -219,6 +225,7 @@ class TNFeConsulta : public TNFeWebService {
   TRetEventoNFeCollection &procEventoNFe() { return FprocEventoNFe; }
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
