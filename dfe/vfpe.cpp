@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/code_page.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -167,7 +168,14 @@ bool TEnviarPagamentoR::LerXml() {
   TEnviarPagamento &p = FEnviarPagamento;
   p.Clear();
   Leitor.Grupo = Leitor.Arquivo;
-  p.Identificador = std::stoi(Texto(Leitor, "identificador"));
+  const std::string identificador = Texto(Leitor, "identificador");
+  try {
+    std::size_t usados = 0;
+    p.Identificador = std::stoi(identificador, &usados);
+    if (usados != identificador.size()) throw std::invalid_argument(identificador);
+  } catch (const std::logic_error &) {
+    throw Exception("'" + identificador + "' não é um valor inteiro válido");
+  }
   p.ChaveAcessoValidador = Texto(Leitor, "chaveAcessoValidador");
   p.ChaveRequisicao = Texto(Leitor, "chaveRequisicao");
   p.Estabelecimento = Texto(Leitor, "Estabelecimento");
