@@ -285,6 +285,7 @@ class TFrmMenu : public QMainWindow {
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
   QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
+  QPushButton *SpeedButton8 = nullptr;  // "Configurar Local impr." on the options page
   QTimer *Timer1 = nullptr;
   QTimer *Timer2 = nullptr;
 
@@ -323,6 +324,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit6Enter();
   // Leaving the code field; true when the product is ready to be added.
   bool DBEdit6Exit();
+  // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
+  void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
   bool DBEdit6KeyUp(QKeyEvent *event);
   void DBEdit7Enter();
@@ -448,8 +451,11 @@ class TFrmMenu : public QMainWindow {
   // A value file read whole; a missing one is reported once per run and read as empty.
   QString LerArquivoValor(const char *arquivo);
   void Dispatch(void (TFrmMenu::*operacao)());
+  // The idle window's hand-over waits for this window's activation, whose focus step starts the code field afresh.
+  void EntregarTelaFundo();
 
   TDM1 &dm_;
+  std::function<void()> entregaPendente_;
   bool shown_ = false;
   bool compacto_ = false;
   QStringList faltando_;  // missing value files already reported

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProgressBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "app/frm_adicionais.h"
@@ -67,6 +70,7 @@ TStartup::TStartup(QString databaseLink, QString serverLink)
 
 TStartup::~TStartup() {
   menu_.reset();  // the windows of the run are its children
+  if (tradutor_) QCoreApplication::removeTranslator(tradutor_.get());
   FrmLogin = nullptr;
   FrmMenu = nullptr;
   DMEnvio = nullptr;
@@ -93,6 +97,13 @@ void TStartup::Run(QApplication &app) {
   };
 
   status("Conectando ao banco de dados.............");
+  // The shop's language for Qt's own buttons, dialogs and number formats.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  auto tradutor = std::make_unique<QTranslator>();
+  if (tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(tradutor.get()))
+    tradutor_ = std::move(tradutor);
   estilo_ = ApplyLightStyle(app);
   if (!estilo_) ShowError("Estilo visual \"Light\" não encontrado.");
 
