@@ -14,6 +14,7 @@
 #include "platform/certificate_store.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
+#include "support/tls_server.h"
 
 namespace {
 
@@ -244,6 +245,19 @@ TEST_F(StoreTest, TokenA3SignsWithItsPinSetOncePerProcess) {
   a1.SetSenha(Certs().Senha);
   a1.SetArquivoPFX(Certs().CurrentPfx.string());
   EXPECT_EQ(a1.CalcHash("documento", TSSLDgst::dgstSHA256, TSSLHashOutput::outBinary, true), assinatura);
+
+  // Mutual TLS with the key on the token, through the OpenSSL and the WinHTTP transports.
+  TlsServerOptions o;
+  o.Cert = Certs().ServerPem;
+  o.Key = Certs().ServerKey;
+  o.ClientCa = Certs().CaPem;
+  TlsServer server(o);
+  ssl.SetCABundle(Certs().CaPem.string());
+  for (TSSLHttpLib lib : {TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpWinHttp}) {
+    ssl.SetSSLHttpLib(lib);
+    EXPECT_EQ(MessageOf([&] { ssl.HTTPPost("<a/>", server.Url()); }), "");
+    EXPECT_NE(server.ClientSubject().find("EMPRESA TESTE"), std::string::npos);
+  }
 
   ssl.DescarregarCertificado();
   EXPECT_EQ(TDFeWinCrypt::SeriesComPIN().find(serie + ","), std::string::npos) << "set again at the next load";
