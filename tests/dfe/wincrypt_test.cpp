@@ -1,5 +1,5 @@
 // The certificate store and the store plug-ins: PFX round trip, look-up by serial, chooser, digests and
-// signatures, and an A3 key on a softhsm2 token signing with its PIN.
+// signatures, and an A3 key on a softhsm2 token signing (digests, XML, TLS) with its PIN.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -258,6 +258,21 @@ TEST_F(StoreTest, TokenA3SignsWithItsPinSetOncePerProcess) {
     EXPECT_EQ(MessageOf([&] { ssl.HTTPPost("<a/>", server.Url()); }), "");
     EXPECT_NE(server.ClientSubject().find("EMPRESA TESTE"), std::string::npos);
   }
+
+  // The MSXML signer signs with the token's key (one token per test program: the module starts once).
+  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);
+  const std::string nfe =
+      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35261212345678000195650010000000011000000019\" "
+      "versao=\"4.00\"><ide><mod>65</mod></ide></infNFe></NFe>";
+  std::string assinado;
+  ASSERT_EQ(MessageOf([&] { assinado = ssl.Assinar(nfe, "NFe", "infNFe"); }), "");
+  testsupport::WriteFile(dir_ / "a3.xml", assinado);
+  std::string verificar = "xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" + Certs().CaPem.string() + "' '";
+  EXPECT_EQ(::Run(verificar + (dir_ / "a3.xml").string() + "' >/dev/null 2>&1"), 0);
+  std::string alterado = assinado;
+  alterado.replace(alterado.find("<mod>65"), 7, "<mod>55");
+  testsupport::WriteFile(dir_ / "a3x.xml", alterado);
+  EXPECT_NE(::Run(verificar + (dir_ / "a3x.xml").string() + "' >/dev/null 2>&1"), 0);
 
   ssl.DescarregarCertificado();
   EXPECT_EQ(TDFeWinCrypt::SeriesComPIN().find(serie + ","), std::string::npos) << "set again at the next load";

@@ -1,5 +1,5 @@
-// The MSXML signers: signatures xmlsec1 accepts and refuses after one changed character, the template rules,
-// the CAPICOM configuration check and an A3 token key.
+// The MSXML signers: signatures xmlsec1 accepts and refuses after one changed character, the template rules
+// and the CAPICOM configuration check (the token key signs in wincrypt_test).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,33 +135,6 @@ TEST_F(MsXmlTest, TemplateDefaultsAndRefusals) {
   semCert.replace(a, b - a, "<KeyInfo>");
   EXPECT_FALSE(ssl.VerificarAssinatura(semCert, msg));
   EXPECT_EQ(msg, "Erro ao ler <X509Data> da Assinatura");
-}
-
-TEST_F(MsXmlTest, TokenKeySignsTheDocument) {
-  std::filesystem::path hsm = dir_ / "hsm";
-  std::filesystem::create_directories(hsm / "tokens");
-  testsupport::WriteFile(hsm / "softhsm2.conf", "directories.tokendir = " + (hsm / "tokens").string() +
-                                                    "\nobjectstore.backend = file\nlog.level = ERROR\n");
-  setenv("SOFTHSM2_CONF", (hsm / "softhsm2.conf").c_str(), 1);
-  const std::string pfx = Certs().CurrentPfx.string(), pass = "pass:" + Certs().Senha;
-  ASSERT_EQ(::Run("softhsm2-util --init-token --free --label A3 --pin 1234 --so-pin 5678 >/dev/null"), 0);
-  ASSERT_EQ(::Run("openssl pkcs12 -in '" + pfx + "' -nocerts -nodes -passin " + pass + " -out '" + (hsm / "k.pem").string() +
-                "' 2>/dev/null && softhsm2-util --import '" + (hsm / "k.pem").string() +
-                "' --token A3 --label chave --id 01 --pin 1234 >/dev/null && openssl pkcs12 -in '" + pfx +
-                "' -clcerts -nokeys -passin " + pass + " | openssl x509 -outform DER -out '" + (hsm / "c.der").string() + "'"),
-            0);
-  std::string serie = TCertificateStore(TCertificateStore::Pasta(TCertificateStore::TLocal::Usuario, "My"))
-                          .RegistrarToken(ReadBytes(hsm / "c.der"), "pkcs11:token=A3;object=chave;type=private",
-                                          "/usr/lib/softhsm/libsofthsm2.so");
-  TDFeSSL ssl;
-  ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml);
-  ssl.SetNumeroSerie(serie);
-  ssl.SetSenha("1234");
-  std::string assinado;
-  ASSERT_EQ(MessageOf([&] { assinado = ssl.Assinar(kNFe, "NFe", "infNFe"); }), "");
-  EXPECT_TRUE(XmlSec1Verifies(assinado));
-  EXPECT_FALSE(XmlSec1Verifies(Altered(assinado, "<mod>65", "<mod>55")));
 }
 
 }  // namespace
