@@ -94,7 +94,7 @@ class TVUDiDFe {
   void SetMAIL(TVUDiMail *AValue);
   // The MF-e integrator, not owned; when set, the SOAP calls go through it.
   TVUDiIntegrador *Integrador() const { return FIntegrador; }
-  void SetIntegrador(TVUDiIntegrador *AValue) { FIntegrador = AValue; }
+  void SetIntegrador(TVUDiIntegrador *AValue);
 
   // The services table as loaded into memory.
   const IniFile &IniParams() const { return *FPIniParams; }

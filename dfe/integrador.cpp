@@ -282,7 +282,21 @@ TVUDiIntegrador::TVUDiIntegrador() : FComando([this](const std::string &s) { DoL
   SetPastaOutput((ProgramDir() / "Integrador" / "Output").string());
 }
 
-TVUDiIntegrador::~TVUDiIntegrador() = default;
+TVUDiIntegrador::~TVUDiIntegrador() {
+  auto avisos = std::move(FAvisos);
+  for (auto &[dono, aviso] : avisos)
+    if (aviso) aviso();
+}
+
+void TVUDiIntegrador::AdicionarAvisoDeRemocao(const void *Dono, std::function<void()> Aviso) {
+  RemoverAvisoDeRemocao(Dono);
+  FAvisos.emplace_back(Dono, std::move(Aviso));
+}
+
+void TVUDiIntegrador::RemoverAvisoDeRemocao(const void *Dono) {
+  FAvisos.erase(std::remove_if(FAvisos.begin(), FAvisos.end(), [&](const auto &a) { return a.first == Dono; }),
+                FAvisos.end());
+}
 
 std::string TVUDiIntegrador::ComDelimitador(const std::string &pasta) {
   if (pasta.empty() || pasta.back() == '/') return pasta;

@@ -122,6 +122,10 @@ class TVUDiIntegrador {
 
   static std::string ComDelimitador(const std::string &pasta);
 
+  // The components linked to this one are told when it goes, so their links are cleared.
+  void AdicionarAvisoDeRemocao(const void *Dono, std::function<void()> Aviso);
+  void RemoverAvisoDeRemocao(const void *Dono);
+
  private:
   std::string MontarXmlComando();
 
@@ -129,4 +133,5 @@ class TVUDiIntegrador {
   TGerador FGerador;
   int FNumeroSessao = 0;
   std::vector<std::string> FRespostas;
+  std::vector<std::pair<const void *, std::function<void()>>> FAvisos;
 };

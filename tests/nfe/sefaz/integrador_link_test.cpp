@@ -2,6 +2,7 @@
 // in "dados" to the SEFAZ stand-in and answers with the reply in its seventh field.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 
 #include "dfe/integrador.h"
@@ -124,6 +125,22 @@ TEST(IntegradorLink, AnNFeGoesStraightToTheAuthoriser) {
   EXPECT_TRUE(t.Responder.Comandos().empty()) << "the integrator was not used: " << erro;
   EXPECT_GE(t.Servidor.Requests().size(), 1u);
   EXPECT_EQ(t.NFe.Integrador(), &t.Integrador) << "linked again afterwards";
+}
+
+TEST(IntegradorLink, AnIntegratorThatGoesClearsTheLink) {
+  ComponenteDeTeste t;
+  {
+    TVUDiIntegrador integrador;
+    t.NFe.SetIntegrador(&integrador);
+    EXPECT_EQ(t.NFe.Integrador(), &integrador);
+  }
+  EXPECT_EQ(t.NFe.Integrador(), nullptr);
+  auto integrador = std::make_unique<TVUDiIntegrador>();
+  {
+    ComponenteDeTeste outro;
+    outro.NFe.SetIntegrador(integrador.get());
+  }
+  integrador.reset();  // the component that went is not told
 }
 
 }  // namespace
