@@ -89,6 +89,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   Local->SetConnectionString("FILE NAME=Local.udl");
 
   CriarControles();
+  CriarPaginasPedidos();
   CriarMenu();
   CriarEntradaDeItens();
   CriarJanelasDeItens();
@@ -170,7 +171,7 @@ void TFrmMenu::CriarControles() {
   RadioCodigo->setChecked(true);
   RadioCodigo->setGeometry(144, 122, 200, 24);
   LayoutNormal();
-  esquerda->addWidget(PainelCodigo);
+  esquerda->addWidget(CriarPaginasEntrada(venda));
 
   DBGrid1 = Named(new QTableWidget(0, 6, venda), "DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Item", "Código", "Descrição", "Qtd.", "Unitário", "Total"});

@@ -28,6 +28,10 @@ class QTimer;
 class QKeyEvent;
 class TDM1;
 class TADOConnection;
+class TListasTouch;
+class TMesasPage;
+class TTelaPedidos;
+class TTouchPage;
 class Report;
 class TFrmFechamento;
 struct TQuantidadeResultado;
@@ -134,6 +138,23 @@ class TFrmMenu : public QMainWindow {
   // The links failed: "Transmitir ao finalizar" goes off for this run, its file stays.
   void DesligarTransmissao();
   virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
+  // --- Touch ordering and restaurant orders (frm_menu_pedidos.cpp) ---
+  // The item-entry pages "Código" (the entry panel) and "Touch"; the page "Mesas" of PageControl2.
+  QTabWidget *CriarPaginasEntrada(QWidget *venda);
+  void CriarPaginasPedidos();
+  void MostrarTouch();              // the touch lists, read when the page first shows
+  TTelaPedidos &Pedidos();          // the screen as the order rules see it
+  void TocarProduto();              // a product tile touched
+  void AbrirPizza(const QString &tamanho);  // the pizza window in a size, "1/2" for half-and-half
+  void ButGClick();
+  void ButMClick();
+  void ButPClick();
+  void ItensAlterarClick();         // the catalogue window
+  QTabWidget *PaginasEntrada = nullptr;
+  TTouchPage *PaginaTouch = nullptr;
+  TMesasPage *PaginaMesas = nullptr;
+  std::shared_ptr<TListasTouch> ListasTouch;
+
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();
 
@@ -459,6 +480,8 @@ class TFrmMenu : public QMainWindow {
   bool shown_ = false;
   bool compacto_ = false;
   QStringList faltando_;  // missing value files already reported
+  std::shared_ptr<TTelaPedidos> pedidos_;
+  bool touchAberto_ = false;
 };
 
 // The sale screen of the run (set by the start-up).

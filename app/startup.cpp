@@ -13,6 +13,8 @@
 #include "app/frm_adicionais.h"
 #include "app/frm_busca_cliente.h"
 #include "app/frm_cad_cli.h"
+#include "app/frm_cardapio.h"
+#include "app/frm_comandos.h"
 #include "app/frm_escolha_prod_venda.h"
 #include "app/frm_fechamento.h"
 #include "app/frm_login.h"
@@ -144,11 +146,12 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
       {"Criando Fechamento...",
        {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
-      {"Criando FrmComandos...", {}},   // TFrmComandos
+      {"Criando FrmComandos...",
+       {{"TFrmComandos", [&] { return FrmComandos = new TFrmComandos(menu_->Pedidos(), menu()); }}}},
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
-      {"Criando ambiente de mesas...", {}},
+      {"Criando ambiente de mesas...", {}},  // the page "Mesas" of the sale screen
       {"Criando Adicionais...", {{"TFrmAdicionais", [&] { return new TFrmAdicionais(*menu_); }}}},
-      {"Criando Cardapio...", {}},      // TFrmCardapio
+      {"Criando Cardapio...", {{"TFrmCardapio", [&] { return FrmCardapio = new TFrmCardapio(dm, menu()); }}}},
       {"Criando CadCli...", {{"TFrmCadCli", [&] { return new TFrmCadCli(*menu_, QString(), menu()); }}}},
       {"Criando FiltrarVendas...", {{"TFiltrarVendas", [&] { return new TFiltrarVendas(dm, menu()); }}}},
       {"Criando Bairro...", {{"TFrmBairro", [&] { return FrmBairro = new TFrmBairro(dm, menu()); }}}},

@@ -26,9 +26,9 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     EXPECT_EQ(startup.Criados(),
               (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmEscolhaProdVenda",
                            "TFrmBuscaClienteVendas", "TFrmPendentes", "TFrmLogin", "TPasswordDlg1", "TPasswordDlg",
-                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmFechamento", "TFrmAdicionais",
-                           "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas", "TFrmAdicionail",
-                           "TFrmPgtoCartoes"}));
+                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmFechamento", "TFrmComandos",
+                           "TFrmAdicionais", "TFrmCardapio", "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas",
+                           "TFrmAdicionail", "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());
     EXPECT_TRUE(startup.TraducaoQtCarregada()) << "qtbase_pt_BR from qt6-translations-l10n";
