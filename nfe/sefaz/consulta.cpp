@@ -1,10 +1,10 @@
 // TNFeConsulta: the situation of one key, applied to the loaded document with its processed XML and events.
 #include <filesystem>
 
-#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"

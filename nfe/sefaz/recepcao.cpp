@@ -2,9 +2,9 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -254,15 +254,5 @@ void TNFeRecepcao::DefinirParametros() {
   }
   const TNFe &nfe = FNotasFiscais[0].NFe();
   DefinirParametrosIntegrador("NfeAutorizacaoLote12", FormatarDecimais(nfe.infNFe.Versao, 2, '.'));
-  std::string numero;
-  for (char c : nfe.infNFe.ID)
-    if (c >= '0' && c <= '9') numero += c;
-  int a = 0, m = 0, d = 0, h = 0, n = 0, sec = 0;
-  nfe.Ide.dEmi.Decode(a, m, d, h, n, sec);
-  char data[32];
-  std::snprintf(data, sizeof data, "%04d%02d%02d%02d%02d%02d", a, m, d, h, n, sec);
-  auto &params = FPDFeOwner.Integrador->Parametros;
-  params.push_back("NumeroNFCe=" + numero);
-  params.push_back(std::string("DataHoraNFCeGerado=") + data);
-  params.push_back("ValorNFCe=" + FormatarDecimais(nfe.Total.ICMSTot.vNF, 2, '.'));
+  AdicionarParametrosDocumento(nfe);
 }

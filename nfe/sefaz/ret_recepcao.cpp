@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "dfe/integrador.h"
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"

@@ -20,6 +20,7 @@ class ZIZUzIVe;
 class TConfiguracoesNFe;
 class TNotasFiscais;
 class NotaFiscal;
+class TNFe;
 
 class TNFeWebService : public TDFeWebService {
  public:
@@ -41,6 +42,8 @@ class TNFeWebService : public TDFeWebService {
   TConfiguracoesNFe &Conf() const;
   // The integrator's parameters of this service: "versaoDados" and the method (with "H" in homologation).
   void DefinirParametrosIntegrador(const std::string &Metodo, const std::string &VersaoDados);
+  // NumeroNFCe, DataHoraNFCeGerado and ValorNFCe of a document, for the batch and the events.
+  void AdicionarParametrosDocumento(const TNFe &Documento);
   TpcnModeloDF ModeloDoDocumento(const std::string &AChave) const;
   // The services-table lookup for a model, a state code (the contingency rule applies), an environment and a version.
   void BuscarServico(TpcnModeloDF Modelo, int cUF, TpcnTipoAmbiente Ambiente, double Versao);
@@ -262,6 +265,7 @@ class TNFeEnvEvento : public TNFeWebService {
   std::string CaminhoEvento(const std::string &CNPJ, const std::string &IE);
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
@@ -299,6 +303,7 @@ class TNFeInutilizacao : public TNFeWebService {
   std::string CaminhoInutilizacao();
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
@@ -332,6 +337,7 @@ class TNFeConsultaCadastro : public TNFeWebService {
   TRetConsCad &RetConsCad() { return *FRetConsCad; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;

@@ -127,6 +127,15 @@ TEST(IntegradorLink, AnNFeGoesStraightToTheAuthoriser) {
   EXPECT_EQ(t.NFe.Integrador(), &t.Integrador) << "linked again afterwards";
 }
 
+TEST(IntegradorLink, VoidingNamesItsMethod) {
+  ViaIntegrador t;
+  ASSERT_EQ(MensagemDe([&] { t.NFe.Inutilizar("12.345.678/0001-95", "Numeracao pulada por falha do sistema", 2026, 1, 10, 12); }), "");
+  ASSERT_EQ(t.Responder.Comandos().size(), 1u);
+  EXPECT_NE(t.Responder.Comandos()[0].find("<Metodo Nome=\"HNfeInutilizacao2Soap12\">"), std::string::npos);
+  EXPECT_EQ(Parametro(t.Responder.Comandos()[0], "versaoDados"), "4.00");
+  EXPECT_EQ(t.Servidor.Requests().back().Root, "inutNFe");
+}
+
 TEST(IntegradorLink, AnIntegratorThatGoesClearsTheLink) {
   ComponenteDeTeste t;
   {
