@@ -21,7 +21,10 @@
 #include <QXmlStreamReader>
 #include <fstream>
 
+#include "danfe/danfce_fortes.h"
+#include "danfe/danfe_escpos.h"
 #include "data/dm1.h"
+#include "devices/pos_printer.h"
 #include "importa_nfce.h"
 #include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -72,7 +75,8 @@ QString DataHora(const DfeDateTime &d) {
 
 TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *parent)
     : QDialog(parent), dm_(dm), menu_(menu), lista_(lista), nfe_(std::make_unique<ZIZUzIVe>()),
-      mail_(std::make_unique<TVUDiMail>()) {
+      mail_(std::make_unique<TVUDiMail>()), pos_(std::make_unique<TVUDiPosPrinter>()),
+      fortes_(std::make_unique<ZIZUzIVeDANFCeFortes>()), escpos_(std::make_unique<ZIZUzIVeDANFeESCPOS>()) {
   setObjectName("FormNFCE");
   setWindowTitle("BRIVO - INTEGRAÇÃO ---> Nota Fiscal do consumidor Eletrônica (65)");
   MontarTela();
@@ -87,6 +91,7 @@ TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *
   mail_->Attempts = 3;
   nfe_->SetMAIL(mail_.get());
   nfe_->SetOnStatusChange([this] { MostrarStatus(); });
+  MontarImpressoras();
 
   // Price decimals of the whole program.
   try {
@@ -106,11 +111,50 @@ TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *
 
 TFormNFCE::~TFormNFCE() {
   nfe_->SetOnStatusChange(nullptr);
+  nfe_->SetDANFE(nullptr);
   nfe_->SetMAIL(nullptr);
   if (FormNFCE == this) FormNFCE = nullptr;
 }
 
 int CasasDecimaisPreco = 2;
+
+void TFormNFCE::MontarImpressoras() {
+  ZIZUzIVeDANFCeFortes &f = *fortes_;
+  f.MostraPreview = false;
+  f.SetPathPDF((ProgramDir() / "PDF").string() + "/");
+  f.Sistema = "BRIVO";
+  f.Site = "www.brivo.com.br";
+  f.MargemSuperior = f.MargemInferior = 8;
+  f.MargemEsquerda = 6;
+  f.MargemDireita = 5.1;
+  f.ImprimeNomeFantasia = true;
+  f.LarguraBobina = 280;
+  f.ImprimeQRCodeLateral = true;
+  f.SetImprimeEmUmaLinha(true);
+  f.FonteLinhaItem.Nome = "Lucida Console";
+  f.FonteLinhaItem.Tamanho = 7;
+  // The shop's receipt printer, named in "Impressora.txt" beside the program.
+  if (FlagExists("Impressora.txt")) {
+    const QString nome = QString::fromStdString(ReadTextFile("Impressora.txt")).trimmed();
+    if (!nome.isEmpty()) f.Impressora = nome.toStdString();
+  }
+  ZIZUzIVeDANFeESCPOS &e = *escpos_;
+  e.Sistema = "BRIVO";
+  e.MargemSuperior = e.MargemInferior = 8;
+  e.MargemEsquerda = 6;
+  e.MargemDireita = 5.1;
+  e.SetTipoDANFE(TpcnTipoImpressao::tiSimplificado);
+  e.PosPrinter = pos_.get();
+  pos_->SetModelo(TVUDiPosPrinterModelo::ppEscBematech);
+  pos_->SetLinhasEntreCupons(0);
+  // The receipt printer is shared with the sale screen's printouts: its port is released after each DANFCe.
+  pos_->SetControlePorta(true);
+  pos_->ConfigQRCode().SetTipo(2);
+  pos_->ConfigQRCode().SetLarguraModulo(4);
+  pos_->ConfigQRCode().SetErrorLevel(0);
+  // The print format box still holds "Cupom" here: creation starts with the receipt report.
+  nfe_->SetDANFE(fortes_.get());
+}
 
 void TFormNFCE::MontarTela() {
   auto *raiz = new QHBoxLayout(this);
@@ -583,8 +627,27 @@ void TFormNFCE::RegistrarEnvio() {
 }
 
 void TFormNFCE::btnImprimirClick() {
-  // The DANFCe printers come with their own library; until then the step says so.
-  ShowMessage("função ainda não disponível nesta versão.");
+  const QString formato = ComboFormato->currentText();
+  if (formato == "A4") {
+    // The A4 DANFE comes with its own library; until then the format says so.
+    ShowMessage("função ainda não disponível nesta versão.");
+    return;
+  }
+  if (formato == "Cupom") {
+    nfe_->SetDANFE(fortes_.get());
+  } else {
+    pos_->SetPorta(S(EdtPorta->text()));
+    nfe_->SetDANFE(escpos_.get());
+  }
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  try {
+    nfe_->NotasFiscais().Imprimir();
+  } catch (const std::exception &) {
+    ShowError("Erro ao tentar imprimir a nota.");
+  }
 }
 
 // --- Administration ---

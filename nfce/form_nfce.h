@@ -20,6 +20,9 @@ class TFrmMenu;
 class TFrmImportaNFCE;
 class ZIZUzIVe;
 class TVUDiMail;
+class TVUDiPosPrinter;
+class ZIZUzIVeDANFCeFortes;
+class ZIZUzIVeDANFeESCPOS;
 
 class TFormNFCE : public QDialog {
   Q_OBJECT
@@ -30,6 +33,10 @@ class TFormNFCE : public QDialog {
 
   ZIZUzIVe &VUDiNFe1() { return *nfe_; }
   TVUDiMail &VUDiMail1() { return *mail_; }
+  // The document printers: the receipt report ("Cupom") and the ESC/POS receipt ("Direta") with its POS printer.
+  ZIZUzIVeDANFCeFortes &VUDiNFeDANFCeFortes1() { return *fortes_; }
+  ZIZUzIVeDANFeESCPOS &VUDiNFeDANFeESCPOS1() { return *escpos_; }
+  TVUDiPosPrinter &VUDiPosPrinter1() { return *pos_; }
 
   // Settings file.
   void GravarConfiguracao();
@@ -116,8 +123,12 @@ class TFormNFCE : public QDialog {
   TDM1 &dm_;
   TFrmMenu &menu_;
   TFrmImportaNFCE &lista_;
+  void MontarImpressoras();
   std::unique_ptr<ZIZUzIVe> nfe_;
   std::unique_ptr<TVUDiMail> mail_;
+  std::unique_ptr<TVUDiPosPrinter> pos_;
+  std::unique_ptr<ZIZUzIVeDANFCeFortes> fortes_;
+  std::unique_ptr<ZIZUzIVeDANFeESCPOS> escpos_;
   bool lendo_ = false;
   QString ultimoArquivo_;
 };

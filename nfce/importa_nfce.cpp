@@ -18,6 +18,7 @@
 #include "app/audit_trail.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
+#include "danfe/danfce_fortes.h"
 #include "data/dm1.h"
 #include "form_nfce.h"
 #include "frm_importa_nfce_lista.h"
@@ -458,8 +459,9 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
 void TFrmImportaNFCE::btnImprimirClick() {
   TFormNFCE &tela = FormNFCE();
   bool ok = false;
-  tela.EditLargura->text().trimmed().toInt(&ok);
+  const int largura = tela.EditLargura->text().trimmed().toInt(&ok);
   if (!ok) throw Exception("'" + tela.EditLargura->text().toStdString() + "' não é um valor inteiro válido");
+  tela.VUDiNFeDANFCeFortes1().LarguraBobina = largura;
   if (Lblocal->text() == SemArquivo) {
     ShowError("Escolha uma nota para poder imprimir!");
     return;

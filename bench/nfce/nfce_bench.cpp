@@ -1,11 +1,12 @@
 // The hand-over of a paid 10-item sale: preparation, build, validation, signing, synchronous send to the SEFAZ
-// stand-in and the authorised document stored on the sale.
+// stand-in, the authorised document stored on the sale and the DANFCe sent to an ESC/POS network printer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "nfce/importa_nfce.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
+#include "support/loopback_printer.h"
 #include "support/sefaz_server.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
@@ -24,7 +26,10 @@ namespace {
 
 class TSemDialogos : public DialogService {
  public:
-  int MessageBox(const QString &, const QString &, int) override { return DialogResult::Ok; }
+  int MessageBox(const QString &texto, const QString &, int) override {
+    std::fprintf(stderr, "%s\n", texto.toUtf8().constData());
+    return DialogResult::Ok;
+  }
   bool InputQuery(const QString &, const QString &, QString &, bool) override { return false; }
 };
 
@@ -32,6 +37,7 @@ struct Shop {
   QTemporaryDir dir;
   TSemDialogos dialogos;
   SefazServer servidor{testsupport::SchemasDir()};
+  TImpressoraLoopback impressora;
   std::unique_ptr<TDM1> dm;
   std::unique_ptr<TFrmMenu> menu;
   std::unique_ptr<TFrmImportaNFCE> lista;
@@ -51,7 +57,8 @@ struct Shop {
         << "\r\nSenha=" << Certs().Senha << "\r\n[Geral]\r\nModeloDF=1\r\nVersaoDF=3\r\nIdToken=000001\r\n"
         << "Token=0123456789ABCDEF0123456789ABCDEF\r\nOffline=0\r\nPathSalvar=" << dir.filePath("Docs").toStdString()
         << "\r\nPathSchemas=" << testsupport::SchemasDir().string() << "/\r\n[WebService]\r\nUF=SP\r\nAmbiente=1\r\n"
-        << "CABundle=" << Certs().CaPem.string() << "\r\n[Emitente]\r\nCNPJ=12345678000195\r\nIE=111111111119\r\n"
+        << "CABundle=" << Certs().CaPem.string() << "\r\nFormatoImpresso=Direta\r\nPortaImpresso=" << impressora.Porta()
+        << "\r\n[Emitente]\r\nCNPJ=12345678000195\r\nIE=111111111119\r\n"
         << "RazaoSocial=LOJA\r\nFantasia=LOJA\r\nCEP=01001000\r\nLogradouro=RUA A\r\nNumero=1\r\nBairro=CENTRO\r\n"
         << "CodCidade=3550308\r\nCidade=SAO PAULO\r\nUF=SP\r\n";
     }
@@ -94,10 +101,16 @@ void BM_VendaPagaParaNFCeAutorizada(benchmark::State &state) {
     state.ResumeTiming();
     shop.lista->DBGrid1CellClick();
     shop.lista->btnGerarNFEClick();
+    state.PauseTiming();
+    if (shop.impressora.Recebido().empty()) {
+      state.SkipWithError(("no DANFCe bytes reached the printer; sale " + shop.dm->Venda.FieldByName("Status").AsString()).toStdString().c_str());
+      break;
+    }
+    state.ResumeTiming();
   }
   if (shop.dm->Venda.FieldByName("Status").AsString() != "NFCE ENVIADA")
     state.SkipWithError("the sale was not authorised");
-  state.SetLabel("paid 10-item sale to stored authorised NFC-e (no DANFCe printer in this build)");
+  state.SetLabel("paid 10-item sale to stored authorised NFC-e and DANFCe bytes");
 }
 BENCHMARK(BM_VendaPagaParaNFCeAutorizada)->Unit(benchmark::kMillisecond);
 

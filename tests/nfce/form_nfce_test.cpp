@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "danfe/danfce_fortes.h"
 #include "data/dm1.h"
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -19,6 +20,7 @@
 #include "nfe/sefaz/notas_fiscais.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "support/loopback_printer.h"
 #include "support/smtp_server.h"
 
 namespace {
@@ -34,7 +36,6 @@ class FormNFCETest : public NFCeTest {
   QString Autorizada() {
     NovaVenda("10,00");
     Pagar("DINHEIRO", "10,00");
-    Ok(1);  // the DANFCe stand-in
     Emitir();
     EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
     return DaVenda("LocalXML2");
@@ -259,7 +260,6 @@ TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
   // The next NFC-e takes the highest number plus one.
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
-  Ok(1);
   Emitir();
   EXPECT_EQ(DaVenda("NumNFCE"), "44");
 }
@@ -284,6 +284,60 @@ TEST_F(FormNFCETest, EmailComOXMLParaOCliente) {
   EXPECT_NE(msgs[0].Text().find("Obrigado"), std::string::npos);
   const std::string anexo = msgs[0].Attachment(DaVenda("ChaveNFE").toStdString() + "-nfe.xml");
   EXPECT_NE(anexo.find("<infNFe"), std::string::npos);
+  // The DANFCe of the receipt report goes along as PDF.
+  bool pdf = false;
+  for (const std::string &nome : msgs[0].AttachmentNames())
+    if (nome.size() > 4 && nome.substr(nome.size() - 4) == ".pdf") {
+      pdf = true;
+      EXPECT_NE(TextoDoPdf(QByteArray::fromStdString(msgs[0].Attachment(nome))).find("DOCUMENTO AUXILIAR"),
+                std::string::npos);
+    }
+  EXPECT_TRUE(pdf);
+}
+
+TEST_F(FormNFCETest, ImpressaoPorFormato) {
+  const QString arquivo = Autorizada();
+  ASSERT_EQ(relatorios.Pdfs.size(), 1u);
+  TImpressoraLoopback impressora;
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Direta", "[WebService]",
+                        "PortaImpresso=" + QString::fromStdString(impressora.Porta()), "[Geral]", "LarguraCupom=280"});
+  TFrmImportaNFCE &l = Lista();
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  l.btnImprimirClick();
+  const std::string bytes = impressora.Recebido();
+  EXPECT_NE(bytes.find(DaVenda("ChaveNFE").toStdString()), std::string::npos) << "the QR code carries the key";
+  EXPECT_EQ(relatorios.Pdfs.size(), 1u) << "nothing on the report printer";
+
+  // "Cupom": the receipt report at the width of the settings.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Cupom", "[Geral]", "LarguraCupom=280"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  l.btnImprimirClick();
+  EXPECT_EQ(relatorios.Pdfs.size(), 2u);
+  EXPECT_EQ(l.FormNFCE().VUDiNFeDANFCeFortes1().LarguraBobina, 280);
+
+  // "A4" is not in this build yet; no document chosen; a width that is no integer.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=A4"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  Ok(2);
+  l.btnImprimirClick();
+  l.Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+  l.btnImprimirClick();
+  EXPECT_EQ(Mensagens().mid(Mensagens().size() - 2),
+            (QStringList{"função ainda não disponível nesta versão.", "Escolha uma nota para poder imprimir!"}));
+  l.FormNFCE().EditLargura->setText("");
+  EXPECT_THROW(l.btnImprimirClick(), std::exception);
+
+  // A receipt printer that cannot print: the print step says so and the sale stays as it is.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Direta", "[WebService]", "PortaImpresso=TCP:127.0.0.1:1"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  Ok(1);
+  l.btnImprimirClick();
+  EXPECT_EQ(Mensagens().last(), "Erro ao tentar imprimir a nota.");
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
 }
 
 TEST_F(FormNFCETest, TXTDosDocumentosCarregados) {

@@ -16,7 +16,6 @@
 #include "platform/program_files.h"
 
 namespace {
-const char *kImpressao = "função ainda não disponível nesta versão.";
 
 std::string Ler(const QString &caminho) {
   std::ifstream f(caminho.toStdString(), std::ios::binary);
@@ -35,7 +34,7 @@ TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   w.show();
   w.CheckEmissao->setChecked(true);
   dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-  Ok(2);                                   // the DANFCe stand-in, the receipt question
+  Ok(1);                                   // the receipt question
   w.ConfirmaNovoClick();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   EXPECT_EQ(DaVenda("NumNFCE"), "42");
@@ -53,7 +52,10 @@ TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   EXPECT_FALSE(Linhas("select Historico from HistoricoSistema where Historico like '%GEROU NFCE SOBRE A VENDA Nº " +
                       QString::number(venda) + " Nº da NFE: 42'")
                    .isEmpty());
-  EXPECT_TRUE(Mensagens().contains(kImpressao));
+  ASSERT_EQ(relatorios.Pdfs.size(), 1u);  // the DANFCe on the receipt printer
+  const std::string danfce = TextoDoPdf(relatorios.Pdfs[0]);
+  EXPECT_NE(danfce.find("CAFE TORRADO 50"), std::string::npos) << danfce;
+  EXPECT_NE(danfce.find("55,00"), std::string::npos);
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
   const SefazRequest envio = servidor->Requests().back();
   EXPECT_EQ(envio.SchemaError, "");
@@ -67,7 +69,7 @@ TEST_F(NFCeTest, RejeicaoViraContingenciaComOMesmoNumero) {
   servidor->Script().ProtocoloCStat = 225;
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
-  Ok(2);  // the rejection, the DANFCe stand-in of the contingency document
+  Ok(1);  // the rejection
   Emitir();
   const QStringList m = Mensagens();
   ASSERT_FALSE(m.isEmpty());
@@ -92,7 +94,7 @@ TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
   EscreverServicos();
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
-  Ok(2);
+  Ok(1);
   Emitir();
   EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
   EXPECT_EQ(DaVenda("NumNFCE"), "1");
@@ -104,7 +106,6 @@ TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
   TFrmImportaNFCE &l = Lista();
   l.NovaFormNFCE();
   l.Lblocal->setText(arquivo);
-  Ok(1);  // the DANFCe stand-in
   l.btnCriarEnviarClick();
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   EXPECT_EQ(DaVenda("NumNFCE"), "1");
@@ -116,7 +117,6 @@ TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
   EscreverConfiguracao({"[Geral]", "Offline=1"});
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
-  Ok(1);
   Emitir();
   EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE OFFLINE|1");
   EXPECT_EQ(servidor->Count("enviNFe"), 0);
@@ -134,7 +134,7 @@ TEST_F(NFCeTest, CliqueDuranteOEnvioERecusado) {
     clicou = true;
     l.btnGerarNFEClick();
   });
-  Ok(2);  // the refusal, the DANFCe stand-in
+  Ok(1);  // the refusal
   l.btnGerarNFEClick();
   EXPECT_TRUE(clicou);
   EXPECT_TRUE(Mensagens().contains("Aguarde: uma operação da NFC-e ainda está em andamento."));
@@ -204,7 +204,6 @@ TEST_F(NFCeTest, ConstrutorItensTotaisEPagamentos) {
   TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
   TFrmImportaNFCE &l = Lista();
   l.DBGrid1CellClick();
-  Ok(1);
   l.btnGerarNFEClick();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   const std::string xml = Ler(DaVenda("LocalXML2"));
@@ -269,4 +268,27 @@ TEST_F(NFCeTest, ConfirmacaoRecusadaNaoTocaAVenda) {
   Ok(1);
   l.btnGerarNFEClick();
   EXPECT_EQ(DaVenda("length(CFOP1)"), "59");
+}
+
+TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
+  // "Pedir número de NFC-e": the number typed is the document's, the sale's and the numbering row's.
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Lista().CheckBox3->setChecked(true);
+  dialogs.QueueInput("77");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|77");
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"77"});
+  EXPECT_NE(servidor->Requests().back().Body.find("<nNF>77</nNF>"), std::string::npos);
+  Lista().CheckBox3->setChecked(false);
+
+  // An issuer the certificate does not belong to: signing fails online and the caller hears of it.
+  EscreverConfiguracao({"[Emitente]", "CNPJ=11444777000161"});
+  Lista().NovaFormNFCE();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  EXPECT_THROW(Emitir(), std::exception);
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|");
+  EXPECT_FALSE(DaVenda("LocalXML2").isEmpty());
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
 }

@@ -1,11 +1,14 @@
 // The NFC-e tests' shop.
 #include "nfce_fixture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <fstream>
 
 #include "data/dm1.h"
 #include "platform/ini_file.h"
+#include "platform/report/report.h"
+#include "platform/report/report_pdf.h"
 #include "platform/program_files.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
@@ -23,7 +26,29 @@ class TEntrega : public NFCeHandOver {
 };
 }  // namespace
 
+void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPrintOptions &options) {
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  WriteReportPdf(document, ReportPdfFilter{}, b);
+  Pdfs.push_back(b.data());
+  Impressoras.push_back(options.PrinterName);
+}
+
+std::string TextoDoPdf(const QByteArray &pdf) {
+  testsupport::TempDir d;
+  testsupport::WriteFile(d / "r.pdf", pdf.toStdString());
+  std::string out;
+  if (FILE *p = popen(("pdftotext -layout '" + (d / "r.pdf").string() + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {
+  ReportOutputService::Install(&relatorios);
   EscreverServicos();
   EscreverConfiguracao();
   Executar("update CadCFOP set Estoque = 'Saida' where Codigo = '5102'");
@@ -33,6 +58,7 @@ NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::Schem
 }
 
 NFCeTest::~NFCeTest() {
+  ReportOutputService::Install(nullptr);
   SetNFCe(nullptr);
   entrega.reset();
   lista.reset();

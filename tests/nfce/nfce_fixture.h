@@ -7,8 +7,21 @@
 #include "nfce/form_nfce.h"
 #include "nfce/importa_nfce.h"
 #include "payment/handover.h"
+#include "platform/report/report_output.h"
 #include "payment/payment_fixture.h"
 #include "support/sefaz_server.h"
+
+// The report printer of the tests: each receipt printed is kept as its PDF.
+class TRelatoriosImpressos : public ReportOutputService {
+ public:
+  std::vector<QByteArray> Pdfs;
+  std::vector<QString> Impressoras;
+  void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
+  void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {}
+};
+
+// The text of a PDF (pdftotext).
+std::string TextoDoPdf(const QByteArray &pdf);
 
 class NFCeTest : public PaymentTest {
  protected:
@@ -31,6 +44,7 @@ class NFCeTest : public PaymentTest {
     return Um(QString("select %1 from Venda where Codigo = %2").arg(colunas).arg(venda));
   }
 
+  TRelatoriosImpressos relatorios;
   std::unique_ptr<SefazServer> servidor;
   std::unique_ptr<TFrmImportaNFCE> lista;
   std::unique_ptr<NFCeHandOver> entrega;
