@@ -255,7 +255,7 @@ TEST_F(EstornoTest, ReversalRefusedWithoutTheRight) {
 // "Cancelar Nota" on an authorised sale: 135 cancels (no reversal asked for here), a refused 573 changes nothing.
 TEST_F(ListaTest, CancelarNotaByEvent) {
   NovaVenda("10,00");
-  Ok();
+  Pagar("DINHEIRO", "10,00");
   Emitir();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
   const QString arquivo = Lista().Lblocal->text();
@@ -336,12 +336,12 @@ TEST_F(EmailTest, DesktopMailClientGetsRecipientSubjectBodyAndFile) {
 
 TEST_F(ListaTest, GerarTxtAfterTwoLoadsWritesBoth) {
   NovaVenda("10,00");
-  Ok();  // printing is not in this build yet
+  Pagar("DINHEIRO", "10,00");
   Emitir();
   const QString primeiro = Lista().Lblocal->text();
   ASSERT_NE(primeiro, TFrmImportaNFCE::SemArquivo) << Mensagens().join("|").toStdString();
   NovaVenda("20,00");
-  Ok();
+  Pagar("DINHEIRO", "20,00");
   Emitir();
   const QString segundo = Lista().Lblocal->text();
   ASSERT_NE(segundo, primeiro);
@@ -428,7 +428,7 @@ TEST_F(ListaTest, SmtpSendingSaysSentOrProblems) {
   EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=" + QString::fromStdString(smtp.PortText()),
                         "[Email]", "User=loja@exemplo.com.br", "[Email]", "Assunto=Sua NFC-e"});
   NovaVenda("10,00");
-  Ok();
+  Pagar("DINHEIRO", "10,00");
   Emitir();
   const QString arquivo = Lista().Lblocal->text();
   ASSERT_NE(arquivo, TFrmImportaNFCE::SemArquivo);
