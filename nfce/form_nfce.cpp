@@ -777,8 +777,9 @@ void TFormNFCE::btnGerarTXTClick() {
 }
 
 void TFormNFCE::sbtnGetCertClick() {
-  // The system chooser comes with the certificate plug-ins.
-  ShowMessage("função ainda não disponível nesta versão.");
+  // The chooser of the configured crypto library; it also loads the chosen certificate.
+  const std::string serie = nfe_->SSL().SelecionarCertificado();
+  if (!serie.empty()) edtNumSerie->setText(Q(serie));
 }
 
 void TFormNFCE::BtAmpliarClick() { SP1->setValue(SP1->value() + 1); }

@@ -74,10 +74,16 @@ bool TFormNFCE::btnGerarNFEClick() {
     }
     // 3. Sale, receivables, payment form.
     const int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
+    // A sale that cannot be reopened gets no document: the build would run on whatever row is left.
     try {
       TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     } catch (const std::exception &) {
       ShowMessage("Erro na seleção da venda");
+      return false;
+    }
+    if (dm.Venda.IsEmpty()) {
+      ShowMessage("Erro na seleção da venda");
+      return false;
     }
     TDM1::Reopen(dm.Receber, "Select * from ContasReceber where NumDocumento like :PAR1" + LikeEscapeClause(),
                  {EscapeLike(QString::number(codigo))});

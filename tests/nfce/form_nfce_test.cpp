@@ -20,7 +20,9 @@
 #include "nfe/sefaz/notas_fiscais.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "platform/certificate_store.h"
 #include "support/loopback_printer.h"
+#include "support/test_certificates.h"
 #include "support/smtp_server.h"
 
 namespace {
@@ -368,4 +370,32 @@ TEST_F(FormNFCETest, ConfigurarNFCEAbreATela) {
   Menu().SpeedButton9Click();
   EXPECT_TRUE(abriu);
   EXPECT_NE(NFCe(), nullptr);
+}
+
+TEST_F(FormNFCETest, CertificadoEscolhidoNoRepositorio) {
+  setenv("PDV_CERT_STORE_DIR", (dir / "stores").c_str(), 1);
+  setenv("PDV_SECRET_KEY_FILE", (dir / "secret.key").c_str(), 1);
+  TCertificateStore store(TCertificateStore::Pasta(TCertificateStore::TLocal::Usuario, "My"));
+  const std::string serie = store.ImportarPFX(ReadBytes(Certs().CurrentPfx), Certs().Senha);
+  std::vector<TLinhaSeletor> vistas;
+  DefinirSeletorCertificado([&](const std::string &, const std::string &, const std::vector<TLinhaSeletor> &linhas) {
+    vistas = linhas;
+    return 0;
+  });
+  // The certificate by its serial number in the store, as the settings describe it: no file.
+  EscreverConfiguracao({"[Certificado]", "CryptLib=3", "[Certificado]", "Caminho=", "[Certificado]", "Senha="});
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  t.sbtnGetCertClick();
+  EXPECT_EQ(t.edtNumSerie->text().toStdString(), serie);
+  ASSERT_EQ(vistas.size(), 1u);
+  t.btnSalvarConfigClick();
+  EXPECT_EQ(IniFile(ChangeProgramExt("NFCE.ini")).ReadString("Certificado", "NumSerie"), serie);
+  Lista().NovaFormNFCE();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  DefinirSeletorCertificado(nullptr);
+  unsetenv("PDV_CERT_STORE_DIR");
+  unsetenv("PDV_SECRET_KEY_FILE");
 }

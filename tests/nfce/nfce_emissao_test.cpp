@@ -292,3 +292,16 @@ TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
   EXPECT_FALSE(DaVenda("LocalXML2").isEmpty());
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
 }
+
+TEST_F(NFCeTest, VendaQueNaoReabreNaoGeraDocumento) {
+  NovaVenda("10,00");
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  // The row goes away between the preparation and the build (another till, a clean-up).
+  Executar("delete from Venda where Codigo = :PAR1", {venda});
+  Ok(1);
+  EXPECT_FALSE(l.FormNFCE().btnGerarNFEClick());
+  EXPECT_TRUE(Mensagens().contains("Erro na seleção da venda"));
+  EXPECT_EQ(l.FormNFCE().VUDiNFe1().NotasFiscais().Count(), 0);
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+}
