@@ -15,6 +15,7 @@ class QAction;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -27,7 +28,12 @@ class QTimer;
 class QKeyEvent;
 class TDM1;
 class TADOConnection;
+class TListasTouch;
+class TMesasPage;
+class TTelaPedidos;
+class TTouchPage;
 class Report;
+class TFrmFechamento;
 struct TQuantidadeResultado;
 
 // What a permission password must belong to.
@@ -111,7 +117,7 @@ class TFrmMenu : public QMainWindow {
   virtual void A1Click();          // Ctrl+A "Abrir Caixa": opens the till shift
   // "ABRIR CAIXA": opens the till shift with its initial balance and its first sale.
   void Speedbutton1Click();
-  virtual void F1Click();          // Ctrl+F "Fechar Caixa" (later)
+  virtual void F1Click();          // Ctrl+F "Fechar Caixa": the till closing
   virtual void DescontoClick();    // Ctrl+D (later)
   virtual void DescontoADMClick(); // Ctrl+G (later)
   virtual void RegistrarMesaClick();  // Ctrl+M (later)
@@ -132,8 +138,47 @@ class TFrmMenu : public QMainWindow {
   // The links failed: "Transmitir ao finalizar" goes off for this run, its file stays.
   void DesligarTransmissao();
   virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
+  // --- Touch ordering and restaurant orders (frm_menu_pedidos.cpp) ---
+  // The item-entry pages "Código" (the entry panel) and "Touch"; the page "Mesas" of PageControl2.
+  QTabWidget *CriarPaginasEntrada(QWidget *venda);
+  void CriarPaginasPedidos();
+  void MostrarTouch();              // the touch lists, read when the page first shows
+  TTelaPedidos &Pedidos();          // the screen as the order rules see it
+  void TocarProduto();              // a product tile touched
+  void AbrirPizza(const QString &tamanho);  // the pizza window in a size, "1/2" for half-and-half
+  void ButGClick();
+  void ButMClick();
+  void ButPClick();
+  void ItensAlterarClick();         // the catalogue window
+  QTabWidget *PaginasEntrada = nullptr;
+  TTouchPage *PaginaTouch = nullptr;
+  TMesasPage *PaginaMesas = nullptr;
+  std::shared_ptr<TListasTouch> ListasTouch;
+
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();
+
+  // --- The till shift on the "Opções" page (frm_menu_caixa_movimento.cpp, frm_fechamento.cpp) ---
+  void SpeedSangriaClick();    // "Sangria": a withdrawal
+  void SpeedValoresClick();    // "Incluir Valores": an addition to the initial balance
+  void Button5Click();         // "Liberar": the administrator unlock of Edit1
+  void TabSheet5Show();        // the page "Opções" shown: login, open-shift lookup, figures
+  void FechaCaixaClick();      // "FECHAR CAIXA": the closing-period dialog
+  void ButFecharClick();       // "Ver movimentos"
+  void SpeedReabrirClick();    // "Reabrir caixa": discards the day's closing
+  void SenhaAdmClick();        // "Senha administrador": the administrator password of the settings
+  void MostrarFigurasCaixa();  // the shift row's figures on the page
+  // Puts the data module's current user on the operator, or on the administrator of the unlock.
+  bool PosicionarUsuarioAtual();
+  // The closing summary of this screen (FrmFechamento when the start-up made it).
+  TFrmFechamento &Fechamento();
+  QString UsuarioLiberado;     // the administrator whose password unlocked the page; empty when locked
+  std::unique_ptr<Report> RLSangria;  // the withdrawal printout
+  QLabel *LbDataAbertura = nullptr, *LbValorAbertura = nullptr, *LbStatusCaixa = nullptr, *LbSaldoCaixa = nullptr;
+  QLineEdit *Edit1 = nullptr;  // the unlock's password box
+  QPushButton *Button5 = nullptr, *SpeedSangria = nullptr, *SpeedValores = nullptr, *FechaCaixa = nullptr,
+              *ButFechar = nullptr, *SpeedReabrir = nullptr, *ButSenhaAdm = nullptr;
+  TFrmFechamento *Fechamento_ = nullptr;
 
   // Shift test of the sale actions: true when the current till shift's Status is "Aberto";
   // otherwise shows "Caixa não aberto".
@@ -261,6 +306,7 @@ class TFrmMenu : public QMainWindow {
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
   QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
+  QPushButton *SpeedButton8 = nullptr;  // "Configurar Local impr." on the options page
   QTimer *Timer1 = nullptr;
   QTimer *Timer2 = nullptr;
 
@@ -299,6 +345,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit6Enter();
   // Leaving the code field; true when the product is ready to be added.
   bool DBEdit6Exit();
+  // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
+  void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
   bool DBEdit6KeyUp(QKeyEvent *event);
   void DBEdit7Enter();
@@ -409,6 +457,9 @@ class TFrmMenu : public QMainWindow {
 
  private:
   void CriarControles();
+  void CriarPainelCaixa(QWidget *pagina, QGridLayout *layout);
+  // The right to withdraw or add: the unlocked administrator's, the operator's or a password's.
+  bool DireitoDeSangria(const QString &erro);
   void CriarMenu();
   void LayoutNormal();
   void LayoutCompacto();
@@ -421,11 +472,16 @@ class TFrmMenu : public QMainWindow {
   // A value file read whole; a missing one is reported once per run and read as empty.
   QString LerArquivoValor(const char *arquivo);
   void Dispatch(void (TFrmMenu::*operacao)());
+  // The idle window's hand-over waits for this window's activation, whose focus step starts the code field afresh.
+  void EntregarTelaFundo();
 
   TDM1 &dm_;
+  std::function<void()> entregaPendente_;
   bool shown_ = false;
   bool compacto_ = false;
   QStringList faltando_;  // missing value files already reported
+  std::shared_ptr<TTelaPedidos> pedidos_;
+  bool touchAberto_ = false;
 };
 
 // The sale screen of the run (set by the start-up).

@@ -6,6 +6,3 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
-void TFrmMenu::F1Click() { NaoDisponivel("Fechar Caixa"); }
-void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }

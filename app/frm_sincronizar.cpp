@@ -17,6 +17,7 @@
 #include "platform/gui/dialog_service.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "till/admin_password.h"
 #include "till/exit_push.h"
 #include "till/product_pull.h"
 #include "till/sale_upload.h"
@@ -117,7 +118,10 @@ void ConfigurarLinkCentral(TDataSnapConnection &link) {
 // ---- TFrmSincronizar ----
 
 std::function<bool(const QString &)> &TFrmSincronizar::ConferirSenhaAdministrador() {
-  static std::function<bool(const QString &)> conferir = [](const QString &) { return false; };
+  // The administrator password of the settings (no default: nothing matches until one is set).
+  static std::function<bool(const QString &)> conferir = [](const QString &senha) {
+    return SenhaAdministrador::Confere(senha);
+  };
   return conferir;
 }
 

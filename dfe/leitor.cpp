@@ -92,7 +92,7 @@ double LerDecimalDFe(const std::string &conteudo, int casas, bool floatIsIntStri
   return v;
 }
 
-TLeitor::TLeitor() : FNivel(11) {}
+TLeitor::TLeitor() : FNivel(11), FGeracao(11, 0), FUltimoItem(11) {}
 
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
   std::ifstream in(CaminhoArquivo, std::ios::binary);
@@ -120,15 +120,30 @@ bool TLeitor::CarregarArquivoTexto(const std::string &conteudo) {
 
 std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::string TagFim, int item) {
   if (nivel < 1 || nivel > 10) throw std::out_of_range("Índice de lista fora dos limites (" + std::to_string(nivel) + ")");
-  FNivel[0] = Arquivo;
   if (TrimDFe(TagFim).empty()) TagFim = TagInicio;
-  // Views into the level above: skipping items must not copy the text each time.
-  std::string_view s = FNivel[nivel - 1];
+  // Views into the level above (the file itself for level 1): skipping items must not copy the text.
+  const std::string_view fonte = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+  std::string_view s = fonte;
   Grupo.clear();
   const std::string fim = "</" + TagFim + ">", fimPrefixo = "</" + TagFim + ":";
-  for (int k = 1; k < item; ++k) {
+  // Level 1 reads the public Arquivo, which callers may change at will: no position is kept there.
+  int pulados = 1;
+  TPosicaoItem &ultimo = FUltimoItem[nivel];
+  if (nivel > 1 && item > 1 && ultimo.Nivel == nivel && ultimo.Geracao == FGeracao[nivel - 1] &&
+      ultimo.Item <= item && ultimo.Fim == fim) {
+    pulados = ultimo.Item;
+    s = ultimo.Deslocamento <= fonte.size() ? fonte.substr(ultimo.Deslocamento) : std::string_view();
+  }
+  for (int k = pulados; k < item; ++k) {
     const size_t p = s.find(fim);
     s = p == npos ? std::string_view() : s.substr(p + fim.size());
+  }
+  if (nivel > 1 && item >= 1) {
+    ultimo.Nivel = nivel;
+    ultimo.Fim = fim;
+    ultimo.Geracao = FGeracao[nivel - 1];
+    ultimo.Item = item;
+    ultimo.Deslocamento = s.empty() ? fonte.size() : static_cast<size_t>(s.data() - fonte.data());
   }
   auto acharFim = [&](std::string_view texto) {
     size_t p = texto.find(fim);
@@ -146,6 +161,7 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::strin
   if (pFim2 != npos) grupo = grupo.substr(0, pFim2 + TagFim.size() + 3);
   while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.remove_suffix(1);
   FNivel[nivel] = std::string(grupo);
+  ++FGeracao[nivel];
   Grupo = FNivel[nivel];
   return Grupo;
 }
@@ -153,7 +169,11 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::strin
 DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::string &TAGparada) {
   using K = TpcnTipoCampo;
   const std::string tag = MaiusculasAsciiDFe(TrimDFe(TAG));
-  const std::string g = MaiusculasAsciiDFe(Grupo);
+  if (FGrupoLido.size() != Grupo.size() || FGrupoLido != Grupo) {
+    FGrupoLido = Grupo;
+    FGrupoMaiusculo = MaiusculasAsciiDFe(Grupo);
+  }
+  const std::string &g = FGrupoMaiusculo;
   const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
   const size_t p = g.find(abre);
   size_t parada;

@@ -33,6 +33,21 @@ class TLeitor {
  private:
   std::vector<std::string> FNivel;
   std::vector<std::string> FGroup;
+  // Each level's text is replaced only by rExtrai; its count of replacements tells a
+  // position remembered in it from a stale one.
+  std::vector<unsigned long long> FGeracao;
+  // Where the last rExtrai of a level stopped skipping items, so that reading items
+  // 1, 2, 3… costs one pass over the level above instead of one pass per item.
+  struct TPosicaoItem {
+    int Nivel = 0;
+    std::string Fim;
+    unsigned long long Geracao = 0;
+    int Item = 0;
+    size_t Deslocamento = 0;
+  };
+  std::vector<TPosicaoItem> FUltimoItem;
+  // The upper-case copy of Grupo that rCampo searches, kept while Grupo is unchanged.
+  std::string FGrupoLido, FGrupoMaiusculo;
 };
 
 // Decimal content read as the tag reader and the node readers take it.

@@ -11,12 +11,14 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/ledger.h"
 #include "payment/frm_cheques.h"
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -28,29 +30,6 @@ QString Br(const Currency &v, bool milhar = false) { return Q(v.FormatBR(2, milh
 const Currency Centavos2 = Currency::FromRaw(200);
 const Currency Centavo = Currency::FromRaw(100);
 constexpr int NumeroDeTentativasNFCe = 3;
-
-// A row inserted through a dataset, so every text is cut to its column's width.
-void Inserir(TADOConnection &db, const QString &tabela, const QList<QPair<QString, QVariant>> &campos) {
-  TADOQuery q(&db);
-  q.SetSQL("select TOP 0 * from " + tabela);
-  q.Open();
-  q.Append();
-  for (const auto &[nome, valor] : campos) {
-    TField f = q.FieldByName(nome);
-    if (IsCurrencyVariant(valor))
-      f.SetAsCurrency(valor.value<Currency>());
-    else
-      f.SetValue(valor);
-  }
-  q.Post();
-}
-
-// The next code of a table drawn as max + 1; the caller's transaction holds the write lock.
-int64_t ProximoCodigo(TADOConnection &db, const QString &tabela, const QString &coluna) {
-  QVariant max = db.ExecuteScalar("select MAX(" + coluna + ") from " + tabela + " WITH (UPDLOCK, HOLDLOCK)");
-  int64_t codigo = max.isNull() ? 0 : max.toLongLong();
-  return codigo < 1 ? 1 : codigo + 1;
-}
 
 QVariant Dinheiro(const Currency &v) { return CurrencyVariant(v); }
 QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
@@ -202,7 +181,7 @@ void TFrmTrocoBase::GravarParcelas(const TPlanoPrazo &plano) {
                        ? dm.Usuario.FieldByName("Filial").AsString()
                        : QString();
   for (const TParcela &p : plano.Parcelas) {
-    Inserir(dm.Database, "ContasReceber",
+    InserirLinha(dm.Database, "ContasReceber",
             {{"Codigo", qlonglong(ProximoCodigo(dm.Database, "ContasReceber", "Codigo"))},
              {"Descricao", "REF. VENDA " + codigo},
              {"Filial", filial},
@@ -244,7 +223,7 @@ void TFrmTrocoBase::GravarRecebida(TADOQuery &pg) {
   QString formaVenda = dm.Venda.FieldByName("FormaPGTO").AsString();
   QString combo = ComboBox1->findText(formaVenda) >= 0 ? formaVenda : QString();
   int64_t codReceber = ProximoCodigo(dm.Database, "ContasReceber", "Codigo");
-  Inserir(dm.Database, "ContasReceber",
+  InserirLinha(dm.Database, "ContasReceber",
           {{"Codigo", qlonglong(codReceber)},
            {"Descricao", "REF. VENDA " + codigo + " Forma pgto.: " + combo},
            {"Filial", filial},
@@ -264,21 +243,13 @@ void TFrmTrocoBase::GravarRecebida(TADOQuery &pg) {
   menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A CONTA A RECEBER PARA O CLIENTE: " + nome +
                         " sobre a venda: " + codigo);
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Codigo =:PAR1", {qlonglong(codReceber)});
-  TADOQuery contas(&dm.Database);
-  TDM1::Reopen(contas, "Select * from Conta where Conta =:PAR1", {ComboBox3->currentText()});
-  Currency previsto = contas.IsEmpty() ? Currency() : Currency::FromDouble(contas.FieldByName("SaldoPrevisto").AsFloat());
-  Inserir(dm.Database, "LancBancario",
-          {{"Codigo", qlonglong(ProximoCodigo(dm.Database, "LancBancario", "Codigo"))},
-           {"Operacao", "Crédito"},
-           {"Especie", forma},
-           {"Banco", banco},
-           {"Conta", conta},
-           {"Data", Hoje()},
-           {"Competencia", Hoje()},
-           {"Historico", "VENDA NÚM.: " + codigo + " - " + nome},
-           {"Valor", valor.ToDouble()},
-           {"SaldoAnterior", previsto.ToDouble()},
-           {"SaldoAtual", (previsto + valor).ToDouble()}});
+  LancarBancario(dm.Database, {.Operacao = QStringLiteral("Crédito"),
+                                .Especie = forma,
+                                .Banco = banco,
+                                .Conta = conta,
+                                .ContaDoSaldo = ComboBox3->currentText(),
+                                .Historico = "VENDA NÚM.: " + codigo + " - " + nome,
+                                .Valor = valor});
 }
 
 // --- Cashback ---
@@ -316,7 +287,7 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
   }
   auto envio = [&](const QString &texto) {
     if (!segunda_) return;
-    Inserir(dm.Database, "envio",
+    InserirLinha(dm.Database, "envio",
             {{"Numero", cli.FieldByName("Celular").AsString()}, {"Titulo", empresa}, {"Texto", texto}});
   };
   if (!usado) {
@@ -361,10 +332,22 @@ void TFrmTrocoBase::EmitirNFCe() {
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
+  // "Venda Externa" is only for the issuing: a sale left without a document is printed as any other.
+  auto semDocumento = [&dm, codigo] {
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    TADOQuery &venda = dm.Venda;
+    if (venda.FieldByName("Status2").AsString() != "Venda Externa" ||
+        !venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty())
+      return;
+    dm.Venda.Edit();
+    dm.Venda.FieldByName("Status2").SetAsString("");
+    dm.Venda.Post();
+  };
   NFCeHandOver *nfce = NFCe();
   if (!nfce) {
     ShowWarning("A emissão da NFC-e ainda não está disponível nesta versão. A venda será finalizada sem o documento "
                 "fiscal.");
+    semDocumento();
     return;
   }
   QString falha;
@@ -383,6 +366,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   Label15->setText("\"\"");
   if (!preparada) {
     ShowError("A NFC-e não foi preparada: " + falha + "\rA venda será finalizada sem o documento fiscal.");
+    semDocumento();
     return;
   }
   try {
@@ -390,6 +374,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+  semDocumento();
 }
 
 // --- Printing ---
@@ -459,7 +444,9 @@ void TFrmTrocoBase::ImprimirComandas() {
     TADOQuery prod(&dm.Database), grupo(&dm.Database);
     TADOQuery &itens = dm.VendaDados;
     for (itens.First(); !itens.Eof(); itens.Next()) {
-      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao =:PAR1", {itens.FieldByName("Descricao").AsString()});
+      // Matched literally, as the other look-ups by description: the wildcards escaped.
+      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
+                   {EscapeLike(itens.FieldByName("Descricao").AsString())});
       if (prod.IsEmpty()) continue;
       TDM1::Reopen(grupo, "Select * from Grupos where Descricao =:PAR1", {prod.FieldByName("Grupo").AsString()});
       if (grupo.IsEmpty()) continue;
@@ -536,7 +523,7 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
                                               {"Tipo", dm.TabFormas.FieldByName("Tipo").AsString()},
                                               {"ECF", dm.TabFormas.FieldByName("Desconsiderar").AsString()}};
     if (segunda_) campos.append({"QtdImpresso", dm.TabFormas.FieldByName("QtdImpresso").Value()});
-    Inserir(dm.Database, "pagamentos", campos);
+    InserirLinha(dm.Database, "pagamentos", campos);
   }
   TDM1::Reopen(dm.TabFormas, "Select * from TabFormas ORDER BY FormaPgto");
   dm.AbrirPagamentosDaVenda(codigo);
@@ -613,9 +600,10 @@ void TFrmTrocoBase::Finalizar() {
     const QString tipo = pg.FieldByName("Tipo").AsString();
     const QString forma = pg.FieldByName("FormaPGTO").AsString();
     if (ecf == "19") {
-      if (!CashbackConfere(valor)) return;
+      // Every cashback row is debited: their sum must fit the balance.
+      if (!CashbackConfere(f.CashbackValor + valor)) return;
       f.CashbackUsado = true;
-      f.CashbackValor = valor;
+      f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
       PostarPagamento(Currency());
@@ -717,13 +705,14 @@ void TFrmTrocoBase::Finalizar() {
       } catch (const EDatabaseError &) {
         throw;
       } catch (const std::exception &e) {
-        // A refusal before any movement (such as an unknown stock column): the sale goes on without it.
-        if (segunda_) ShowError("Erro ao executar o estoque: " + QString::fromUtf8(e.what()));
+        // A refused movement (such as an unknown stock column) stops the finalisation on both screens, as any
+        // other failure: a sale paid without its stock would go unnoticed.
+        throw Exception("Erro ao executar o estoque: " + std::string(e.what()));
       }
     }
     if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {
       TADOQuery &cartao = dm.TabCartoesPDV;
-      Inserir(db, "LancamentosCreditos",
+      InserirLinha(db, "LancamentosCreditos",
               {{"IDCartao", cartao.FieldByName("ID").Value()},
                {"NomeCliente", cartao.FieldByName("NomeCliente").AsString()},
                {"Data", Hoje()},

@@ -37,8 +37,26 @@ QString DataPorExtenso(const QDate &data) {
   return QString::number(data.day()) + " de " + NomeDoMes(data.month()) + " de " + QString::number(data.year());
 }
 
-QString MarcadorFechamentoDoDia(const QDate &data, const QString &login) { return DataPorExtenso(data) + login + "fe.txt"; }
-QString MarcadorAberturaDoDia(const QDate &data, const QString &login) { return DataPorExtenso(data) + login + "ab.txt"; }
+QString LoginEmNomeDeArquivo(const QString &login) {
+  static const QString proibidos = QStringLiteral("/\\:*?\"<>|");
+  QString nome;
+  nome.reserve(login.size());
+  for (QChar c : login) nome += c.unicode() < 32 || c.unicode() == 127 || proibidos.contains(c) ? QChar('_') : c;
+  bool soPontos = !nome.isEmpty();
+  for (QChar c : nome) soPontos = soPontos && c == '.';
+  return soPontos ? QStringLiteral("_") : nome;
+}
+
+QString MarcadorFechamentoDoDia(const QDate &data, const QString &login) {
+  return DataPorExtenso(data) + LoginEmNomeDeArquivo(login) + "fe.txt";
+}
+QString MarcadorAberturaDoDia(const QDate &data, const QString &login) {
+  return DataPorExtenso(data) + LoginEmNomeDeArquivo(login) + "ab.txt";
+}
+
+QString ArquivoFechamentoPdf(const QDate &data, const QString &login) {
+  return "Fechamento" + data.toString("dd") + "(" + LoginEmNomeDeArquivo(login) + ").pdf";
+}
 
 QString FormatarValor(const Currency &valor) { return QString::fromStdString(valor.FormatBR(2, true)); }
 

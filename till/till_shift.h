@@ -19,9 +19,15 @@ class TDM1;
 QString NomeDoMes(const QVariant &mes);
 // "5 de Março de 2026".
 QString DataPorExtenso(const QDate &data);
+// A login as it stands in the name of a file beside the program: every character a file name cannot hold
+// (path separators, ":*?"<>|", control characters) becomes "_", and a login of dots only becomes "_", so no
+// login can name a file outside the folder. Every name built from a login goes through it.
+QString LoginEmNomeDeArquivo(const QString &login);
 // The per-day marker files of an operator: the date in words, the login and "fe.txt" / "ab.txt".
 QString MarcadorFechamentoDoDia(const QDate &data, const QString &login);
 QString MarcadorAberturaDoDia(const QDate &data, const QString &login);
+// The closing report's PDF in the folder "Fechamentos": "Fechamento" + the day (dd) + "(" + login + ").pdf".
+QString ArquivoFechamentoPdf(const QDate &data, const QString &login);
 
 // Money with two decimals and thousands grouped ("1.234,50").
 QString FormatarValor(const Currency &valor);

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -330,9 +332,13 @@ TEST_F(ImpressaoTest, PrinterOptions) {
   Menu().SpeedButton8Click();
   EXPECT_EQ(Menu().Comando->text(), antes) << "a path is not a printer port";
 
+  // The cashier reaches it from the options page.
+  auto *botao = Menu().findChild<QWidget *>("TabOpcoes")->findChild<QPushButton *>("SpeedButton8");
+  ASSERT_NE(botao, nullptr);
+  EXPECT_EQ(botao->text(), "Configurar Local impr.");
   dialogs.QueueInput("COM3");
   Ok();
-  Menu().SpeedButton8Click();
+  QTest::mouseClick(botao, Qt::LeftButton);
   EXPECT_EQ(Menu().Comando->text(), "COM3");
   EXPECT_EQ(ReadValueFile("Print1.txt"), "COM3");
   EXPECT_EQ(Mensagens().last(), "Comando alterado com sucesso");

@@ -44,6 +44,23 @@ TEST(TillMarkers, JoinTheDateInWordsTheLoginAndTheEnding) {
   EXPECT_EQ(MarcadorFechamentoDoDia(QDate(2026, 7, 9), "ANA"), "9 de Julho de 2026ANAfe.txt");
   EXPECT_EQ(MarcadorAberturaDoDia(QDate(2026, 7, 9), "ANA"), "9 de Julho de 2026ANAab.txt");
   EXPECT_EQ(MarcadorFechamentoDoDia(QDate(2026, 3, 5), "MARIA"), "5 de Março de 2026MARIAfe.txt");
+  EXPECT_EQ(ArquivoFechamentoPdf(QDate(2026, 3, 5), "op01"), "Fechamento05(op01).pdf");
+}
+
+TEST(TillMarkers, ALoginNeverLeavesTheFolderNorBreaksTheName) {
+  struct {
+    const char *login, *nome;
+  } casos[] = {
+      {"ana/b", "ana_b"},         {"..\\x", ".._x"},   {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
+      {"..", "_"},                {"linha\nnova", "linha_nova"}, {"JOÃO", "JOÃO"},
+  };
+  for (const auto &c : casos) {
+    EXPECT_EQ(LoginEmNomeDeArquivo(QString::fromUtf8(c.login)), QString::fromUtf8(c.nome)) << c.login;
+    EXPECT_EQ(MarcadorFechamentoDoDia(QDate(2026, 7, 9), QString::fromUtf8(c.login)),
+              "9 de Julho de 2026" + QString::fromUtf8(c.nome) + "fe.txt");
+    EXPECT_EQ(ArquivoFechamentoPdf(QDate(2026, 7, 9), QString::fromUtf8(c.login)),
+              "Fechamento09(" + QString::fromUtf8(c.nome) + ").pdf");
+  }
 }
 
 TEST(TillAmounts, TwoDecimalsWithThousandsAndReadBack) {
