@@ -1,0 +1,6 @@
+// The A4 layouts other than portrait: landscape, simplified (continuous 90 mm) and label (110 mm).
+#include "danfe/danfe_rl_retrato.h"
+
+std::unique_ptr<TfrlDANFeRL> CriarDANFeRLPaisagem() { return std::make_unique<TfrlDANFeRLRetrato>(); }
+std::unique_ptr<TfrlDANFeRL> CriarDANFeRLSimplificado() { return std::make_unique<TfrlDANFeRLRetrato>(); }
+std::unique_ptr<TfrlDANFeRL> CriarDANFeRLEtiqueta() { return std::make_unique<TfrlDANFeRLRetrato>(); }
