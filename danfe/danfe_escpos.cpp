@@ -191,17 +191,10 @@ std::string ZIZUzIVeDANFeESCPOS::NumeroDocumento() const {
 
 void ZIZUzIVeDANFeESCPOS::AtivarImpressora() { Printer().Ativar(); }
 
-template <class F>
-void ZIZUzIVeDANFeESCPOS::ImprimirProtegido(F &&montar) {
-  TVUDiPosPrinter &p = Printer();
-  const std::vector<std::string> antes = p.Buffer().Linhas();
-  bool enviando = false;
-  try {
-    montar(enviando);
-  } catch (...) {
-    if (!enviando) p.Buffer().SetLinhas(antes);
-    throw;
-  }
+std::vector<std::string> ZIZUzIVeDANFeESCPOS::BufferAtual() const { return Printer().Buffer().Linhas(); }
+
+void ZIZUzIVeDANFeESCPOS::RestaurarBuffer(const std::vector<std::string> &linhas) {
+  Printer().Buffer().SetLinhas(linhas);
 }
 
 void ZIZUzIVeDANFeESCPOS::ImprimirDANFE(TNFe *NFE) {

@@ -7,6 +7,8 @@
 #include "danfe/danfce_class.h"
 
 class TVUDiPosPrinter;
+class TEventoNFe;
+class TRetInutNFe;
 
 class ZIZUzIVeDANFeESCPOS : public ZIZUzIVeDANFCEClass {
  public:
@@ -20,6 +22,11 @@ class ZIZUzIVeDANFeESCPOS : public ZIZUzIVeDANFCEClass {
 
   void ImprimirDANFE(TNFe *NFE = nullptr) override;
   void ImprimirDANFEResumido(TNFe *NFE = nullptr) override;
+  // The event receipt (a cancelled DANFCe or any event of the component's EventoNFe, its first item).
+  void ImprimirDANFECancelado(TNFe *NFE = nullptr) override;
+  void ImprimirEVENTO(TNFe *NFE = nullptr) override;
+  // The number-voiding receipt of the component's InutNFe.
+  void ImprimirINUTILIZACAO(TNFe *ANFe = nullptr) override;
 
   // Raises "Componente PosPrinter não associado" without a printer.
   void AtivarImpressora();
@@ -52,6 +59,10 @@ class ZIZUzIVeDANFeESCPOS : public ZIZUzIVeDANFCEClass {
   void BlocoObservacoes();
   void BlocoTributos();
   void BlocoRodape();
+  void BlocoEvento();
+  void BlocoJustificativaEvento();
+  void TituloInutilizacao();
+  void BlocoInutilizacao(const TRetInutNFe &ret);
   void Add(const std::string &linha);
   TVUDiPosPrinter &Printer() const;
   const TNFe &NFe() const { return *pNFe; }
@@ -59,12 +70,24 @@ class ZIZUzIVeDANFeESCPOS : public ZIZUzIVeDANFCEClass {
   std::string NumeroDocumento() const;
 
   TNFe *pNFe = nullptr;
+  TEventoNFe *pEvento = nullptr;
 
  private:
   // Runs a print that fills the buffer; a failure before it is sent cuts the buffer back to
   // what it held before and is raised again.
   template <class F>
-  void ImprimirProtegido(F &&montar);
+  void ImprimirProtegido(F &&montar) {
+    const std::vector<std::string> antes = BufferAtual();
+    bool enviando = false;
+    try {
+      montar(enviando);
+    } catch (...) {
+      if (!enviando) RestaurarBuffer(antes);
+      throw;
+    }
+  }
+  std::vector<std::string> BufferAtual() const;
+  void RestaurarBuffer(const std::vector<std::string> &linhas);
 };
 
 // The text rules of the receipt (character counts on UTF-8 text).

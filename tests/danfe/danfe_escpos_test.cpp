@@ -7,6 +7,11 @@
 #include "dfe/dfe_util.h"
 #include "devices/pos_printer.h"
 #include "devices/pos_printer_fixture.h"
+#include "nfe/sefaz/evento_nfe.h"
+#include "nfe/sefaz/evento_writer.h"
+#include "nfe/sefaz/inut_nfe.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/notas_fiscais.h"
 #include "platform/exception.h"
 
 namespace {
@@ -45,6 +50,17 @@ std::vector<std::string> Linhas(const std::string &texto) {
 }
 
 bool Tem(const std::string &texto, const std::string &parte) { return texto.find(parte) != std::string::npos; }
+
+// Every part occurs, each after the previous one.
+bool EmOrdem(const std::string &texto, std::initializer_list<std::string> partes) {
+  size_t at = 0;
+  for (const auto &p : partes) {
+    at = texto.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
 
 TEST(DanfeEscPosText, LayoutRules) {
   using namespace escpos_texto;
@@ -203,6 +219,102 @@ TEST(DanfeEscPos, FreeTextReportAndSummaryReceipt) {
   EXPECT_FALSE(Tem(texto, "REFRIGERANTE")) << "the summary has no items";
   EXPECT_TRUE(Tem(texto, "Qtde. total de itens"));
   EXPECT_TRUE(t.danfe.ImprimeItens) << "restored afterwards";
+}
+
+TEST(DanfeEscPos, CancellationEventAndVoidingReceipts) {
+  TagPrinter t;
+  ZIZUzIVe componente;
+  t.danfe.SetVUDiNFe(&componente);
+  TNFe nfe = danfetest::NFCeAutorizada();
+  componente.NotasFiscais().Add().NFe() = nfe;
+
+  // No event: header, consumer, QR block and footer, but no event data or justification; the
+  // component's own event print reaches the receipt.
+  componente.ImprimirEvento();
+  std::string texto = t.cap.Tirar();
+  EXPECT_FALSE(Tem(texto, "EVENTO</n>"));
+  EXPECT_TRUE(Tem(texto, "Consulta via leitor de QR Code"));
+  EXPECT_TRUE(Tem(texto, "</corte>"));
+
+  TInfEventoCollectionItem &ev = *componente.EventoNFe().Evento.New();
+  ev.InfEvento.tpEvento = TpcnTpEvento::teCancelamento;
+  ev.InfEvento.SetcOrgao(35);
+  ev.InfEvento.nSeqEvento = 1;
+  ev.InfEvento.versaoEvento = "1.00";
+  ev.InfEvento.dhEvento = DfeDateTime::Encode(2026, 12, 15, 11, 0, 0);
+  ev.InfEvento.detEvento.xJust = "Erro de digitacao <corte> no valor";
+  ev.InfEvento.detEvento.xCorrecao = "nunca impressa";
+  ev.RetInfEvento.tpAmb = TpcnTipoAmbiente::taProducao;
+  ev.RetInfEvento.xMotivo = "Evento registrado e vinculado a NF-e";
+  ev.RetInfEvento.nProt = "135260000999999";
+  ev.RetInfEvento.dhRegEvento = DfeDateTime::Encode(2026, 12, 15, 11, 0, 3);
+  t.danfe.ImprimirDANFECancelado(&nfe);
+  texto = t.cap.Tirar();
+  EXPECT_TRUE(EmOrdem(texto, {"Nota Fiscal para Consumidor Final", "Número: 000000101 Série: 001",
+                                         "CHAVE ACESSO", "</fn><n>EVENTO</n>", "Evento:    110111",
+                                         "Orgão:     35", "Ambiente:  PRODUCAO", "Sequencia: 1",
+                                         "Protocolo: 135260000999999", "CONSUMIDOR NÃO IDENTIFICADO",
+                                         "JUSTIFICATIVA", "Consulta via leitor de QR Code", "<qrcode>",
+                                         "Protocolo de Autorização", "</corte>"}))
+      << texto;
+  EXPECT_FALSE(Tem(texto, "CORREÇÃO")) << "with a justification, only the justification";
+  EXPECT_FALSE(Tem(texto, "<corte> no valor")) << "the justification's tags are escaped";
+  t.danfe.ImprimirEVENTO(&nfe);
+  EXPECT_EQ(t.cap.Tirar(), texto) << "ImprimirEVENTO prints the same receipt";
+
+  ev.InfEvento.detEvento.xJust.clear();
+  t.danfe.ImprimirEVENTO(&nfe);
+  EXPECT_TRUE(Tem(t.cap.Tirar(), "</fn></ce><n>CORREÇÃO</n>\n</fn></ae>nunca impressa"));
+
+  TRetInutNFe &ret = componente.InutNFe().RetInutNFe;
+  ret.cUF = 35;
+  ret.tpAmb = TpcnTipoAmbiente::taProducao;
+  ret.ano = 26;
+  ret.Modelo = 65;
+  ret.Serie = 1;
+  ret.nNFIni = 10;
+  ret.nNFFin = 20;
+  ret.cStat = 102;
+  ret.xMotivo = "Inutilizacao de numero homologado";
+  ret.nProt = "135260000888888";
+  ret.dhRecbto = DfeDateTime::Encode(2026, 12, 15, 12, 0, 0);
+  ret.xJust = "Falha no sistema de emissao";
+  componente.NotasFiscais().Clear();
+  t.danfe.ImprimirINUTILIZACAO();
+  texto = t.cap.Tirar();
+  EXPECT_TRUE(EmOrdem(texto, {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", "CONSULTE A AUTENTICIDADE",
+                                         "</fn></ce><n>INUTILIZAÇÃO</n>", "AMBIENTE:         PRODUÇÃO",
+                                         "NUM. INUTILIZADA: 10 a 20", "STATUS:           102 - Inutilizacao",
+                                         "NÚM. PROTOCOLO:   135260000888888 15/12/2026 12:00:00", "JUSTIFICATIVA",
+                                         "Falha no sistema de emissao", "</corte>"}))
+      << texto;
+  EXPECT_FALSE(Tem(texto, "CNPJ: 11.222.333")) << "no document: no emitter header";
+}
+
+TEST(DanfeEscPos, EventAndVoidingReceiptsNeedTheComponent) {
+  TagPrinter t;
+  try {
+    t.danfe.ImprimirEVENTO();
+    FAIL();
+  } catch (const Exception &e) {
+    EXPECT_STREQ(e.what(), "Componente VUDiNFe não atribuído");
+  }
+  ZIZUzIVe componente;
+  t.danfe.SetVUDiNFe(&componente);
+  try {
+    t.danfe.ImprimirDANFECancelado();
+    FAIL();
+  } catch (const Exception &e) {
+    EXPECT_STREQ(e.what(), "XML da NFe não informado, obrigatório para o modelo ESCPOS");
+  }
+  t.danfe.SetVUDiNFe(nullptr);
+  try {
+    t.danfe.ImprimirINUTILIZACAO();
+    FAIL();
+  } catch (const Exception &e) {
+    EXPECT_STREQ(e.what(), "Componente VUDiNFe não atribuído");
+  }
+  EXPECT_EQ(t.cap.Tirar(), "");
 }
 
 TEST(DanfeEscPos, BytesOnANetworkPrinter) {

@@ -241,3 +241,25 @@ TEST(EventoWriter, DetailsByType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnvioEvento, AnNFCeEpecInSaoPauloGoesToTheEpecService) {
+  Eventos t;
+  TInfEvento &e = t.NFe.EventoNFe().Evento.New()->InfEvento;
+  e.tpEvento = TpcnTpEvento::teEPECNFe;
+  e.chNFe = "35261212345678000195650010000001019123456780";
+  e.dhEvento = DfeDateTime::Encode(2026, 12, 15, 11, 0, 0);
+  // The stand-in's table has no EPEC address: the lookup names the service and the section it looked in.
+  const std::string erro = MensagemDe([&] { t.NFe.EnviarEvento(1); });
+  EXPECT_NE(erro.find("\"EventoEPEC\""), std::string::npos) << erro;
+  EXPECT_NE(erro.find("NFCe_SP_H"), std::string::npos) << erro;
+  // A confirmation of receipt goes to the national environment.
+  t.NFe.EventoNFe().Evento[0].InfEvento.tpEvento = TpcnTpEvento::teManifDestConfirmacao;
+  t.NFe.Configuracoes().Geral().SetModeloDF(TpcnModeloDF::moNFe);
+  t.NFe.EventoNFe().Evento[0].InfEvento.chNFe = "35261212345678000195550010000001011123456787";
+  const std::string an = MensagemDe([&] { t.NFe.EnviarEvento(1); });
+  EXPECT_EQ(t.Servidor.Requests().empty() ? std::string() : t.Servidor.Requests().back().Root, "envEvento") << "[" << an << "]";
+}
+
+}  // namespace
