@@ -8,6 +8,7 @@
 #include "data/demo_database.h"
 #include "devices/usb_dll.h"
 #include "payment/menu_printing.h"
+#include "payment/pix/frm_pix.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv) {
     TStartup startup;
     startup.Run(app);
     LigarPagamentoAoMenu(*startup.Menu());
+    LigarPixAoMenu(*startup.Menu());
     startup.Menu()->showMaximized();
     return app.exec();
   } catch (const Exception &e) {

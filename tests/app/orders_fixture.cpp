@@ -13,39 +13,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
 
-TImpressoraLoopback::TImpressoraLoopback() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  ::listen(fd_, 8);
-  socklen_t n = sizeof a;
-  ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
-  porta_ = ntohs(a.sin_port);
-}
-
-TImpressoraLoopback::~TImpressoraLoopback() { ::close(fd_); }
-
-QString TImpressoraLoopback::Porta() const { return QString("TCP:127.0.0.1:%1").arg(porta_); }
-
-std::string TImpressoraLoopback::Recebido() {
-  pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 2000) <= 0) return {};
-  int c = ::accept(fd_, nullptr, nullptr);
-  std::string bytes;
-  char buf[4096];
-  for (;;) {
-    pollfd q{c, POLLIN, 0};
-    if (::poll(&q, 1, 2000) <= 0) break;
-    ssize_t r = ::read(c, buf, sizeof buf);
-    if (r <= 0) break;
-    bytes.append(buf, size_t(r));
-  }
-  ::close(c);
-  return bytes;
-}
-
 void OrdersTest::Quantidade(const QString &texto) {
   QueueModal([texto](QDialog &d) {
     auto &q = dynamic_cast<TFrmQuantidade &>(d);

@@ -2,6 +2,8 @@
 // and loopback production printers.
 #pragma once
 
+#include "support/loopback_printer.h"
+
 #include <QDialog>
 #include <QString>
 #include <string>
@@ -9,18 +11,6 @@
 #include "sale_fixture.h"
 
 // A printer on a loopback port: each printout is one connection; Recebido() takes the next one whole.
-class TImpressoraLoopback {
- public:
-  TImpressoraLoopback();
-  ~TImpressoraLoopback();
-  QString Porta() const;
-  std::string Recebido();  // empty when nothing came
-
- private:
-  int fd_ = -1;
-  int porta_ = 0;
-};
-
 class OrdersTest : public SaleTest {
  protected:
   // The next quantity dialog gets `texto` and OK; an empty text closes it with Esc.

@@ -17,8 +17,8 @@ namespace {
 class MesasTest : public OrdersTest {
  protected:
   void SetUp() override {
-    WriteValueFile("Localcomanda2.txt", p2.Porta().toStdString());
-    WriteValueFile("Localcomanda3.txt", p3.Porta().toStdString());
+    WriteValueFile("Localcomanda2.txt", p2.Porta());
+    WriteValueFile("Localcomanda3.txt", p3.Porta());
     Executar("delete from Grupos");
     Executar("insert into Grupos (Descricao, Imprimir, Imprimir2) values ('COZINHA', 'S', '')");
     Executar("insert into Grupos (Descricao, Imprimir, Imprimir2) values ('BAR', '', 'S')");
@@ -48,8 +48,8 @@ class MesasTest : public OrdersTest {
 
 TEST_F(MesasTest, RegisteringATablePrintsItsTicketsAndStartsTheNextSale) {
   Vender("MARIA");
-  Tela().Comando2->setPlainText(p2.Porta());
-  Tela().Comando3->setPlainText(p3.Porta());
+  Tela().Comando2->setPlainText(QString::fromStdString(p2.Porta()));
+  Tela().Comando3->setPlainText(QString::fromStdString(p3.Porta()));
   Item("X-BURGER", 1, 10);
   Item("CHOPP", 2, 7);
   const int mesa = Venda();
