@@ -570,7 +570,6 @@ void TfrlDANFeRLRetrato::MontarItens() {
   itens.OnRecord = [this](int record) { FNumItem = record; };
   const double altura = d.EspacoEntreProdutos > 12 ? d.EspacoEntreProdutos : 12;
   ReportBand &b = itens.AddBand(BandKind::Detail, "rlbItens", altura);
-  b.Frame.Left = b.Frame.Right = b.Frame.Bottom = true;
   auto &fundo = b.Add<ReportShape>("rliFundoItem");
   fundo.Shape = ReportShape::Rectangle;
   fundo.SetBounds(0, 0, 740, altura);
@@ -596,6 +595,8 @@ void TfrlDANFeRLRetrato::MontarItens() {
   memo("txtValorIPI", 650, 690, Qt::AlignRight);
   memo("txtAliqICMS", 690, 714, Qt::AlignRight);
   memo("txtAliqIPI", 714, 740, Qt::AlignRight);
+  // The row's frame is the grid's 740 wide, not the band's.
+  Caixa(b, "rliItemFrame", 0, 0, 740, altura).StretchToBottom = true;
   for (double x : {54.0, 243.0, 282.0, 307.0, 330.0, 359.0, 404.0, 455.0, 508.0, 554.0, 609.0, 650.0, 690.0, 714.0}) {
     auto &l = LinhaV(b, "LinhaItem" + QString::number(int(x)), x, 0, altura);
     l.StretchToBottom = true;
@@ -606,7 +607,7 @@ void TfrlDANFeRLRetrato::MontarItens() {
   };
 
   ReportBand &inf = itens.AddBand(BandKind::Detail, "RLBandInfAd", 12);
-  inf.Frame.Left = inf.Frame.Right = inf.Frame.Bottom = true;
+  Caixa(inf, "rliInfAdFrame", 0, -1, 740, 13).StretchToBottom = true;
   Memo(inf, "rlmObsItem", 2, 1, 736, 10, Px(8), true);
   inf.BeforePrint = [this](ReportBand &band, const ReportState &) {
     const std::string texto = TrimDFe(fpNFe->Det.Items(FNumItem)->infAdProd);
@@ -617,7 +618,7 @@ void TfrlDANFeRLRetrato::MontarItens() {
   };
 
   ReportBand &cont = RLNFe.AddBand(BandKind::Summary, "rlbContinuacaoInformacoesComplementares", 20);
-  cont.Frame.All(true);
+  Caixa(cont, "rliContinuacao", 0, 0, 740, 20).StretchToBottom = true;
   Rotulo(cont, "rllContinuacao", "CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES", 4, 2, 400, 9, Px(7));
   auto &cm = Memo(cont, "rlmContinuacaoDadosAdicionais", 4, 12, 673, 10, Px(8), true);
   FInfos.push_back(&cm);
