@@ -2,5 +2,3 @@
 #include "danfe/danfe_rl_retrato.h"
 
 std::unique_ptr<TfrlDANFeRL> CriarDANFeRLPaisagem() { return std::make_unique<TfrlDANFeRLRetrato>(); }
-std::unique_ptr<TfrlDANFeRL> CriarDANFeRLSimplificado() { return std::make_unique<TfrlDANFeRLRetrato>(); }
-std::unique_ptr<TfrlDANFeRL> CriarDANFeRLEtiqueta() { return std::make_unique<TfrlDANFeRLRetrato>(); }

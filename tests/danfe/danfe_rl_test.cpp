@@ -362,6 +362,66 @@ TEST(DanfeRL, OptionsAndCaptions) {
   EXPECT_GT(p1.FindBand("rlbReciboHeader")->Rect.top(), p1.FindBand("rlbDivisaoRecibo")->Rect.top());
 }
 
+TEST(DanfeRL, SimplifiedAndLabelLayouts) {
+  // The duplicates band of the simplified DANFE: 22 per row, at most 15 rows.
+  for (const auto &[duplicatas, altura] : {std::pair{3, 66.0}, std::pair{20, 330.0}}) {
+    Impressora i;
+    i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiSimplificado);
+    TNFe nfe = NFeLonga(3);
+    while (nfe.Cobr.Dup.Count() < duplicatas) *nfe.Cobr.Dup.New() = *nfe.Cobr.Dup.Items(0);
+    const ReportDocument doc = i.Layout(nfe);
+    ASSERT_NE(doc.Pages()[0].FindBand("rlbFatura"), nullptr);
+    EXPECT_NEAR(doc.Pages()[0].FindBand("rlbFatura")->Rect.height(), altura, 0.01) << duplicatas;
+  }
+  struct Caso {
+    const char *nome;
+    TpcnTipoImpressao tipo;
+    bool etiqueta;
+    const char *arquivo;
+    const char *largura;
+    std::vector<std::string> presentes, ausentes;
+  } casos[] = {
+      {"simplified", TpcnTipoImpressao::tiSimplificado, false, "danfe_simplificado.png", "255",
+       {"DANFE Simplificado da NF-e", "Protocolo de Autorização", "EMISSÃO NORMAL", "Número: 000.002.001 - Série: 001",
+        "DESTINATÁRIO", "COMERCIAL CAMPINEIRA LTDA", "Descrição do Produto", "AGUA MINERAL 500ML CX 12",
+        "Qtde Total de Itens", "DUPLICATAS", "Valor aprox. dos tributos: ", "Informações Adicionais:"},
+       {"VALOR TOTAL DA NOTA FISCAL:"}},
+      {"simplified label mode", TpcnTipoImpressao::tiSimplificado, true, "", "255",
+       {"DANFE Simplificado - Etiqueta", "VALOR TOTAL DA NOTA FISCAL:", "378,50"},
+       {"Descrição do Produto", "AGUA MINERAL", "DUPLICATAS", "Valor aprox. dos tributos"}},
+      {"label", TpcnTipoImpressao::tiRetrato, true, "danfe_etiqueta.png", "312",
+       {"DANFE Etiqueta", "Chave de Acesso para Consulta", "Destinatário", "Dados Adicionais",
+        "Informações Adicionais:"},
+       {"AGUA MINERAL"}},
+  };
+  for (const auto &c : casos) {
+    Impressora i;
+    i.danfe.SetTipoDANFE(c.tipo);
+    i.danfe.Etiqueta = c.etiqueta;
+    TNFe nfe = NFeLonga(3);
+    i.danfe.ImprimirDANFEPDF(&nfe);
+    const fs::path pdf = i.danfe.ArquivoPDF();
+    const std::string t = PdfText(pdf);
+    for (const auto &p : c.presentes) EXPECT_TRUE(Tem(t, p)) << c.nome << ": " << p << "\n" << t;
+    for (const auto &a : c.ausentes) EXPECT_FALSE(Tem(t, a)) << c.nome << ": " << a;
+    EXPECT_TRUE(Tem(PdfInfo(pdf, "Page size"), std::string(c.largura) + " x")) << c.nome << PdfInfo(pdf, "Page size");
+    const fs::path png = *c.arquivo ? testsupport::ArtifactDir() / c.arquivo : i.pasta / "etiqueta.png";
+    reporttest::PdfPageToPng(pdf, 1, png);
+    EXPECT_TRUE(Tem(reporttest::Barcodes(png), Chave(nfe))) << c.nome;
+  }
+  // Messages: homologation, FS-DA contingency replacing it.
+  Impressora i;
+  i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiSimplificado);
+  TNFe nfe = NFeLonga(3);
+  nfe.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+  EXPECT_TRUE(Tem(Textos(i.Layout(nfe)), "HOMOLOGAÇÂO - SEM VALOR FISCAL"));
+  nfe.Ide.tpEmis = TpcnTipoEmissao::teFSDA;
+  const std::string t = Textos(i.Layout(nfe));
+  EXPECT_TRUE(Tem(t, "CONTINGENCIA FS-DA"));
+  EXPECT_TRUE(Tem(t, "DANFE em Contingencia - impresso em decorrencia de problemas tecnicos"));
+  EXPECT_FALSE(Tem(t, "HOMOLOGAÇÂO"));
+}
+
 TInfEventoCollectionItem Evento(const TNFe &nfe, TpcnTpEvento tipo) {
   TInfEventoCollectionItem e;
   e.InfEvento.chNFe = Chave(nfe);
