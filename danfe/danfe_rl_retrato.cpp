@@ -796,7 +796,10 @@ void TfrlDANFeRLRetrato::PrepararStatus() {
     // 150 is an authorisation too (granted out of time): it prints like 100.
     motivo->Visible = false;
   } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
-    cancelada();
+    if (FBannerCanceladaPorStatus)
+      cancelada();
+    else
+      motivo->Text = QStringLiteral("NF-e CANCELADA");
   } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
     motivo->Text = bannerTexto->Text = QStringLiteral("NF-e DENEGADA");
     banner.Visible = true;
@@ -814,7 +817,8 @@ void TfrlDANFeRLRetrato::PreencherIdentificacao() {
   const std::string chave = SomenteDigitosDFe(nfe.infNFe.ID);
   auto *rllChave = emt.Find<ReportLabel>("rllChave");
   rllChave->Text = Q(AgruparChaveAcesso(chave));
-  const double direita = 429 + 311;
+  const ReportControl *quadro = emt.FindControl("rliChave");
+  const double direita = quadro->Left + quadro->Width;
   while (rllChave->Font.pointSizeF() > 1 &&
          rllChave->Left + rllChave->Width / 2 + ReportTextWidth(rllChave->Text, rllChave->Font) / 2 + 10 > direita)
     rllChave->Font.setPointSizeF(rllChave->Font.pointSizeF() - 1);

@@ -31,17 +31,22 @@ class TfrlDANFeRLRetrato : public TfrlDANFeRL {
   void Divisores(ReportContainer &c, const QString &prefixo, std::initializer_list<double> xs, double top, double h);
   double TituloBloco(ReportContainer &c, const QString &nome, const QString &texto);
   QString NumeroTexto() const;
-  QString SerieTexto() const;
+  virtual QString SerieTexto() const;
+  // The layout's own grids and item values (landscape: five per row, net totals).
+  virtual void MontarDuplicatas();
+  virtual void MontarPagamentos();
+  virtual void PreencherItem(ReportBand &band);
+  // Landscape: a cancelled status shows only the red text, without the banner.
+  bool FBannerCanceladaPorStatus = true;
 
- private:
   void MontarCanhoto();
   void MontarEmitente();
   void MontarLocal(const QString &banda, const QString &titulo, const TLocalNFe &l, const QString &sufixo);
   void MontarFatura();
   void MontarGrade(ReportBand &b, const QString &prefixo, const QStringList &cabecalhos,
                    const std::vector<QStringList> &celulas);
-  void MontarDuplicatas();
-  void MontarPagamentos();
+
+ private:
   void MontarImposto();
   void MontarTransporte();
   void MontarAvisos();
@@ -51,7 +56,6 @@ class TfrlDANFeRLRetrato : public TfrlDANFeRL {
   void PreencherIdentificacao();
   void PreencherEmitente();
   void AjustarColunas();
-  void PreencherItem(ReportBand &band);
   void CarregarDadosAdicionais();
   void DividirDadosAdicionais();
   void AplicarFontes();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 #include <sstream>
 
 #include "danfe/danfe_rl_retrato.h"
@@ -360,6 +361,64 @@ TEST(DanfeRL, OptionsAndCaptions) {
   const ReportPage &p1 = rodape.Pages()[0];
   EXPECT_GT(p1.FindBand("rlbReciboHeader")->Rect.top(), p1.FindBand("rlbDadosAdicionais")->Rect.top());
   EXPECT_GT(p1.FindBand("rlbReciboHeader")->Rect.top(), p1.FindBand("rlbDivisaoRecibo")->Rect.top());
+}
+
+TEST(DanfeRL, LandscapeLayout) {
+  Impressora i;
+  i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiPaisagem);
+  TNFe nfe = NFeLonga(60);
+  i.danfe.ImprimirDANFEPDF(&nfe);
+  const fs::path pdf = i.danfe.ArquivoPDF();
+  EXPECT_EQ(PdfInfo(pdf, "Page size"), "842 x 595 pts (A4)");
+  const int paginas = std::stoi(PdfInfo(pdf, "Pages"));
+  EXPECT_GE(paginas, 3);
+  const std::string texto = PdfText(pdf);
+  const std::string n = std::to_string(paginas);
+  EXPECT_TRUE(Tem(texto, "RECEBEMOS DE MERCEARIA BOA VISTA LTDA")) << texto;
+  EXPECT_TRUE(InOrder(texto, {"fl. 1/" + n, "DESTINATÁRIO / REMETENTE", "DUPL",
+                              "CÁLCULO DO IMPOSTO", "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "DADOS ADICIONAIS",
+                              "fl. 2/" + n, "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"}))
+      << texto;
+  EXPECT_TRUE(Tem(texto, "SÉRIE 1\n")) << "the series is not padded";
+  EXPECT_FALSE(Tem(texto.substr(texto.find('\f')), "RECEBEMOS DE")) << "the strip prints on page 1 only";
+  const fs::path png = testsupport::ArtifactDir() / "danfe_paisagem.png";
+  reporttest::PdfPageToPng(pdf, 1, png);
+  EXPECT_TRUE(Tem(reporttest::Barcodes(png), Chave(nfe)));
+
+  // Duplicates five per row under "DUPL" or "DUPLICATA".
+  for (const auto &[quantas, caixa, banda, titulo] :
+       {std::tuple{4, 27.0, 28.0, "DUPL"}, std::tuple{11, 51.0, 52.0, "DUPLICATA"}}) {
+    TNFe doc = NFeLonga(3);
+    while (doc.Cobr.Dup.Count() < quantas) *doc.Cobr.Dup.New() = *doc.Cobr.Dup.Items(0);
+    const ReportDocument l = i.Layout(doc);
+    EXPECT_NEAR(l.Pages()[0].FindBand("rlbFatura")->Rect.height(), banda, 0.01) << quantas;
+    EXPECT_NEAR(Controle(l, "rllDupQuadro")->Rect.height(), caixa, 0.01) << quantas;
+    EXPECT_EQ(dynamic_cast<const ReportLabel *>(Controle(l, "rllDupTitulo")->Control.get())->Text.toStdString(), titulo);
+  }
+  // Net totals: an item of 100,00 with 10,00 off prints 10,00 and 90,00.
+  TNFe doc = NFeLonga(1);
+  doc.Det.Items(0)->Prod.vDesc = Currency::FromDouble(10);
+  doc.Total.ICMSTot.vDesc = Currency::FromDouble(10);
+  i.danfe.ImprimeTotalLiquido = true;
+  const ReportDocument l = i.Layout(doc);
+  const auto texto0 = [&](const ReportDocument &d, const char *nome) {
+    return dynamic_cast<const ReportText *>(Controle(d, nome)->Control.get())->Text.toStdString();
+  };
+  EXPECT_EQ(texto0(l, "txtValorTotal"), "10,00");
+  EXPECT_EQ(texto0(l, "txtDesconto"), "90,00");
+  EXPECT_TRUE(Tem(Textos(l), "VALOR\nLÍQUIDO"));
+  i.danfe.ImprimeDescPorPercentual = true;
+  const ReportDocument perc = i.Layout(doc);
+  EXPECT_FALSE(i.danfe.ImprimeTotalLiquido) << "a percent discount turns the net total off for good";
+  EXPECT_EQ(texto0(perc, "txtDesconto"), "10,00") << "10 of 100 is 10 %";
+  EXPECT_TRUE(Tem(Textos(perc), "PERC.(%)"));
+  // A cancelled status without the cancelled print: red text, no banner.
+  TNFe cancelada = NFeLonga(1);
+  cancelada.procNFe.cStat = 101;
+  i.danfe.ImprimeDescPorPercentual = false;
+  const ReportDocument c = i.Layout(cancelada);
+  EXPECT_TRUE(Tem(Textos(c), "NF-e CANCELADA"));
+  EXPECT_EQ(c.Pages()[0].FindBand("rlbCanceladaDenegada"), nullptr);
 }
 
 TEST(DanfeRL, SimplifiedAndLabelLayouts) {
