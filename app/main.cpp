@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
+#include "platform/gui/certificate_chooser.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/ini_file.h"
 #include "platform/print/report_printer.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  InstalarSeletorCertificadoQt();
   try {
     // First run: a Kolva.udl selecting the embedded database beside the program, and the demo shop in it.
     QString udl = QString::fromStdString(ProgramFile("Kolva.udl").string());
