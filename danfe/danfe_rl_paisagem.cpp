@@ -2,6 +2,7 @@
 // duplicate and payment grids with turned titles, and the net-total item columns.
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "danfe/danfe_rl_comum.h"
 #include "danfe/danfe_rl_retrato.h"
@@ -106,10 +107,31 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
         }
         if (titulo) {
           b->Height -= 12;
-          titulo->SetBounds(0, 0, 30, b->Height - 2);
+          // The landscape titles read in one or two turned lines.
+          static const std::map<QString, QStringList> textos = {
+              {"DESTINATÁRIO / REMETENTE", {"DESTINATÁRIO", "/ REMETENTE"}},
+              {"INFORMAÇÕES DO LOCAL DE RETIRADA", {"INFORMAÇÕES", "DE RETIRADA"}},
+              {"INFORMAÇÕES DO LOCAL DE ENTREGA", {"INFORMAÇÕES", "DE ENTREGA"}},
+              {"CÁLCULO DO IMPOSTO", {"CÁLCULO", "DO IMPOSTO"}},
+              {"TRANSPORTADOR / VOLUMES TRANSPORTADOS", {"TRANSPORTADOR", "VOL. TRANSP."}},
+              {"CÁLCULO DO ISSQN", {"ISSQN"}},
+              {"DADOS ADICIONAIS", {"DADOS", "ADICIONAIS"}}};
+          const auto it = textos.find(titulo->Text);
+          const QStringList linhas = it != textos.end() ? it->second : QStringList{titulo->Text};
+          titulo->Text = linhas[0];
           titulo->Angle = 90;
           titulo->Alignment = Qt::AlignCenter;
           titulo->Font.setPointSizeF(5.5);
+          if (linhas.size() > 1) {
+            titulo->SetBounds(1, 1, 14, b->Height - 3);
+            auto &segunda = b->Add<ReportLabel>(titulo->Name + "2");
+            segunda = *titulo;
+            segunda.Name = titulo->Name + "2";
+            segunda.Text = linhas[1];
+            segunda.Left = 15;
+          } else {
+            titulo->SetBounds(1, 1, 29, b->Height - 3);
+          }
         }
       }
       for (const auto &sub : s.SubDetails()) alargar(*sub);

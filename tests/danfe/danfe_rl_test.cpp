@@ -375,10 +375,12 @@ TEST(DanfeRL, LandscapeLayout) {
   const std::string texto = PdfText(pdf);
   const std::string n = std::to_string(paginas);
   EXPECT_TRUE(Tem(texto, "RECEBEMOS DE MERCEARIA BOA VISTA LTDA")) << texto;
-  EXPECT_TRUE(InOrder(texto, {"fl. 1/" + n, "DESTINATÁRIO / REMETENTE", "DUPL",
-                              "CÁLCULO DO IMPOSTO", "TRANSPORTADOR / VOLUMES TRANSPORTADOS", "DADOS ADICIONAIS",
-                              "fl. 2/" + n, "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"}))
+  EXPECT_TRUE(InOrder(texto, {"fl. 1/" + n, "NOME / RAZÃO SOCIAL", "Nº DUPLICATA", "BASE DE CÁLCULO DO ICMS",
+                              "FRETE POR CONTA", "INFORMAÇÕES COMPLEMENTARES", "fl. 2/" + n,
+                              "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"}))
       << texto;
+  for (const char *titulo : {"DESTINATÁRIO", "/ REMETENTE", "CÁLCULO", "DO IMPOSTO", "TRANSPORTADOR", "VOL. TRANSP."})
+    EXPECT_TRUE(Tem(texto, titulo)) << titulo;
   EXPECT_TRUE(Tem(texto, "SÉRIE 1\n")) << "the series is not padded";
   EXPECT_FALSE(Tem(texto.substr(texto.find('\f')), "RECEBEMOS DE")) << "the strip prints on page 1 only";
   const fs::path png = testsupport::ArtifactDir() / "danfe_paisagem.png";
