@@ -137,6 +137,23 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
       for (const auto &sub : s.SubDetails()) alargar(*sub);
     };
     alargar(RLNFe);
+    if (fpDANFe->ExibeEAN()) AdicionarColunaEAN();
+  }
+
+  // The GTIN column, 70 wide after the code column; the description keeps its right edge.
+  void AdicionarColunaEAN() {
+    ReportBand &cab = *RLNFe.FindBand("rlbCabecalhoItens");
+    ReportBand &item = *RLNFe.FindBand("rlbItens");
+    const double x = cab.FindControl("rliCab54")->Left + 0.5 + 2;
+    for (const char *n : {"lblDescricao", "lblDescricaoMemo"})
+      if (auto *c = cab.FindControl(n)) c->Left += 72, c->Width -= 72;
+    auto *desc = item.FindControl("txtDescricao");
+    desc->Left += 72;
+    desc->Width -= 72;
+    Rotulo(cab, "lblEAN", "EAN", x, 18, 70, 9, Px(7), Qt::AlignHCenter | Qt::AlignTop);
+    LinhaV(cab, "rliCabEAN", x + 70, 12, 19);
+    Memo(item, "txtEAN", x + 1, 1, 68, 10, Px(8), true, Qt::AlignHCenter | Qt::AlignTop);
+    LinhaV(item, "LinhaItemEAN", x + 70, 0, item.Height).StretchToBottom = true;
   }
 
   void MontarCanhotoVertical() {
@@ -236,6 +253,7 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     ZIZUzIVeDANFeRL &d = *fpDANFe;
     const TProd &p = fpNFe->Det.Items(FNumItem)->Prod;
     band.Find<ReportMemo>("txtCodigo")->Text = Q(p.cProd);
+    if (auto *ean = band.Find<ReportMemo>("txtEAN")) ean->Text = Q(p.cEAN);
     const double desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom.ToDouble());
     if (d.ImprimeTotalLiquido) {
       band.Find<ReportMemo>("txtValorTotal")->Text = Dinheiro(desconto);

@@ -414,6 +414,14 @@ TEST(DanfeRL, LandscapeLayout) {
   EXPECT_FALSE(i.danfe.ImprimeTotalLiquido) << "a percent discount turns the net total off for good";
   EXPECT_EQ(texto0(perc, "txtDesconto"), "10,00") << "10 of 100 is 10 %";
   EXPECT_TRUE(Tem(Textos(perc), "PERC.(%)"));
+  // The GTIN column: 70 wide, the description ending where it did.
+  const double fimDescricao = Controle(l, "txtDescricao")->Rect.right();
+  i.danfe.SetExibeEAN(true);
+  const ReportDocument ean = i.Layout(doc);
+  EXPECT_NEAR(Controle(ean, "txtEAN")->Rect.width(), 68, 0.01);
+  EXPECT_EQ(texto0(ean, "txtEAN"), doc.Det.Items(0)->Prod.cEAN);
+  EXPECT_NEAR(Controle(ean, "txtDescricao")->Rect.right(), fimDescricao, 0.01);
+  EXPECT_TRUE(Tem(Textos(ean), "EAN\n"));
   // A cancelled status without the cancelled print: red text, no banner.
   TNFe cancelada = NFeLonga(1);
   cancelada.procNFe.cStat = 101;
