@@ -50,7 +50,17 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
         dupla("lblDesconto", QStringLiteral("VALOR\nLÍQUIDO"));
       }
     }
-    (void)item;
+    // The ICMS substitution columns, placed with the rest of the grid once the preparation has run.
+    Memo(cab, "lblBaseICMSST", 0, 12, 50, 19, Px(7), false, Qt::AlignHCenter | Qt::AlignTop).Text =
+        QStringLiteral("BASE CALC\nICMS S.T.");
+    Memo(cab, "lblValorICMSST", 0, 12, 40, 19, Px(7), false, Qt::AlignHCenter | Qt::AlignTop).Text =
+        QStringLiteral("VALOR\nICMS S.T.");
+    LinhaV(cab, "rliCabST1", 0, 12, 19);
+    LinhaV(cab, "rliCabST2", 0, 12, 19);
+    Memo(item, "txtBaseICMSST", 0, 1, 50, 10, Px(8), true, Qt::AlignRight | Qt::AlignTop);
+    Memo(item, "txtValorICMSST", 0, 1, 40, 10, Px(8), true, Qt::AlignRight | Qt::AlignTop);
+    LinhaV(item, "LinhaItemST1", 0, 0, item.Height).StretchToBottom = true;
+    LinhaV(item, "LinhaItemST2", 0, 0, item.Height).StretchToBottom = true;
 
     // The stub is a strip along the left edge of page 1, beside the bands, not a band.
     for (const char *n : {"rlbReciboHeader", "rlbReciboHeaderBarra", "rlbDivisaoRecibo"}) RLNFe.FindBand(n)->Visible = false;
@@ -95,6 +105,8 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
       for (const auto &b : s.Bands()) {
         // The grids were laid out at the landscape width already.
         if (b->Name == "rlbFatura" || b->Name == "rlbPagamentoReal") continue;
+        // The item grid has its own columns.
+        if (b->Name == "rlbCabecalhoItens" || b->Name == "rlbItens") continue;
         ReportLabel *titulo = nullptr;
         for (const char *t : titulos)
           if (auto *l = b->Find<ReportLabel>(t)) titulo = l;
@@ -137,23 +149,152 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
       for (const auto &sub : s.SubDetails()) alargar(*sub);
     };
     alargar(RLNFe);
-    if (fpDANFe->ExibeEAN()) AdicionarColunaEAN();
+    DisporItens();
   }
 
-  // The GTIN column, 70 wide after the code column; the description keeps its right edge.
-  void AdicionarColunaEAN() {
+  static constexpr double PainelDireito = 363;  // left of the right-hand header panel (NCM onwards)
+
+  // The item grid across the landscape width: a left panel (code, EAN, description) 363 wide and a right
+  // panel of 634 with the columns at their landscape places, the ICMS substitution ones among them.
+  void DisporItens() {
+    ZIZUzIVeDANFeRL &d = *fpDANFe;
     ReportBand &cab = *RLNFe.FindBand("rlbCabecalhoItens");
     ReportBand &item = *RLNFe.FindBand("rlbItens");
-    const double x = cab.FindControl("rliCab54")->Left + 0.5 + 2;
-    for (const char *n : {"lblDescricao", "lblDescricaoMemo"})
-      if (auto *c = cab.FindControl(n)) c->Left += 72, c->Width -= 72;
-    auto *desc = item.FindControl("txtDescricao");
-    desc->Left += 72;
-    desc->Width -= 72;
-    Rotulo(cab, "lblEAN", "EAN", x, 18, 70, 9, Px(7), Qt::AlignHCenter | Qt::AlignTop);
-    LinhaV(cab, "rliCabEAN", x + 70, 12, 19);
-    Memo(item, "txtEAN", x + 1, 1, 68, 10, Px(8), true, Qt::AlignHCenter | Qt::AlignTop);
-    LinhaV(item, "LinhaItemEAN", x + 70, 0, item.Height).StretchToBottom = true;
+    const double P = PainelDireito;
+    cab.FindControl("rliCabecalhoItens")->Width = LarguraPaisagem;
+    item.FindControl("rliItemFrame")->Width = LarguraPaisagem;
+    item.FindControl("rliFundoItem")->Width = LarguraPaisagem;
+    // Every variant of a caption (one line, two lines, the landscape's own) takes the column.
+    const auto legenda = [&](const QString &nome, double x0, double x1) {
+      for (const QString &n : {nome, nome + "Memo", nome + "Paisagem"})
+        if (auto *c = cab.FindControl(n)) c->Left = x0 + 1, c->Width = x1 - x0 - 2;
+    };
+    const auto coluna = [&](const char *caption, const char *valor, double x0, double x1) {
+      legenda(caption, P + x0, P + x1);
+      auto *m = item.FindControl(valor);
+      m->Left = P + x0 + 1;
+      m->Width = x1 - x0 - 2;
+    };
+    const auto regra = [&](const QString &cabecalho, const QString &linha, double x) {
+      if (auto *c = cab.FindControl(cabecalho)) c->Left = x - 0.5;
+      if (auto *c = item.FindControl(linha)) c->Left = x - 0.5;
+    };
+
+    // Code, EAN and description.
+    const double L = d.LarguraCodProd;
+    double ultima = L + 2;
+    legenda("lblCodigo", -1, L + 1);
+    item.FindControl("txtCodigo")->Width = L - 1;
+    regra("rliCab54", "LinhaItem54", ultima);
+    if (d.ExibeEAN()) {
+      Rotulo(cab, "lblEAN", "EAN", ultima + 1, 18, 70, 9, Px(7), Qt::AlignHCenter | Qt::AlignTop);
+      Memo(item, "txtEAN", ultima + 2, 1, 68, 10, Px(8), true, Qt::AlignHCenter | Qt::AlignTop);
+      ultima += 72;
+      LinhaV(cab, "rliCabEAN", ultima, 12, 19);
+      LinhaV(item, "LinhaItemEAN", ultima, 0, item.Height).StretchToBottom = true;
+    }
+    const double larguraCodigo = L;
+    const double larguraDescricao = P - 3 - (ultima + 2);
+    CaptionEmLinhas(cab, "lblCodigo", larguraCodigo < 91,
+                    larguraCodigo < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
+                                        : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO"),
+                    0, larguraCodigo, 3);
+    CaptionEmLinhas(cab, "lblDescricao", larguraDescricao < 129,
+                    larguraDescricao < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
+                                          : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"),
+                    ultima + 2, larguraDescricao, larguraDescricao < 129 ? 3 : 8);
+    auto *descricao = item.FindControl("txtDescricao");
+    descricao->Left = ultima + 2;
+    descricao->Width = P - ultima - 24;
+
+    // The right panel.
+    regra("rliCab243", "LinhaItem243", P);
+    coluna("lblNCM", "txtNCM", 0, 45);
+    regra("rliCab282", "LinhaItem282", P + 45);
+    coluna("lblCST", "txtCST", 45, 71);
+    regra("rliCab307", "LinhaItem307", P + 71);
+    coluna("lblCFOP", "txtCFOP", 71, 95);
+    regra("rliCab330", "LinhaItem330", P + 95);
+    coluna("lblUnidade", "txtUnidade", 95, 124);
+    regra("rliCab359", "LinhaItem359", P + 124);
+    const bool desconto = item.FindControl("txtDesconto")->Visible;
+    double qW, uL, uW, tL, tW, r1, r2;
+    if (desconto) {
+      qW = 51, r1 = 180, uL = 182, uW = 62, r2 = 244, tL = 247, tW = 43;
+    } else {
+      // The three columns share the room up to the discount column's right edge.
+      qW = 69, r1 = 126 + 69 + 2, uL = r1 + 2, uW = 69, r2 = uL + 69 + 2, tL = r2 + 2, tW = 74;
+    }
+    const auto colocar = [&](const char *caption, const char *valor, double x, double w) {
+      for (const QString &n : {QString(caption), QString(caption) + "Memo", QString(caption) + "Paisagem"})
+        if (auto *c = cab.FindControl(n)) c->Left = P + x, c->Width = w;
+      auto *m = item.FindControl(valor);
+      m->Left = P + x, m->Width = w;
+    };
+    colocar("lblQuantidade", "txtQuantidade", 126, qW);
+    colocar("lblValorUnitario", "txtValorUnitario", uL, uW);
+    colocar("lblValorTotal", "txtValorTotal", tL, tW);
+    regra("rliCab404", "LinhaItem404", P + r1);
+    regra("rliCab455", "LinhaItem455", P + r2);
+    cab.Find<ReportLabel>("lblQuantidade")->Text = qW < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE");
+    const auto duasLinhas = [&](const char *nome, double w, double limite, const QString &curto, const QString &longo) {
+      auto *l = cab.Find<ReportLabel>(nome);
+      auto *m = cab.Find<ReportMemo>(QString(nome) + "Memo");
+      auto *proprio = cab.Find<ReportMemo>(QString(nome) + "Paisagem");
+      if (proprio && proprio->Visible) return;  // net-total captions
+      const bool duas = w < limite;
+      if (duas && !m) {
+        m = &cab.Add<ReportMemo>(QString(nome) + "Memo");
+        static_cast<ReportText &>(*m) = *l;
+        m->Name = QString(nome) + "Memo";
+        m->SetBounds(l->Left, 12, l->Width, 19);
+        m->AutoSize = false;
+      }
+      l->Visible = !duas;
+      if (m) m->Visible = duas, m->Text = curto;
+      l->Text = longo;
+    };
+    duasLinhas("lblValorUnitario", uW, 62, QStringLiteral("VALOR\nUNITÁRIO"), QStringLiteral("VALOR UNITÁRIO"));
+    duasLinhas("lblValorTotal", tW, 53, QStringLiteral("VALOR\nTOTAL"), QStringLiteral("VALOR TOTAL"));
+    if (auto *c = cab.FindControl("lblDescontoPaisagem")) c->Visible = desconto;
+    coluna("lblDesconto", "txtDesconto", 292, 349);
+    regra("rliCab508", "LinhaItem508", P + 292);
+    regra("rliCab554", "LinhaItem554", P + 349);
+    coluna("lblBaseICMS", "txtBaseICMS", 349, 408);
+    regra("rliCab609", "LinhaItem609", P + 408);
+    coluna("lblValorICMS", "txtValorICMS", 408, 448);
+    regra("rliCabST1", "LinhaItemST1", P + 448);
+    coluna("lblBaseICMSST", "txtBaseICMSST", 448, 500);
+    regra("rliCabST2", "LinhaItemST2", P + 500);
+    coluna("lblValorICMSST", "txtValorICMSST", 500, 542);
+    regra("rliCab650", "LinhaItem650", P + 542);
+    coluna("lblValorIPI", "txtValorIPI", 542, 581);
+    regra("rliCab690", "LinhaItem690", P + 581);
+    legenda("lblAliquotas", P + 581, P + 633);
+    coluna("lblAliqICMS", "txtAliqICMS", 581, 606);
+    regra("rliCab714", "LinhaItem714", P + 606);
+    coluna("lblAliqIPI", "txtAliqIPI", 606, 633);
+    auto *aliq = cab.FindControl("rliCabAliq");
+    aliq->Left = P + 581;
+    aliq->Width = 52;
+  }
+
+  // A caption of the left panel on one line or as two (a memo), the other variant hidden.
+  void CaptionEmLinhas(ReportBand &cab, const QString &nome, bool duas, const QString &texto, double x, double w,
+                       double topo) {
+    auto *l = cab.Find<ReportLabel>(nome);
+    auto *m = cab.Find<ReportMemo>(nome + "Memo");
+    if (!m) {
+      m = &cab.Add<ReportMemo>(nome + "Memo");
+      static_cast<ReportText &>(*m) = *l;
+      m->Name = nome + "Memo";
+      m->AutoSize = false;
+    }
+    l->Text = m->Text = texto;
+    l->SetBounds(x, 12 + topo, w, 9);
+    m->SetBounds(x, 12 + topo, w, 19 - topo);
+    l->Visible = !duas;
+    m->Visible = duas;
   }
 
   void MontarCanhotoVertical() {
@@ -254,6 +395,12 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     const TProd &p = fpNFe->Det.Items(FNumItem)->Prod;
     band.Find<ReportMemo>("txtCodigo")->Text = Q(p.cProd);
     if (auto *ean = band.Find<ReportMemo>("txtEAN")) ean->Text = Q(p.cEAN);
+    const auto &icms = fpNFe->Det.Items(FNumItem)->Imposto.ICMS;
+    // The CST prints for service items too.
+    band.Find<ReportMemo>("txtCST")->Text =
+        Q(OrigemMercadoriaParaTexto(icms.orig) + d.ManterCst(fpNFe->Emit.CRT, icms.CSOSN, icms.CST));
+    band.Find<ReportMemo>("txtBaseICMSST")->Text = Dinheiro(icms.vBCST);
+    band.Find<ReportMemo>("txtValorICMSST")->Text = Dinheiro(icms.vICMSST);
     const double desconto = d.ManterVDesc(p.vDesc, p.vUnCom, p.qCom.ToDouble());
     if (d.ImprimeTotalLiquido) {
       band.Find<ReportMemo>("txtValorTotal")->Text = Dinheiro(desconto);

@@ -431,6 +431,61 @@ TEST(DanfeRL, LandscapeLayout) {
   EXPECT_EQ(c.Pages()[0].FindBand("rlbCanceladaDenegada"), nullptr);
 }
 
+// The landscape item grid: the right panel's columns from 363, the ICMS substitution columns among them.
+TEST(DanfeRL, LandscapeItemGrid) {
+  Impressora i;
+  i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiPaisagem);
+  TNFe nfe = NFeLonga(3);
+  nfe.Det.Items(0)->Imposto.ICMS.vBCST = Currency::FromDouble(150);
+  nfe.Det.Items(0)->Imposto.ICMS.vICMSST = Currency::FromDouble(12.5);
+  nfe.Det.Items(0)->Prod.vDesc = Currency::FromDouble(1);
+  const auto borda = [](const ReportDocument &d, const char *nome) {
+    const ReportPlacedControl *c = Controle(d, nome);
+    const double esquerda = d.Pages()[0].FindBand("rlbItens")->Rect.left();
+    return std::pair{c->Rect.left() - esquerda, c->Rect.right() - esquerda};
+  };
+  const auto texto = [](const ReportDocument &d, const char *nome) {
+    return dynamic_cast<const ReportText *>(Controle(d, nome)->Control.get())->Text.toStdString();
+  };
+  for (const bool desconto : {true, false}) {
+    i.danfe.ImprimeDescAcrescItem =
+        desconto ? TpcnImprimeDescAcrescItem::idaiSempre : TpcnImprimeDescAcrescItem::idaiNunca;
+    const ReportDocument doc = i.Layout(nfe);
+    // Value memos sit 1 inside their column; the quantity, unit value and total follow the discount rule.
+    const std::vector<std::tuple<const char *, double, double>> colunas =
+        desconto ? std::vector<std::tuple<const char *, double, double>>{{"txtQuantidade", 489, 540},
+                                                                         {"txtValorUnitario", 545, 607},
+                                                                         {"txtValorTotal", 610, 653},
+                                                                         {"txtDesconto", 656, 711}}
+                 : std::vector<std::tuple<const char *, double, double>>{{"txtQuantidade", 489, 558},
+                                                                         {"txtValorUnitario", 562, 631},
+                                                                         {"txtValorTotal", 635, 709}};
+    for (const auto &[nome, esquerda, direita] : colunas) {
+      EXPECT_NEAR(borda(doc, nome).first, esquerda, 0.01) << nome << desconto;
+      EXPECT_NEAR(borda(doc, nome).second, direita, 0.01) << nome << desconto;
+    }
+    for (const auto &[nome, esquerda, direita] :
+         {std::tuple{"txtNCM", 364.0, 407.0}, std::tuple{"txtCST", 409.0, 433.0}, std::tuple{"txtCFOP", 435.0, 457.0},
+          std::tuple{"txtBaseICMS", 713.0, 770.0}, std::tuple{"txtValorICMS", 772.0, 810.0},
+          std::tuple{"txtBaseICMSST", 812.0, 862.0}, std::tuple{"txtValorICMSST", 864.0, 904.0},
+          std::tuple{"txtValorIPI", 906.0, 943.0}, std::tuple{"txtAliqIPI", 970.0, 995.0},
+          std::tuple{"rliItemFrame", 0.0, 997.0}, std::tuple{"LinhaItemST1", 810.5, 811.5}}) {
+      EXPECT_NEAR(borda(doc, nome).first, esquerda, 0.01) << nome;
+      EXPECT_NEAR(borda(doc, nome).second, direita, 0.01) << nome;
+    }
+    EXPECT_EQ(Controle(doc, "txtDesconto") != nullptr, desconto);
+    EXPECT_EQ(texto(doc, "txtBaseICMSST"), "150,00");
+    EXPECT_EQ(texto(doc, "txtValorICMSST"), "12,50");
+    const std::string t = Textos(doc);
+    EXPECT_TRUE(Tem(t, "BASE CALC\nICMS S.T.\n") && Tem(t, "VALOR\nICMS S.T.\n")) << t;
+  }
+  // In the PDF, on every page's items header.
+  i.danfe.ImprimirDANFEPDF(&nfe);
+  const std::string pdf = PdfText(i.danfe.ArquivoPDF());
+  EXPECT_TRUE(Tem(pdf, "ICMS S.T.")) << pdf;
+  EXPECT_TRUE(Tem(pdf, "150,00") && Tem(pdf, "12,50"));
+}
+
 TEST(DanfeRL, SimplifiedAndLabelLayouts) {
   // The duplicates band of the simplified DANFE: 22 per row, at most 15 rows.
   for (const auto &[duplicatas, altura] : {std::pair{3, 66.0}, std::pair{20, 330.0}}) {
