@@ -80,16 +80,61 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     const auto preparar = RLNFe.BeforePrint;
     RLNFe.BeforePrint = [this, preparar](Report &r) {
       preparar(r);
-      r.MarginLeftMm += UnitsToMm(LarguraCanhoto);
+      // Page 1 keeps the strip's room beside the bands: at the right for the foot position, else at the left.
+      FCanhotoADireita = fpDANFe->PosCanhoto == TPosRecibo::prRodape;
+      (FCanhotoADireita ? r.MarginRightMm : r.MarginLeftMm) += UnitsToMm(LarguraCanhoto);
+      if (FCanhotoADireita) {
+        RLNFe.PageControls.FindControl("pnlDivisao")->Left = LarguraPaisagem;
+        RLNFe.PageControls.FindControl("pnlCanhoto")->Left = LarguraPaisagem + 16;
+      }
+      FAlargada = false;
       Alargar();
     };
     ReportBand &emt = *RLNFe.FindBand("rlbEmitente");
     const auto cabecalho = emt.BeforePrint;
     emt.BeforePrint = [this, cabecalho](ReportBand &b, const ReportState &s) {
-      if (s.PageNumber >= 2)
-        for (const char *n : {"pnlCanhoto", "pnlDivisao"}) RLNFe.PageControls.FindControl(n)->Visible = false;
+      if (s.PageNumber >= 2 && !FAlargada) SemCanhoto();
       return cabecalho(b, s);
     };
+  }
+
+  bool FCanhotoADireita = false;
+  bool FAlargada = false;
+
+  // From page 2 on the strip is gone: the page's full width goes back to the bands, and the header boxes,
+  // the items header, the item rows and the continuation frame take the strip's width.
+  void SemCanhoto() {
+    FAlargada = true;
+    for (const char *n : {"pnlCanhoto", "pnlDivisao"}) RLNFe.PageControls.FindControl(n)->Visible = false;
+    (FCanhotoADireita ? RLNFe.MarginRightMm : RLNFe.MarginLeftMm) -= UnitsToMm(LarguraCanhoto);
+    const double W = LarguraCanhoto;
+    const auto direita = [](const ReportControl &c) { return c.Left + c.Width >= LarguraPaisagem - 4; };
+    // Header: what reaches the right edge grows; the key box's centred contents move half the width.
+    ReportBand &emt = *RLNFe.FindBand("rlbEmitente");
+    for (const auto &c : emt.Controls()) {
+      if (c->Name.startsWith("rllConsulta") || c->Name == "rliBarCode" || c->Name == "rlbCodigoBarrasFS" ||
+          c->Name == "rllXmotivo" || c->Name == "rllChave")
+        c->Left += W / 2;
+      else if (direita(*c))
+        c->Width += W;
+    }
+    // Items header and rows: the right-hand panel moves, the left-hand one (the description) grows.
+    for (const char *banda : {"rlbCabecalhoItens", "rlbItens"}) {
+      ReportBand &b = *RLNFe.FindBand(banda);
+      for (const auto &c : b.Controls()) {
+        if (c->Name.startsWith("lblDescricao") || c->Name == "txtDescricao" || c->Name == "rliCabecalhoItens" ||
+            c->Name == "rliItemFrame" || c->Name == "rliFundoItem")
+          c->Width += W;
+        else if (c->Left >= PainelDireito - 1)
+          c->Left += W;
+      }
+    }
+    // Item information line, continuation frame, status bands: across the full width.
+    for (const char *banda : {"RLBandInfAd", "rlbContinuacaoInformacoesComplementares", "rlbCanceladaDenegada",
+                              "rlbAvisoContingencia"})
+      for (const auto &c : RLNFe.FindBand(banda)->Controls())
+        if (direita(*c)) c->Width += W;
+    if (auto *marca = RLNFe.PageControls.FindControl("rliMarcaDagua1")) marca->Left += W / 2;
   }
 
   static constexpr double LarguraCanhoto = 73;  // strip 57 and cut line 16
@@ -334,7 +379,10 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     corte.Shape = ReportShape::VerticalLine;
     corte.PenStyle = Qt::DotLine;
     corte.SetBounds(-16, 0, 16, altura - 12);
-    RLNFe.PageControls.Find<ReportImage>("rliMarcaDagua1")->Width = 336;
+    // The watermark centred on the item band.
+    auto *marca = RLNFe.PageControls.Find<ReportImage>("rliMarcaDagua1");
+    marca->Width = 336;
+    marca->Left = LarguraPaisagem / 2 - 168;
   }
 
   QString SerieTexto() const override { return "SÉRIE " + QString::number(fpNFe->Ide.serie); }

@@ -79,6 +79,12 @@ class Paginator {
   bool Prepare(ReportBand &band, ReportPlacedBand &placed) {
     if (!band.Visible) return false;
     if (band.BeforePrint && !band.BeforePrint(band, ReportState{pageNumber_, record_})) return false;
+    Lay(band, placed);
+    return true;
+  }
+
+  void Lay(ReportBand &band, ReportPlacedBand &placed) {
+    placed.Controls.clear();
     const ReportContainerLayout layout = LayoutContainer(band, report_.ContentWidth(), band.Height);
     placed.Name = band.Name;
     placed.Kind = band.Kind;
@@ -87,7 +93,6 @@ class Paginator {
     placed.Frame = band.Frame;
     placed.Background = band.Background;
     Flatten(layout, QPointF(Left(), 0), placed.Controls);
-    return true;
   }
 
   void Emit(ReportPlacedBand placed, double y) {
@@ -112,10 +117,14 @@ class Paginator {
   void Place(ReportBand &band) {
     ReportPlacedBand placed;
     if (!Prepare(band, placed)) return;
-    const double height = placed.Rect.height();
+    double height = placed.Rect.height();
     if (bodyOnPage_ && (band.PageBreakBefore || (!report_.ContinuousPage && y_ + height > limit_ + 0.01))) {
       FinishPage();
       StartPage();
+      // The new page's headers may have moved or resized what the band holds (a wider page): lay it out
+      // again where it now prints, keeping what its hook decided.
+      Lay(band, placed);
+      height = placed.Rect.height();
     }
     Emit(std::move(placed), y_);
     y_ += height;

@@ -479,6 +479,43 @@ TEST(DanfeRL, LandscapeItemGrid) {
     const std::string t = Textos(doc);
     EXPECT_TRUE(Tem(t, "BASE CALC\nICMS S.T.\n") && Tem(t, "VALOR\nICMS S.T.\n")) << t;
   }
+  // The strip on page 1 only; from page 2 the header boxes, the items header and the rows take its width.
+  TNFe longa = NFeLonga(90);
+  for (const TPosRecibo pos : {TPosRecibo::prCabecalho, TPosRecibo::prRodape}) {
+    i.danfe.PosCanhoto = pos;
+    const ReportDocument doc = i.Layout(longa);
+    ASSERT_GE(doc.PageCount(), 3);
+    const double margem = doc.Pages()[1].FindBand("rlbEmitente")->Rect.left();
+    const double pagina = margem + 997 + 73 + margem;  // the widened boxes' right edge is margem + 1070
+    const auto fundo = [&](int p, const char *nome) -> const ReportPlacedControl * {
+      for (const auto &c : doc.Pages()[p].Background)
+        if (c.Control->Name == nome) return &c;
+      return nullptr;
+    };
+    const bool direita = pos == TPosRecibo::prRodape;
+    ASSERT_NE(fundo(0, "pnlCanhoto"), nullptr);
+    EXPECT_NEAR(fundo(0, "pnlCanhoto")->Rect.left(), direita ? margem + 997 + 16 : margem, 0.01);
+    EXPECT_NEAR(fundo(0, "pnlDivisao")->Rect.left(), direita ? margem + 997 - 0.5 : margem + 57, 1);
+    const double esquerda = direita ? margem : margem + 73;
+    // name, page, left, right (page units)
+    for (const auto &[nome, p, l, r] :
+         {std::tuple{"rliChave", 0, -1.0, esquerda + 997}, std::tuple{"rliChave", 1, -1.0, pagina - margem},
+          std::tuple{"rliNatOpe", 2, margem, pagina - margem},
+          std::tuple{"rliCabecalhoItens", 0, esquerda, esquerda + 997},
+          std::tuple{"rliCabecalhoItens", 1, margem, pagina - margem},
+          std::tuple{"rliItemFrame", 2, margem, pagina - margem},
+          std::tuple{"txtNCM", 1, margem + 364 + 73, margem + 407 + 73},
+          std::tuple{"txtAliqIPI", 2, margem + 970 + 73, margem + 995 + 73}}) {
+      const ReportPlacedControl *c = Controle(doc, nome, p);
+      ASSERT_NE(c, nullptr) << nome << p;
+      if (l >= 0) EXPECT_NEAR(c->Rect.left(), l, 0.6) << nome << " page " << p + 1;
+      EXPECT_NEAR(c->Rect.right(), r, 0.6) << nome << " page " << p + 1;
+    }
+    for (int p = 1; p < doc.PageCount(); ++p) EXPECT_EQ(fundo(p, "pnlCanhoto"), nullptr) << p;
+    EXPECT_NEAR(Controle(doc, "rliBarCode", 1)->Rect.center().x() - Controle(doc, "rliChave", 1)->Rect.center().x(),
+                Controle(doc, "rliBarCode", 0)->Rect.center().x() - Controle(doc, "rliChave", 0)->Rect.center().x(), 0.6);
+  }
+  i.danfe.PosCanhoto = TPosRecibo::prCabecalho;
   // In the PDF, on every page's items header.
   i.danfe.ImprimirDANFEPDF(&nfe);
   const std::string pdf = PdfText(i.danfe.ArquivoPDF());

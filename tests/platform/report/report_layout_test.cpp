@@ -233,6 +233,32 @@ TEST(ReportLayout, PageControlsKeepWhereHooksLeftThemOnEachPage) {
   EXPECT_DOUBLE_EQ(document.Pages()[1].Background.at(0).Rect.top(), MmToUnits(10) + 300);
 }
 
+// A row that breaks to a new page prints where that page's header hook put things (a wider page from page 2).
+TEST(ReportLayout, RowCarriedToANewPageIsLaidOutAfterThatPagesHeaderHook) {
+  Report report;
+  A4(report);
+  report.MarginLeftMm = 30;
+  report.RecordCount = 2;
+  auto &row = report.AddBand(BandKind::Detail, "linha", 10);
+  auto &cell = row.Add<ReportShape>("celula");
+  cell.SetBounds(100, 0, 50, 10);
+  row.PageBreakBefore = true;
+  report.AddBand(BandKind::PageHeader, "cabecalho", 10).BeforePrint = [&](ReportBand &, const ReportState &state) {
+    if (state.PageNumber > 1) report.MarginLeftMm = 10, cell.Left = 200, cell.Height = 30;
+    return true;
+  };
+  report.AddBand(BandKind::Summary, "resumo", 10);
+  const ReportDocument document = ReportDocument::Build(report);
+  ASSERT_EQ(document.PageCount(), 2);
+  const ReportPlacedBand *second = document.Pages()[1].FindBand("linha");
+  ASSERT_NE(second, nullptr);
+  EXPECT_DOUBLE_EQ(second->Rect.left(), MmToUnits(10));
+  EXPECT_DOUBLE_EQ(second->Controls.at(0).Rect.left(), MmToUnits(10) + 200);
+  EXPECT_DOUBLE_EQ(second->Rect.height(), 30) << "the band grows with what it holds";
+  EXPECT_DOUBLE_EQ(document.Pages()[1].FindBand("resumo")->Rect.top(), second->Rect.bottom());
+  EXPECT_DOUBLE_EQ(document.Pages()[0].FindBand("linha")->Controls.at(0).Rect.left(), MmToUnits(30) + 100);
+}
+
 TEST(ReportLayout, FootersHiddenFromPageTwoLeaveTheirRoomToRows) {
   Report report;
   A4(report);
