@@ -4,9 +4,13 @@
 #include <functional>
 #include <map>
 
+#include "danfe/danfe_masks.h"
 #include "danfe/danfe_rl_comum.h"
 #include "danfe/danfe_rl_retrato.h"
+#include "dfe/dfe_text.h"
+#include "dfe/dfe_util.h"
 #include "nfe/model/nfe_document.h"
+#include "platform/report/report_setup.h"
 
 using namespace danferl;
 
@@ -152,6 +156,7 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
         if (b->Name == "rlbFatura" || b->Name == "rlbPagamentoReal") continue;
         // The item grid has its own columns.
         if (b->Name == "rlbCabecalhoItens" || b->Name == "rlbItens") continue;
+        if (b->Name == "rlbEmitente") continue;  // the header too
         ReportLabel *titulo = nullptr;
         for (const char *t : titulos)
           if (auto *l = b->Find<ReportLabel>(t)) titulo = l;
@@ -195,6 +200,107 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     };
     alargar(RLNFe);
     DisporItens();
+    DisporCabecalho();
+  }
+
+  // The header band at its landscape places: emitter box 465 wide and 105 high, the DANFE box to 636, the
+  // key box to 997, and the two field rows under them.
+  void DisporCabecalho() {
+    ZIZUzIVeDANFeRL &d = *fpDANFe;
+    const TNFe &nfe = *fpNFe;
+    const double H = d.AltLinhaComun;
+    ReportBand &b = *RLNFe.FindBand("rlbEmitente");
+    const auto pos = [&](const char *nome, double x, double y, double w, double h) {
+      if (auto *c = b.FindControl(nome)) c->SetBounds(x, y, w, h);
+    };
+    const auto px = [&](const char *nome, double tamanho) {
+      if (auto *t = b.Find<ReportText>(nome)) t->Font.setPointSizeF(tamanho * 0.75);
+    };
+    pos("rliEmitente", 0, 0, 465, 105);
+    pos("rliTipoEntrada", 464, 0, 173, 105);
+    pos("rliChave", 636, 0, 361, 105);
+    pos("rllIdentificacaoEmitente", 4, 2, 457, 9);
+    auto &logo = *b.Find<ReportImage>("rliLogo");
+    auto &nome = *b.Find<ReportMemo>("rlmEmitente");
+    auto &endereco = *b.Find<ReportMemo>("rlmEndereco");
+    nome.SetBounds(116, 12, 342, 26);
+    nome.Font.setBold(true);
+    // The address reaches the box's foot so that the phone, site and e-mail lines are not cut.
+    endereco.SetBounds(116, 38, 342, 105 - 38 - 2);
+    endereco.Font.setBold(true);
+    endereco.Alignment = Qt::AlignLeft | Qt::AlignTop;
+    if (d.ExpandeLogoMarca) {
+      nome.Visible = endereco.Visible = false;
+      logo.SetBounds(8, 12, 450, 90);
+      TDFeReportFortes::AjustarLogo(logo, d.ExpandeLogoMarcaConfig);
+    } else {
+      logo.SetBounds(8, 16, 89, 81);
+      logo.Stretch = false;
+      logo.Center = true;
+      nome.Visible = endereco.Visible = true;
+    }
+    // Only the standard emitter variant, " CEP:" before the postal code.
+    const auto &e = nfe.Emit;
+    const auto &en = e.EnderEmit;
+    const std::string nro = en.nro != "0" ? ", " + en.nro : std::string();
+    nome.Text = Q(TrimDFe(d.ManterNomeImpresso(e.xNome, e.xFant)));
+    QString texto = Q(TrimDFe(en.xLgr)) + Q(nro) + " " + Q(TrimDFe(en.xCpl)) + " - " + Q(TrimDFe(en.xBairro)) +
+                    " CEP:" + Q(FormatarCEP(en.CEP)) + " - " + Q(en.xMun) + " - " + Q(en.UF);
+    texto += "\nTEL: " + Q(FormatarFone(en.fone));
+    if (!d.Site.empty()) texto += "\n" + Q(d.Site);
+    if (!d.Email.empty()) texto += "\n" + Q(d.Email);
+    endereco.Text = texto;
+    endereco.AutoSize = false;
+
+    pos("rllDANFE", 465, 2, 171, 20);
+    px("rllDANFE", 16);
+    pos("rllDocumento1", 465, 21, 171, 11);
+    pos("rllDocumento2", 465, 31, 171, 11);
+    pos("rllEntrada", 477, 45, 90, 10);
+    pos("rllSaida", 477, 56, 90, 10);
+    pos("rliEntradaSaida", 592, 43, 25, 25);
+    pos("rllEntradaSaida", 592, 43, 25, 25);
+    pos("rllNumNF1", 465, 68, 171, 13);
+    px("rllNumNF1", d.Fonte.Nome == TNomeFonte::nfCourierNew ? 10 : 12);
+    pos("rllSERIE1", 465, 81, 171, 10);
+    pos("rllPageNumber", 465, 91, 171, 13);
+    px("rllPageNumber", 12);
+    b.Find<ReportLabel>("rllPageNumber")->Text = "FL. " + ReportPageToken + "/" + ReportPageCountToken;
+    // The key bar code across the key box less a quiet zone: at the design 132 readers cannot resolve it.
+    pos("rliBarCode", 636 + (361 - 321) / 2.0, 4, 321, 35);
+    pos("rlbCodigoBarrasFS", 636 + (361 - 321) / 2.0, 64, 321, 26);
+    pos("rllChaveAcesso", 640, 41, 350, 9);
+    pos("rllChave", 640, 51, 353, 12);
+    // Two consult lines; the second names the issuing state's site too.
+    pos("rllConsulta1", 640, 65, 353, 11);
+    pos("rllConsulta2", 640, 77, 353, 11);
+    px("rllConsulta1", 11);
+    px("rllConsulta2", 11);
+    auto *consulta2 = b.Find<ReportLabel>("rllConsulta2");
+    consulta2->Text = QStringLiteral("www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora");
+    b.FindControl("rllConsulta3")->Visible = false;
+    pos("rllXmotivo", 640, 89, 353, 14);
+
+    const double t = 104;
+    pos("rliNatOpe", 0, t, 997, 2 * H + 1);
+    pos("rliNatOpe1", 0, t + H - 0.5, 997, 1);
+    pos("rliNatOpe2", 636 - 0.5, t, 1, H);
+    pos("rliInscricao1", 332 - 0.5, t + H, 1, H + 1);
+    pos("rliInscricao2", 664 - 0.5, t + H, 1, H + 1);
+    const auto celula = [&](const char *nome, double x0, double x1, double top) {
+      pos((QString(nome) + "Tit").toUtf8().constData(), x0 + 3, top + 1, x1 - x0 - 5, 9);
+      auto *v = b.Find<ReportLabel>(nome);
+      const bool esquerda = (v->Alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+      v->SetBounds(x0 + 5, top + H - 14, x1 - x0 - 10 - (esquerda ? fpAuxDiferencaPDF : 0), 13);
+    };
+    celula("rllNatOperacao", 0, 636, t);
+    celula("rllDadosVariaveis3", 636, 997, t);
+    celula("rllInscricaoEstadual", 0, 332, t + H);
+    celula("rllInscrEstSubst", 332, 664, t + H);
+    celula("rllCNPJ", 664, 997, t + H);
+    b.Find<ReportLabel>("rllCNPJTit")->Text = QStringLiteral("CNPJ");
+    b.Find<ReportLabel>("rllCNPJ")->Text = Q(FormatarCNPJouCPF(e.CNPJCPF));
+    b.Height = t + 2 * H + 1 + 2;
   }
 
   static constexpr double PainelDireito = 363;  // left of the right-hand header panel (NCM onwards)
@@ -243,11 +349,11 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     CaptionEmLinhas(cab, "lblCodigo", larguraCodigo < 91,
                     larguraCodigo < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
                                         : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO"),
-                    0, larguraCodigo, 3);
+                    0, larguraCodigo, larguraCodigo < 91 ? 1 : 8);
     CaptionEmLinhas(cab, "lblDescricao", larguraDescricao < 129,
                     larguraDescricao < 73 ? QStringLiteral("DESCR. PROD. / SERV.")
                                           : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"),
-                    ultima + 2, larguraDescricao, larguraDescricao < 129 ? 3 : 8);
+                    ultima + 2, larguraDescricao, larguraDescricao < 129 ? 1 : 8);
     auto *descricao = item.FindControl("txtDescricao");
     descricao->Left = ultima + 2;
     descricao->Width = P - ultima - 24;

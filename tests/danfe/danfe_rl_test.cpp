@@ -375,8 +375,8 @@ TEST(DanfeRL, LandscapeLayout) {
   const std::string texto = PdfText(pdf);
   const std::string n = std::to_string(paginas);
   EXPECT_TRUE(Tem(texto, "RECEBEMOS DE MERCEARIA BOA VISTA LTDA")) << texto;
-  EXPECT_TRUE(InOrder(texto, {"fl. 1/" + n, "NOME / RAZÃO SOCIAL", "Nº DUPLICATA", "BASE DE CÁLCULO DO ICMS",
-                              "FRETE POR CONTA", "INFORMAÇÕES COMPLEMENTARES", "fl. 2/" + n,
+  EXPECT_TRUE(InOrder(texto, {"FL. 1/" + n, "NOME / RAZÃO SOCIAL", "Nº DUPLICATA", "BASE DE CÁLCULO DO ICMS",
+                              "FRETE POR CONTA", "INFORMAÇÕES COMPLEMENTARES", "FL. 2/" + n,
                               "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"}))
       << texto;
   for (const char *titulo : {"DESTINATÁRIO", "/ REMETENTE", "CÁLCULO", "DO IMPOSTO", "TRANSPORTADOR", "VOL. TRANSP."})
@@ -516,6 +516,36 @@ TEST(DanfeRL, LandscapeItemGrid) {
                 Controle(doc, "rliBarCode", 0)->Rect.center().x() - Controle(doc, "rliChave", 0)->Rect.center().x(), 0.6);
   }
   i.danfe.PosCanhoto = TPosRecibo::prCabecalho;
+  // The header at its landscape places: emitter box to 465, DANFE box to 636, key box to 997; field rows
+  // divided at 636 and at 332 and 664; "CNPJ" alone; " CEP:"; two consult lines.
+  {
+    const ReportDocument doc = i.Layout(nfe);
+    const ReportPlacedBand *cab = doc.Pages()[0].FindBand("rlbEmitente");
+    const auto caixa = [&](const char *nome) {
+      const ReportPlacedControl *c = Controle(doc, nome);
+      return std::tuple{c->Rect.left() - cab->Rect.left(), c->Rect.top() - cab->Rect.top(), c->Rect.width(),
+                        c->Rect.height()};
+    };
+    const double H = i.danfe.AltLinhaComun;
+    for (const auto &[nome, x, y, w, h] :
+         {std::tuple{"rliEmitente", 0.0, 0.0, 465.0, 105.0}, std::tuple{"rliChave", 636.0, 0.0, 361.0, 105.0},
+          std::tuple{"rliLogo", 8.0, 16.0, 89.0, 81.0}, std::tuple{"rlmEmitente", 116.0, 12.0, 342.0, 26.0},
+          std::tuple{"rliNatOpe", 0.0, 104.0, 997.0, 2 * H + 1}, std::tuple{"rliNatOpe2", 635.5, 104.0, 1.0, H},
+          std::tuple{"rliInscricao1", 331.5, 104.0 + H, 1.0, H + 1}, std::tuple{"rliInscricao2", 663.5, 104.0 + H, 1.0, H + 1},
+          std::tuple{"rllCNPJTit", 667.0, 105.0 + H, 328.0, 9.0}}) {
+      const auto [cx, cy, cw, ch] = caixa(nome);
+      EXPECT_NEAR(cx, x, 0.01) << nome;
+      EXPECT_NEAR(cy, y, 0.01) << nome;
+      EXPECT_NEAR(cw, w, 0.01) << nome;
+      EXPECT_NEAR(ch, h, 0.01) << nome;
+    }
+    const std::string t = Textos(doc);
+    EXPECT_TRUE(Tem(t, "\nCNPJ\n")) << "without \"/ CPF\"";
+    EXPECT_TRUE(Tem(t, " - CENTRO CEP:01001-000 - SAO PAULO")) << t;
+    EXPECT_TRUE(Tem(t, "Consulta de autenticidade no portal nacional da NF-e\n"
+                       "www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora\n"));
+    EXPECT_FALSE(Tem(t, "ou no site da Sefaz Autorizadora"));
+  }
   // In the PDF, on every page's items header.
   i.danfe.ImprimirDANFEPDF(&nfe);
   const std::string pdf = PdfText(i.danfe.ArquivoPDF());
