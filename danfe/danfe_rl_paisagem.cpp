@@ -201,6 +201,19 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     alargar(RLNFe);
     DisporItens();
     DisporCabecalho();
+    AplicarFontesPaisagem();
+  }
+
+  // The landscape's value fields are a point larger than the portrait's; the duplicates grid no larger.
+  void AplicarFontesPaisagem() {
+    const TFonte &f = fpDANFe->Fonte;
+    for (ReportText *t : FValores) t->Font.setPointSizeF(t->Font.pointSizeF() + 1);
+    const double maximo = f.TamanhoFonteDemaisCampos + 1;
+    for (const auto &c : RLNFe.FindBand("rlbFatura")->Controls())
+      if (auto *t = dynamic_cast<ReportText *>(c.get()); t && t->Font.pointSizeF() > maximo) {
+        t->Font.setPointSizeF(maximo);
+        t->Font.setBold(f.Negrito);
+      }
   }
 
   // The header band at its landscape places: emitter box 465 wide and 105 high, the DANFE box to 636, the

@@ -38,6 +38,7 @@ class TfrlDANFeRLRetrato : public TfrlDANFeRL {
   virtual void PreencherItem(ReportBand &band);
   // Landscape: a cancelled status shows only the red text, without the banner.
   bool FBannerCanceladaPorStatus = true;
+  std::vector<ReportText *> FValores;  // value fields (the landscape sizes them up)
 
   void MontarCanhoto();
   void MontarEmitente();
@@ -60,7 +61,6 @@ class TfrlDANFeRLRetrato : public TfrlDANFeRL {
   void DividirDadosAdicionais();
   void AplicarFontes();
 
-  std::vector<const ReportText *> FValores;  // value fields
   std::vector<const ReportText *> FInfos;    // information memos
   QString FDadosAdicionais;
   double FAlturaAntesDosItens = 0;

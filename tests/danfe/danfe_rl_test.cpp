@@ -545,6 +545,15 @@ TEST(DanfeRL, LandscapeItemGrid) {
     EXPECT_TRUE(Tem(t, "Consulta de autenticidade no portal nacional da NF-e\n"
                        "www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora\n"));
     EXPECT_FALSE(Tem(t, "ou no site da Sefaz Autorizadora"));
+    // Value fields a point larger than the portrait's.
+    const auto tamanho = [](const ReportDocument &d, const char *nome) {
+      return dynamic_cast<const ReportText *>(Controle(d, nome)->Control.get())->Font.pointSizeF();
+    };
+    for (const char *nome : {"rllDestNome", "rllNatOperacao", "rllCNPJ"})
+      EXPECT_DOUBLE_EQ(tamanho(doc, nome), i.danfe.Fonte.TamanhoFonteDemaisCampos + 1) << nome;
+    i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiRetrato);
+    EXPECT_DOUBLE_EQ(tamanho(i.Layout(nfe), "rllDestNome"), i.danfe.Fonte.TamanhoFonteDemaisCampos);
+    i.danfe.SetTipoDANFE(TpcnTipoImpressao::tiPaisagem);
   }
   // In the PDF, on every page's items header.
   i.danfe.ImprimirDANFEPDF(&nfe);
