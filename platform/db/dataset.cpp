@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -25,13 +26,31 @@ struct Row {
   std::vector<bool> modified;
 };
 
-struct FieldDef {
-  QString name;
-  TColumnKind kind = TColumnKind::Other;
-  int size = 0;
-  bool inTable = false;
-  bool identity = false;
-};
+using FieldDef = TResultColumn;
+
+// The Qt driver's type of a declared column type, as its record reports it.
+TColumnKind KindFromSqliteDeclared(const QString &declared) {
+  const QString t = declared.toLower();
+  if (t == u"integer" || t == u"int") return TColumnKind::Integer;
+  if (t == u"double" || t == u"float" || t == u"real" || t.startsWith(u"numeric")) return TColumnKind::Float;
+  if (t == u"blob") return TColumnKind::Blob;
+  if (t == u"boolean" || t == u"bool") return TColumnKind::Integer;
+  return TColumnKind::Text;
+}
+
+// Same, for an expression column, from its value in the first row (none: unknown).
+TColumnKind KindFromSqliteValue(sqlite3_stmt *stmt, int column, bool hasRow) {
+  if (!hasRow) return TColumnKind::Other;
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return TColumnKind::Integer;
+    case SQLITE_FLOAT: return TColumnKind::Float;
+    case SQLITE_BLOB: return TColumnKind::Blob;
+    case SQLITE_TEXT: return TColumnKind::Text;
+    default: return TColumnKind::Other;
+  }
+}
+
+QString Utf16(const void *text) { return text ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString(); }
 
 // The one table a "select … from T …" text reads, when it reads exactly one.
 QString BaseTable(const QString &sql) {
@@ -175,6 +194,108 @@ struct TADOQuery::Impl {
       }
     }
     return parts.join(" and ");
+  }
+
+  // Open on the connection's kept SQLite statement: the same fields and values as the
+  // driver's path, with the shape of the result worked out once per text.
+  void OpenKept(TStatement &statement, sqlite3_stmt *stmt) {
+    QHash<QString, QVariant> named = NamedParams();
+    QVariantList ordered;
+    ordered.reserve(statement.distinct.size());
+    for (const QString &n : statement.distinct) {
+      auto it = named.constFind(n);
+      if (it == named.constEnd()) throw EDatabaseError(Std("Parâmetro sem valor: " + n));
+      ordered << it.value();
+    }
+    {
+      // Reset before the scroll event, which may run the same text again.
+      TStatementInUse use(statement, stmt);
+      ReadKept(statement, stmt, ordered);
+    }
+    Opened();
+  }
+
+  void ReadKept(TStatement &statement, sqlite3_stmt *stmt, const QVariantList &ordered) {
+    auto &conn = Conn().Private();
+    conn.Bind(statement, stmt, ordered);
+    bool hasRow = conn.Step(stmt);
+    const int count = sqlite3_column_count(stmt);
+    if (count == 0) {
+      while (hasRow) hasRow = conn.Step(stmt);
+      throw EDatabaseError(Std("O comando de " + name + " não retorna registros."));
+    }
+    if (!statement.shapeKnown || static_cast<int>(statement.columns.size()) != count) Shape(statement, stmt, hasRow);
+    baseTable = statement.baseTable;
+    fields = statement.columns;
+    fieldIndex = statement.columnIndex;
+    for (int i = 0; i < count; ++i)
+      if (fields[i].kindFromRow) fields[i].kind = KindFromSqliteValue(stmt, i, hasRow);
+    rows.clear();
+    while (hasRow) {
+      Row row;
+      row.values.reserve(count);
+      for (int i = 0; i < count; ++i) row.values.push_back(TADOConnection::Impl::ColumnValue(stmt, i));
+      row.original = row.values;
+      row.modified.assign(count, false);
+      rows.push_back(std::move(row));
+      hasRow = conn.Step(stmt);
+    }
+  }
+
+  void Shape(TStatement &statement, sqlite3_stmt *stmt, bool hasRow) {
+    if (!statement.baseTableKnown) {
+      statement.baseTable = BaseTable(sql);
+      statement.baseTableKnown = true;
+    }
+    QString table = statement.baseTable;
+    const TTableInfo *info = nullptr;
+    bool known = true;
+    if (!table.isEmpty()) {
+      try {
+        info = &Conn().TableInfo(table);
+      } catch (const EDatabaseError &) {
+        table.clear();
+        known = false;  // the table may be created later: worked out again next time
+      }
+    }
+    const int count = sqlite3_column_count(stmt);
+    std::vector<FieldDef> columns;
+    QHash<QString, int> index;
+    for (int i = 0; i < count; ++i) {
+      FieldDef f;
+      f.name = Utf16(sqlite3_column_name16(stmt, i)).remove(u'"');
+      const TColumnInfo *column = info ? info->Find(f.name) : nullptr;
+      if (column) {
+        f.kind = column->Kind;
+        f.size = column->Size;
+        f.inTable = true;
+        f.identity = column->Identity;
+      } else {
+        QString declared = Utf16(sqlite3_column_decltype16(stmt, i));
+        if (declared.isEmpty()) {
+          f.kindFromRow = true;
+          f.kind = KindFromSqliteValue(stmt, i, hasRow);
+        } else {
+          f.kind = KindFromSqliteDeclared(declared);
+        }
+      }
+      index.insert(f.name.toLower(), i);
+      columns.push_back(f);
+    }
+    statement.baseTable = table;
+    statement.baseTableKnown = known;
+    statement.columns = std::move(columns);
+    statement.columnIndex = std::move(index);
+    statement.shapeKnown = known;
+  }
+
+  void Opened() {
+    active = true;
+    state = TDataSetState::dsBrowse;
+    current = rows.empty() ? -1 : 0;
+    bof = true;
+    eof = rows.empty();
+    if (!rows.empty()) Scrolled();
   }
 
   QVariant ReadBackIdentity(QSqlQuery &query) const {
@@ -480,6 +601,12 @@ void TADOQuery::SetConnection(TADOConnection *connection) { impl_->connection = 
 TADOConnection *TADOQuery::Connection() const { return impl_->connection; }
 
 void TADOQuery::SetSQL(const QString &sql) {
+  // The same text again (a look-up reopened with new values) has the same parameters.
+  if (sql == impl_->sql && !sql.isEmpty()) {
+    impl_->paramValues.assign(impl_->paramNames.size(), QVariant());
+    impl_->paramSet.assign(impl_->paramNames.size(), false);
+    return;
+  }
   impl_->sql = sql;
   impl_->paramNames.clear();
   for (const QString &n : ToPositional(sql).Names) {
@@ -512,6 +639,8 @@ void TADOQuery::Open() {
   TADOConnection &conn = d.Conn();
   // As ADO does, a dataset opened on a closed connection connects it.
   if (!conn.Connected()) conn.Open();
+  std::shared_ptr<TStatement> statement = conn.Private().Statement(d.sql);
+  if (sqlite3_stmt *stmt = conn.Private().Prepared(*statement)) return d.OpenKept(*statement, stmt);
   QSqlQuery query = conn.Private().RunNamed(d.sql, d.NamedParams());
   if (!query.isSelect()) throw EDatabaseError(Std("O comando de " + d.name + " não retorna registros."));
   d.baseTable = BaseTable(d.sql);
