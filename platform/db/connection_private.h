@@ -63,7 +63,8 @@ struct TStatement {
   QString baseTable;
   bool baseTableKnown = false;
   std::vector<TResultColumn> columns;
-  QHash<QString, int> columnIndex;  // lower-case name -> column
+  QHash<QString, int> columnIndex;       // lower-case name -> column
+  QHash<QString, int> columnIndexExact;  // as the result names them -> the same column
 };
 
 // Marks a kept statement in use and resets it after, whatever happens.

@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sqlite3.h>
 #include <vector>
@@ -20,10 +21,17 @@ namespace {
 
 std::string Std(const QString &text) { return text.toStdString(); }
 
+// A new number for a row each time its values may change; never repeats within the program.
+uint64_t NextRowVersion() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 struct Row {
   std::vector<QVariant> values;
   std::vector<QVariant> original;
   std::vector<bool> modified;
+  uint64_t version = NextRowVersion();
 };
 
 using FieldDef = TResultColumn;
@@ -106,7 +114,8 @@ struct TADOQuery::Impl {
   bool active = false;
   TDataSetState state = TDataSetState::dsInactive;
   std::vector<FieldDef> fields;
-  QHash<QString, int> fieldIndex;
+  QHash<QString, int> fieldIndex;       // lower-case name -> column (the last of that name)
+  QHash<QString, int> fieldIndexExact;  // the names as the result has them -> the same column
   std::vector<Row> rows;
   int current = -1;
   bool eof = true;
@@ -144,7 +153,11 @@ struct TADOQuery::Impl {
     }
     return values;
   }
-  int IndexOf(const QString &field) const { return fieldIndex.value(field.toLower(), -1); }
+  int IndexOf(const QString &field) const {
+    auto exact = fieldIndexExact.constFind(field);
+    if (exact != fieldIndexExact.constEnd()) return exact.value();
+    return fieldIndex.value(field.toLower(), -1);
+  }
   const QVariant &Cell(int index) const {
     static const QVariant null;
     CheckActive();
@@ -157,6 +170,7 @@ struct TADOQuery::Impl {
     Row &row = rows[current];
     row.values[index] = value;
     row.modified[index] = true;
+    row.version = NextRowVersion();
   }
 
   // WHERE text and values that find the row as it was read.
@@ -228,6 +242,7 @@ struct TADOQuery::Impl {
     baseTable = statement.baseTable;
     fields = statement.columns;
     fieldIndex = statement.columnIndex;
+    fieldIndexExact = statement.columnIndexExact;
     for (int i = 0; i < count; ++i)
       if (fields[i].kindFromRow) fields[i].kind = KindFromSqliteValue(stmt, i, hasRow);
     rows.clear();
@@ -285,6 +300,8 @@ struct TADOQuery::Impl {
     statement.baseTable = table;
     statement.baseTableKnown = known;
     statement.columns = std::move(columns);
+    statement.columnIndexExact.clear();
+    for (const FieldDef &f : statement.columns) statement.columnIndexExact.insert(f.name, index.value(f.name.toLower()));
     statement.columnIndex = std::move(index);
     statement.shapeKnown = known;
   }
@@ -325,7 +342,7 @@ struct TADOQuery::Impl {
       QSqlQuery query = conn.Run("SET NOCOUNT ON; " + text + "; select SCOPE_IDENTITY()", values);
       identity = ReadBackIdentity(query);
     } else {
-      conn.Run(text, values);
+      conn.Exec(text, values);
       if (!info.IdentityColumn.isEmpty()) identity = conn.LastIdentity();
     }
     if (!info.IdentityColumn.isEmpty()) {
@@ -355,8 +372,7 @@ struct TADOQuery::Impl {
              " where " + where + " limit 1)";
     else
       text = "update top (1) " + table + " set " + sets.join(", ") + " where " + where;
-    QSqlQuery query = conn.Run(text, values);
-    if (query.numRowsAffected() == 0)
+    if (conn.Exec(text, values) == 0)
       throw EDatabaseError(
           "Registro não localizado para gravação: ele foi alterado ou excluído por outro usuário.");
   }
@@ -374,8 +390,7 @@ struct TADOQuery::Impl {
       text = "delete from " + table + " where rowid = (select rowid from " + table + " where " + where + " limit 1)";
     else
       text = "delete top (1) from " + table + " where " + where;
-    QSqlQuery query = conn.Run(text, values);
-    if (query.numRowsAffected() == 0)
+    if (conn.Exec(text, values) == 0)
       throw EDatabaseError("Registro não localizado para exclusão: ele foi alterado ou excluído por outro usuário.");
   }
 
@@ -655,6 +670,7 @@ void TADOQuery::Open() {
   QSqlRecord record = query.record();
   d.fields.clear();
   d.fieldIndex.clear();
+  d.fieldIndexExact.clear();
   for (int i = 0; i < record.count(); ++i) {
     FieldDef f;
     f.name = record.fieldName(i);
@@ -670,6 +686,7 @@ void TADOQuery::Open() {
     d.fieldIndex.insert(f.name.toLower(), i);
     d.fields.push_back(f);
   }
+  for (const FieldDef &f : d.fields) d.fieldIndexExact.insert(f.name, d.fieldIndex.value(f.name.toLower()));
   d.rows.clear();
   const int count = static_cast<int>(d.fields.size());
   while (query.next()) {
@@ -797,6 +814,10 @@ bool TADOQuery::Bof() const { return impl_->bof; }
 bool TADOQuery::IsEmpty() const { return impl_->rows.empty(); }
 int TADOQuery::RecordCount() const { return static_cast<int>(impl_->rows.size()); }
 int TADOQuery::RecNo() const { return impl_->current + 1; }
+uint64_t TADOQuery::RowVersion() const {
+  const Impl &d = *impl_;
+  return d.active && d.current >= 0 && d.current < static_cast<int>(d.rows.size()) ? d.rows[d.current].version : 0;
+}
 
 void TADOQuery::SetRecNo(int recNo) {
   Impl &d = *impl_;
@@ -878,6 +899,7 @@ void TADOQuery::Post() {
     d.PostUpdate(row);
   // What the database now holds is what later edits are matched against.
   row.original = row.values;
+  row.version = NextRowVersion();  // an identity read back changed a value
   row.modified.assign(row.values.size(), false);
   d.state = TDataSetState::dsBrowse;
 }
@@ -893,6 +915,7 @@ void TADOQuery::Cancel() {
     if (size > 0) d.Scrolled();
   } else if (d.state == TDataSetState::dsEdit) {
     d.rows[d.current] = d.backup;
+    d.rows[d.current].version = NextRowVersion();
     d.state = TDataSetState::dsBrowse;
   }
 }
