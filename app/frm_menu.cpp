@@ -89,6 +89,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   Local->SetConnectionString("FILE NAME=Local.udl");
 
   CriarControles();
+  CriarPaginasPedidos();
   CriarMenu();
   CriarEntradaDeItens();
   CriarJanelasDeItens();
@@ -170,7 +171,7 @@ void TFrmMenu::CriarControles() {
   RadioCodigo->setChecked(true);
   RadioCodigo->setGeometry(144, 122, 200, 24);
   LayoutNormal();
-  esquerda->addWidget(PainelCodigo);
+  esquerda->addWidget(CriarPaginasEntrada(venda));
 
   DBGrid1 = Named(new QTableWidget(0, 6, venda), "DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Item", "Código", "Descrição", "Qtd.", "Unitário", "Total"});
@@ -288,6 +289,10 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
+  SpeedButton8 = Named(new QPushButton("Configurar Local impr.", opcoes), "SpeedButton8");
+  SpeedButton8->setFocusPolicy(Qt::NoFocus);
+  lo->addWidget(SpeedButton8, 11, 3, Qt::AlignTop);
+  connect(SpeedButton8, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SpeedButton8Click); });
   CriarPainelCaixa(opcoes, lo);
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
@@ -579,6 +584,8 @@ void TFrmMenu::FormActivate() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+  // After the whole activation, its focus events included.
+  if (entregaPendente_) QMetaObject::invokeMethod(this, [this] { EntregarTelaFundo(); }, Qt::QueuedConnection);
 }
 
 void TFrmMenu::LerPortas() {
@@ -787,6 +794,7 @@ void TFrmMenu::ObservacaoDoItem() {
     ShowWarning("Nenhum item na venda.");
     return;
   }
+  if (!VendaAceitaItens()) return;
   QString obs = InputBox("Obs.", "Digite a observação para o produto", "");
   if (obs.isEmpty()) return;
   itens.Edit();

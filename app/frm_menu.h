@@ -28,6 +28,10 @@ class QTimer;
 class QKeyEvent;
 class TDM1;
 class TADOConnection;
+class TListasTouch;
+class TMesasPage;
+class TTelaPedidos;
+class TTouchPage;
 class Report;
 class TFrmFechamento;
 struct TQuantidadeResultado;
@@ -134,6 +138,23 @@ class TFrmMenu : public QMainWindow {
   // The links failed: "Transmitir ao finalizar" goes off for this run, its file stays.
   void DesligarTransmissao();
   virtual void MostrarTelaFundo();    // the idle sale window at the end of the first show (later)
+  // --- Touch ordering and restaurant orders (frm_menu_pedidos.cpp) ---
+  // The item-entry pages "Código" (the entry panel) and "Touch"; the page "Mesas" of PageControl2.
+  QTabWidget *CriarPaginasEntrada(QWidget *venda);
+  void CriarPaginasPedidos();
+  void MostrarTouch();              // the touch lists, read when the page first shows
+  TTelaPedidos &Pedidos();          // the screen as the order rules see it
+  void TocarProduto();              // a product tile touched
+  void AbrirPizza(const QString &tamanho);  // the pizza window in a size, "1/2" for half-and-half
+  void ButGClick();
+  void ButMClick();
+  void ButPClick();
+  void ItensAlterarClick();         // the catalogue window
+  QTabWidget *PaginasEntrada = nullptr;
+  TTouchPage *PaginaTouch = nullptr;
+  TMesasPage *PaginaMesas = nullptr;
+  std::shared_ptr<TListasTouch> ListasTouch;
+
   // Asks the login while nobody is logged in; false when the program is to end.
   virtual bool PedirLogin();
 
@@ -285,6 +306,7 @@ class TFrmMenu : public QMainWindow {
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
   QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
+  QPushButton *SpeedButton8 = nullptr;  // "Configurar Local impr." on the options page
   QTimer *Timer1 = nullptr;
   QTimer *Timer2 = nullptr;
 
@@ -323,6 +345,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit6Enter();
   // Leaving the code field; true when the product is ready to be added.
   bool DBEdit6Exit();
+  // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
+  void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
   bool DBEdit6KeyUp(QKeyEvent *event);
   void DBEdit7Enter();
@@ -448,11 +472,16 @@ class TFrmMenu : public QMainWindow {
   // A value file read whole; a missing one is reported once per run and read as empty.
   QString LerArquivoValor(const char *arquivo);
   void Dispatch(void (TFrmMenu::*operacao)());
+  // The idle window's hand-over waits for this window's activation, whose focus step starts the code field afresh.
+  void EntregarTelaFundo();
 
   TDM1 &dm_;
+  std::function<void()> entregaPendente_;
   bool shown_ = false;
   bool compacto_ = false;
   QStringList faltando_;  // missing value files already reported
+  std::shared_ptr<TTelaPedidos> pedidos_;
+  bool touchAberto_ = false;
 };
 
 // The sale screen of the run (set by the start-up).

@@ -42,8 +42,10 @@ void TFrmMenu::Speedbutton1Click() {
                                filialAtual);
     if (Ask("Deseja imprimir a abertura?", DialogFlags::OkCancel) == DialogResult::Ok)
       ReportOutputService::Current().Print(ReportDocument::Build(*RLReport1), RLReport1->Print);
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
     if (caixa.State() == TDataSetState::dsInsert) caixa.Cancel();
+    // The box keeps its short text; the cause (a printer that failed, a bad value) goes to the log.
+    MemoLog->appendPlainText("Erro ao abrir o movimento: " + QString::fromUtf8(e.what()));
     ShowError("Erro ao abrir o movimento");
   }
 

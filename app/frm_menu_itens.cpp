@@ -231,7 +231,8 @@ void TFrmMenu::ProcurarCodigo() {
     return;
   }
   if (achados == 0) {
-    // Not a product's own barcode: a label printed by a shop scale.
+    // Not a product's own barcode: a label printed by a shop scale. A finished sale makes way for a new one.
+    ConferirVendaEncerrada();
     if (!VendaAceitaItens()) return;
     TEAN &ean = EANInstancia();
     ean.edtCodigo->clear();
@@ -333,25 +334,28 @@ bool TFrmMenu::EstoqueNaSaida(Currency quantidade) {
   return true;
 }
 
+void TFrmMenu::ConferirVendaEncerrada() {
+  if (LBVerifica->text() != "0" || CodigoVendaAtual() == 0) return;
+  if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
+  TDM1::Reopen(*VerificaVenda, "Select Status from Venda where Codigo =:PAR1", {CodigoVendaAtual()});
+  const QString status = VerificaVenda->IsEmpty() ? QString() : VerificaVenda->FieldByName("Status").AsString();
+  if (VendaEncerrada(status)) {
+    // The code typed goes into the new sale.
+    const QString codigo = DBEdit6->text();
+    inserirClick();
+    DBEdit6->setText(codigo);
+  } else {
+    LBVerifica->setText("1");
+  }
+}
+
 bool TFrmMenu::DBEdit6Exit() {
   if (!Logado()) {
     ShowInformation("Esta venda não está ativa no processo. O sistema irá abrir uma nova venda para você.");
     inserirClick();
     return false;
   }
-  if (LBVerifica->text() == "0" && CodigoVendaAtual() != 0) {
-    if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
-    TDM1::Reopen(*VerificaVenda, "Select Status from Venda where Codigo =:PAR1", {CodigoVendaAtual()});
-    const QString status = VerificaVenda->IsEmpty() ? QString() : VerificaVenda->FieldByName("Status").AsString();
-    if (VendaEncerrada(status)) {
-      // The code typed goes into the new sale.
-      const QString codigo = DBEdit6->text();
-      inserirClick();
-      DBEdit6->setText(codigo);
-    } else {
-      LBVerifica->setText("1");
-    }
-  }
+  ConferirVendaEncerrada();
   if (!CaixaAberto()) return false;
   const QString codigo = DBEdit6->text();
   if (codigo.isEmpty()) return false;

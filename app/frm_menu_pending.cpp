@@ -6,5 +6,3 @@ void TFrmMenu::NaoDisponivel(const QString &operacao) {
   ShowInformation(operacao + ": função ainda não disponível nesta versão.");
 }
 
-void TFrmMenu::ComandosClick() { NaoDisponivel("Comandos a inserir"); }
-void TFrmMenu::RegistrarMesaClick() { NaoDisponivel("Registrar Mesa"); }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimer>
 
 #include "app/audit_trail.h"
 #include "app/frm_menu.h"
@@ -92,7 +93,7 @@ void TFrmMenu::MostrarItens() {
         primeira && primeira->data(Qt::UserRole).toULongLong() == versao)
       continue;
     const QString textos[] = {QString::number(linha + 1), codigo.AsString(), descricao.AsString(),
-                              QString::fromStdString(FormatFloat("0.###", quant.AsCurrency())),
+                              QString::fromStdString(FormatFloat("0.####", quant.AsCurrency())),
                               Dinheiro(unitario.AsCurrency()), Dinheiro(valorTotal.AsCurrency())};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
     DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);
@@ -464,23 +465,48 @@ void TFrmMenu::AutosenhaClick() {
 void TFrmMenu::MostrarTelaFundo() {
   TTelaFundo tela(this);
   ExecModal(tela);
-  switch (tela.Saida()) {
-    case TTelaFundo::TSaida::Codigo:
-      CriarGrade();
-      inserirClick();
-      VoltarAoCodigo();
-      DBEdit6->setText(tela.Codigo());
-      ProcurarCodigo();
-      break;
-    case TTelaFundo::TSaida::Esc:
-      inserirClick();
-      break;
-    case TTelaFundo::TSaida::Clique:
-      inserirClick();
-      VoltarAoCodigo();
-      DBEdit6->setText(tela.Codigo());
-      break;
-    case TTelaFundo::TSaida::Nenhuma:
-      break;
+  const TTelaFundo::TSaida saida = tela.Saida();
+  const QString codigo = tela.Codigo();
+  entregaPendente_ = [this, saida, codigo] {
+    switch (saida) {
+      case TTelaFundo::TSaida::Codigo:
+        CriarGrade();
+        inserirClick();
+        VoltarAoCodigo();
+        DBEdit6->setText(codigo);
+        ProcurarCodigo();
+        break;
+      case TTelaFundo::TSaida::Esc:
+        inserirClick();
+        break;
+      case TTelaFundo::TSaida::Clique:
+        inserirClick();
+        VoltarAoCodigo();
+        DBEdit6->setText(codigo);
+        break;
+      case TTelaFundo::TSaida::Nenhuma:
+        break;
+    }
+  };
+  // Closing the idle window gives the activation back to this one, and its focus step would clear the code just
+  // handed over: the hand-over runs after it (FormActivate). At once when that has happened or cannot happen;
+  // a moment later should no activation come (a display without a window manager).
+  if (isActiveWindow() || !isVisible()) {
+    EntregarTelaFundo();
+    return;
+  }
+  // Asked for, too: a till run without a window manager gets the keyboard back only so.
+  activateWindow();
+  QTimer::singleShot(1000, this, [this] { EntregarTelaFundo(); });
+}
+
+void TFrmMenu::EntregarTelaFundo() {
+  if (!entregaPendente_) return;
+  const std::function<void()> entrega = std::move(entregaPendente_);
+  entregaPendente_ = nullptr;
+  try {
+    entrega();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
   }
 }

@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProgressBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "app/frm_adicionais.h"
 #include "app/frm_busca_cliente.h"
 #include "app/frm_cad_cli.h"
+#include "app/frm_cardapio.h"
+#include "app/frm_comandos.h"
 #include "app/frm_escolha_prod_venda.h"
 #include "app/frm_fechamento.h"
 #include "app/frm_login.h"
@@ -67,6 +72,7 @@ TStartup::TStartup(QString databaseLink, QString serverLink)
 
 TStartup::~TStartup() {
   menu_.reset();  // the windows of the run are its children
+  if (tradutor_) QCoreApplication::removeTranslator(tradutor_.get());
   FrmLogin = nullptr;
   FrmMenu = nullptr;
   DMEnvio = nullptr;
@@ -93,6 +99,13 @@ void TStartup::Run(QApplication &app) {
   };
 
   status("Conectando ao banco de dados.............");
+  // The shop's language for Qt's own buttons, dialogs and number formats.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  auto tradutor = std::make_unique<QTranslator>();
+  if (tradutor->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(tradutor.get()))
+    tradutor_ = std::move(tradutor);
   estilo_ = ApplyLightStyle(app);
   if (!estilo_) ShowError("Estilo visual \"Light\" não encontrado.");
 
@@ -133,11 +146,12 @@ void TStartup::Run(QApplication &app) {
       {"Criando FrmImpresso...", {{"TFrmImpresso", [&] { return FrmImpresso = new TFrmImpresso(dm, menu()); }}}},
       {"Criando Fechamento...",
        {{"TFrmFechamento", [&] { return static_cast<QObject *>(FrmFechamento = &menu_->Fechamento()); }}}},
-      {"Criando FrmComandos...", {}},   // TFrmComandos
+      {"Criando FrmComandos...",
+       {{"TFrmComandos", [&] { return FrmComandos = new TFrmComandos(menu_->Pedidos(), menu()); }}}},
       {"Criando FrmDesconto...", {}},   // TFrmDesconto
-      {"Criando ambiente de mesas...", {}},
+      {"Criando ambiente de mesas...", {}},  // the page "Mesas" of the sale screen
       {"Criando Adicionais...", {{"TFrmAdicionais", [&] { return new TFrmAdicionais(*menu_); }}}},
-      {"Criando Cardapio...", {}},      // TFrmCardapio
+      {"Criando Cardapio...", {{"TFrmCardapio", [&] { return FrmCardapio = new TFrmCardapio(dm, menu()); }}}},
       {"Criando CadCli...", {{"TFrmCadCli", [&] { return new TFrmCadCli(*menu_, QString(), menu()); }}}},
       {"Criando FiltrarVendas...", {{"TFiltrarVendas", [&] { return new TFiltrarVendas(dm, menu()); }}}},
       {"Criando Bairro...", {{"TFrmBairro", [&] { return FrmBairro = new TFrmBairro(dm, menu()); }}}},

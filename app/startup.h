@@ -11,6 +11,7 @@
 class QApplication;
 class QLabel;
 class QProgressBar;
+class QTranslator;
 class TDM1;
 class TDMEnvio;
 class TFrmMenu;
@@ -51,6 +52,8 @@ class TStartup {
   const QStringList &Criados() const { return criados_; }
   int GaugeFinal() const { return gauge_; }
   bool EstiloAplicado() const { return estilo_; }
+  // Qt's own dialogs and texts in Portuguese (qtbase_pt_BR), installed for the run.
+  bool TraducaoQtCarregada() const { return tradutor_ != nullptr; }
 
  private:
   void Criar(const QString &classe, const std::function<QObject *()> &criar);
@@ -62,4 +65,5 @@ class TStartup {
   QStringList criados_;
   int gauge_ = 0;
   bool estilo_ = false;
+  std::unique_ptr<QTranslator> tradutor_;
 };

@@ -25,13 +25,15 @@ TTelaFundo::TTelaFundo(QWidget *parent) : QDialog(parent) {
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setStyleSheet("font-weight: bold; font-size: 22px;");
   l->addWidget(Label1);
-  ImageFundo = new QLabel("FRENTE DE CAIXA", this);
+  ImageFundo = new QLabel(this);
   ImageFundo->setObjectName("ImageFundo");
   ImageFundo->setAlignment(Qt::AlignCenter);
   ImageFundo->setMinimumSize(200, 200);
+  ImageFundo->setPixmap(QPixmap(":/tela_fundo/fundo.png"));
   l->addWidget(ImageFundo, 1);
-  ImageBrivo = new QLabel("BRIVO", this);
+  ImageBrivo = new QLabel(this);
   ImageBrivo->setObjectName("ImageBrivo");
+  ImageBrivo->setPixmap(QPixmap(":/tela_fundo/brivo.png"));
   ImageBrivo->setAlignment(Qt::AlignCenter);
   ImageBrivo->setCursor(Qt::PointingHandCursor);
   l->addWidget(ImageBrivo);

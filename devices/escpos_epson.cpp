@@ -98,12 +98,14 @@ std::string ComandoEscExclamacao(const TVUDiPosFonteStatus &fontes, const TVUDiB
 }
 
 std::string ComandoImprimirImagemColunas(TVUDiPosPrinterClass &driver, const std::string &rasterStr, int aWidth,
-                                         int /*aHeight*/, bool pularLinha) {
+                                         int aHeight, bool pularLinha) {
+  ConferirRasterStr(rasterStr, aWidth, aHeight);
   std::string s = driver.ComandoEspacoEntreLinhas(16);
   TVUDiColunas fatias;
   RasterStrParaColunas(rasterStr, aWidth, 3, fatias);
   for (const std::string &fatia : fatias) {
-    s += EscBytes({0x1B, 0x2A, 0x21}) + PosIntToLE(aWidth) + fatia;
+    // The slice is padded to whole bytes of width; the printer takes only the columns the header counts.
+    s += EscBytes({0x1B, 0x2A, 0x21}) + PosIntToLE(aWidth) + fatia.substr(0, 3 * static_cast<size_t>(aWidth));
     if (pularLinha) s.push_back('\x0A');
   }
   s += driver.ComandoEspacoEntreLinhas(driver.PosPrinter().EspacoEntreLinhas());
@@ -113,6 +115,8 @@ std::string ComandoImprimirImagemColunas(TVUDiPosPrinterClass &driver, const std
 std::string ComandoGravarLogoLegado(const std::string &rasterStr, int aWidth, int aHeight, int keyCode) {
   if (keyCode != 1)
     throw EPosPrinterException("VUDiPosPrinter gravando Logo em modo Legado (FS q), somente aceita a posição \"1\"");
+  // An empty raster erases the logo; any other must hold the rows it claims before they are padded.
+  if (!rasterStr.empty()) ConferirRasterStr(rasterStr, aWidth, aHeight);
   TVUDiColunas fatias;
   RasterStrParaColunas(rasterStr, aWidth, 0, fatias);
   const int y = (aHeight + 7) / 8;

@@ -214,7 +214,7 @@ std::string TVUDiPosPrinter::ComandoCampoCheque(TPoint ponto, const std::string 
   pos.X = static_cast<int>(std::trunc(std::max(d.X - ponto.X, 1) * 5.65));
   pos.Y = static_cast<int>(std::trunc(std::max(d.Y - ponto.Y, 1) * 6.2));
   return fsPosPrinterClass->ComandoPosicionaModoPagina(pos) +
-         fsTagProcessor.DecodificarTagsFormatacao(CodificarPaginaDeCodigo(texto)) +
+         fsTagProcessor.DecodificarTagsFormatacao(CodificarPaginaDeCodigo(texto, TraduzirTags())) +
          fsPosPrinterClass->Cmd().PuloDeLinha;
 }
 

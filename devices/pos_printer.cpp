@@ -358,7 +358,7 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
             ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"));
   GravarLog(texto, true);
 
-  if (codificarPagina) texto = CodificarPaginaDeCodigo(texto);
+  if (codificarPagina) texto = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
   texto = TrocarQuebrasDeLinha(texto);
   if (pulaLinha) texto += fsPosPrinterClass->Cmd().PuloDeLinha;
   if (decodificarTags) {
@@ -386,9 +386,11 @@ std::string TVUDiPosPrinter::TrocarQuebrasDeLinha(const std::string &aString) co
   return r;
 }
 
-std::string TVUDiPosPrinter::CodificarPaginaDeCodigo(const std::string &aString) const {
+std::string TVUDiPosPrinter::CodificarPaginaDeCodigo(const std::string &aString, bool antesDasTags) const {
   const std::string utf8 = ComoUtf8(aString);
   if (fsPaginaDeCodigo == TVUDiPosPaginaCodigo::pcNone) return StripAccents(utf8);
+  // A look-alike bracket of escaped data must not become the "<" of a command.
+  if (antesDasTags) return Utf8ToCodePageSemColchetes(utf8, CodePageDe(fsPaginaDeCodigo), EscaparTags("<"), ">");
   return Utf8ToCodePage(utf8, CodePageDe(fsPaginaDeCodigo));
 }
 
@@ -745,6 +747,8 @@ std::string TVUDiPosPrinter::ConfigurarRegiaoModoPagina(int aEsquerda, int aTopo
 // ---- log ----
 
 void TVUDiPosPrinter::GravarLog(const std::string &aString, bool traduz, bool adicionaTempo) {
+  // With no log, translating every byte of every command would be work for nobody.
+  if (!fsOnGravarLog && fsArqLOG.empty()) return;
   std::string linha = traduz ? TraduzirControles(aString) : aString;
   bool tratado = false;
   if (fsOnGravarLog) {

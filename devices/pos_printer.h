@@ -182,7 +182,8 @@ class TVUDiPosPrinter final : public TVUDiPosPrinterOwner {
 
  private:
   void EnviarStringDevice(std::string aString);
-  std::string CodificarPaginaDeCodigo(const std::string &aString) const;
+  // `antesDasTags`: the result is read as tags next, so no other character may become a "<" or ">".
+  std::string CodificarPaginaDeCodigo(const std::string &aString, bool antesDasTags = false) const;
   std::string TrocarQuebrasDeLinha(const std::string &aString) const;
   std::string TextoBuffer();
   void VerificarBuffer();

@@ -55,21 +55,22 @@ void BMPMonoBytesParaRasterStr(const std::string &bmp, bool inverter, std::strin
   if (height < 1) throw EVUDiImage("Altura do Bitmap [" + std::to_string(height) + "] inválida");
 
   const std::int64_t u = width > 0 ? (static_cast<std::int64_t>(width) + 7) / 8 : 0;
-  aWidth = static_cast<int>(8 * u);
   std::uint8_t mask = 0;
   if (width > 0 && width % 8 != 0) mask = static_cast<std::uint8_t>((1u << (8 * u - width)) - 1);
 
   const std::int64_t streamSize = static_cast<std::int64_t>(bmp.size());
-  if (size == 0) size = streamSize - offset;
-  if (size < 0) size = 0;
+  // The image-size field is believed only as far as the bytes really present.
+  const std::int64_t presentes = std::max<std::int64_t>(streamSize - offset, 0);
+  if (size == 0 || size > presentes) size = presentes;
+  if (u == 0) return;
+  // Rows that do not fit in the bytes given cannot come from a real file; taken at their word a few bytes
+  // would ask for a raster of any size. Refused before anything is allocated.
+  if (u * height > size || u > INT32_MAX / 8) throw EVUDiImage("Imagem não é BMP Monocromática");
   const std::int64_t bits = size * 8;
   const std::int64_t stride = (bits / height + 7) / 8;
   if (bits % height != 0) size = stride * height;
-  // A stride of 0 (a broken header) would never move back.
-  if (stride < 1 || u == 0) return;
-  // A width wider than the stored rows cannot come from a real file; taken at its word it would make rows
-  // of any size out of a few bytes of data.
   if (u > stride) throw EVUDiImage("Imagem não é BMP Monocromática");
+  aWidth = static_cast<int>(8 * u);
 
   aRasterStr.reserve(static_cast<size_t>(std::min<std::int64_t>(size, streamSize)));
   // BMP rows are stored bottom up: read from the last stored row back to the first.
@@ -377,6 +378,12 @@ void RasterStrParaColunas(const std::string &aRasterStr, int aWidth, int alturaF
   RasterStrToAscII(aRasterStr, aWidth, false, linhas);
   int w, h;
   AscIIParaColunas(linhas, alturaFatia, aColunas, w, h);
+}
+
+void ConferirRasterStr(const std::string &aRasterStr, int aWidth, int aHeight) {
+  if (aWidth < 1 || aHeight < 1 ||
+      (static_cast<std::uint64_t>(aWidth) + 7) / 8 * static_cast<std::uint64_t>(aHeight) > aRasterStr.size())
+    throw EVUDiImage("Imagem não é BMP Monocromática");
 }
 
 void CorParaRGB(TColor aCor, std::uint8_t &r, std::uint8_t &g, std::uint8_t &b) {

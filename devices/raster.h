@@ -62,4 +62,7 @@ void AscIIParaRasterStr(const TVUDiTextImage &aLinhas, std::string &aRasterStr, 
 void RasterStrParaColunas(const std::string &aRasterStr, int aWidth, int alturaFatia, TVUDiColunas &aColunas);
 void AscIIParaColunas(const TVUDiTextImage &aLinhas, int alturaFatia, TVUDiColunas &aColunas, int &aWidth,
                       int &aHeight);
+// Raises "Imagem não é BMP Monocromática" unless `aRasterStr` holds `aHeight` rows of `aWidth` dots: the
+// bound of every command built from a raster and the sizes given with it.
+void ConferirRasterStr(const std::string &aRasterStr, int aWidth, int aHeight);
 void CorParaRGB(TColor aCor, std::uint8_t &r, std::uint8_t &g, std::uint8_t &b);

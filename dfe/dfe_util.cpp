@@ -339,13 +339,20 @@ bool ConferirSUFRAMA(const std::string &inscricao) {
   return (r < 2 ? 0 : 11 - r) == Digit(d, 9);
 }
 
+namespace {
+// Zeros or one digit repeated pass the check digits but are no one's number: the authority rejects them.
+bool UmDigitoRepetido(const std::string &numero) {
+  return numero.find_first_not_of(numero.front()) == std::string::npos;
+}
+}  // namespace
+
 bool ConferirCNPJ(const std::string &cnpj) {
-  if (cnpj.size() != 14 || !SoDigitos(cnpj)) return false;
+  if (cnpj.size() != 14 || !SoDigitos(cnpj) || UmDigitoRepetido(cnpj)) return false;
   return Modulo11(cnpj.substr(0, 12)) == Digit(cnpj, 13) && Modulo11(cnpj.substr(0, 13)) == Digit(cnpj, 14);
 }
 
 bool ConferirCPF(const std::string &cpf) {
-  if (cpf.size() != 11 || !SoDigitos(cpf)) return false;
+  if (cpf.size() != 11 || !SoDigitos(cpf) || UmDigitoRepetido(cpf)) return false;
   auto dv = [&](size_t len) {
     int sum = 0;
     for (size_t i = 0; i < len; ++i) sum += (cpf[i] - '0') * static_cast<int>(len + 1 - i);

@@ -277,7 +277,11 @@ std::optional<int64_t> DfeValue::TryInteger() const {
     if (!std::isfinite(*d) || std::fabs(*d) > 9.2e18) return std::nullopt;
     return std::llround(*d);
   }
-  if (auto *c = std::get_if<Currency>(&value_)) return c->Round(0, RoundingMode::RoundHalfUp).Raw() / Currency::Scale;
+  if (auto *c = std::get_if<Currency>(&value_)) {
+    // Half up on the raw value: rounding the money itself could leave its range.
+    const int64_t q = c->Raw() / Currency::Scale, r = c->Raw() % Currency::Scale;
+    return q + (2 * r >= Currency::Scale ? 1 : 2 * r <= -Currency::Scale ? -1 : 0);
+  }
   if (auto *b = std::get_if<bool>(&value_)) return *b ? -1 : 0;
   if (auto *s = std::get_if<std::string>(&value_)) {
     const std::string t = Trim(*s);
@@ -312,7 +316,8 @@ Currency DfeValue::AsCurrency() const {
   if (auto *s = std::get_if<std::string>(&value_)) {
     if (auto c = Currency::ParseDot(Trim(*s))) return *c;
   }
-  return Currency::FromDouble(AsFloat(), RoundingMode::RoundHalfUp);
+  if (std::optional<Currency> c = Currency::TryFromDouble(AsFloat(), RoundingMode::RoundHalfUp)) return *c;
+  throw EDFeConvertError("Valor fora do limite");
 }
 
 DfeDateTime DfeValue::AsDateTime() const {

@@ -417,12 +417,14 @@ void TGerador::wCampoCNPJCPF(const std::string &ID1, const std::string &ID2, con
   int l = static_cast<int>(digitos.size());
   const int16_t ocorrencias = obrigatorio ? 1 : 0;
   if (l == 0 || l > 11) {
+    // The zeros written for a required empty value are the writer's own filling, not a number to check.
+    const bool preenchidoDoVazio = l == 0;
     if (PreencheZeros && l != 14 && (obrigatorio || l > 0)) {
       digitos = PadLeftZeros(digitos, 14).substr(0, 14);
       l = 14;
     }
     wCampo(TpcnTipoCampo::tcStr, ID1, "CNPJ", 0, 14, ocorrencias, digitos);
-    if (l > 0 && !ConferirCNPJ(digitos)) wAlerta(ID1, "CNPJ", "CNPJ", kConteudoInvalido);
+    if (l > 0 && !preenchidoDoVazio && !ConferirCNPJ(digitos)) wAlerta(ID1, "CNPJ", "CNPJ", kConteudoInvalido);
   } else {
     if (PreencheZeros && l != 11) {
       digitos = PadLeftZeros(digitos, 11);

@@ -195,13 +195,15 @@ std::unique_ptr<TVUDiXmlNode> TVUDiXmlWriter::AdicionarNoCNPJCPF(const std::stri
   const int16_t ocorrencias = obrigatorio ? 1 : 0;
   std::unique_ptr<TVUDiXmlNode> no;
   if (l == 0 || l > 11) {
+    // The zeros written for a required empty value are the writer's own filling, not a number to check.
+    const bool preenchidoDoVazio = l == 0;
     if (PreencheZeros && l != 14 && (obrigatorio || l > 0)) {
       if (l < 14) digitos.insert(0, 14 - l, '0');
       digitos = digitos.substr(0, 14);
       l = 14;
     }
     no = AdicionarNo(TTipoCampoNo::tcStr, ID1, "CNPJ", 0, 14, ocorrencias, digitos);
-    if (l > 0 && !ConferirCNPJ(digitos)) RegistrarAlerta(ID1, "CNPJ", kConteudoInvalido, "CNPJ");
+    if (l > 0 && !preenchidoDoVazio && !ConferirCNPJ(digitos)) RegistrarAlerta(ID1, "CNPJ", kConteudoInvalido, "CNPJ");
   } else {
     if (PreencheZeros && l != 11) {
       digitos.insert(0, 11 - l, '0');

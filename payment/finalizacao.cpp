@@ -18,6 +18,7 @@
 #include "payment/sale_printing.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/db_error.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -331,10 +332,22 @@ void TFrmTrocoBase::EmitirNFCe() {
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
+  // "Venda Externa" is only for the issuing: a sale left without a document is printed as any other.
+  auto semDocumento = [&dm, codigo] {
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    TADOQuery &venda = dm.Venda;
+    if (venda.FieldByName("Status2").AsString() != "Venda Externa" ||
+        !venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty())
+      return;
+    dm.Venda.Edit();
+    dm.Venda.FieldByName("Status2").SetAsString("");
+    dm.Venda.Post();
+  };
   NFCeHandOver *nfce = NFCe();
   if (!nfce) {
     ShowWarning("A emissão da NFC-e ainda não está disponível nesta versão. A venda será finalizada sem o documento "
                 "fiscal.");
+    semDocumento();
     return;
   }
   QString falha;
@@ -353,6 +366,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   Label15->setText("\"\"");
   if (!preparada) {
     ShowError("A NFC-e não foi preparada: " + falha + "\rA venda será finalizada sem o documento fiscal.");
+    semDocumento();
     return;
   }
   try {
@@ -360,6 +374,7 @@ void TFrmTrocoBase::EmitirNFCe() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+  semDocumento();
 }
 
 // --- Printing ---
@@ -429,7 +444,9 @@ void TFrmTrocoBase::ImprimirComandas() {
     TADOQuery prod(&dm.Database), grupo(&dm.Database);
     TADOQuery &itens = dm.VendaDados;
     for (itens.First(); !itens.Eof(); itens.Next()) {
-      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao =:PAR1", {itens.FieldByName("Descricao").AsString()});
+      // Matched literally, as the other look-ups by description: the wildcards escaped.
+      TDM1::Reopen(prod, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
+                   {EscapeLike(itens.FieldByName("Descricao").AsString())});
       if (prod.IsEmpty()) continue;
       TDM1::Reopen(grupo, "Select * from Grupos where Descricao =:PAR1", {prod.FieldByName("Grupo").AsString()});
       if (grupo.IsEmpty()) continue;
@@ -583,9 +600,10 @@ void TFrmTrocoBase::Finalizar() {
     const QString tipo = pg.FieldByName("Tipo").AsString();
     const QString forma = pg.FieldByName("FormaPGTO").AsString();
     if (ecf == "19") {
-      if (!CashbackConfere(valor)) return;
+      // Every cashback row is debited: their sum must fit the balance.
+      if (!CashbackConfere(f.CashbackValor + valor)) return;
       f.CashbackUsado = true;
-      f.CashbackValor = valor;
+      f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
       PostarPagamento(Currency());
@@ -687,8 +705,9 @@ void TFrmTrocoBase::Finalizar() {
       } catch (const EDatabaseError &) {
         throw;
       } catch (const std::exception &e) {
-        // A refusal before any movement (such as an unknown stock column): the sale goes on without it.
-        if (segunda_) ShowError("Erro ao executar o estoque: " + QString::fromUtf8(e.what()));
+        // A refused movement (such as an unknown stock column) stops the finalisation on both screens, as any
+        // other failure: a sale paid without its stock would go unnoticed.
+        throw Exception("Erro ao executar o estoque: " + std::string(e.what()));
       }
     }
     if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {

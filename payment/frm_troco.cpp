@@ -1,6 +1,8 @@
 // The payment screens: opening, the payment grid and its keys, summing, change, NFC-e flag, hot keys, PIX, counter-voucher.
 #include "payment/frm_troco.h"
 
+#include <algorithm>
+
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -49,6 +51,7 @@ class TGrade : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
   bool Editando() const { return state() == EditingState; }
+  int LarguraDaColuna(int coluna) const { return sizeHintForColumn(coluna); }
 };
 }  // namespace
 
@@ -92,7 +95,11 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
-  DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  // The form names are told apart by their whole text: that column takes the room, the others their contents.
+  QHeaderView *cabecalho = DBGrid1->horizontalHeader();
+  cabecalho->setStretchLastSection(false);
+  cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+  cabecalho->setSectionResizeMode(ColForma, QHeaderView::Stretch);
   DBGrid1->installEventFilter(this);
   layout->addWidget(DBGrid1, 1);
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -360,6 +367,18 @@ void TFrmTrocoBase::CarregarGrade() {
     DBGrid1->setCurrentCell(atual - 1, ColValor);
   }
   carregando_ = false;
+  AjustarGrade();
+}
+
+void TFrmTrocoBase::AjustarGrade() {
+  // Every form on view at once, each name whole: the grid asks for that much room.
+  const int moldura = 2 * DBGrid1->frameWidth();
+  int altura = DBGrid1->horizontalHeader()->sizeHint().height() + moldura;
+  for (int linha = 0; linha < DBGrid1->rowCount(); ++linha) altura += DBGrid1->rowHeight(linha);
+  int largura = (DBGrid1->verticalHeader()->isHidden() ? 0 : DBGrid1->verticalHeader()->sizeHint().width()) + moldura;
+  for (int coluna = 0; coluna < DBGrid1->columnCount(); ++coluna)
+    largura += std::max(static_cast<TGrade *>(DBGrid1)->LarguraDaColuna(coluna), DBGrid1->horizontalHeader()->sectionSizeHint(coluna));
+  DBGrid1->setMinimumSize(largura, altura);
 }
 
 void TFrmTrocoBase::SeguirLinhaDaGrade() {

@@ -125,6 +125,7 @@ class TFrmTrocoBase : public QDialog {
   bool CashbackConfere(const Currency &valor);
   QStringList CashbackLancar(bool usado, const Currency &valorUsado);
   void EmitirNFCe();
+  void AjustarGrade();
   int LocalizarCliente(TADOQuery &cliente);
   QString Senha() const;
 

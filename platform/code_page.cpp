@@ -169,6 +169,40 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage) {
   });
 }
 
+std::string Utf8ToCodePageSemColchetes(std::string_view utf8, int codePage, std::string_view menor,
+                                       std::string_view maior) {
+  // UTF-8 keeps every character as it is: nothing can turn into a bracket.
+  if (codePage == CodePages::UTF8) return Utf8ToCodePage(utf8, codePage);
+  Converter converter(IconvName(codePage) + "//TRANSLIT", "UTF-8", codePage);
+  const auto skip = [](std::string_view in, size_t pos) {
+    uint32_t cp;
+    const size_t n = Utf8Sequence(in, pos, cp);
+    return n ? n : size_t{1};
+  };
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    size_t fim = i;
+    while (fim < utf8.size() && static_cast<unsigned char>(utf8[fim]) < 0x80) ++fim;
+    if (fim > i) {
+      out += converter.Run(utf8.substr(i, fim - i), skip);
+      i = fim;
+      continue;
+    }
+    // Each other character alone, so what it became can be told from the text's own brackets.
+    uint32_t cp;
+    size_t n = Utf8Sequence(utf8, i, cp);
+    if (!n) n = 1;
+    for (char c : converter.Run(utf8.substr(i, n), skip)) {
+      if (c == '<') out += menor;
+      else if (c == '>') out += maior;
+      else out += c;
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::string CodePageToUtf8(std::string_view bytes, int codePage) {
   if (codePage == CodePages::UTF8) {
     std::string out;

@@ -21,6 +21,11 @@ bool IsValidUtf8(std::string_view bytes);
 // transliterated when iconv can ("€" to "EUR" in 437) and becomes "?" when
 // not; bytes that are not UTF-8 become "?". An unknown code page raises.
 std::string Utf8ToCodePage(std::string_view utf8, int codePage);
+// As Utf8ToCodePage, but only the text's own "<" and ">" come out as "<" and ">": where the
+// conversion makes one of another character (fullwidth, small or angle brackets, "≤"), it
+// becomes `menor` or `maior` instead, so text read as tags after the conversion keeps them as text.
+std::string Utf8ToCodePageSemColchetes(std::string_view utf8, int codePage, std::string_view menor,
+                                       std::string_view maior);
 // Bytes of a code page as UTF-8; a byte the code page leaves undefined becomes "?".
 std::string CodePageToUtf8(std::string_view bytes, int codePage);
 

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/exception.h"
+
 namespace {
+
+[[noreturn]] void ForaDoLimite() { throw Exception("Valor fora do limite"); }
 
 // Divides `num` by `den` (den > 0) and rounds the quotient by `mode`.
 int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) {
@@ -19,7 +23,11 @@ int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) {
   return static_cast<int64_t>(q);
 }
 
-int64_t RoundLongDouble(long double scaled, RoundingMode mode) {
+// Nullopt when `scaled` is not a number or its rounding would not fit in int64.
+std::optional<int64_t> RoundLongDouble(long double scaled, RoundingMode mode) {
+  // 2^63: every long double below it in magnitude has no fraction left to round up past it.
+  constexpr long double Limite = 9223372036854775808.0L;
+  if (!(std::fabs(scaled) < Limite)) return std::nullopt;
   long double whole = std::trunc(scaled);
   long double frac = scaled - whole;
   if (mode == RoundingMode::Truncate) {
@@ -124,8 +132,15 @@ std::string Format(int64_t raw, int decimals, char decimalSep, char thousandsSep
 
 }  // namespace
 
+std::optional<Currency> Currency::TryFromDouble(double value, RoundingMode mode) {
+  std::optional<int64_t> raw = RoundLongDouble(static_cast<long double>(value) * Scale, mode);
+  if (!raw) return std::nullopt;
+  return Currency(*raw);
+}
+
 Currency Currency::FromDouble(double value, RoundingMode mode) {
-  return Currency(RoundLongDouble(static_cast<long double>(value) * Scale, mode));
+  if (std::optional<Currency> c = TryFromDouble(value, mode)) return *c;
+  ForaDoLimite();
 }
 
 Currency Currency::Mul(Currency o, RoundingMode mode) const {
@@ -133,7 +148,9 @@ Currency Currency::Mul(Currency o, RoundingMode mode) const {
 }
 
 Currency Currency::Mul(double factor, RoundingMode mode) const {
-  return Currency(RoundLongDouble(static_cast<long double>(raw_) * factor, mode));
+  std::optional<int64_t> raw = RoundLongDouble(static_cast<long double>(raw_) * factor, mode);
+  if (!raw) ForaDoLimite();
+  return Currency(*raw);
 }
 
 Currency Currency::Div(Currency o, RoundingMode mode) const {
@@ -147,7 +164,9 @@ Currency Currency::Round(int decimals, RoundingMode mode) const {
   if (decimals < 0) decimals = 0;
   int64_t unit = 1;
   for (int k = decimals; k < 4; ++k) unit *= 10;
-  return Currency(DivRound(raw_, unit, mode) * unit);
+  const __int128 rounded = static_cast<__int128>(DivRound(raw_, unit, mode)) * unit;
+  if (rounded > INT64_MAX || rounded < INT64_MIN) ForaDoLimite();
+  return Currency(static_cast<int64_t>(rounded));
 }
 
 std::optional<Currency> Currency::ParseBR(std::string_view text) { return ParseDigits(text, ',', '.'); }

@@ -19,7 +19,10 @@ class Currency {
   static constexpr Currency FromRaw(int64_t raw) { return Currency(raw); }
   static constexpr Currency FromInt(int64_t units) { return Currency(units * Scale); }
   // Nearest value with four decimals; halves of the last place follow `mode`.
+  // A value Currency cannot hold (or not a number) raises "Valor fora do limite".
   static Currency FromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
+  // The same, nullopt where FromDouble raises.
+  static std::optional<Currency> TryFromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
 
   constexpr int64_t Raw() const { return raw_; }
   double ToDouble() const { return static_cast<double>(raw_) / Scale; }
@@ -38,7 +41,8 @@ class Currency {
   Currency Div(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;
   Currency Div(int64_t n, RoundingMode mode = RoundingMode::RoundHalfEven) const;
 
-  // To `decimals` places (0 to 4).
+  // To `decimals` places (0 to 4); "Valor fora do limite" when the rounded value
+  // no longer fits.
   Currency Round(int decimals, RoundingMode mode) const;
 
   constexpr auto operator<=>(const Currency &) const = default;

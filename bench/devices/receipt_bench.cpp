@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "devices/escpos_epson.h"
+#include "devices/pos_printer.h"
 #include "devices/raster.h"
 #include "devices/tag_processor.h"
 
@@ -101,5 +102,22 @@ void BM_ReciboEpson(benchmark::State &state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ReciboEpson)->Unit(benchmark::kMicrosecond);
+
+// The whole component printing the same receipt with no log set: the log's byte translation is not paid.
+void BM_ImprimirSemLog(benchmark::State &state) {
+  TVUDiPosPrinter p;
+  p.SetModelo(TVUDiPosPrinterModelo::ppEscPosEpson);
+  p.SetPorta("NULL");
+  size_t bytes = 0;
+  p.SetOnEnviarStringDevice([&](const std::string &dados, bool &tratado) {
+    bytes += dados.size();
+    tratado = true;
+  });
+  p.Ativar();
+  const std::string texto = Recibo();
+  for (auto _ : state) p.Imprimir(texto);
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ImprimirSemLog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

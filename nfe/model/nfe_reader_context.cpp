@@ -44,10 +44,8 @@ Currency DecimalParaCurrency(const std::string &texto) {
   if (limpo.find_first_not_of("+-0123456789.") == std::string::npos) {
     if (auto v = Currency::ParseDot(limpo)) return *v;
   }
-  // Exponent forms and the like: through the double, when it is a sane amount.
-  const double v = LerDecimalDFe(texto, 4, false);
-  if (!std::isfinite(v) || std::fabs(v) > 9.0e14) return Currency();
-  return Currency::FromDouble(v, RoundingMode::RoundHalfEven);
+  // Exponent forms and the like: through the double, when Currency can hold it.
+  return Currency::TryFromDouble(LerDecimalDFe(texto, 4, false), RoundingMode::RoundHalfEven).value_or(Currency());
 }
 
 }  // namespace

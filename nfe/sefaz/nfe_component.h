@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@ class TDANFeInterface;
 class TConfiguracoesNFe;
 class TNotasFiscais;
 class TWebServices;
+class TEventoNFe;
+class TinutNFe;
+
+// Holder of the correction letters that EnviarCartaCorrecao sends.
+class TCartaCorrecao {
+ public:
+  TCartaCorrecao();
+  ~TCartaCorrecao();
+  TEventoNFe &CCe() { return *FCCe; }
+
+ private:
+  std::unique_ptr<TEventoNFe> FCCe;
+};
 class TNFe;
 struct DfeDateTime;
 
@@ -26,6 +40,32 @@ class ZIZUzIVe : public TVUDiDFe {
   TConfiguracoesNFe &Configuracoes();
   TNotasFiscais &NotasFiscais() { return *FNotasFiscais; }
   TWebServices &WebServices() { return *FWebServices; }
+  TEventoNFe &EventoNFe() { return *FEventoNFe; }
+  TCartaCorrecao &CartaCorrecao() { return *FCartaCorrecao; }
+
+  // Sends the event list (at most 20), each event completed from its loaded document.
+  bool EnviarEvento(int64_t idLote);
+  // One cancellation event per loaded document, each after a situation query; a refused event raises.
+  bool Cancelamento(const std::string &AJustificativa, int64_t ALote = 0);
+  bool EnviarCartaCorrecao(int64_t idLote);
+  // Voids numbers of the configured model.
+  bool Inutilizar(const std::string &ACNPJ, const std::string &AJustificativa, int AAno, int ASerie, int ANumInicial,
+                  int ANumFinal);
+  TinutNFe &InutNFe() { return *FInutNFe; }
+  // Query, new or revoked CSC of an NFC-e issuer.
+  // Documents addressed to a CNPJ/CPF: after a last NSU, one NSU or one key.
+  bool DistribuicaoDFe(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AultNSU, const std::string &ANSU,
+                       const std::string &AchNFe);
+  bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AultNSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+  }
+  bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string &ACNPJCPF, const std::string &ANSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+  }
+  bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string &ACNPJCPF, const std::string &AchNFe) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
+  }
+  bool AdministrarCSC(const std::string &ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC, const std::string &ACodigoCSC);
 
   // Signs and validates the loaded documents and sends them as one batch (at most 50); prints the confirmed ones.
   bool Enviar(const std::string &ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
@@ -74,6 +114,18 @@ class ZIZUzIVe : public TVUDiDFe {
   static std::string GerarChaveContingencia(const TNFe &FNFe);
   static int CalcularDigitoContingencia(const std::string &Texto);
 
+  // The linked printer's event and voiding prints with no document; "Componente DANFE não associado." without one.
+  void ImprimirEvento();
+  void ImprimirEventoPDF();
+  void ImprimirInutilizacao();
+  void ImprimirInutilizacaoPDF();
+  // The event batch's XML (generated first when empty) into the emptied stream.
+  bool GravarStream(std::stringstream &AStream);
+  // Mails the event XML and its PDF (a DANFE printer is required).
+  void EnviarEmailEvento(const std::string &sPara, const std::string &sAssunto,
+                         const std::vector<std::string> &sMensagem = {}, const std::vector<std::string> &sCC = {},
+                         const std::vector<std::string> &Anexos = {}, const std::vector<std::string> &sReplyTo = {});
+
   // The base mail operation inside Status stNFeEmail, back to stIdle afterwards in every case.
   void EnviarEmail(const std::string &sPara, const std::string &sAssunto, const std::vector<std::string> &sMensagem = {},
                    const std::vector<std::string> &sCC = {}, const std::vector<std::string> &Anexos = {},
@@ -92,5 +144,8 @@ class ZIZUzIVe : public TVUDiDFe {
   TDANFeInterface *FDANFE = nullptr;
   TStatusVUDiNFe FStatus = TStatusVUDiNFe::stIdle;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
+  std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+  std::unique_ptr<TEventoNFe> FEventoNFe;
+  std::unique_ptr<TinutNFe> FInutNFe;
   std::unique_ptr<TWebServices> FWebServices;
 };

@@ -51,6 +51,8 @@ class NotaFiscal {
   // Schema check; raises EVUDiNFeException with ErroValidacao (or the complete text).
   void Validar();
   bool VerificarAssinatura();
+  // The local check of the authority's business rules; the failing rules' lines go to ErroRegrasdeNegocios.
+  bool ValidarRegrasdeNegocios();
   bool LerXML(const std::string &AXML);
   bool LerArqIni(const std::string &AIniString);
   std::string GerarNFeIni();
@@ -112,6 +114,8 @@ class TNotasFiscais {
   void Assinar();
   void Validar();
   bool VerificarAssinatura(std::string &Erros);
+  // Every document's check; a text already listed is not repeated.
+  bool ValidarRegrasdeNegocios(std::string &Erros);
 
   void Imprimir();
   void ImprimirCancelado();

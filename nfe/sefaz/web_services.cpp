@@ -170,6 +170,28 @@ TWebServices::TWebServices(ZIZUzIVe &AOwner) : FVUDiNFe(AOwner) {
   FRetorno = std::make_unique<TNFeRetRecepcao>(AOwner, FAmbiente, AOwner.NotasFiscais());
   FRecibo = std::make_unique<TNFeRecibo>(AOwner, FAmbiente, AOwner.NotasFiscais());
   FConsulta = std::make_unique<TNFeConsulta>(AOwner, FAmbiente, AOwner.NotasFiscais());
+  FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, FAmbiente, AOwner.EventoNFe());
+  FInutilizacao = std::make_unique<TNFeInutilizacao>(AOwner, FAmbiente);
+  FConsultaCadastro = std::make_unique<TNFeConsultaCadastro>(AOwner, FAmbiente);
+  FAdministrarCSCNFCe = std::make_unique<TAdministrarCSCNFCe>(AOwner, FAmbiente);
+  FEnvioWebService = std::make_unique<TNFeEnvioWebService>(AOwner, FAmbiente);
+  FDistribuicaoDFe = std::make_unique<TDistribuicaoDFe>(AOwner, FAmbiente);
+}
+
+bool TWebServices::Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,
+                             int NumeroInicial, int NumeroFinal) {
+  const std::string digitos = SomenteDigitosDFe(CNPJ);
+  if (!ConferirCNPJouCPF(digitos)) throw EVUDiNFeException("CNPJ: " + digitos + ", inválido.");
+  TNFeInutilizacao &s = *FInutilizacao;
+  s.CNPJ = digitos;
+  s.Modelo = Modelo;
+  s.Serie = Serie;
+  s.Ano = Ano;
+  s.NumeroInicial = NumeroInicial;
+  s.NumeroFinal = NumeroFinal;
+  s.SetJustificativa(AJustificativa);
+  if (!s.Executar()) FVUDiNFe.GerarException(s.Msg());
+  return true;
 }
 
 TWebServices::~TWebServices() = default;

@@ -5,11 +5,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/ssl_types.h"
 #include "dfe/web_service.h"
 #include "nfe/model/nfe_conversion.h"
 #include "nfe/model/proc_nfe.h"
+#include "nfe/sefaz/cadastro_csc.h"
+#include "nfe/sefaz/distribuicao.h"
+#include "nfe/sefaz/evento_writer.h"
 #include "nfe/sefaz/mensagens_nfe.h"
 
 class ZIZUzIVe;
@@ -236,6 +240,181 @@ class TNFeConsulta : public TNFeWebService {
   TRetEventoNFeCollection FprocEventoNFe;
 };
 
+// The event batch: each event signed on its own, sent to the authoriser its type calls for.
+class TNFeEnvEvento : public TNFeWebService {
+ public:
+  TNFeEnvEvento(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente, TEventoNFe &AEvento);
+  std::string ClassName() const override { return "TNFeEnvEvento"; }
+  void Clear() override;
+
+  int64_t idLote = 0;
+  int cStat = 0;
+  std::string xMotivo;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  TRetEventoNFe &EventoRetorno() { return *FEventoRetorno; }
+  std::string CaminhoEvento(const std::string &CNPJ, const std::string &IE);
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override { return std::to_string(idLote); }
+
+ private:
+  TEventoNFe &FEvento;
+  std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+  std::vector<std::string> FInfEventosAssinados, FAssinaturas;
+};
+
+class TNFeInutilizacao : public TNFeWebService {
+ public:
+  TNFeInutilizacao(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeInutilizacao"; }
+  void Clear() override;
+
+  std::string CNPJ;
+  int Modelo = 0, Serie = 0, Ano = 0, NumeroInicial = 0, NumeroFinal = 0;
+  const std::string &Justificativa() const { return FJustificativa; }
+  // Empty or shorter than 15 characters after trimming is refused (through the component's error path).
+  void SetJustificativa(const std::string &AValue);
+  std::string ID, Protocolo;
+  std::string versao;
+  TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  int cUF = 0;
+  DfeDateTime dhRecbto;
+  const std::string &XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
+  std::string NomeArquivo;
+  std::string CaminhoInutilizacao();
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string PrefixoArquivo() override;
+
+ private:
+  std::string FJustificativa, FXML_ProcInutNFe;
+};
+
+class TNFeConsultaCadastro : public TNFeWebService {
+ public:
+  TNFeConsultaCadastro(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeConsultaCadastro"; }
+  void Clear() override;
+
+  std::string UF;
+  const std::string &CNPJ() const { return FCNPJ; }
+  const std::string &CPF() const { return FCPF; }
+  const std::string &IE() const { return FIE; }
+  // A non-empty value empties the other two.
+  void SetCNPJ(const std::string &AValue);
+  void SetCPF(const std::string &AValue);
+  void SetIE(const std::string &AValue);
+  std::string versao, verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  DfeDateTime DhCons;
+  int cUF = 0;
+  TRetConsCad &RetConsCad() { return *FRetConsCad; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  std::string MontarTagCUF() override;
+  bool TratarResposta() override;
+  void EncerrarChamada() override;
+  std::string MontarMsgLog() override;
+
+ private:
+  std::string FCNPJ, FCPF, FIE, FBodySalvo;
+  std::unique_ptr<TRetConsCad> FRetConsCad;
+};
+
+// The CSC tokens travel in its request and reply: neither is ever written to the exchange files.
+class TAdministrarCSCNFCe : public TNFeWebService {
+ public:
+  TAdministrarCSCNFCe(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TAdministrarCSCNFCe"; }
+  void Clear() override;
+
+  std::string RaizCNPJ;
+  TpcnIndOperacao indOP = TpcnIndOperacao::ioConsultaCSC;
+  int idCsc = 0;
+  std::string codigoCsc;
+  TRetAdmCSCNFCe &retAdmCSCNFCe() { return *FRet; }
+
+ protected:
+  void VerificarServico() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string MontarMsgErro(const std::exception &) override;
+  void SalvarEnvio() override {}
+  void SalvarResposta() override {}
+
+ private:
+  std::unique_ptr<TRetAdmCSCNFCe> FRet;
+};
+
+// Sends a caller's XML to a caller's address and action; the answer is the SOAP body.
+class TNFeEnvioWebService : public TNFeWebService {
+ public:
+  TNFeEnvioWebService(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TNFeEnvioWebService"; }
+  void Clear() override;
+
+  std::string XMLEnvio, URLEnvio, SoapActionEnvio;
+  const std::string &Versao() const { return FVersao; }
+
+ protected:
+  void DefinirURL() override { FPURL = URLEnvio; }
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  std::string GerarVersaoDadosSoap() override { return "<versaoDados>" + FVersao + "</versaoDados>"; }
+  bool TratarResposta() override;
+  std::string MontarMsgErro(const std::exception &) override;
+
+ private:
+  std::string FVersao;
+};
+
+class TDistribuicaoDFe : public TNFeWebService {
+ public:
+  TDistribuicaoDFe(ZIZUzIVe &AOwner, TDFeWebServiceAmbiente &AAmbiente);
+  std::string ClassName() const override { return "TDistribuicaoDFe"; }
+  void Clear() override;
+
+  int cUFAutor = 0;
+  std::string CNPJCPF, ultNSU, NSU, chNFe;
+  const std::string &NomeArq() const { return FNomeArq; }
+  const std::vector<std::string> &ListaArqs() const { return FListaArqs; }
+  TRetDistDFeInt &retDistDFeInt() { return *FRet; }
+  std::string CaminhoDownload(const TdocZipCollectionItem &Item);
+
+ protected:
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string MontarMsgLog() override;
+  std::string MontarMsgErro(const std::exception &) override;
+
+ private:
+  std::string FNomeArq;
+  std::vector<std::string> FListaArqs;
+  std::unique_ptr<TRetDistDFeInt> FRet;
+};
+
 class TWebServices {
  public:
   explicit TWebServices(ZIZUzIVe &AOwner);
@@ -247,6 +426,16 @@ class TWebServices {
   TNFeRetRecepcao &Retorno() { return *FRetorno; }
   TNFeRecibo &Recibo() { return *FRecibo; }
   TNFeConsulta &Consulta() { return *FConsulta; }
+  TNFeEnvEvento &EnvEvento() { return *FEnvEvento; }
+  TNFeInutilizacao &Inutilizacao() { return *FInutilizacao; }
+  TNFeConsultaCadastro &ConsultaCadastro() { return *FConsultaCadastro; }
+  TAdministrarCSCNFCe &AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
+  TNFeEnvioWebService &EnvioWebService() { return *FEnvioWebService; }
+  TDistribuicaoDFe &DistribuicaoDFe() { return *FDistribuicaoDFe; }
+
+  // Voids a range of numbers; a CNPJ/CPF that fails its check is refused before any request.
+  bool Inutiliza(const std::string &CNPJ, const std::string &AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
   // Sends the loaded documents as one batch and follows its receipt when asynchronous.
   bool Envia(const std::string &ALote, bool ASincrono = false, bool AZipado = false);
@@ -262,4 +451,10 @@ class TWebServices {
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
   std::unique_ptr<TNFeConsulta> FConsulta;
+  std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+  std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+  std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
+  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
 };

@@ -1,6 +1,7 @@
 // The alert windows, the idle sale window and the sale picker.
 #include "app/frm_alerta.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,11 +75,54 @@ TEST_F(JanelasTest, TheIdleWindowStartsTheNextSale) {
     int anterior = Venda();
     QueueModal(TelaFundo(c.codigo, c.tecla));
     m.MostrarTelaFundo();
-    EXPECT_NE(Venda(), anterior) << c.nome;
+    // The hand-over runs once the sale screen is active again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Venda() != anterior; }, 3000)) << c.nome;
+    QCoreApplication::processEvents();
     EXPECT_EQ(Itens(), c.itens) << c.nome;
     EXPECT_EQ(m.DBEdit6->text(), c.campo) << c.nome;
   }
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+TEST_F(JanelasTest, TheIdleWindowShowsItsBuiltInPictures) {
+  TTelaFundo tela;
+  for (QLabel *imagem : {tela.ImageFundo, tela.ImageBrivo}) {
+    EXPECT_FALSE(imagem->pixmap().isNull()) << imagem->objectName().toStdString();
+    EXPECT_TRUE(imagem->text().isEmpty()) << imagem->objectName().toStdString();
+  }
+  EXPECT_GE(tela.ImageFundo->pixmap().width(), 640);
+}
+
+TEST_F(JanelasTest, InManualModeACodeTypedOnTheIdleWindowWaitsInTheQuantityField) {
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  Vender();
+  TSaleMenu &m = Tela();
+  m.ComTelaFundo = true;
+  m.CHLeitor->setChecked(false);
+  int ativacoes = 0;
+  struct Contador : QObject {
+    int &n;
+    explicit Contador(int &c) : n(c) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::WindowActivate) ++n;
+      return false;
+    }
+  } contador(ativacoes);
+  m.installEventFilter(&contador);
+  const int anterior = Venda();
+  QueueModal(TelaFundo("55", Qt::Key_Return));
+  m.MostrarTelaFundo();
+  // Closing the idle window activates the sale screen for real; the code is there after it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ativacoes > 0 && !m.DBEdit7->text().isEmpty(); }, 900));
+  QTest::qWait(50);
+  m.removeEventFilter(&contador);
+  EXPECT_GT(ativacoes, 0);
+  EXPECT_NE(Venda(), anterior);
+  EXPECT_EQ(m.DBEdit6->text(), "55");
+  EXPECT_EQ(m.DBEdit7->text(), "REFRIGERANTE");
+  EXPECT_EQ(m.DBEdit8->text(), "1");
+  EXPECT_EQ(m.focusWidget(), m.DBEdit8) << "the quantity field has the window's focus";
+  EXPECT_TRUE(Itens().isEmpty()) << "the quantity is still to be confirmed";
 }
 
 TEST_F(JanelasTest, ThePickerLeavesTheSalesOnTheChosenRowHoweverItCloses) {

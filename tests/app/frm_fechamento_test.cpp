@@ -27,6 +27,7 @@
 #include "platform/report/report_pdf.h"
 #include "till/admin_password.h"
 #include "till/till_shift.h"
+#include "support/loopback_printer.h"
 
 namespace {
 
@@ -60,44 +61,6 @@ class TSaidaRelatorios : public ReportOutputService {
   }
   std::filesystem::path pasta_;
   int n_ = 0;
-};
-
-// A receipt printer on a loopback port: Recebido() takes the next printout whole.
-class TImpressoraTcp {
- public:
-  TImpressoraTcp() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
-    porta_ = ntohs(a.sin_port);
-  }
-  ~TImpressoraTcp() { ::close(fd_); }
-  QString Porta() const { return "TCP:127.0.0.1:" + QString::number(porta_); }
-  std::string Recebido() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 2000) <= 0) return {};
-    int c = ::accept(fd_, nullptr, nullptr);
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-      pollfd q{c, POLLIN, 0};
-      if (::poll(&q, 1, 2000) <= 0) break;
-      ssize_t r = ::read(c, buf, sizeof buf);
-      if (r <= 0) break;
-      bytes.append(buf, size_t(r));
-    }
-    ::close(c);
-    return bytes;
-  }
-
- private:
-  int fd_ = -1;
-  int porta_ = 0;
 };
 
 QDateTime Hoje(int h, int m, int s) { return QDateTime(QDate::currentDate(), QTime(h, m, s)); }
@@ -409,8 +372,8 @@ TEST_F(FechamentoTest, TheRawPrintoutReachesTheReceiptPortByteForByte) {
   QTest::mouseClick(Resumo().Label14, Qt::LeftButton);
   ASSERT_EQ(Figura("LbTotalFinal"), "25,00");
 
-  TImpressoraTcp impressora;
-  Menu().Comando->setText(impressora.Porta());
+  TImpressoraLoopback impressora;
+  Menu().Comando->setText(QString::fromStdString(impressora.Porta()));
   dialogs.QueueAnswer(1);
   dialogs.QueueAnswer(1);
   QTest::mouseClick(Resumo().Imprimir, Qt::LeftButton);

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "app/frm_menu.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
+#include "platform/exception.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_pdf.h"
@@ -22,6 +24,7 @@ class TImpressora : public ReportOutputService {
   ~TImpressora() override { Install(nullptr); }
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override {
     EXPECT_FALSE(options.ShowPrintDialog);
+    if (falha) throw Exception("Impressora desligada");
     ++impressos;
     std::filesystem::create_directories(testsupport::ArtifactDir());
     arquivo = QString::fromStdString((testsupport::ArtifactDir() / "abertura_caixa.pdf").string());
@@ -40,6 +43,7 @@ class TImpressora : public ReportOutputService {
     return QString::fromUtf8(p.readAllStandardOutput());
   }
   int impressos = 0;
+  bool falha = false;
   double largura = 0;
   QString arquivo;
 };
@@ -115,6 +119,18 @@ TEST_F(CaixaTest, TheProposalIsTheLastClosingsBalanceAndCancellingKeepsIt) {
   EXPECT_EQ(dialogs.Asked()[0].value, "1.250,00");
   EXPECT_EQ(Linhas("select Valor from AberturaCaixa where Status = 'Aberto'"), QStringList{"1250"});
   EXPECT_EQ(impressora.impressos, 0);
+}
+
+TEST_F(CaixaTest, AFailedOpeningPrintoutLogsItsCause) {
+  Entrar("MARIA");
+  impressora.falha = true;
+  dialogs.QueueInput("150,00");
+  dialogs.QueueAnswer(1);  // "Deseja imprimir a abertura?"
+  Ok();
+  Menu().Speedbutton1->click();
+  EXPECT_EQ(Mensagens().last(), "Erro ao abrir o movimento");
+  EXPECT_TRUE(Menu().MemoLog->toPlainText().contains("Erro ao abrir o movimento: Impressora desligada"))
+      << Menu().MemoLog->toPlainText().toStdString();
 }
 
 TEST_F(CaixaTest, LettersForTheBalanceStoreNoShiftButStillOpenASale) {

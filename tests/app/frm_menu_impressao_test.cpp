@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,53 +26,9 @@
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_pdf.h"
+#include "support/loopback_printer.h"
 
 namespace {
-
-// A printer on a loopback port: each printout is one connection; Recebido() takes the next one whole.
-class TImpressoraTcp {
- public:
-  TImpressoraTcp() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(fd_, 8);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
-    porta_ = ntohs(a.sin_port);
-  }
-  ~TImpressoraTcp() { ::close(fd_); }
-  std::string Porta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
-
-  // The bytes of the next printout; empty when none came.
-  std::string Recebido() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 2000) <= 0) return {};
-    int c = ::accept(fd_, nullptr, nullptr);
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-      pollfd q{c, POLLIN, 0};
-      if (::poll(&q, 1, 2000) <= 0) break;
-      ssize_t r = ::read(c, buf, sizeof buf);
-      if (r <= 0) break;
-      bytes.append(buf, size_t(r));
-    }
-    ::close(c);
-    return bytes;
-  }
-  // True when no printout is waiting.
-  bool Nada() {
-    pollfd p{fd_, POLLIN, 0};
-    return ::poll(&p, 1, 100) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  int porta_ = 0;
-};
 
 // Reports go to PDF files and their text is read back.
 class TSaidaPdf : public ReportOutputService {
@@ -150,7 +108,7 @@ class ImpressaoTest : public AppTest {
     return codigo;
   }
 
-  TImpressoraTcp recibo, p1, p2, p3, entrega;
+  TImpressoraLoopback recibo, p1, p2, p3, entrega;
   QLabel *senha = nullptr;
 };
 
@@ -330,9 +288,13 @@ TEST_F(ImpressaoTest, PrinterOptions) {
   Menu().SpeedButton8Click();
   EXPECT_EQ(Menu().Comando->text(), antes) << "a path is not a printer port";
 
+  // The cashier reaches it from the options page.
+  auto *botao = Menu().findChild<QWidget *>("TabOpcoes")->findChild<QPushButton *>("SpeedButton8");
+  ASSERT_NE(botao, nullptr);
+  EXPECT_EQ(botao->text(), "Configurar Local impr.");
   dialogs.QueueInput("COM3");
   Ok();
-  Menu().SpeedButton8Click();
+  QTest::mouseClick(botao, Qt::LeftButton);
   EXPECT_EQ(Menu().Comando->text(), "COM3");
   EXPECT_EQ(ReadValueFile("Print1.txt"), "COM3");
   EXPECT_EQ(Mensagens().last(), "Comando alterado com sucesso");

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/frm_alerta.h"
@@ -120,6 +121,16 @@ TEST_F(ItensTest, QuantityPromotionRoundingAndGroupingOfEqualItems) {
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
+TEST_F(ItensTest, TheSaleGridShowsTheQuantityAsStored) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Produto("GRANEL", "", "77", "3.33");
+  DigitarComQuantidade("77", "1,2345");  // stored as 1,2342, the quantity of the rounded total
+  m.MostrarItens();
+  ASSERT_EQ(m.DBGrid1->rowCount(), 1);
+  EXPECT_EQ(m.DBGrid1->item(0, 3)->text(), "1,2342");
+}
+
 TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
   Vender();
   TSaleMenu &m = Tela();
@@ -141,6 +152,14 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
       EXPECT_EQ(m.DBEdit8->text(), "1") << c.nome;
     }
   }
+}
+
+TEST_F(ItensTest, AQuantityMoneyCannotHoldIsRefusedWithItsMessage) {
+  Vender();
+  Ok();
+  DigitarComQuantidade("1234", "1e19");
+  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+  EXPECT_TRUE(Itens().isEmpty());
 }
 
 TEST_F(ItensTest, TheStockRuleRefusesWhatTheShelfCannotCover) {
@@ -224,12 +243,22 @@ TEST_F(ItensTest, APaidSaleTakesNoMoreItemsOnAnyPath) {
 }
 
 TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
+  WriteValueFile("EAN.txt", "2CCCC0TTTTTTDV");
   Vender();
   int anterior = Venda();
   Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {anterior});
   Digitar("55");
   EXPECT_NE(Venda(), anterior);
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+
+  // A scale label likewise goes into a new sale instead of being refused.
+  Tela().inserirClick();
+  const int nova = Venda();
+  Executar("update Venda set Status = 'Faturada' where Codigo = :PAR1", {nova});
+  Digitar("2123400123457");
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+  EXPECT_NE(Venda(), nova);
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
 }
 
 TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {

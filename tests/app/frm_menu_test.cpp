@@ -308,4 +308,21 @@ TEST_F(NotesTest, F1NotesTheSaleAndF8TheItemUnlessTheSettingsSayNo) {
   EXPECT_TRUE(Mensagens().isEmpty()) << "F8Balcao \"Não\": F8 does nothing";
 }
 
+TEST_F(NotesTest, F8LeavesTheItemsOfALockedSaleAlone) {
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  Executar("insert into Venda (Data, Status, Cliente, Transmitido) values (:PAR1, 'Faturada', 'CONSUMIDOR', 'Não')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirVendasDoDia(QDate::currentDate());
+  DM().Venda.Last();
+  const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  Executar("insert into VendaDados (CodigoVenda, Descricao, ClassFiscal) values (:PAR1, 'X-BURGUER', 'LANCHE')",
+           {codigo});
+  DM().AbrirItensDaVenda(codigo);
+  Ok();
+  QTest::keyClick(m.DBEdit6, Qt::Key_F8);
+  EXPECT_EQ(Mensagens(), QStringList{"Comanda em status de transmição"}) << "no note is asked for";
+  EXPECT_EQ(Linhas("select ClassFiscal from VendaDados"), QStringList{"LANCHE"});
+}
+
 }  // namespace

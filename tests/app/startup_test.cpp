@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 #include "app/frm_login.h"
@@ -25,11 +26,14 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
     EXPECT_EQ(startup.Criados(),
               (QStringList{"TDM1", "TDMEnvio", "TFrmMenu", "TfrmStatus", "TFrmEscolhaProdVenda",
                            "TFrmBuscaClienteVendas", "TFrmPendentes", "TFrmLogin", "TPasswordDlg1", "TPasswordDlg",
-                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmFechamento", "TFrmAdicionais",
-                           "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas", "TFrmAdicionail",
-                           "TFrmPgtoCartoes"}));
+                           "TPass", "TPassDLG", "TFrmAviso", "TFrmImpresso", "TFrmFechamento", "TFrmComandos",
+                           "TFrmAdicionais", "TFrmCardapio", "TFrmCadCli", "TFiltrarVendas", "TFrmBairro", "TFrmFormas",
+                           "TFrmAdicionail", "TFrmPgtoCartoes"}));
     EXPECT_EQ(startup.GaugeFinal(), 24);
     EXPECT_TRUE(startup.EstiloAplicado());
+    EXPECT_TRUE(startup.TraducaoQtCarregada()) << "qtbase_pt_BR from qt6-translations-l10n";
+    EXPECT_EQ(QLocale().name(), "pt_BR");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
     ASSERT_FALSE(passos.isEmpty());
     EXPECT_EQ(passos.first(), "0 Conectando ao banco de dados.............");
     EXPECT_EQ(passos.at(1), "1 Criando Menu principal do software...");
@@ -44,6 +48,8 @@ TEST_F(StartupTest, CreatesTheDataModulesThenTheWindowsInOrderAndEndsTheGaugeAt2
   }
   EXPECT_EQ(FrmMenu, nullptr);
   EXPECT_EQ(FrmLogin, nullptr);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel") << "removed with the start-up";
+  QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(StartupTest, AShopDatabaseThatCannotBeOpenedStopsTheStartAndFreesTheSplash) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "device_fixture.h"
+#include "support/cups_server.h"
 #include "devices/device.h"
 #include "devices/spooler.h"
 
@@ -20,77 +21,22 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-// cupsd in the foreground with its own folders, listening on a socket in a private folder.
-// Two queues: "Cupom" (the default) and "Parada" (not accepting jobs); both copy jobs to <name>.out.
+// The shared cupsd of the printing tests with two queues: "Cupom" (the default) and "Parada"
+// (not accepting jobs); both copy jobs to <name>.out.
 class CupsServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "cupsd needs root here to run its back end as root";
-    if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/daemon/cups-exec"))
-      GTEST_SKIP() << "cupsd is not installed";
-    const fs::path d = dir.Path();
-    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-    for (const char *sub : {"root", "bin/backend", "spool", "cache", "state", "log"}) fs::create_directories(d / sub);
-    fs::create_directory_symlink("/usr/lib/cups/daemon", d / "bin/daemon");
-    WriteFile(d / "bin/backend/copyto",
-              "#!/bin/sh\n"
-              "if [ $# -eq 0 ]; then echo 'direct copyto \"Unknown\" \"Copy\"'; exit 0; fi\n"
-              "out=\"${DEVICE_URI#copyto:}\"\n"
-              "if [ $# -ge 6 ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n");
-    fs::permissions(d / "bin/backend/copyto", fs::perms::owner_all);  // root-only: cupsd runs it as root
-    socket = (d / "cups.sock").string();
-    WriteFile(d / "root/cupsd.conf", "Listen " + socket +
-                                         "\nLogLevel warn\nBrowsing No\nBrowseLocalProtocols none\nDefaultShared No\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
-    WriteFile(d / "root/cups-files.conf", "ServerRoot " + (d / "root").string() + "\nServerBin " +
-                                              (d / "bin").string() + "\nRequestRoot " + (d / "spool").string() +
-                                              "\nCacheDir " + (d / "cache").string() + "\nStateDir " +
-                                              (d / "state").string() + "\nTempDir " + (d / "spool").string() +
-                                              "\nErrorLog " + (d / "log/error_log").string() + "\nAccessLog " +
-                                              (d / "log/access_log").string() + "\nPageLog " +
-                                              (d / "log/page_log").string() + "\nUser lp\nGroup lp\nSystemGroup root\n");
-    WriteFile(d / "root/printers.conf", "<DefaultPrinter Cupom>\nState Idle\nAccepting Yes\nDeviceURI copyto:" +
-                                            (d / "Cupom.out").string() +
-                                            "\n</DefaultPrinter>\n<Printer Parada>\nState Idle\nAccepting No\n"
-                                            "DeviceURI copyto:" + (d / "Parada.out").string() + "\n</Printer>\n");
-    pid = ::fork();
-    if (pid == 0) {
-      ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (d / "root/cupsd.conf").c_str(), "-s",
-              (d / "root/cups-files.conf").c_str(), static_cast<char *>(nullptr));
-      ::_exit(127);
-    }
-    cupsSetServer(socket.c_str());
+    const std::string motivo = cups.Start({{"Cupom", true}, {"Parada", false}});
+    if (!motivo.empty()) GTEST_SKIP() << motivo;
     auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (SpoolerPrinters().size() < 2 && std::chrono::steady_clock::now() < limite)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (SpoolerPrinters().size() < 2)
-      GTEST_SKIP() << "cupsd did not start: " << ReadFile(d / "log/error_log").substr(0, 2000);
+    if (SpoolerPrinters().size() < 2) GTEST_SKIP() << "the spooler does not list the queues";
   }
 
-  void TearDown() override {
-    cupsSetServer(nullptr);
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
+  std::string Output(const std::string &fila, size_t count) const { return cups.Output(fila, count); }
 
-  // What the back end wrote for a queue, once it holds `count` bytes or the bound passed.
-  std::string Output(const std::string &fila, size_t count) const {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string r;
-    while ((r = ReadFile(dir / (fila + ".out"))).size() < count && std::chrono::steady_clock::now() < limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return r;
-  }
-
-  testsupport::TempDir dir;
-  std::string socket;
-  pid_t pid = -1;
+  testsupport::CupsServer cups;
 };
 
 TEST_F(CupsServer, EachSendIsOneRawJobNamedAfterTheDocument) {

@@ -243,10 +243,10 @@ TEST(EscPosEpsonTest, RasterImages) {
   pos.logo.KeyCode2 = 0;
   pos.espacoEntreLinhas = 40;
   const std::string colunas = d.ComandoImprimirImagemRasterStr(FromHex("80 00 00 00 00 00"), 10, 3);
-  std::string fatia(48, '\0');
+  std::string fatia(30, '\0');
   fatia[0] = '\x80';
   EXPECT_EQ(Hex(colunas), "1B 33 10 1B 2A 21 0A 00 " + Hex(fatia) + " 0A 1B 33 28")
-      << "a 10-dot image announces 10 columns and sends 16";
+      << "a 10-dot image announces 10 columns and sends them, 3 bytes each";
 
   // Thirty rows make two bands.
   const std::string alto = ComandoImprimirImagemColunas(d, std::string(30, '\xFF'), 8, 30, false);

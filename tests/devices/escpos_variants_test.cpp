@@ -401,6 +401,39 @@ TEST(EscPosVariantsTest, ImagesInColumnsWithOrWithoutLineFeeds) {
   EXPECT_EQ(TVUDiEscEpsonP2(pos).ComandoImprimirImagemRasterStr(raster, 8, 3), "");
 }
 
+TEST(EscPosVariantsTest, ColumnImagesSendExactlyTheColumnsTheirHeadersCount) {
+  struct Caso {
+    const char *modelo;
+    Fabrica criar;
+  } modelos[] = {{"Bematech", Criar<TVUDiEscBematech>()},
+                 {"Epson without NV keys", Criar<TVUDiEscPosEpson>()},
+                 {"CustomPos", Criar<TVUDiEscCustomPos>()},
+                 {"Star", Criar<TVUDiEscPosStar>()}};
+  for (const auto &m : modelos) {
+    for (int largura : {1, 7, 8, 10, 13, 16, 385}) {
+      const int altura = 30;  // two bands of 24 dots
+      FakePosPrinter pos;
+      pos.logo.KeyCode2 = 0;
+      auto d = m.criar(pos);
+      const std::string raster(static_cast<size_t>((largura + 7) / 8 * altura), '\x5A');
+      const std::string s = d->ComandoImprimirImagemRasterStr(raster, largura, altura);
+      const std::string cabecalho = "\x1B\x2A\x21" + std::string(1, static_cast<char>(largura & 0xFF)) +
+                                    std::string(1, static_cast<char>(largura >> 8));
+      int faixas = 0;
+      for (size_t at = s.find(cabecalho); at != std::string::npos; at = s.find(cabecalho, at + 1)) {
+        ++faixas;
+        // After the header: exactly 3 bytes per column, then the line feed or the next command.
+        const size_t fim = at + cabecalho.size() + 3 * static_cast<size_t>(largura);
+        ASSERT_LE(fim, s.size()) << m.modelo << " " << largura;
+        const char seguinte = fim < s.size() ? s[fim] : '\0';
+        EXPECT_TRUE(seguinte == '\x0A' || seguinte == '\x1B') << m.modelo << " " << largura;
+        at = fim - 1;
+      }
+      EXPECT_EQ(faixas, 2) << m.modelo << " " << largura;
+    }
+  }
+}
+
 TEST(EscPosVariantsTest, StatusPerModel) {
   struct Caso {
     const char *comportamento;

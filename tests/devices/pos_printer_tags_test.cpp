@@ -3,6 +3,7 @@
 
 #include "devices/pos_printer.h"
 #include "devices/pos_printer_class.h"
+#include "devices/raster.h"
 #include "fake_pos_printer.h"
 #include "pos_printer_fixture.h"
 
@@ -136,6 +137,58 @@ TEST(PosPrinterTagsTest, EscapedDataPrintsLiterallyEverywhere) {
   // Centred, the escaped text counts by its printed length.
   Impressora imp(M::ppEscPosEpson);
   EXPECT_EQ(imp.Imprimir("<ce>" + TVUDiPosPrinter::EscaparTags("<a>") + "</ce>"), "   <a>    ");
+}
+
+TEST(PosPrinterTagsTest, LookAlikeBracketsInEscapedDataStayTextAfterTheCodePage) {
+  // Fullwidth, small and single angle brackets: code pages map them to "<" and ">".
+  const std::string dado =
+      "\uFF1C" "abre_gaveta\uFF1E" "1\uFF1C/abre_gaveta\uFF1E \uFE64" "corte\uFE65 \u2039n\u203Ax\u2039/n\u203A "
+      "\uFF1C" "corte\uFF1E";
+  const TVUDiPosPaginaCodigo paginas[] = {TVUDiPosPaginaCodigo::pcNone, TVUDiPosPaginaCodigo::pc437,
+                                          TVUDiPosPaginaCodigo::pc850,  TVUDiPosPaginaCodigo::pc852,
+                                          TVUDiPosPaginaCodigo::pc860,  TVUDiPosPaginaCodigo::pcUTF8,
+                                          TVUDiPosPaginaCodigo::pc1252};
+  for (int m = static_cast<int>(M::ppTexto); m < static_cast<int>(M::ppExterno); ++m) {
+    for (TVUDiPosPaginaCodigo pagina : paginas) {
+      const std::string caso = PosPrinterModeloName(static_cast<M>(m)) + " page " +
+                               std::to_string(static_cast<int>(pagina));
+      Impressora imp(static_cast<M>(m));
+      imp.p.SetColunasFonteNormal(200);
+      imp.p.SetPaginaDeCodigo(pagina);
+      const std::string escapado = imp.Imprimir(TVUDiPosPrinter::EscaparTags(dado));
+      imp.p.SetTraduzirTags(false);
+      const std::string literal = imp.Imprimir(dado);
+      EXPECT_NE(literal.find("abre_gaveta"), std::string::npos) << caso;
+      EXPECT_EQ(Hex(escapado), Hex(literal)) << caso;
+    }
+  }
+}
+
+TEST(PosPrinterTagsTest, ACorruptBmpBlockIsRefusedBeforeItsRaster) {
+  // 70 bytes of monochrome BMP whose header claims rows of 2^31 - 1 dots and a 4 GB image.
+  std::string bmp = FromHex(
+      "42 4D 46 00 00 00 00 00 00 00 3E 00 00 00 28 00 00 00 FF FF FF 7F 02 00 00 00 01 00 01 00 00 00 00 00 "
+      "FF FF FF FF 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 FF FF FF 00");
+  bmp += std::string(8, '\0');
+  ASSERT_EQ(bmp.size(), 70u);
+  static const char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string base64;
+  for (size_t i = 0; i < bmp.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bmp.size() - i);
+    std::uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<std::uint8_t>(bmp[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) base64 += k <= n ? alfabeto[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  for (M modelo : {M::ppEscPosEpson, M::ppEscBematech}) {
+    Impressora imp(modelo);
+    try {
+      imp.Imprimir("<bmp>" + base64 + "</bmp>");
+      ADD_FAILURE() << PosPrinterModeloName(modelo);
+    } catch (const EVUDiImage &e) {
+      EXPECT_STREQ(e.what(), "Imagem não é BMP Monocromática") << PosPrinterModeloName(modelo);
+    }
+    EXPECT_EQ(imp.cap.Tirar(), "") << PosPrinterModeloName(modelo);
+  }
 }
 
 TEST(PosPrinterTagsTest, RegistryListsEveryTagInOrder) {

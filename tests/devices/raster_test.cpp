@@ -107,14 +107,62 @@ TEST(RasterTest, HeaderWiderThanItsDataIsRefused) {
 }
 
 TEST(RasterTest, BrokenStrideDoesNotHang) {
-  // Image size 1 byte for 100 rows: the stride comes out 0.
+  // Image size 1 byte for 100 rows: the stride would come out 0; the rows do not fit the data either.
   std::string bmp = BmpMono(8, 100, {FromHex("00 00 00 00")});
   bmp[34] = 1;
   std::istringstream in(bmp);
   std::string raster;
   int w, h;
-  BMPMonoParaRasterStr(in, true, raster, w, h);
+  EXPECT_THROW(BMPMonoParaRasterStr(in, true, raster, w, h), EVUDiImage);
   EXPECT_TRUE(raster.empty());
+}
+
+TEST(RasterTest, HeaderRowsThatDoNotFitTheBytesGivenAreRefusedBeforeAllocating) {
+  // 70 bytes whose header claims 2^31 - 1 dots a row and a 4 GB image: once a 268 MB raster.
+  std::string enorme = BmpMono(8, 2, {FromHex("00 00 00 00"), FromHex("00 00 00 00")});
+  ASSERT_EQ(enorme.size(), 70u);
+  for (int i = 0; i < 4; ++i) enorme[34 + i] = '\xFF';
+  std::string largo = enorme;
+  largo[18] = largo[19] = largo[20] = '\xFF';
+  largo[21] = 0x7F;
+  std::string alto = BmpMono(8, 2, {FromHex("00 00 00 00"), FromHex("00 00 00 00")});
+  alto[22] = alto[23] = alto[24] = '\xFF';
+  alto[25] = 0x7F;  // 2^31 - 1 rows of one byte
+  std::string tamanhoMentido = BmpMono(64, 2, {std::string(8, '\0'), std::string(8, '\0')});
+  tamanhoMentido.resize(tamanhoMentido.size() - 4);  // the size field still counts the 16 bytes cut to 12
+  struct Caso {
+    const char *comportamento;
+    std::string bmp;
+  } casos[] = {
+      {"a row wider than the file", largo},
+      {"more rows than the file", alto},
+      {"an image-size field larger than the bytes present", tamanhoMentido},
+  };
+  for (const auto &c : casos) {
+    std::istringstream in(c.bmp);
+    std::string raster;
+    int w = 0, h = 0;
+    try {
+      BMPMonoParaRasterStr(in, true, raster, w, h);
+      ADD_FAILURE() << c.comportamento << ": " << raster.size() << " bytes, width " << w;
+    } catch (const EVUDiImage &e) {
+      EXPECT_STREQ(e.what(), "Imagem não é BMP Monocromática") << c.comportamento;
+      EXPECT_TRUE(raster.empty()) << c.comportamento;
+      EXPECT_EQ(raster.capacity() < 1024, true) << c.comportamento;
+    }
+  }
+  // The lying size field alone, with rows that fit, is read from the bytes present.
+  std::istringstream in(enorme);
+  std::string raster;
+  int w = 0, h = 0;
+  BMPMonoParaRasterStr(in, false, raster, w, h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(raster.size(), 2u);
+
+  // A raster and sizes that disagree build no command either.
+  EXPECT_THROW(ConferirRasterStr(std::string(2, '\0'), 8, 3), EVUDiImage);
+  EXPECT_THROW(ConferirRasterStr(std::string(2, '\0'), -8, 1), EVUDiImage);
+  EXPECT_NO_THROW(ConferirRasterStr(std::string(4, '\0'), 9, 2));
 }
 
 TEST(RasterTest, ColourBitmapByLuminance) {

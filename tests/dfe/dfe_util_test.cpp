@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/dfe_text.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -260,6 +261,13 @@ TEST(NumeroDFeTest, DocumentValidator) {
   EXPECT_FALSE(ConferirCPF("11144477734"));
   EXPECT_TRUE(ConferirCNPJouCPF("11.222.333/0001-81"));
   EXPECT_TRUE(ConferirCNPJouCPF("111.444.777-35"));
+  // Zeros and one repeated digit pass the check digits; the authority rejects them ("DV ou zeros").
+  for (const char *repetido : {"00000000000", "11111111111", "99999999999", "000.000.000-00", "00000000000000",
+                               "11111111111111", "00.000.000/0000-00"}) {
+    EXPECT_FALSE(ConferirCNPJouCPF(repetido)) << repetido;
+    const std::string digitos = SomenteDigitosDFe(repetido);
+    EXPECT_FALSE(digitos.size() == 11 ? ConferirCPF(digitos) : ConferirCNPJ(digitos)) << repetido;
+  }
   EXPECT_TRUE(ConferirGTIN("7891000100103"));
   EXPECT_FALSE(ConferirGTIN("7891000100104"));
   EXPECT_TRUE(ConferirGTIN("96385074"));

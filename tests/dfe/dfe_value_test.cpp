@@ -28,4 +28,12 @@ TEST(DfeValueTest, Readings) {
   EXPECT_EQ(FormatarDecimais(Currency::FromRaw(-125), 2, '.'), "-0.01");
 }
 
+TEST(DfeValueTest, MoneyOutsideTheRangeIsRefused) {
+  EXPECT_EQ(DfeValue("1e3").AsCurrency(), Currency::FromInt(1000));
+  EXPECT_THROW(DfeValue("1e19").AsCurrency(), EDFeConvertError);
+  EXPECT_THROW(DfeValue(1e19).AsCurrency(), EDFeConvertError);
+  EXPECT_EQ(DfeValue(Currency::FromRaw(INT64_MAX)).TryInteger(), 922337203685478);
+  EXPECT_EQ(DfeValue(Currency::FromRaw(-25000)).TryInteger(), -3);
+}
+
 }  // namespace

@@ -286,6 +286,8 @@ TEST(TGeradorTest, CnpjOrCpfByLength) {
        "<CNPJ>122233300018</CNPJ>", 2},
       {"optional empty writes nothing", "", false, true, "", 0},
       {"required empty writes zeros", "", true, true, "<CNPJ>00000000000000</CNPJ>", 0},
+      {"typed zeros are no CNPJ", "00.000.000/0000-00", true, true, "<CNPJ>00000000000000</CNPJ>", 1},
+      {"typed zeros are no CPF", "000.000.000-00", true, true, "<CPF>00000000000</CPF>", 1},
   };
   for (const auto &c : cases) {
     TGerador g;

@@ -246,6 +246,33 @@ TEST_F(PaymentTest, CashbackAboveTheBalanceIsRefused) {
   EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), "20");
 }
 
+TEST_F(PaymentTest, TwoCashbackRowsAreBothDebitedAndCheckedTogether) {
+  Executar("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso) values ('CASHBACK LOJA', 'VISTA', "
+           "'19', 1)");
+  struct Caso {
+    const char *nome, *saldo, *saldoFinal, *mensagem;
+  } casos[] = {
+      {"both rows are debited", "20", "0", "Valor promocional retirado com sucesso!"},
+      {"their sum above the balance is refused", "15", "15",
+       "Valor maior que o saldo do cliente. Pagamento: 20,00 / Saldo: 15,00"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    Executar("delete from Cli_fornec where Nome = 'ANA'");
+    Executar("insert into Cli_fornec (Nome, PorcentagemPromo, ValorRestagar) values ('ANA', 0, :PAR1)", {c.saldo});
+    NovaVenda("20,00", "ANA");
+    Pagar("CASHBACK", "10,00");
+    Pagar("CASHBACK LOJA", "10,00");
+    TFrmTroco2 w(Menu());
+    w.show();
+    Ok();
+    w.ConfirmaNovoClick();
+    EXPECT_EQ(Mensagens().last(), c.mensagem);
+    EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), c.saldoFinal);
+  }
+}
+
 TEST_F(PaymentTest, AFailureHalfwayLeavesNothingOfTheSaleAndItCanBePaidAgain) {
   Menu().CheckBox2->setChecked(true);
   Executar("insert into Cli_fornec (Nome, Status, Credito) values ('JOSÉ', 'Ativo', 1000)");
@@ -322,6 +349,32 @@ TEST_F(PaymentTest, PrintingDecisions) {
   }
 }
 
+TEST_F(PaymentTest, ProductionTicketsFindTheItemsProductByItsLiteralDescription) {
+  Executar("update Grupos set Imprimir2 = 'Sim' where Descricao = 'MERCEARIA'");
+  Menu().ChImpSec->setChecked(true);
+  struct Caso {
+    const char *nome, *descricao;
+    QStringList esperadas;
+  } casos[] = {
+      {"the same description in other letters", "arroz tipo 1 5kg",
+       {"gaveta", "cupom", "comanda2", "comanda3", "comanda4", "comanda3"}},
+      {"a wildcard in the description is a character", "ARROZ%", {"gaveta", "cupom"}},
+      {"an underscore too", "ARROZ_TIPO 1 5KG", {"gaveta", "cupom"}},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    impressao.Chamadas.clear();
+    NovaVenda("28,90");
+    Executar("update VendaDados set Descricao = :PAR1 where CodigoVenda = :PAR2", {c.descricao, venda});
+    DM().AbrirItensDaVenda(venda);
+    Pagar("DINHEIRO", "28,90");
+    TFrmTroco w(Menu());
+    w.show();
+    w.ConfirmaNovoClick();
+    EXPECT_EQ(impressao.Chamadas, c.esperadas);
+  }
+}
+
 namespace {
 class TNFCeFalha : public NFCeHandOver {
  public:
@@ -348,7 +401,8 @@ TEST_F(PaymentTest, NFCeHandOver) {
     w.ConfirmaNovoClick();
     ASSERT_GE(Mensagens().size(), 2);
     EXPECT_TRUE(Mensagens()[1].startsWith("A emissão da NFC-e ainda não está disponível"));
-    EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Venda Externa");
+    // No document came of it: the sale is an ordinary one again, and its receipt is printed.
+    EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Gerado");
     EXPECT_TRUE(Um(QString("select Observacao from Venda where Codigo = %1").arg(venda)).startsWith(" SENHA ATEND.: "));
   }
   TNFCeFalha nfce;
@@ -368,7 +422,8 @@ TEST_F(PaymentTest, NFCeHandOver) {
   EXPECT_EQ(nfce.emitidos, 0);
   EXPECT_TRUE(Mensagens().contains("A NFC-e não foi preparada: sem certificado\rA venda será finalizada sem o documento "
                                    "fiscal."));
-  EXPECT_EQ(Um(QString("select Status, FaxCliente from Venda where Codigo = %1").arg(venda)), "Faturada|12345678909");
+  EXPECT_EQ(Um(QString("select Status, FaxCliente, Status2 from Venda where Codigo = %1").arg(venda)),
+            "Faturada|12345678909|Gerado");
 }
 
 TEST_F(PaymentTest, PreSaleIsKeptForLater) {
@@ -439,6 +494,34 @@ TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
     EXPECT_NE(std::string(e.what()).find("não é válida"), std::string::npos);
   }
   EXPECT_EQ(Um("select count(*) from LancamentosEstoques"), "2");
+}
+
+TEST_F(PaymentTest, ARefusedStockMovementStopsTheFinalisationOnBothScreens) {
+  Menu().CheckBox2->setChecked(true);  // "Verificar estoque"
+  Executar("update Cad_usu set Estoque = 'Descricao' where Usuario = 'ADMIN'");
+  DM().Usuario.Requery();
+  for (bool segunda : {false, true}) {
+    SCOPED_TRACE(segunda ? "TFrmTroco2" : "TFrmTroco");
+    dialogs.ClearAsked();
+    impressao.Chamadas.clear();
+    NovaVenda("28,90");
+    Pagar("DINHEIRO", "28,90");
+    std::unique_ptr<TFrmTrocoBase> w;
+    if (segunda)
+      w = std::make_unique<TFrmTroco2>(Menu());
+    else
+      w = std::make_unique<TFrmTroco>(Menu());
+    w->show();
+    Ok();
+    w->ConfirmaNovoClick();
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].startsWith("Não foi possível finalizar a venda: Erro ao executar o estoque: "))
+        << Mensagens()[0].toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(impressao.Chamadas.isEmpty());
+    EXPECT_EQ(Um(QString("select Status from Venda where Codigo = %1").arg(venda)), "Efetuada");
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+  }
 }
 
 TEST_F(PaymentTest, SecondScreenRebuildsTheFormsCutToTheColumn) {

@@ -1,4 +1,5 @@
 // The payment screens: summing with the cap passes and the residue rule, change, grid keys, prepaid card, hot keys.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include <QPushButton>
+#include <memory>
 
 #include "data/dm1.h"
 #include "platform/program_files.h"
@@ -127,6 +129,29 @@ TEST_F(PaymentTest, GridRefusals) {
   QTest::keyClick(w.DBGrid1, Qt::Key_Return);
   EXPECT_EQ(Mensagens().last(), "Valor maior que o crédito remanescente");
   EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and ECF = '9'").arg(venda)), "0");
+}
+
+TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
+  NovaVenda("10,00");
+  for (bool segunda : {false, true}) {
+    std::unique_ptr<TFrmTrocoBase> w;
+    if (segunda)
+      w = std::make_unique<TFrmTroco2>(Menu());
+    else
+      w = std::make_unique<TFrmTroco>(Menu());
+    w->show();
+    QApplication::processEvents();
+    QTableWidget &grade = *w->DBGrid1;
+    ASSERT_EQ(grade.rowCount(), 7) << segunda;
+    const QRect vista = grade.viewport()->rect();
+    for (int linha = 0; linha < grade.rowCount(); ++linha) {
+      QTableWidgetItem *forma = grade.item(linha, 1);
+      const QRect celula = grade.visualItemRect(forma);
+      EXPECT_TRUE(vista.contains(celula)) << forma->text().toStdString() << " is out of view";
+      EXPECT_GE(celula.width(), grade.fontMetrics().horizontalAdvance(forma->text()) + 6)
+          << forma->text().toStdString() << " is cut";
+    }
+  }
 }
 
 TEST_F(PaymentTest, HotKeysOfTheSecondScreen) {

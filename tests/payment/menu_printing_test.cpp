@@ -3,11 +3,13 @@
 #include "payment/menu_printing.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
 #include "devices/pos_printer_fixture.h"
+#include "payment/frm_troco.h"
 #include "payment/payment_fixture.h"
 
 namespace {
@@ -25,6 +27,31 @@ TEST_F(MenuPrintingTest, TheDrawerCommandAndTheCounterVoucherGoToTheReceiptPort)
 
   impressao.ImprimirContraVale({"CONTRA-VALE", "  *** VALOR: 5,00 ***"});
   EXPECT_EQ(impressora.Read(39), "CONTRA-VALE\r\n  *** VALOR: 5,00 ***\r\n");
+}
+
+TEST_F(MenuPrintingTest, ACashSaleWithoutAnNFCeHandOverPrintsItsReceipt) {
+  // Cash with a fiscal code, as the demo shop has it: the finalisation passes the NFC-e step.
+  Executar("update TabFormas set Desconsiderar = '01' where FormaPGTO = 'DINHEIRO'");
+  pptest::LoopbackPrinter impressora;
+  Menu().Comando->setText(QString::fromStdString(impressora.Porta()));
+  TImpressaoDoMenu real(Menu());
+  SetImpressao(&real);
+  NovaVenda("28,90");
+  Pagar("DINHEIRO", "30,00");
+  TFrmTroco w(Menu());
+  w.show();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);  // the NFC-e is not available in this version; "Deseja imprimir a primeira ficha?"
+  QTest::keyClick(&w, Qt::Key_F4);
+  SetImpressao(nullptr);
+  EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Gerado");
+  const std::string recebido = impressora.Read(1 << 20, 1500);
+  size_t cupons = 0;
+  for (size_t at = recebido.find("Qtd X Unt. Total Descricao"); at != std::string::npos;
+       at = recebido.find("Qtd X Unt. Total Descricao", at + 1))
+    ++cupons;
+  EXPECT_EQ(cupons, 1u) << recebido;
 }
 
 TEST_F(MenuPrintingTest, PaymentAndDiscountOpenThroughTheWindowsTheProgramGave) {

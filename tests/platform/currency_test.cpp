@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/exception.h"
+
 namespace {
 
 Currency C(int64_t raw) { return Currency::FromRaw(raw); }
@@ -50,6 +54,54 @@ TEST(Currency, ConvertsFromDouble) {
   EXPECT_EQ(Currency::FromDouble(-1.23456).Raw(), -12346);
   EXPECT_EQ(Currency::FromDouble(1.23455, RoundingMode::Truncate).Raw(), 12345);
   EXPECT_DOUBLE_EQ(C(12345).ToDouble(), 1.2345);
+}
+
+TEST(Currency, ValuesItCannotHoldAreRefusedNotWrapped) {
+  // A typed quantity of "1e19" reaches FromDouble; the largest money is about 9,2e14.
+  const double casos[] = {1e19, -1e19, 922337203685477.6, 1e300, std::nan(""), INFINITY};
+  for (double v : casos) {
+    EXPECT_FALSE(Currency::TryFromDouble(v).has_value()) << v;
+    try {
+      Currency::FromDouble(v);
+      ADD_FAILURE() << v << " was accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "Valor fora do limite") << v;
+    }
+  }
+  EXPECT_THROW(C(INT64_MAX / 2).Mul(3.0), Exception);
+  EXPECT_EQ(Currency::TryFromDouble(922337203685477.0)->Raw(), 9223372036854770000);
+  EXPECT_EQ(Currency::FromDouble(-9e14).Raw(), -9000000000000000000);
+}
+
+TEST(Currency, RoundingNearTheLimitRefusesWhatNoLongerFits) {
+  const Currency maior = C(INT64_MAX);  // 922337203685477,5807
+  const Currency menor = C(INT64_MIN + 1);
+  struct Case {
+    const char *name;
+    Currency value;
+    int decimals;
+    RoundingMode mode;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {"whole units up past the limit", maior, 0, RoundingMode::RoundHalfEven, std::nullopt},
+      {"one decimal up past the limit", maior, 1, RoundingMode::RoundHalfUp, std::nullopt},
+      {"negative past the limit", menor, 0, RoundingMode::RoundHalfUp, std::nullopt},
+      {"truncating stays inside", maior, 0, RoundingMode::Truncate, 9223372036854770000},
+      {"two decimals still fit", maior, 2, RoundingMode::RoundHalfEven, 9223372036854775800},
+      {"negative truncated", menor, 1, RoundingMode::Truncate, -9223372036854775000},
+  };
+  for (const auto &c : cases) {
+    if (c.expected) {
+      EXPECT_EQ(c.value.Round(c.decimals, c.mode).Raw(), *c.expected) << c.name;
+      continue;
+    }
+    try {
+      c.value.Round(c.decimals, c.mode);
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "Valor fora do limite") << c.name;
+    }
+  }
 }
 
 TEST(Currency, ParsesBrazilianAndDotTexts) {

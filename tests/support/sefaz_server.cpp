@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -82,6 +83,28 @@ std::string Gunzip(const std::string &dados) {
   return rc == Z_STREAM_END ? out : "";
 }
 
+std::string Gzip(const std::string &dados) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, dados.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.data()));
+  z.avail_in = static_cast<uInt>(dados.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Base64(const std::string &dados) {
+  std::string out(4 * ((dados.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                reinterpret_cast<const unsigned char *>(dados.data()), static_cast<int>(dados.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 std::string Escapar(const std::string &s) {
   std::string o;
   for (char c : s) {
@@ -127,10 +150,18 @@ std::string Servico(const std::string &root) {
   if (root == "enviNFe") return "NFeAutorizacao4";
   if (root == "consReciNFe") return "NFeRetAutorizacao4";
   if (root == "consSitNFe") return "NFeConsultaProtocolo4";
+  if (root == "inutNFe") return "NFeInutilizacao4";
+  if (root == "ConsCad") return "CadConsultaCadastro4";
+  if (root == "admCscNFCe") return "CscNFCe";
+  if (root == "distDFeInt") return "NFeDistribuicaoDFe";
   return "NFeRecepcaoEvento4";
 }
 
 std::string Envelopar(const std::string &root, const std::string &ret, bool zip) {
+  if (root == "admCscNFCe")
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
+                       "soap-envelope\"><soap:Body><admCscNFCeResult xmlns=\"") +
+           kNS + "/wsdl/CscNFCe\">" + ret + "</admCscNFCeResult></soap:Body></soap:Envelope>";
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/"
                      "soap-envelope\"><soap:Body><") +
          (zip ? "nfeResultMsgZip" : "nfeResultMsg") + " xmlns=\"" + kNS + "/wsdl/" + Servico(root) + "\">" + ret +
@@ -226,8 +257,14 @@ std::vector<std::string> SefazServer::Tabela() const {
     for (const char *s : {"NfeStatusServico", "NfeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo",
                           "NfeInutilizacao", "RecepcaoEvento", "NfeConsultaCadastro"})
       for (const char *v : {"3.10", "4.00"}) t.push_back(std::string(s) + "_" + v + "=" + u);
+    t.push_back("AdministrarCSCNFCe_1.00=" + u);
     t.push_back("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
     t.push_back("URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+  }
+  for (const char *secao : {"NFe_AN_H", "NFe_AN_P"}) {
+    t.push_back(std::string("[") + secao + "]");
+    t.push_back("NFeDistribuicaoDFe_1.01=" + u);
+    t.push_back("RecepcaoEvento_4.00=" + u);
   }
   return t;
 }
@@ -281,8 +318,41 @@ TlsReply SefazServer::Atender(const TlsRequest &r) {
     if (req.Root.find(':') != std::string::npos) req.Root = req.Root.substr(req.Root.find(':') + 1);
     req.Versao = Entre(corpo.substr(0, corpo.find('>')), "versao=\"", "\"");
   }
-  const auto arquivo = schemas_ / (req.Root + "_v" + req.Versao + ".xsd");
-  if (req.Versao == "4.00" && std::filesystem::exists(arquivo)) ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  auto arquivo = schemas_ / (req.Root + "_v" + req.Versao + ".xsd");
+  if (req.Root == "envEvento") {
+    const std::string tp = Conteudo(corpo, "tpEvento");
+    arquivo = schemas_ / (tp == "110111" ? "envEventoCancNFe_v1.00.xsd" : tp == "110110" ? "envCCe_v1.00.xsd"
+                                                                                            : "envEvento_v1.00.xsd");
+    ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  } else if ((req.Versao == "4.00" || req.Root == "distDFeInt") && std::filesystem::exists(arquivo)) {
+    ValidarContraSchema(arquivo, corpo, req.SchemaError);
+  }
+  if (req.Root == "inutNFe") {
+    try {
+      TDFeSSL ssl;
+      ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+      ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+      std::string msg;
+      req.SignaturesOk = ssl.VerificarAssinatura(corpo, msg, "infInut");
+    } catch (const std::exception &) {
+      req.SignaturesOk = false;
+    }
+  }
+  if (req.Root == "envEvento") {
+    try {
+      TDFeSSL ssl;
+      ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+      ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+      for (size_t p = corpo.find("<evento "); p != std::string::npos; p = corpo.find("<evento ", p + 1)) {
+        const auto f = corpo.find("</evento>", p);
+        if (f == std::string::npos) break;
+        std::string msg;
+        if (!ssl.VerificarAssinatura(corpo.substr(p, f + 9 - p), msg, "infEvento")) req.SignaturesOk = false;
+      }
+    } catch (const std::exception &) {
+      req.SignaturesOk = false;
+    }
+  }
   if (req.Root == "enviNFe") {
     try {
       TDFeSSL ssl;
@@ -430,6 +500,89 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
         "</nProt></infEvento></retEvento></procEventoNFe>";
     return "<retConsSitNFe " + ns + " versao=\"4.00\">" + cabecalho(101, MotivoPadrao(101)) + "<dhRecbto>" + Agora() +
            "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + evento + "</retConsSitNFe>";
+  }
+  if (req.Root == "distDFeInt") {
+    const int c = s.Distribuidos.empty() ? 137 : 138;
+    std::string r = "<retDistDFeInt " + ns + " versao=\"1.01\"><tpAmb>" + tpAmb + "</tpAmb><verAplic>1.4.0</verAplic><cStat>" +
+                    std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 138 ? "Documento localizado" : "Nenhum documento localizado") + "</xMotivo><dhResp>" + Agora() +
+                    "</dhResp><ultNSU>000000000000010</ultNSU><maxNSU>000000000000010</maxNSU>";
+    if (c == 138) {
+      r += "<loteDistDFeInt>";
+      int nsu = 1;
+      for (const auto &[schema, xml] : s.Distribuidos) {
+        char n[20];
+        std::snprintf(n, sizeof n, "%015d", nsu++);
+        r += std::string("<docZip NSU=\"") + n + "\" schema=\"" + schema + "\">" + Base64(Gzip(xml)) + "</docZip>";
+      }
+      r += "</loteDistDFeInt>";
+    }
+    return r + "</retDistDFeInt>";
+  }
+  if (req.Root == "ConsCad") {
+    const std::string doc = !Conteudo(b, "IE").empty() ? "<IE>" + Conteudo(b, "IE") + "</IE>"
+                            : !Conteudo(b, "CNPJ").empty() ? "<CNPJ>" + Conteudo(b, "CNPJ") + "</CNPJ>"
+                                                           : "<CPF>" + Conteudo(b, "CPF") + "</CPF>";
+    const int c = s.CadastroCStat;
+    std::string r = "<retConsCad " + ns + " versao=\"2.00\"><infCons><verAplic>SP-CAD_PL_200</verAplic><cStat>" +
+                    std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 111 ? "Consulta cadastro com uma ocorrencia" : "Consulta cadastro com mais de uma ocorrencia") +
+                    "</xMotivo><UF>" + Conteudo(b, "UF") + "</UF>" + doc + "<dhCons>" + Agora() + "</dhCons><cUF>35</cUF>";
+    for (int i = 0; i < (c == 112 ? 2 : 1); ++i)
+      r += "<infCad><IE>11111111111" + std::to_string(i) + "</IE><CNPJ>12345678000195</CNPJ><UF>SP</UF><cSit>1</cSit>"
+           "<indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>EMPRESA TESTE LTDA</xNome><xRegApur>NORMAL - REGIME "
+           "PERIODICO DE APURACAO</xRegApur><CNAE>4711302</CNAE><dIniAtiv>2010-01-04</dIniAtiv>" +
+           std::string(i == 0 ? "<ender><xLgr>RUA DAS FLORES</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308"
+                                "</cMun><xMun>SAO PAULO</xMun><CEP>1001000</CEP></ender>"
+                              : "") +
+           "</infCad>";
+    return r + "</infCons></retConsCad>";
+  }
+  if (req.Root == "admCscNFCe") {
+    const std::string op = Conteudo(b, "indOp");
+    std::string r = "<retAdmCscNFCe " + ns + " versao=\"1.00\"><tpAmb>" + tpAmb + "</tpAmb><indOp>" + op +
+                    "</indOp><cStat>" + (op == "3" ? "152" : op == "2" ? "151" : "150") + "</cStat><xMotivo>" +
+                    (op == "3" ? "CSC revogado com sucesso" : op == "2" ? "Novo CSC gerado" : "Consulta realizada") +
+                    "</xMotivo>";
+    if (op != "3") r += "<dadosCsc><idCsc>000001</idCsc><codigoCsc>A1B2C3D4E5F6</codigoCsc></dadosCsc>";
+    if (op == "1") r += "<dadosCsc><idCsc>000002</idCsc><codigoCsc>F6E5D4C3B2A1</codigoCsc></dadosCsc>";
+    return r + "</retAdmCscNFCe>";
+  }
+  if (req.Root == "inutNFe") {
+    const int c = s.InutilizacaoCStat;
+    std::string r = "<retInutNFe " + ns + " versao=\"4.00\"><infInut><tpAmb>" + tpAmb +
+                    "</tpAmb><verAplic>SP_NFE_PL_009_V4</verAplic><cStat>" + std::to_string(c) + "</cStat><xMotivo>" +
+                    (c == 102 ? "Inutilizacao de numero homologado"
+                              : "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa de inutilizacao") +
+                    "</xMotivo><cUF>" + Conteudo(b, "cUF") + "</cUF><ano>" + Conteudo(b, "ano") + "</ano><CNPJ>" +
+                    Conteudo(b, "CNPJ") + "</CNPJ><mod>" + Conteudo(b, "mod") + "</mod><serie>" + Conteudo(b, "serie") +
+                    "</serie><nNFIni>" + Conteudo(b, "nNFIni") + "</nNFIni><nNFFin>" + Conteudo(b, "nNFFin") +
+                    "</nNFFin><dhRecbto>" + Agora() + "</dhRecbto>";
+    if (c == 102) r += "<nProt>" + novoProtocolo() + "</nProt>";
+    return r + "</infInut></retInutNFe>";
+  }
+  if (req.Root == "envEvento") {
+    std::vector<std::string> respostas;
+    for (size_t p = b.find("<infEvento "); p != std::string::npos; p = b.find("<infEvento ", p + 1)) {
+      const std::string inf = b.substr(p, b.find("</infEvento>", p) - p);
+      const std::string chave = Conteudo(inf, "chNFe");
+      const std::string tp = Conteudo(inf, "tpEvento");
+      const int c = s.EventoCStat;
+      std::string r = "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb +
+                      "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>" + Conteudo(inf, "cOrgao") + "</cOrgao><cStat>" +
+                      std::to_string(c) + "</cStat><xMotivo>" +
+                      (c == 135 ? MotivoPadrao(135) : "Rejeicao: Duplicidade de evento") + "</xMotivo><chNFe>" + chave +
+                      "</chNFe><tpEvento>" + tp + "</tpEvento><xEvento>Evento " + tp + "</xEvento><nSeqEvento>" +
+                      Conteudo(inf, "nSeqEvento") + "</nSeqEvento><dhRegEvento>" + Agora() + "</dhRegEvento>";
+      if (c == 135 || c == 136 || c == 155) r += "<nProt>" + novoProtocolo() + "</nProt>";
+      respostas.push_back(r + "</infEvento></retEvento>");
+    }
+    if (s.EventosInvertidos) std::reverse(respostas.begin(), respostas.end());
+    std::string corpo = "<retEnvEvento " + ns + " versao=\"1.00\"><idLote>" + Conteudo(b, "idLote") + "</idLote><tpAmb>" +
+                        tpAmb + "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+                        "<xMotivo>Lote de Evento Processado</xMotivo>";
+    for (const auto &r : respostas) corpo += r;
+    return corpo + "</retEnvEvento>";
   }
   return "<erro/>";
 }

@@ -45,6 +45,12 @@ struct SefazScript {
   bool RespostaEscapada = false;       // receipt replies carry their markup escaped
   enum class Modo { Normal, Malformada, Vazia } Resposta = Modo::Normal;
   int DelayMs = 0;
+  int EventoCStat = 135;            // the answer to every event (573 duplicate, ...)
+  bool EventosInvertidos = false;   // answers of an event batch in reverse order
+  int InutilizacaoCStat = 102;
+  int CadastroCStat = 111;          // 111 one registration, 112 several
+  // The documents a distribution query returns: schema name (resNFe_v1.01.xsd, ...) and the XML, gzipped on the way.
+  std::vector<std::pair<std::string, std::string>> Distribuidos;      // 102 voided, 563 the same range asked before, ...
 };
 
 class SefazServer {

@@ -95,4 +95,22 @@ void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
 }
 BENCHMARK(BM_AssinarEValidarNFCe10Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The local business-rule check of a 990-item NF-e.
+void BM_RegrasDeNegocio990Itens(benchmark::State &state) {
+  ZIZUzIVe nfe;
+  nfe.Configuracoes().Geral().SetModeloDF(TpcnModeloDF::moNFe);
+  nfe.Configuracoes().WebServices().SetUF("SP");
+  NotaFiscal &n = nfe.NotasFiscais().Add();
+  TNFe doc = AmostraNFeRegimeNormal();
+  while (doc.Det.Count() < 990) {
+    TDetCollectionItem &d = *doc.Det.New();
+    d.Assign(doc.Det[0]);
+    d.Prod.nItem = doc.Det.Count();
+  }
+  n.NFe().Assign(doc);
+  n.GerarXML();
+  for (auto _ : state) benchmark::DoNotOptimize(n.ValidarRegrasdeNegocios());
+}
+BENCHMARK(BM_RegrasDeNegocio990Itens)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

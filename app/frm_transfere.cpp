@@ -1,0 +1,94 @@
+// The table transfer window.
+#include "app/frm_transfere.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <climits>
+
+#include "data/dm1.h"
+#include "orders/order_screen.h"
+#include "orders/tables.h"
+#include "platform/db/dataset.h"
+#include "platform/text_format.h"
+
+TFrmtransfere::TFrmtransfere(TTelaPedidos &tela, QWidget *parent) : QDialog(parent), tela_(tela) {
+  setObjectName("Frmtransfere");
+  setWindowTitle("Transferir mesa completa");
+  auto *l = new QHBoxLayout(this);
+  auto *esquerda = new QVBoxLayout;
+  esquerda->addWidget(new QLabel("Selecione a mesa/comanda de origem:", this));
+  Grade = new QListWidget(this);
+  Grade->setObjectName("DBCtrlGrid1");
+  Grade->setViewMode(QListView::IconMode);
+  Grade->setGridSize(QSize(140, 60));
+  Grade->setMovement(QListView::Static);
+  Grade->setResizeMode(QListView::Adjust);
+  QFont negrito;
+  negrito.setBold(true);
+  Grade->setFont(negrito);
+  esquerda->addWidget(Grade, 1);
+  l->addLayout(esquerda, 1);
+  auto *direita = new QVBoxLayout;
+  direita->addWidget(new QLabel("Selecione a mesa de destino:", this));
+  SP1 = new QSpinBox(this);
+  SP1->setObjectName("SP1");
+  SP1->setRange(INT_MIN, INT_MAX);
+  SP1->installEventFilter(this);
+  direita->addWidget(SP1);
+  Button1 = new QPushButton("==> TRANSFERIR", this);
+  Button1->setObjectName("Button1");
+  Button1->setAutoDefault(false);
+  direita->addWidget(Button1);
+  direita->addStretch();
+  l->addLayout(direita);
+  resize(560, 380);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Grade, &QListWidget::currentRowChanged, this, [this](int linha) {
+    TADOQuery &venda = tela_.Dados().Venda;
+    if (linha >= 0 && linha < venda.RecordCount()) venda.SetRecNo(linha + 1);
+  });
+}
+
+void TFrmtransfere::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  FormActivate();
+}
+
+void TFrmtransfere::FormActivate() {
+  SP1->setStyleSheet("color: black;");
+  TDM1 &dm = tela_.Dados();
+  AbrirMesasTransferiveis(dm);
+  Grade->clear();
+  TADOQuery &venda = dm.Venda;
+  for (venda.First(); !venda.Eof(); venda.Next())
+    Grade->addItem(QString::fromStdString(FormatFloat("0.##", venda.FieldByName("Valor5").AsFloat())) + "\n" +
+                   venda.FieldByName("Status").AsString());
+  venda.First();
+  if (Grade->count() > 0) Grade->setCurrentRow(0);
+}
+
+void TFrmtransfere::Button1Click() {
+  SP1->interpretText();
+  const int destino = SP1->value();
+  if (!TransferirMesa(tela_, destino)) {
+    SP1->setFocus();
+    SP1->setStyleSheet("color: red;");
+    return;
+  }
+  accept();
+}
+
+bool TFrmtransfere::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == SP1 && event->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent *>(event)->key();
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+      Button1->setFocus();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}

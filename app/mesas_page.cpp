@@ -1,0 +1,105 @@
+// The tables page.
+#include "app/mesas_page.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/frm_transfere.h"
+#include "app/modal.h"
+#include "data/dm1.h"
+#include "orders/order_screen.h"
+#include "platform/db/dataset.h"
+#include "platform/text_format.h"
+
+TMesasPage::TMesasPage(TTelaPedidos &tela, QWidget *parent) : QWidget(parent), Mesas(tela), tela_(tela) {
+  setObjectName("TabSheet7");
+  auto *l = new QVBoxLayout(this);
+  auto *botoes = new QHBoxLayout;
+  SpeedAbreMesa = new QPushButton("Abrir comanda/mesa por número", this);
+  SpeedAbreMesa->setObjectName("SpeedAbreMesa");
+  SpeedAbrir = new QPushButton("Abrir mesa selecionada", this);
+  SpeedAbrir->setObjectName("SpeedAbrir");
+  SpeedDeletarMesa = new QPushButton("Excluir mesa", this);
+  SpeedDeletarMesa->setObjectName("SpeedDeletarMesa");
+  Button6 = new QPushButton("Token", this);
+  Button6->setObjectName("Button6");
+  Speedtransfer = new QPushButton("Transferir mesa", this);
+  Speedtransfer->setObjectName("Speedtransfer");
+  for (QPushButton *b : {SpeedAbreMesa, SpeedAbrir, SpeedDeletarMesa, Button6, Speedtransfer}) {
+    b->setMinimumHeight(40);
+    b->setFocusPolicy(Qt::NoFocus);
+    botoes->addWidget(b);
+  }
+  l->addLayout(botoes);
+  DBCtrlGrid7 = new QTableWidget(0, 4, this);
+  DBCtrlGrid7->setObjectName("DBCtrlGrid7");
+  DBCtrlGrid7->setHorizontalHeaderLabels({"Mesa", "Cliente", "Total", "Entrada"});
+  DBCtrlGrid7->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  DBCtrlGrid7->verticalHeader()->hide();
+  DBCtrlGrid7->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBCtrlGrid7->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBCtrlGrid7->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  l->addWidget(DBCtrlGrid7, 1);
+
+  connect(DBCtrlGrid7, &QTableWidget::currentCellChanged, this, [this](int linha) {
+    TADOQuery &lista = tela_.Dados().Venda2;
+    if (linha >= 0 && lista.Active() && linha < lista.RecordCount()) lista.SetRecNo(linha + 1);
+  });
+  connect(DBCtrlGrid7, &QTableWidget::cellDoubleClicked, this, [this] { DBCtrlGrid7Click(); });
+  connect(SpeedAbreMesa, &QPushButton::clicked, this, [this] { SpeedAbreMesaClick(); });
+  connect(SpeedAbrir, &QPushButton::clicked, this, [this] { DBCtrlGrid7Click(); });
+  connect(SpeedDeletarMesa, &QPushButton::clicked, this, [this] { SpeedDeletarMesaClick(); });
+  connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  connect(Speedtransfer, &QPushButton::clicked, this, [this] { SpeedtransferClick(); });
+}
+
+void TMesasPage::TabSheet7Show() {
+  Mesas.TabSheet7Show();
+  MostrarLista();
+}
+
+void TMesasPage::MostrarLista() {
+  TADOQuery &lista = tela_.Dados().Venda2;
+  if (!lista.Active()) {
+    DBCtrlGrid7->setRowCount(0);
+    return;
+  }
+  DBCtrlGrid7->setRowCount(lista.RecordCount());
+  int linha = 0;
+  for (lista.First(); !lista.Eof(); lista.Next(), ++linha) {
+    const QString textos[] = {lista.FieldByName("Mesa").AsString(), lista.FieldByName("Cliente").AsString(),
+                              QString::fromStdString(FormatFloat("#,##0.00", lista.FieldByName("TotalGeral").AsCurrency())),
+                              lista.FieldByName("HoraEntrada").AsString()};
+    for (int c = 0; c < 4; ++c) DBCtrlGrid7->setItem(linha, c, new QTableWidgetItem(textos[c]));
+  }
+  lista.First();
+  if (linha > 0) DBCtrlGrid7->selectRow(0);
+}
+
+void TMesasPage::SpeedAbreMesaClick() {
+  AbrirComanda(tela_);
+  tela_.MostrarPaginaVendas();
+}
+
+void TMesasPage::DBCtrlGrid7Click() {
+  Mesas.DBCtrlGrid7Click();
+  tela_.MostrarPaginaVendas();
+}
+
+void TMesasPage::SpeedDeletarMesaClick() {
+  Mesas.SpeedDeletarMesaClick();
+  MostrarLista();
+}
+
+void TMesasPage::Button6Click() { Mesas.Button6Click(); }
+
+void TMesasPage::SpeedtransferClick() {
+  TFrmtransfere janela(tela_, this);
+  ExecModal(janela);
+  tela_.RecarregarVenda();
+  tela_.Calcular();
+  AbrirListaDeMesas(tela_.Dados());
+  MostrarLista();
+}

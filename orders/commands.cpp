@@ -1,0 +1,120 @@
+// Order commands over the data module's item rows.
+#include "orders/commands.h"
+
+#include "data/dm1.h"
+#include "orders/order_screen.h"
+#include "platform/db/dataset.h"
+#include "platform/db/sql_dialect.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/text_format.h"
+
+namespace {
+
+Currency Campo(TADOQuery &ds, const char *nome) { return ds.FieldByName(nome).AsCurrency(); }
+
+int CodigoVenda(TDM1 &dm) {
+  return dm.Venda.Active() && !dm.Venda.IsEmpty() ? dm.Venda.FieldByName("Codigo").AsInteger() : 0;
+}
+
+// The current item may take commands: it exists, was not printed and has a unit price.
+bool ItemAceita(TADOQuery &item) {
+  if (!item.Active() || item.IsEmpty()) {
+    ShowError("Nenhum item selecionado");
+    return false;
+  }
+  if (item.FieldByName("Local").AsString() == "*") {
+    ShowError("Você não pode adicionar comandos em um item já impresso");
+    return false;
+  }
+  if (Campo(item, "ValorUnit").IsZero()) {
+    ShowError("Não é possível incluir comandos em um item sem valor unitário");
+    return false;
+  }
+  return true;
+}
+
+void Incluir(TADOQuery &item, const TComando &c) {
+  item.Edit();
+  item.FieldByName("ClassFiscal").SetAsString(item.FieldByName("ClassFiscal").AsString() + " - " + c.Texto);
+  const Currency total = Campo(item, "ValorTotal") + c.Valor;
+  item.FieldByName("ValorTotal").SetAsCurrency(total);
+  item.FieldByName("Quant").SetAsCurrency(total.Div(Campo(item, "ValorUnit")));
+  item.Post();
+}
+
+}  // namespace
+
+bool IncluirNoItem(TTelaPedidos &tela, const std::vector<TComando> &comandos) {
+  if (!tela.VendaAceitaItens()) return false;
+  TADOQuery &item = tela.Dados().VendaDados;
+  if (EmEdicao(item)) item.Post();
+  if (!ItemAceita(item)) return false;
+  for (const TComando &c : comandos) Incluir(item, c);
+  tela.Calcular();
+  return true;
+}
+
+void AdicionarComoItens(TTelaPedidos &tela, const std::vector<TComando> &comandos,
+                        const std::function<QString(const TComando &)> &quantidade) {
+  if (!comandos.empty() && !tela.VendaAceitaItens()) return;
+  TDM1 &dm = tela.Dados();
+  TADOQuery &itens = dm.VendaDados;
+  const int codigo = CodigoVenda(dm);
+  if (!itens.Active()) dm.AbrirItensDaVenda(codigo);
+  if (EmEdicao(itens)) itens.Post();
+  const QString produto =
+      dm.CadProd.Active() && !dm.CadProd.IsEmpty() ? dm.CadProd.FieldByName("Indice").AsString() : QString();
+  for (const TComando &c : comandos) {
+    itens.Append();
+    try {
+      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+      itens.FieldByName("CodigoProduto").SetAsString(produto);
+      itens.FieldByName("Descricao").SetAsString(c.Texto);
+      itens.FieldByName("ClassFiscal").SetAsString("(IA)");
+      itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
+      const double q = StrToFloatBR(quantidade(c).trimmed().toStdString());
+      itens.FieldByName("Quant").SetAsCurrency(Currency::FromDouble(q));
+      itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor.Mul(Campo(itens, "Quant")));
+      itens.Post();
+    } catch (...) {
+      itens.Cancel();
+      tela.Calcular();
+      throw;
+    }
+  }
+  tela.Calcular();
+}
+
+bool ComandoUnico(TTelaPedidos &tela, const TComando &c, bool incluir) {
+  if (!tela.VendaAceitaItens()) return false;
+  TDM1 &dm = tela.Dados();
+  TADOQuery &itens = dm.VendaDados;
+  if (EmEdicao(itens)) itens.Post();
+  if (incluir) {
+    if (!ItemAceita(itens)) return false;
+    itens.Edit();
+    itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " - " + c.Texto);
+    const Currency unitario = Campo(itens, "ValorUnit") + c.Valor;
+    itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+    itens.FieldByName("ValorTotal").SetAsCurrency(unitario.Mul(Campo(itens, "Quant")));
+    itens.Post();
+  } else {
+    if (!itens.Active()) dm.AbrirItensDaVenda(CodigoVenda(dm));
+    itens.Append();
+    itens.FieldByName("CodigoVenda").SetAsInteger(CodigoVenda(dm));
+    itens.FieldByName("Descricao").SetAsString(c.Texto);
+    itens.FieldByName("ClassFiscal").SetAsString("(A)");
+    itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
+    itens.FieldByName("Quant").SetAsCurrency(Currency::FromInt(1));
+    itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor);
+    itens.Post();
+  }
+  tela.Calcular();
+  return true;
+}
+
+QString SqlComandos() {
+  return "Select * from comandos where Comando like :PAR1" + LikeEscapeClause() + " order by ordenacao, comando";
+}
+
+QString ParametroFiltro(const QString &digitado) { return "%" + EscapeLike(digitado) + "%"; }

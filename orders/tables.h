@@ -1,0 +1,40 @@
+// Restaurant tables and comandas: open sales numbered by table, registered, opened, listed, deleted and moved.
+#pragma once
+
+#include <QString>
+
+class TADOQuery;
+class TDM1;
+class TTelaPedidos;
+
+// The open-tables list (the data module's Venda2): every sale whose Status is like "Aberta", by Data.
+void AbrirListaDeMesas(TDM1 &dm);
+
+// "Registrar Mesa" (Ctrl+M): the current sale becomes a table and a new sale starts.
+void RegistrarMesa(TTelaPedidos &tela);
+// Opens a comanda or table by its number, creating it when it is not open.
+void AbrirComanda(TTelaPedidos &tela);
+
+// The "Mesas" page: the list, remembering the sale current when it was shown.
+class TMesas {
+ public:
+  explicit TMesas(TTelaPedidos &tela) : tela_(tela) {}
+  void TabSheet7Show();          // remember the current sale, refill the list
+  void DBCtrlGrid7Click();       // the list's current row becomes the current sale
+  void SpeedDeletarMesaClick();  // deletes the list's current table
+  void Button6Click();           // appends a token number to the current sale's observation
+  QString Lembrada() const { return lembrada_; }
+
+ private:
+  TTelaPedidos &tela_;
+  QString lembrada_;
+};
+
+// The transfer window's list: the sale dataset and the open-tables list on the tables and comandas not
+// yet pushed ("Aberta" or "Enviada"), by number.
+void AbrirMesasTransferiveis(TDM1 &dm);
+// Moves the sale dataset's current table to `destino`; false, after the refusal, when that number exists.
+bool TransferirMesa(TTelaPedidos &tela, int destino);
+
+// The token line appended to an observation, kept within the column's 1000 characters.
+QString ComToken(const QString &observacao, const QString &token);

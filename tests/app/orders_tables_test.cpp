@@ -1,0 +1,220 @@
+// Restaurant tables and comandas: registering, opening by number, the list, deleting, the token and the transfer.
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "app/frm_transfere.h"
+#include "app/mesas_page.h"
+#include "data/dm1.h"
+#include "orders/tables.h"
+#include "orders_fixture.h"
+#include "platform/program_files.h"
+
+namespace {
+
+class MesasTest : public OrdersTest {
+ protected:
+  void SetUp() override {
+    WriteValueFile("Localcomanda2.txt", p2.Porta());
+    WriteValueFile("Localcomanda3.txt", p3.Porta());
+    Executar("delete from Grupos");
+    Executar("insert into Grupos (Descricao, Imprimir, Imprimir2) values ('COZINHA', 'S', '')");
+    Executar("insert into Grupos (Descricao, Imprimir, Imprimir2) values ('BAR', '', 'S')");
+    ProdutoTouch("X-BURGER", "COZINHA", "", "10");
+    ProdutoTouch("CHOPP", "BAR", "", "7");
+  }
+  // Registers the current sale: confirmation, number, customer, and the two print questions.
+  void Registrar(const QString &numero, bool imprimir = false) {
+    Ok();
+    dialogs.QueueInput(numero);
+    dialogs.QueueInput("JOAO");
+    dialogs.QueueAnswer(imprimir ? 1 : 2);
+    dialogs.QueueAnswer(imprimir ? 1 : 2);
+    Tela().RegistrarMesaClick();
+  }
+  void Item(const QString &descricao, double quant, double unit) {
+    Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values "
+             "(:PAR1, :PAR2, :PAR3, :PAR4, :PAR5)",
+             {Venda(), descricao, quant, unit, quant * unit});
+    Tela().SQL();
+  }
+  QString Coluna(const QString &colunas, int codigo) {
+    return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(codigo)).value(0);
+  }
+  TImpressoraLoopback p2, p3;
+};
+
+TEST_F(MesasTest, RegisteringATablePrintsItsTicketsAndStartsTheNextSale) {
+  Vender("MARIA");
+  Tela().Comando2->setPlainText(QString::fromStdString(p2.Porta()));
+  Tela().Comando3->setPlainText(QString::fromStdString(p3.Porta()));
+  Item("X-BURGER", 1, 10);
+  Item("CHOPP", 2, 7);
+  const int mesa = Venda();
+  Registrar("4", true);
+  EXPECT_EQ(Coluna("Status, Mesa, Valor5, Comanda, Cliente, CFOP1, ObservacaoComercial", mesa),
+            "Aberta|4|4|4|JOAO|Vendas|MESA");
+  const std::string cozinha = p2.Recebido(), bar = p3.Recebido();
+  EXPECT_NE(cozinha.find("X-BURGER"), std::string::npos) << cozinha;
+  EXPECT_EQ(cozinha.find("CHOPP"), std::string::npos);
+  EXPECT_NE(bar.find("CHOPP"), std::string::npos) << bar;
+  EXPECT_EQ(Linhas("select count(*) from TabMovimento where movimento = 'O usuário MARIA registrou a comanda: " +
+                   QString::number(mesa) + " como MESA'"),
+            QStringList{"1"});
+
+  const int nova = Venda();
+  EXPECT_NE(nova, mesa);
+  EXPECT_EQ(Coluna("coalesce(Status, '(vazio)'), CFOP1", nova), "(vazio)|Venda");
+  EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + QString::number(nova)),
+            Linhas("select count(*) from TabFormas"));
+}
+
+TEST_F(MesasTest, ATakenNumberIsAskedAgainAndANumberedSaleIsNotAskedAtAll) {
+  Vender();
+  const int primeira = Venda();
+  Registrar("4");
+  const int segunda = Venda();
+  Ok();
+  dialogs.QueueInput("4");
+  Ok();                       // "Essa mesa já está aberta"
+  dialogs.QueueInput("7");
+  dialogs.QueueInput("ANA");
+  dialogs.QueueAnswer(2);
+  dialogs.QueueAnswer(2);
+  Tela().RegistrarMesaClick();
+  EXPECT_TRUE(Mensagens().contains("Essa mesa já está aberta. Favor escolher outra"));
+  EXPECT_EQ(Coluna("Mesa, Cliente", segunda), "7|ANA");
+
+  // Registering the table 4 again: its own number, no questions but the confirmation and the prints.
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {primeira});
+  dialogs.ClearAsked();
+  Ok();
+  dialogs.QueueAnswer(2);
+  dialogs.QueueAnswer(2);
+  Tela().RegistrarMesaClick();
+  EXPECT_EQ(Mensagens(), (QStringList{"Você deseja mesmo registrar essa venda como mesa?",
+                                      "Gostaria de imprimir na impressora secundária?",
+                                      "Gostaria de imprimir na impressora Terceária?"}));
+
+  // Cancelling the number uses the call number.
+  auto *senha = new QLabel("31", &Tela());
+  senha->setObjectName("DBText1");
+  const int terceira = Venda();
+  Ok();
+  dialogs.QueueInputCancel();
+  dialogs.QueueInput("BIA");
+  dialogs.QueueAnswer(2);
+  dialogs.QueueAnswer(2);
+  Tela().RegistrarMesaClick();
+  EXPECT_EQ(Coluna("Mesa", terceira), "31");
+}
+
+TEST_F(MesasTest, OpeningAComandaByNumber) {
+  Vender();
+  TMesasPage &pagina = *Tela().PaginaMesas;
+  for (const char *numero : {"0", "-3"}) {
+    dialogs.QueueInput(numero);
+    Ok();
+    pagina.SpeedAbreMesaClick();
+    EXPECT_EQ(Ultima(), "Você deve indicar um valor maior que 0") << numero;
+  }
+  dialogs.QueueInput("05");
+  dialogs.QueueInput("");
+  dialogs.QueueInput("");
+  pagina.SpeedAbreMesaClick();
+  const int comanda = Venda();
+  EXPECT_EQ(Coluna("Mesa, Valor5, Comanda, Cliente, Status", comanda), "5|5|5|CONSUMIDOR|Aberta");
+  EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + QString::number(comanda)), QStringList{"0"});
+
+  Tela().inserirClick();
+  AbrirListaDeMesas(DM());
+  dialogs.QueueInput("5");
+  dialogs.QueueInput("9");
+  dialogs.QueueInput("OUTRO");
+  const int antes = Linhas("select count(*) from Venda").first().toInt();
+  pagina.SpeedAbreMesaClick();
+  EXPECT_EQ(Venda(), comanda) << "an open number finds its sale";
+  EXPECT_EQ(Linhas("select count(*) from Venda").first().toInt(), antes);
+  EXPECT_EQ(Coluna("Comanda, Cliente", comanda), "5|CONSUMIDOR");
+}
+
+TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
+  Vender();
+  const int inicial = Venda();
+  dialogs.QueueInput("12");
+  dialogs.QueueInput("");
+  dialogs.QueueInput("CARLA");
+  Tela().PaginaMesas->SpeedAbreMesaClick();
+  const int mesa = Venda();
+  Item("CHOPP", 1, 7);
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {inicial});
+  TMesasPage &pagina = *Tela().PaginaMesas;
+  pagina.TabSheet7Show();
+  EXPECT_EQ(pagina.Mesas.Lembrada(), QString::number(inicial));
+  ASSERT_EQ(pagina.DBCtrlGrid7->rowCount(), 1);
+  pagina.DBCtrlGrid7Click();
+  EXPECT_EQ(Venda(), mesa);
+  EXPECT_EQ(Tela().DBGrid1->rowCount(), 1);
+
+  Quantidade("");
+  pagina.Button6Click();
+  EXPECT_EQ(Coluna("Observacao", mesa), "->TOKEN: 0") << "Esc still appends the token";
+  EXPECT_EQ(ComToken(QString(995, 'x'), "123").size(), 1000);
+
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {inicial});
+  pagina.TabSheet7Show();
+  Ok();
+  pagina.SpeedDeletarMesaClick();
+  EXPECT_EQ(Ultima(), "Deseja excluir a mesa 12 do cliente CARLA?");
+  EXPECT_TRUE(Linhas("select Codigo from Venda where Codigo = " + QString::number(mesa)).isEmpty());
+  EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(mesa)), QStringList{"1"})
+      << "its items are left";
+  EXPECT_EQ(Venda(), inicial) << "back to the sale remembered";
+  Ok();
+  pagina.TabSheet7Show();
+  pagina.SpeedDeletarMesaClick();
+  EXPECT_EQ(Ultima(), "Você não possui nenhuma mesa aberta");
+}
+
+TEST_F(MesasTest, MovingAWholeTable) {
+  Vender("MARIA");
+  for (const char *n : {"4", "7"}) {
+    dialogs.QueueInput(n);
+    dialogs.QueueInput("");
+    dialogs.QueueInput("");
+    Tela().PaginaMesas->SpeedAbreMesaClick();
+  }
+  auto transferir = [&](const QString &origem, int destino) {
+    QueueModal([=](QDialog &d) {
+      auto &t = dynamic_cast<TFrmtransfere &>(d);
+      t.FormActivate();
+      for (int i = 0; i < t.Grade->count(); ++i)
+        if (t.Grade->item(i)->text().startsWith(origem + "\n")) t.Grade->setCurrentRow(i);
+      t.SP1->setValue(destino);
+      t.Button1Click();
+      const int r = t.result();
+      if (t.isVisible() || r != QDialog::Accepted) {
+        EXPECT_EQ(t.SP1->styleSheet(), "color: red;");
+        t.reject();
+      }
+      return t.result();
+    });
+    Tela().PaginaMesas->SpeedtransferClick();
+  };
+  for (int destino : {7, 4}) {
+    Ok();
+    transferir("4", destino);
+    EXPECT_EQ(Ultima(), "Você não pode transferir mesa inteira para mesa já existente") << destino;
+  }
+  EXPECT_EQ(Linhas("select Mesa from Venda where Status = 'Aberta' order by Valor5"), (QStringList{"4", "7"}));
+  transferir("4", 9);
+  EXPECT_EQ(Linhas("select Mesa, Comanda, Valor5 from Venda where Status = 'Aberta' order by Valor5"),
+            (QStringList{"7|7|7", "9|9|9"}));
+  EXPECT_EQ(Linhas("select movimento from TabMovimento where movimento like '%transferiu%'"),
+            QStringList{"MARIA transferiu a mesa 4 para a mesa: 9"});
+  EXPECT_EQ(DM().Venda.FieldByName("Mesa").AsString(), "9") << "the moved table is current";
+}
+
+}  // namespace
