@@ -8,9 +8,11 @@
 #include "data/demo_database.h"
 #include "devices/usb_dll.h"
 #include "payment/menu_printing.h"
+#include "payment/pix/frm_pix.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
+#include "platform/gui/certificate_chooser.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/ini_file.h"
 #include "platform/print/report_printer.h"
@@ -18,6 +20,7 @@
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  InstalarSeletorCertificadoQt();
   try {
     // First run: a Kolva.udl selecting the embedded database beside the program, and the demo shop in it.
     QString udl = QString::fromStdString(ProgramFile("Kolva.udl").string());
@@ -45,6 +48,7 @@ int main(int argc, char **argv) {
     TStartup startup;
     startup.Run(app);
     LigarPagamentoAoMenu(*startup.Menu());
+    LigarPixAoMenu(*startup.Menu());
     startup.Menu()->showMaximized();
     return app.exec();
   } catch (const Exception &e) {

@@ -10,6 +10,7 @@
 #include "dfe/configuracoes.h"
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "dfe/web_service.h"
 #include "platform/ini_file.h"
 #include "platform/mail.h"
@@ -63,6 +64,7 @@ TVUDiDFe::TVUDiDFe() : FSSL(std::make_unique<TDFeSSL>()), FPIniParams(std::make_
 
 TVUDiDFe::~TVUDiDFe() {
   if (FMAIL) FMAIL->RemoverAvisoDeRemocao(this);
+  if (FIntegrador) FIntegrador->RemoverAvisoDeRemocao(this);
 }
 
 void TVUDiDFe::Preparar() {
@@ -113,6 +115,13 @@ std::unique_ptr<TConfiguracoes> TVUDiDFe::CriarConfiguracoes() { return std::mak
 std::string TVUDiDFe::NomeSchemaDoServico(const std::string &) { return ""; }
 std::string TVUDiDFe::GetNomeModeloDFe() { return ""; }
 std::string TVUDiDFe::GetNameSpaceURI() { return ""; }
+
+void TVUDiDFe::SetIntegrador(TVUDiIntegrador *AValue) {
+  if (AValue == FIntegrador) return;
+  if (FIntegrador) FIntegrador->RemoverAvisoDeRemocao(this);
+  FIntegrador = AValue;
+  if (FIntegrador) FIntegrador->AdicionarAvisoDeRemocao(this, [this] { FIntegrador = nullptr; });
+}
 
 void TVUDiDFe::SetMAIL(TVUDiMail *AValue) {
   if (AValue == FMAIL) return;
@@ -380,4 +389,5 @@ void TVUDiDFe::PreencherAmbienteWebService(TDFeWebServiceAmbiente &a) {
   a.OnGerarLog = [this](const std::string &Msg, bool &Tratado) { FazerLog(Msg, Tratado); };
   a.OnTransmit = FOnTransmit;
   a.OnTransmitError = FOnTransmitError;
+  a.Integrador = FIntegrador;
 }

@@ -13,6 +13,7 @@
 
 class IniFile;
 class TVUDiMail;
+class TVUDiIntegrador;
 class TConfiguracoes;
 struct TDFeWebServiceAmbiente;
 
@@ -91,6 +92,9 @@ class TVUDiDFe {
   // The mail component, not owned; its destruction clears the link.
   TVUDiMail *MAIL() const { return FMAIL; }
   void SetMAIL(TVUDiMail *AValue);
+  // The MF-e integrator, not owned; when set, the SOAP calls go through it.
+  TVUDiIntegrador *Integrador() const { return FIntegrador; }
+  void SetIntegrador(TVUDiIntegrador *AValue);
 
   // The services table as loaded into memory.
   const IniFile &IniParams() const { return *FPIniParams; }
@@ -104,6 +108,7 @@ class TVUDiDFe {
   void Preparar();
 
   TVUDiMail *FMAIL = nullptr;
+  TVUDiIntegrador *FIntegrador = nullptr;
   TVUDiDFeOnTransmit FOnTransmit;
   TVUDiDFeOnTransmitError FOnTransmitError;
   std::unique_ptr<TDFeSSL> FSSL;

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -14,6 +15,8 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
+#include "dfe/wincrypt.h"
+#include "platform/certificate_store.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -111,7 +114,23 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   if (!FSoapAction.empty()) FReq->Cabecalhos.push_back("SOAPAction: \"" + FSoapAction + "\"");
   for (const auto &h : FHeaderReq) FReq->Cabecalhos.push_back(h);
 
-  if (FpDFeSSL->UseCertificateHTTP()) {
+  // An A3 key cannot leave its token: the TLS layer signs with it where it is.
+  TDFeWinCrypt *loja = nullptr;
+  if (FpDFeSSL->UseCertificateHTTP())
+    if ((loja = dynamic_cast<TDFeWinCrypt *>(FpDFeSSL->SSLCryptClass()))) loja->CarregarCertificadoSeNecessario();
+  if (loja && loja->Contexto() && loja->Contexto()->NoToken) {
+    TContextoCertificado *ctx = loja->Contexto();
+    EVP_PKEY *key = loja->ChavePrivada();
+    if (!key || !ctx->Cert) {
+      FLastErrorMsg = "Falha ao obter a Chave Privada do Certificado para comunicação segura";
+      throw EVUDiDFeException(FLastErrorMsg);
+    }
+    X509_up_ref(ctx->Cert);
+    EVP_PKEY_up_ref(key);
+    FReq->Cliente.Cert = ctx->Cert;
+    FReq->Cliente.Key = key;
+    FReq->UsarCliente = true;
+  } else if (FpDFeSSL->UseCertificateHTTP()) {
     std::string pfx = FpDFeSSL->SSLCryptClass()->CertPFXData();
     if (!pfx.empty()) {
       if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {

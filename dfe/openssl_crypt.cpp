@@ -144,7 +144,7 @@ bool TDFeOpenSSL::ImportarPFX(const std::string &pfx) {
   return true;
 }
 
-void TDFeOpenSSL::PreencherDadosX509() {
+void PreencherDadosCertificadoX509(x509_st *FCert, TDadosCertificado &FpDadosCertificado) {
   FpDadosCertificado.Clear();
   const ASN1_INTEGER *serial = X509_get0_serialNumber(FCert);
   FpDadosCertificado.SetNumeroSerie(Hexa(ASN1_STRING_get0_data(serial), static_cast<std::size_t>(ASN1_STRING_length(serial))));
@@ -174,6 +174,10 @@ void TDFeOpenSSL::PreencherDadosX509() {
     FpDadosCertificado.SetDERBase64(EncodeBase64(std::string(reinterpret_cast<char *>(der), static_cast<std::size_t>(derLen))));
     OPENSSL_free(der);
   }
+}
+
+void TDFeOpenSSL::PreencherDadosX509() {
+  PreencherDadosCertificadoX509(FCert, FpDadosCertificado);
   FpDadosCertificado.SetTipo(TSSLTipoCertificado::tpcA1);
 }
 

@@ -38,3 +38,5 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
 
 // A UTC certificate time ("491231235959Z" or "20491231235959Z") as a local day count; 0 when not a date.
 double OpenSSLDataCertificado(const std::string &asn1Time, bool doisDigitosAno);
+// Every field of the certificate data read from a certificate, the type left as it was (after Clear).
+void PreencherDadosCertificadoX509(x509_st *cert, TDadosCertificado &dados);

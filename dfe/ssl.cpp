@@ -11,20 +11,19 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/https_openssl.h"
+#include "dfe/https_winhttp.h"
 #include "dfe/openssl_crypt.h"
 #include "dfe/openssl_support.h"
+#include "dfe/wincrypt.h"
 #include "dfe/ssl_send_thread.h"
 #include "dfe/xml_sign_libxml2.h"
+#include "dfe/xml_sign_msxml.h"
 #include "dfe/xml_sign_xmlsec.h"
 #include "dfe/dfe_text.h"
 
 #include <openssl/evp.h>
 
 namespace {
-
-[[noreturn]] void NaoDisponivel(const std::string &nome) {
-  throw EVUDiDFeException("A biblioteca " + nome + " não está disponível nesta plataforma");
-}
 
 std::string Hexa(const std::string &bytes) {
   static const char *d = "0123456789ABCDEF";
@@ -126,8 +125,8 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
   std::unique_ptr<TDFeSSLCryptClass> novo;
   switch (v) {
     case TSSLCryptLib::cryOpenSSL: novo = std::make_unique<TDFeOpenSSL>(this); break;
-    case TSSLCryptLib::cryCapicom: NaoDisponivel("CAPICOM (cryCapicom)");
-    case TSSLCryptLib::cryWinCrypt: NaoDisponivel("Windows CryptoAPI (cryWinCrypt)");
+    case TSSLCryptLib::cryCapicom: novo = std::make_unique<TDFeCapicom>(this); break;
+    case TSSLCryptLib::cryWinCrypt: novo = std::make_unique<TDFeWinCrypt>(this); break;
     case TSSLCryptLib::cryNone: novo = std::make_unique<TDFeSSLCryptClass>(this); break;
   }
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
@@ -140,9 +139,10 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
   std::unique_ptr<TDFeSSLHttpClass> novo;
   switch (v) {
     case TSSLHttpLib::httpOpenSSL: novo = std::make_unique<TDFeHttpOpenSSL>(this); break;
-    case TSSLHttpLib::httpWinINet: NaoDisponivel("WinINet (httpWinINet)");
-    case TSSLHttpLib::httpWinHttp: NaoDisponivel("WinHTTP (httpWinHttp)");
-    case TSSLHttpLib::httpIndy: NaoDisponivel("Indy (httpIndy)");
+    // The plug-in reads the choice to pick its transport.
+    case TSSLHttpLib::httpWinINet:
+    case TSSLHttpLib::httpWinHttp: FSSLHttpLib = v; novo = std::make_unique<TDFeHttpWinHttp>(this); break;
+    case TSSLHttpLib::httpIndy: novo = std::make_unique<TDFeHttpIndy>(this); break;
     case TSSLHttpLib::httpNone: novo = std::make_unique<TDFeSSLHttpClass>(this); break;
   }
   FSSLHttpClass = std::move(novo);
@@ -154,8 +154,8 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
   std::unique_ptr<TDFeSSLXmlSignClass> novo;
   switch (v) {
     case TSSLXmlSignLib::xsXmlSec: novo = std::make_unique<TDFeSSLXmlSignXmlSec>(this); break;
-    case TSSLXmlSignLib::xsMsXml: NaoDisponivel("MSXML (xsMsXml)");
-    case TSSLXmlSignLib::xsMsXmlCapicom: NaoDisponivel("MSXML com CAPICOM (xsMsXmlCapicom)");
+    case TSSLXmlSignLib::xsMsXml: novo = std::make_unique<TDFeSSLXmlSignMsXml>(this); break;
+    case TSSLXmlSignLib::xsMsXmlCapicom: novo = std::make_unique<TDFeSSLXmlSignMsXmlCapicom>(this); break;
     case TSSLXmlSignLib::xsLibXml2: novo = std::make_unique<TDFeSSLXmlSignLibXml2>(this); break;
     case TSSLXmlSignLib::xsNone: novo = std::make_unique<TDFeSSLXmlSignClass>(this); break;
   }
@@ -164,7 +164,13 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
 }
 
 std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass() {
-  if (FSSLHttpLib == TSSLHttpLib::httpOpenSSL) return std::make_unique<TDFeHttpOpenSSL>(this);
+  switch (FSSLHttpLib) {
+    case TSSLHttpLib::httpOpenSSL: return std::make_unique<TDFeHttpOpenSSL>(this);
+    case TSSLHttpLib::httpWinHttp:
+    case TSSLHttpLib::httpWinINet: return std::make_unique<TDFeHttpWinHttp>(this);
+    case TSSLHttpLib::httpIndy: return std::make_unique<TDFeHttpIndy>(this);
+    case TSSLHttpLib::httpNone: break;
+  }
   return std::make_unique<TDFeSSLHttpClass>(this);
 }
 

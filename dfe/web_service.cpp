@@ -10,9 +10,28 @@
 #include <fstream>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/integrador.h"
+#include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
 
 namespace {
+
+// Length a multiple of 4, at most two "=" at the end, the rest of the Base64 alphabet.
+bool Base64BemFormado(const std::string &s) {
+  if (s.empty() || s.size() % 4 != 0) return false;
+  std::size_t fim = s.size();
+  int iguais = 0;
+  while (fim > 0 && s[fim - 1] == '=' && iguais < 3) {
+    --fim;
+    ++iguais;
+  }
+  if (iguais > 2) return false;
+  for (std::size_t i = 0; i < fim; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!std::isalnum(c) && c != '+' && c != '/') return false;
+  }
+  return true;
+}
 
 std::string Minusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -215,6 +234,8 @@ void TDFeWebService::EnviarEnvelope() {
       if (FPDFeOwner.OnTransmit) {
         FPDFeOwner.OnTransmit(FPEnvelopeSoap, FPURL, FPSoapAction, FPMimeType, FPRetornoWS, httpCode, erroInterno);
         if (erroInterno != 0) throw EVUDiDFeException("Erro ao Transmitir");
+      } else if (FPDFeOwner.Integrador) {
+        FPRetornoWS = EnviarPeloIntegrador(*FPDFeOwner.Integrador, FPEnvelopeSoap);
       } else {
         if (!ssl) throw EVUDiDFeException("Erro ao Transmitir");
         try {
@@ -234,6 +255,28 @@ void TDFeWebService::EnviarEnvelope() {
       if (!retentar && !tratado) throw;
     }
   } while (retentar);
+}
+
+std::string TDFeWebService::EnviarPeloIntegrador(TVUDiIntegrador &integrador, const std::string &envelope) {
+  std::string b64 = EncodeBase64(envelope);
+  auto &params = integrador.Parametros;
+  bool achou = false;
+  for (auto &l : params)
+    if (l.rfind("dados=", 0) == 0) {
+      l = "dados=" + b64;
+      achou = true;
+    }
+  if (!achou) params.push_back("dados=" + b64);
+  integrador.Enviar(true);
+  const auto &r = integrador.Respostas();
+  if (r.size() >= 7) {
+    std::string retorno = r[6];
+    std::string decodificado;
+    if (Base64BemFormado(retorno) && DecodeBase64(retorno, decodificado)) return decodificado;
+    return retorno;
+  }
+  if (r.size() >= 3) throw EVUDiDFeException(r[2]);
+  throw EVUDiDFeException("Resposta do Integrador inválida");
 }
 
 bool TDFeWebService::TratarResposta() {
@@ -286,6 +329,7 @@ bool TDFeWebService::Executar() {
   } encerrar{this};
 
   DefinirDadosMsg();
+  if (FPDFeOwner.Integrador) DefinirParametros();
   MontarEnvelopeSoap();
   SalvarEnvio();
 

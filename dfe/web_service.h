@@ -5,6 +5,7 @@
 #include <string>
 
 class TDFeSSL;
+class TVUDiIntegrador;
 
 // What a call takes from its owning component; the component pushes its configuration in here.
 struct TDFeWebServiceAmbiente {
@@ -16,6 +17,7 @@ struct TDFeWebServiceAmbiente {
   bool Visualizar = false;        // show messages in a message box
   bool VerificarValidade = true;  // refuse an expired certificate
   std::string PathSalvar;         // folder of the saved files
+  TVUDiIntegrador *Integrador = nullptr;  // the MF-e integrator link, not owned; the till never sets it
 
   // The component log; a handler that sets Tratado suppresses the exception that follows.
   std::function<void(const std::string &Msg, bool &Tratado)> OnGerarLog;
@@ -67,7 +69,10 @@ class TDFeWebService {
   virtual void DefinirServicoEAction();
   virtual void DefinirURL();
   virtual void DefinirDadosMsg();
+  // Adds the service's parameters to the linked integrator's command (runs only with one linked).
   virtual void DefinirParametros() {}
+  // The envelope through the integrator: Base64 in "dados", the reply's seventh line.
+  std::string EnviarPeloIntegrador(TVUDiIntegrador &integrador, const std::string &envelope);
   virtual void MontarEnvelopeSoap();
   virtual void SalvarEnvio();
   virtual void EnviarEnvelope();

@@ -75,6 +75,12 @@ QString TFrmTrocoBase::Senha() const {
 
 void TFrmTrocoBase::ConfirmaNovoClick() {
   if (finalizando_) return;
+  // A PIX charge of this sale still awaiting payment would be paid for a sale closed another way.
+  if (PixHandOver *pix = Pix(); pix && pix->CobrancaPendente(DM().Venda.FieldByName("Codigo").AsInteger()) &&
+                                Ask("Há uma cobrança PIX desta venda aguardando pagamento. Deseja finalizar a venda "
+                                    "assim mesmo?",
+                                    DialogFlags::OkCancel) != DialogResult::Ok)
+    return;
   finalizando_ = true;
   try {
     Finalizar();

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -693,7 +694,24 @@ void TFrmTrocoBase::IniciarPix() {
     ShowWarning("PIX ainda não disponível nesta versão.");
     return;
   }
-  pix->Cobrar(TotalGeral(), [this] { ConfirmaNovoClick(); });
+  PixVenda venda;
+  venda.Codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  venda.Total = TotalGeral();
+  QPointer<TFrmTrocoBase> tela(this);
+  const int codigo = venda.Codigo;
+  venda.Ociosa = [tela, codigo] { return tela && tela->EsperandoVenda(codigo); };
+  venda.Pago = [tela] {
+    if (tela) tela->ConfirmaNovoClick();
+  };
+  pix->Cobrar(venda);
+}
+
+bool TFrmTrocoBase::EsperandoVenda(int codigo) const {
+  if (finalizando_ || !isVisible()) return false;
+  TADOQuery &venda = DM().Venda;
+  if (!venda.Active() || venda.IsEmpty() || venda.FieldByName("Codigo").AsInteger() != codigo) return false;
+  const QString status = venda.FieldByName("Status").AsString();
+  return status != "Faturada" && status != "Cupom Gerado" && !status.startsWith("NFCE");
 }
 
 bool TFrmTrocoBase::AtalhoKeyDown(int key) {

@@ -65,6 +65,8 @@ class TFrmTrocoBase : public QDialog {
   bool AtalhoKeyDown(int key);  // F1…F12 of the hot-key list
   // The finalisation.
   void ConfirmaNovoClick();
+  // Shown and idle on sale `codigo`, which is not finalised yet (a PIX payment may hand it back).
+  bool EsperandoVenda(int codigo) const;
 
   // The counter-voucher's lines.
   QStringList LinhasContraVale() const;

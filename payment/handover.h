@@ -18,12 +18,23 @@ class NFCeHandOver {
   virtual void Emitir() = 0;
 };
 
+// A sale handed to the PIX charge: its code, its total, whether the payment screen is still waiting on
+// that unfinished sale, and the finalisation to run once paid.
+struct PixVenda {
+  int Codigo = 0;
+  Currency Total;
+  std::function<bool()> Ociosa;
+  std::function<void()> Pago;
+};
+
 // The PIX charge of a sale, shown without blocking.
 class PixHandOver {
  public:
   virtual ~PixHandOver();
-  // Starts a charge of `total`; `pago` is run once the charge is paid.
-  virtual void Cobrar(Currency total, std::function<void()> pago) = 0;
+  // Starts a charge of the sale's total; `Pago` runs once it is paid, only while `Ociosa` holds.
+  virtual void Cobrar(const PixVenda &venda) = 0;
+  // A charge of sale `codigo` reads "AGUARDANDO PAGAMENTO".
+  virtual bool CobrancaPendente(int codigo) const = 0;
 };
 
 // The hand-overs in force; nullptr while their windows are not in the program.

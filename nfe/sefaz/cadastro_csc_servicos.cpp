@@ -1,6 +1,7 @@
 // The register query, the CSC administration and the free-form sending services.
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -209,4 +210,8 @@ bool TNFeEnvioWebService::TratarResposta() {
 
 std::string TNFeEnvioWebService::MontarMsgErro(const std::exception &) {
   return "WebService: " + FPServico + "\r\n- Inativo ou Inoperante tente novamente.";
+}
+
+void TNFeConsultaCadastro::DefinirParametros() {
+  DefinirParametrosIntegrador("CadConsultaCadastro2Soap12", FPVersaoServico);
 }

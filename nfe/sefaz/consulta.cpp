@@ -4,6 +4,7 @@
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -281,3 +282,5 @@ std::string TNFeConsulta::MontarMsgLog() {
 }
 
 std::string TNFeConsulta::PrefixoArquivo() { return TrimDFe(FNFeChave); }
+
+void TNFeConsulta::DefinirParametros() { DefinirParametrosIntegrador("NfeConsulta2Soap12", FPVersaoServico); }

@@ -2,11 +2,13 @@
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/integrador.h"
 #include "dfe/ssl.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
+#include "nfe/sefaz/notas_fiscais.h"
 #include "nfe/sefaz/web_services.h"
 
 namespace {
@@ -286,4 +288,10 @@ std::string TNFeEnvEvento::MontarMsgLog() {
                   " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
   if (r.retEvento.Count() > 0) s += "Recebimento: " + DataHoraBR(r.retEvento[0].RetInfEvento.dhRegEvento) + " \r\n";
   return s;
+}
+
+void TNFeEnvEvento::DefinirParametros() {
+  DefinirParametrosIntegrador("RecepcaoEvento", FPVersaoServico);
+  TNotasFiscais &notas = FPVUDiNFe.NotasFiscais();
+  if (notas.Count() > 0) AdicionarParametrosDocumento(notas[0].NFe());
 }

@@ -1,6 +1,7 @@
 // TNFeInutilizacao: the signed inutNFe, its answer and the processed voiding ProcInutNFe.
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "dfe/ssl.h"
 #include "dfe/web_service.h"
 #include "nfe/model/nfe_exception.h"
@@ -126,3 +127,5 @@ std::string TNFeInutilizacao::MontarMsgLog() {
 }
 
 std::string TNFeInutilizacao::PrefixoArquivo() { return TrimDFe(SomenteDigitosDFe(ID)); }
+
+void TNFeInutilizacao::DefinirParametros() { DefinirParametrosIntegrador("NfeInutilizacao2Soap12", FPVersaoServico); }

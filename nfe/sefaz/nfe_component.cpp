@@ -63,7 +63,17 @@ bool ZIZUzIVe::Enviar(const std::string &ALote, bool Imprimir, bool Sincrono, bo
                    std::to_string(n));
   FNotasFiscais->Assinar();
   FNotasFiscais->Validar();
-  const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+  // An NF-e always goes straight to the authoriser: the integrator is unlinked for the send.
+  TVUDiIntegrador *integrador = Integrador();
+  if (integrador && Configuracoes().Geral().ModeloDF() == TpcnModeloDF::moNFe) SetIntegrador(nullptr);
+  bool resultado = false;
+  try {
+    resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+  } catch (...) {
+    SetIntegrador(integrador);
+    throw;
+  }
+  SetIntegrador(integrador);
   if (Imprimir && FDANFE)
     for (const auto &nota : *FNotasFiscais)
       if (nota->Confirmada()) nota->Imprimir();

@@ -4,6 +4,7 @@
 
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -244,4 +245,14 @@ std::string TNFeRecepcao::PrefixoArquivo() {
   }
   FPArqResp = "pro-lot";
   return Lote();
+}
+
+void TNFeRecepcao::DefinirParametros() {
+  if (FNotasFiscais.Count() == 0) {
+    DefinirParametrosIntegrador("NfeAutorizacaoLote12", FPVersaoServico);
+    return;
+  }
+  const TNFe &nfe = FNotasFiscais[0].NFe();
+  DefinirParametrosIntegrador("NfeAutorizacaoLote12", FormatarDecimais(nfe.infNFe.Versao, 2, '.'));
+  AdicionarParametrosDocumento(nfe);
 }

@@ -5,6 +5,7 @@
 
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -321,3 +322,7 @@ std::string TNFeRecibo::MontarMsgLog() {
          r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + std::to_string(r.cStat) +
          " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + CodigoIBGEParaSiglaUF(r.cUF) + " \r\n";
 }
+
+void TNFeRetRecepcao::DefinirParametros() { DefinirParametrosIntegrador("NfeRetAutorizacaoLote12", FPVersaoServico); }
+
+void TNFeRecibo::DefinirParametros() { DefinirParametrosIntegrador("NfeRetAutorizacaoLote12", FPVersaoServico); }

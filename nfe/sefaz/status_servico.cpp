@@ -5,6 +5,7 @@
 
 #include "dfe/conversion.h"
 #include "dfe/dfe_text.h"
+#include "dfe/integrador.h"
 #include "nfe/sefaz/fuso_uf.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -140,3 +141,5 @@ std::string TNFeStatusServico::MontarMsgLog() {
 std::string TNFeStatusServico::MontarMsgErro(const std::exception &) {
   return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
+
+void TNFeStatusServico::DefinirParametros() { DefinirParametrosIntegrador("NfeStatusServico2Soap12", FPVersaoServico); }

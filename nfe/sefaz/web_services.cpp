@@ -9,6 +9,7 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
 #include "dfe/dfe_util.h"
+#include "dfe/integrador.h"
 #include "dfe/ssl.h"
 #include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -208,4 +209,25 @@ bool TWebServices::Envia(const std::string &ALote, bool ASincrono, bool AZipado)
   FRetorno->SetRecibo(FEnviar->Recibo());
   if (!FRetorno->Executar()) FVUDiNFe.GerarException(FRetorno->Msg());
   return true;
+}
+
+void TNFeWebService::DefinirParametrosIntegrador(const std::string &Metodo, const std::string &VersaoDados) {
+  TVUDiIntegrador &integrador = *FPDFeOwner.Integrador;
+  integrador.Parametros.clear();
+  integrador.Parametros.push_back("versaoDados=" + VersaoDados);
+  integrador.SetNomeMetodo(Metodo, Conf().WebServices().Ambiente() == TpcnTipoAmbiente::taHomologacao);
+}
+
+void TNFeWebService::AdicionarParametrosDocumento(const TNFe &Documento) {
+  std::string numero;
+  for (char c : Documento.infNFe.ID)
+    if (c >= '0' && c <= '9') numero += c;
+  int a = 0, m = 0, d = 0, h = 0, n = 0, sec = 0;
+  Documento.Ide.dEmi.Decode(a, m, d, h, n, sec);
+  char data[32];
+  std::snprintf(data, sizeof data, "%04d%02d%02d%02d%02d%02d", a, m, d, h, n, sec);
+  auto &params = FPDFeOwner.Integrador->Parametros;
+  params.push_back("NumeroNFCe=" + numero);
+  params.push_back(std::string("DataHoraNFCeGerado=") + data);
+  params.push_back("ValorNFCe=" + FormatarDecimais(Documento.Total.ICMSTot.vNF, 2, '.'));
 }

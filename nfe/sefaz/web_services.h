@@ -20,6 +20,7 @@ class ZIZUzIVe;
 class TConfiguracoesNFe;
 class TNotasFiscais;
 class NotaFiscal;
+class TNFe;
 
 class TNFeWebService : public TDFeWebService {
  public:
@@ -39,6 +40,10 @@ class TNFeWebService : public TDFeWebService {
   void EncerrarChamada() override;
 
   TConfiguracoesNFe &Conf() const;
+  // The integrator's parameters of this service: "versaoDados" and the method (with "H" in homologation).
+  void DefinirParametrosIntegrador(const std::string &Metodo, const std::string &VersaoDados);
+  // NumeroNFCe, DataHoraNFCeGerado and ValorNFCe of a document, for the batch and the events.
+  void AdicionarParametrosDocumento(const TNFe &Documento);
   TpcnModeloDF ModeloDoDocumento(const std::string &AChave) const;
   // The services-table lookup for a model, a state code (the contingency rule applies), an environment and a version.
   void BuscarServico(TpcnModeloDF Modelo, int cUF, TpcnTipoAmbiente Ambiente, double Versao);
@@ -79,6 +84,7 @@ class TNFeStatusServico : public TNFeWebService {
   std::string HostSVRS = "svrs.rs.gov.br";
 
  protected:
+  void DefinirParametros() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
@@ -109,6 +115,7 @@ class TNFeRecepcao : public TNFeWebService {
   const TRetConsSitNFe &RetornoSincrono() const { return *FRetConsSitNFe; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -149,6 +156,7 @@ class TNFeRetRecepcao : public TNFeWebService {
   std::function<void(uint32_t)> Pausar;
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -186,6 +194,7 @@ class TNFeRecibo : public TNFeWebService {
   TRetConsReciDFe &NFeRetorno() { return *FNFeRetorno; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
@@ -223,6 +232,7 @@ class TNFeConsulta : public TNFeWebService {
   TRetEventoNFeCollection &procEventoNFe() { return FprocEventoNFe; }
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
@@ -255,6 +265,7 @@ class TNFeEnvEvento : public TNFeWebService {
   std::string CaminhoEvento(const std::string &CNPJ, const std::string &IE);
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
@@ -292,6 +303,7 @@ class TNFeInutilizacao : public TNFeWebService {
   std::string CaminhoInutilizacao();
 
  protected:
+  void DefinirParametros() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
@@ -325,6 +337,7 @@ class TNFeConsultaCadastro : public TNFeWebService {
   TRetConsCad &RetConsCad() { return *FRetConsCad; }
 
  protected:
+  void DefinirParametros() override;
   void VerificarServico() override;
   void DefinirURL() override;
   void DefinirServicoEAction() override;

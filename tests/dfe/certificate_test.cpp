@@ -161,7 +161,7 @@ TEST(Certificate, PasswordIsMaskedAndOnlyAChangeUnloads) {
   EXPECT_EQ(ssl.Senha(), "outra");
 }
 
-TEST(Certificate, RefusalsAndUnavailableLibraries) {
+TEST(Certificate, RefusalsAndThePlugInOfEachChoice) {
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
   ssl.SetNumeroSerie("0A1B");
@@ -172,22 +172,22 @@ TEST(Certificate, RefusalsAndUnavailableLibraries) {
   struct Case {
     const char *behaviour;
     std::function<void()> choose;
+    std::function<std::string()> plugIn;
+    const char *className;
   } cases[] = {
-      {"Windows CryptoAPI", [&] { ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt); }},
-      {"CAPICOM", [&] { ssl.SetSSLCryptLib(TSSLCryptLib::cryCapicom); }},
-      {"WinHTTP", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp); }},
-      {"WinINet", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinINet); }},
-      {"Indy", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpIndy); }},
-      {"MSXML", [&] { ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml); }},
-      {"MSXML with CAPICOM", [&] { ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom); }},
+      {"Windows CryptoAPI", [&] { ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt); }, [&] { return ssl.SSLCryptClass()->ClassName(); }, "TDFeWinCrypt"},
+      {"CAPICOM", [&] { ssl.SetSSLCryptLib(TSSLCryptLib::cryCapicom); }, [&] { return ssl.SSLCryptClass()->ClassName(); }, "TDFeCapicom"},
+      {"WinHTTP", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp); }, [&] { return ssl.SSLHttpClass()->ClassName(); }, "TDFeHttpWinHttp"},
+      {"WinINet", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinINet); }, [&] { return ssl.SSLHttpClass()->ClassName(); }, "TDFeHttpWinHttp"},
+      {"Indy", [&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpIndy); }, [&] { return ssl.SSLHttpClass()->ClassName(); }, "TDFeHttpIndy"},
+      {"MSXML", [&] { ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXml); }, [&] { return ssl.SSLXmlSignClass()->ClassName(); }, "TDFeSSLXmlSignMsXml"},
+      {"MSXML with CAPICOM", [&] { ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom); }, [&] { return ssl.SSLXmlSignClass()->ClassName(); }, "TDFeSSLXmlSignMsXmlCapicom"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.behaviour);
-    std::string msg = MessageOf(c.choose);
-    EXPECT_NE(msg.find("não está disponível nesta plataforma"), std::string::npos) << msg;
+    EXPECT_EQ(MessageOf(c.choose), "");
+    EXPECT_EQ(c.plugIn(), c.className);
   }
-  // The earlier choice stays in force.
-  EXPECT_EQ(ssl.SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
 }
 
 TEST(Certificate, CnpjOfDocumentAgainstCertificate) {

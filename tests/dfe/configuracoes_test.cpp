@@ -212,10 +212,11 @@ TEST_F(ConfiguracoesTest, SettersReachTheComponentsFacade) {
   EXPECT_EQ(ssl.SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
   EXPECT_EQ(g.SSLLib(), TSSLLib::libCustom);
 
-  // A library this build lacks is refused by the facade; tree and facade stay in step.
-  EXPECT_NE(MensagemDe([&] { g.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt); }), "");
-  EXPECT_EQ(g.SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
-  EXPECT_EQ(ssl.SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
+  // The store plug-in of this build is taken by both; tree and facade stay in step.
+  EXPECT_EQ(MensagemDe([&] { g.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt); }), "");
+  EXPECT_EQ(g.SSLCryptLib(), TSSLCryptLib::cryWinCrypt);
+  EXPECT_EQ(ssl.SSLCryptLib(), TSSLCryptLib::cryWinCrypt);
+  EXPECT_EQ(ssl.SSLCryptClass()->ClassName(), "TDFeWinCrypt");
 }
 
 TEST_F(ConfiguracoesTest, ValuesSetBeforeTheFacadeIsUsedAreCopiedInto) {

@@ -1,0 +1,513 @@
+// The PIX screen against the PSP stand-in: a sale's charge polled to paid, handed back once, cancels, refunds,
+// the QR code as painted, the settings file and its guard, and the console's BR Code analysis.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+
+#include "payment/pix/frm_pix.h"
+#include "pix/endpoints.h"
+#include "platform/gui/scripted_dialogs.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
+#include "platform/report/report_layout.h"
+#include "platform/report/report_output.h"
+#include "platform/report/report_pdf.h"
+#include "support/psp_stand_in.h"
+#include "support/test_certificates.h"
+#include "support/test_paths.h"
+
+namespace {
+
+std::string Rodar(const std::string &cmd) {
+  std::string out;
+  FILE *f = popen(cmd.c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  if (f) pclose(f);
+  return out;
+}
+
+// Records the receipts as text.
+class TComprovantes : public ReportOutputService {
+ public:
+  explicit TComprovantes(std::filesystem::path dir) : dir_(std::move(dir)) { Install(this); }
+  ~TComprovantes() override { Install(nullptr); }
+  void Print(const ReportDocument &document, const ReportPrintOptions &options) override {
+    EXPECT_FALSE(options.ShowPrintDialog);
+    EXPECT_EQ(options.JobTitle, "Brivo PDV");
+    const auto pdf = dir_ / ("comprovante" + std::to_string(textos.size()) + ".pdf");
+    ReportPdfFilter filtro;
+    filtro.FileName = QString::fromStdString(pdf.string());
+    WriteReportPdf(document, filtro);
+    larguraMm = document.Pages().at(0).SizeMm.width();
+    textos.push_back(Rodar("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null"));
+  }
+  void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {
+    ADD_FAILURE() << "no preview";
+  }
+  std::vector<std::string> textos;
+  double larguraMm = 0;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+class PixTelaTest : public ::testing::Test {
+ protected:
+  PixTelaTest() : stand_(Opcoes()), comprovantes_(dir_.Path()) {
+    SetProgramDir(dir_.Path());
+    ::setenv("PDV_SECRET_KEY_FILE", (dir_ / "secret.key").c_str(), 1);
+  }
+  ~PixTelaTest() override {
+    ::unsetenv("PDV_SECRET_KEY_FILE");
+    SetProgramDir({});
+  }
+  static PspStandInOptions Opcoes() {
+    PspStandInOptions o;
+    o.ApiPrefixes = {"/v2"};
+    return o;
+  }
+  std::filesystem::path Ini() const { return ChangeProgramExt(".ini"); }
+  // A settings file of the GerenciaNet provider pointed at the stand-in.
+  void Configurar() {
+    IniFile ini(Ini());
+    ini.WriteString("Recebedor", "Nome", "Loja Demonstração");
+    ini.WriteString("Recebedor", "CEP", "01001-000");
+    ini.WriteString("Recebedor", "Cidade", "São Paulo");
+    ini.WriteString("Recebedor", "UF", "SP");
+    ini.WriteInteger("PIX", "PSP", 7);
+    ini.WriteInteger("PIX", "Ambiente", 0);
+    ini.WriteInteger("PIX", "TimeOut", 10000);
+    ini.WriteString("PIX", "CABundle", Certs().CaPem.string());
+    ini.WriteString("GerenciaNet", "ChavePIX", "fulano@example.com");
+    ini.WriteString("GerenciaNet", "ClientID", "cliente-teste");
+    ini.WriteString("GerenciaNet", "ClientSecret", "segredo-teste");
+    ini.WriteString("GerenciaNet", "ArqPFX", "");
+    ini.WriteString("GerenciaNet", "HostHomologacao", stand_.Url());
+  }
+  std::unique_ptr<TFrmPix> Tela(int codigo = 7, const char *total = "1.234,56") {
+    PixVenda v;
+    v.Codigo = codigo;
+    v.Total = *Currency::ParseBR(total);
+    v.Ociosa = [this] { return ociosa_; };
+    v.Pago = [this] { ++pagos_; };
+    return std::make_unique<TFrmPix>(nullptr, &v);
+  }
+  // Creates the charge of the sale as the payment screen does.
+  std::unique_ptr<TFrmPix> Cobrar() {
+    Configurar();
+    auto t = Tela();
+    EXPECT_TRUE(t->Iniciado());
+    t->BitBtn4Click();
+    t->btFluxoPagarClick();
+    EXPECT_EQ(t->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO");
+    return t;
+  }
+
+  testsupport::TempDir dir_;
+  PspStandIn stand_;
+  TComprovantes comprovantes_;
+  ScriptedDialogs dialogs_;
+  bool ociosa_ = true;
+  int pagos_ = 0;
+};
+
+}  // namespace
+
+TEST_F(PixTelaTest, SalePaidByPixIsPolledPrintedAndHandedBackOnce) {
+  auto t = Cobrar();
+  EXPECT_EQ(t->pnFluxoTotalStr->text(), "R$ 1.234,56");
+  ASSERT_EQ(t->gdFluxoItens->rowCount(), 1);
+  EXPECT_EQ(t->gdFluxoItens->item(0, 1)->text(), "Produto");
+  bool corpo = false;
+  for (const auto &r : stand_.Requests())
+    if ((r.Method == "POST" || r.Method == "PUT") && r.Path.find("/cob") != std::string::npos)
+      corpo = r.Body.find("\"original\":\"1234.56\"") != std::string::npos;
+  EXPECT_TRUE(corpo);
+  ASSERT_NE(t->JanelaCliente(), nullptr);
+  EXPECT_TRUE(t->JanelaCliente()->isVisible());
+  EXPECT_TRUE(t->tmConsultarPagto->isActive());
+  EXPECT_TRUE(t->Timer2->isActive());
+  const std::string txid = t->Fluxo().TxID;
+  ASSERT_FALSE(txid.empty());
+
+  // The QR as painted reads back as the copy-and-paste text, without a byte-order mark.
+  const auto png = dir_ / "qr.png";
+  ASSERT_TRUE(t->imFluxoQRCode->pixmap().save(QString::fromStdString(png.string())));
+  std::string lido = Rodar("zbarimg --raw -q --oneshot -Sbinary '" + png.string() + "'");
+  while (!lido.empty() && (lido.back() == '\n' || lido.back() == '\r')) lido.pop_back();
+  EXPECT_EQ(lido.rfind("\xEF\xBB\xBF", 0), std::string::npos);
+  EXPECT_EQ(lido, t->Fluxo().QRCode);
+  EXPECT_EQ(t->edFluxoCopiaECola->text().toStdString(), t->Fluxo().QRCode);
+
+  t->Timer2Timer();  // not paid yet: nothing
+  t->tmConsultarPagtoTimer();
+  EXPECT_EQ(t->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO");
+  EXPECT_EQ(pagos_, 0);
+  const std::string e2e = stand_.Pagar(txid);
+  t->tmConsultarPagtoTimer();
+  EXPECT_EQ(t->pnFluxoStatus->text(), "PAGAMENTO FINALIZADO");
+  EXPECT_EQ(t->Fluxo().E2E, e2e);
+  t->Timer2Timer();
+  t->Timer2Timer();
+  EXPECT_EQ(pagos_, 1);
+  EXPECT_FALSE(t->isVisible());
+  EXPECT_FALSE(t->JanelaCliente()->isVisible());
+  ASSERT_EQ(comprovantes_.textos.size(), 1u);
+  EXPECT_NEAR(comprovantes_.larguraMm, 74, 0.5);
+  const std::string &txt = comprovantes_.textos[0];
+  EXPECT_NE(txt.find("Comprovante PIX"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Data:"), std::string::npos);
+  EXPECT_NE(txt.find("R$ 1.234,56"), std::string::npos) << txt;
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+}
+
+TEST_F(PixTelaTest, ChargePaidAfterTheSaleMovedOnIsOnlyAnnounced) {
+  auto t = Cobrar();
+  ociosa_ = false;
+  stand_.Pagar(t->Fluxo().TxID);
+  t->tmConsultarPagtoTimer();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->Timer2Timer();
+  EXPECT_EQ(pagos_, 0);
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"PIX da venda 7 recebido"}));
+  EXPECT_EQ(comprovantes_.textos.size(), 1u);
+  EXPECT_FALSE(t->tmConsultarPagto->isActive());
+}
+
+TEST_F(PixTelaTest, CancelDeclinedConfirmedAndPaidMeanwhile) {
+  auto t = Cobrar();
+  t->tmConsultarPagto->stop();
+  dialogs_.QueueAnswer(DialogResult::Cancel);
+  t->btFluxoCancelarCobrancaClick();
+  EXPECT_TRUE(t->tmConsultarPagto->isActive());
+  EXPECT_EQ(t->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO");
+
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btFluxoCancelarCobrancaClick();
+  EXPECT_EQ(t->pnFluxoStatus->text(), "PAGAMENTO CANCELADO");
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Cobrança cancelada com sucesso");
+  EXPECT_TRUE(t->btFluxoNovaVenda->isVisibleTo(t.get()));
+
+  // A new charge, paid while the cashier is about to cancel it: the sale completes as paid.
+  t->btFluxoNovaVendaClick();
+  EXPECT_EQ(t->pnFluxoStatus->text(), "VENDENDO");
+  t->BitBtn4Click();
+  t->btFluxoPagarClick();
+  stand_.Pagar(t->Fluxo().TxID);
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btFluxoCancelarCobrancaClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Cobrança já foi PAGA. Impossível cancelar");
+  t->Timer2Timer();
+  EXPECT_EQ(pagos_, 1);
+}
+
+TEST_F(PixTelaTest, RefundPendingIsPolledUntilReturned) {
+  auto t = Cobrar();
+  stand_.Pagar(t->Fluxo().TxID);
+  t->tmConsultarPagtoTimer();
+  ociosa_ = false;
+  t->Timer2->stop();
+  ASSERT_TRUE(t->btFluxoEstornarPagto->isVisibleTo(t.get()));
+  dialogs_.QueueAnswer(DialogResult::Cancel);
+  t->btFluxoEstornarPagtoClick();
+  EXPECT_EQ(t->pnFluxoStatus->text(), "PAGAMENTO FINALIZADO");
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  dialogs_.QueueAnswer(DialogResult::Ok);  // "Pagamento Estornado com Sucesso" when it returns at once
+  t->btFluxoEstornarPagtoClick();
+  if (t->pnFluxoStatus->text() == "DEVOLUÇAO PENDENTE") {
+    EXPECT_TRUE(t->tmConsultarDevolucao->isActive());
+    t->tmConsultarDevolucaoTimer();
+    EXPECT_EQ(t->pnFluxoStatus->text(), "DEVOLUÇAO PENDENTE");
+    EXPECT_TRUE(t->tmConsultarDevolucao->isActive());
+    // The bank settles it; the next tick sees it returned.
+    std::string id = t->Fluxo().E2E;
+    for (char &c : id)
+      if (c == 'E') c = 'D';
+    ASSERT_TRUE(t->Componente().PSP()->epPix().ConsultarDevolucaoPix(t->Fluxo().E2E, id));
+    t->tmConsultarDevolucaoTimer();
+  }
+  EXPECT_EQ(t->pnFluxoStatus->text(), "PAGAMENTO DEVOLVIDO");
+  EXPECT_FALSE(t->tmConsultarDevolucao->isActive());
+  bool devolucao = false;
+  for (const auto &r : stand_.Requests())
+    if (r.Method == "PUT" && r.Path.find("/devolucao/") != std::string::npos) {
+      devolucao = true;
+      EXPECT_EQ(r.Path.find('E', r.Path.find("/devolucao/")), std::string::npos) << r.Path;
+    }
+  EXPECT_TRUE(devolucao);
+}
+
+TEST_F(PixTelaTest, FailedCreationShowsTheProblemAndTheFirstTickStops) {
+  Configurar();
+  IniFile(Ini()).WriteString("GerenciaNet", "ClientSecret", "errado");
+  auto t = Tela();
+  t->BitBtn4Click();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  try {
+    t->btFluxoPagarClick();
+  } catch (const std::exception &) {
+    // A refused token is an exception of the provider: the screen's caller logs it.
+  }
+  t->tmConsultarPagtoTimer();
+  EXPECT_FALSE(t->tmConsultarPagto->isActive());
+  EXPECT_EQ(pagos_, 0);
+}
+
+TEST_F(PixTelaTest, DocumentAndItemRules) {
+  auto t = [&] {
+    Configurar();
+    return Tela();
+  }();
+  t->edFluxoClienteDoc->setText("abc");
+  t->edFluxoClienteNome->setText("Fulano");
+  t->BitBtn4Click();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btFluxoPagarClick();
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Informe o Documento"}));
+  EXPECT_EQ(t->JanelaCliente(), nullptr);
+  // An amount that does not read counts 1,00; "." are thousands marks whatever the locale.
+  t->edFluxoItemEAN->setText("789");
+  t->edFluxoItemDescricao->setText("Extra");
+  t->edFluxoItemValor->setText("xyz");
+  t->btFluxoItemIncluirClick();
+  EXPECT_EQ(t->gdFluxoItens->item(1, 2)->text(), "1,00");
+  EXPECT_EQ(t->pnFluxoTotalStr->text(), "R$ 1.235,56");
+}
+
+TEST_F(PixTelaTest, SettingsDefaultsGuardAndIndicators) {
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  auto t = Tela();
+  EXPECT_FALSE(t->Iniciado());
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Favor configurar os campos sinalizados"}));
+  EXPECT_EQ(t->pgPrincipal->currentWidget(), t->tsConfig);
+  EXPECT_EQ(t->Valor("PIX", "PSP"), "0");
+  EXPECT_EQ(t->Valor("PIX", "Ambiente"), "0");
+  EXPECT_EQ(t->Valor("PIX", "TimeOut"), "90000");
+  EXPECT_EQ(t->Valor("Cobranca", "Expiracao"), "3600");
+  EXPECT_EQ(t->Valor("Log", "Nivel"), "1");
+  EXPECT_EQ(t->Valor("BancoBrasil", "VersaoAPI"), "0");
+  EXPECT_EQ(t->Valor("Itau", "ArqChavePrivada"), "ItauChavePrivada.pem");
+  EXPECT_EQ(t->Valor("Bradesco", "ArqPFX"), "Bradesco.pfx");
+  EXPECT_TRUE(t->Sinalizado("Recebedor", "Nome"));
+  EXPECT_TRUE(t->Sinalizado("Recebedor", "CEP"));
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "Arquivo não encontrado");
+  // Itaú's key and certificate are off in the test environment.
+  EXPECT_FALSE(t->Controle("Itau", "ArqChavePrivada")->isEnabled());
+  EXPECT_FALSE(t->lbItauHomologacao->isHidden());
+  t->DefinirValor("PIX", "Ambiente", "1");
+  EXPECT_TRUE(t->Controle("Itau", "ArqChavePrivada")->isEnabled());
+  EXPECT_TRUE(t->lbItauHomologacao->isHidden());
+  t->DefinirValor("PIX", "Ambiente", "0");
+  // Banco do Brasil's certificate shows for API version 2 only, as PFX or key and certificate.
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  t->DefinirValor("BancoBrasil", "VersaoAPI", "1");
+  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
+  t->DefinirValor("BancoBrasil", "TipoCertificado", "1");
+  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
+  EXPECT_EQ(t->ResultadoArquivo("Santander", "ArqCertificadoPFX"), "Arquivo não informado");
+
+  t->DefinirValor("Recebedor", "Nome", "Loja");
+  t->AtualizarIndicadores();
+  EXPECT_TRUE(t->Sinalizado("Recebedor", "Nome"));
+  t->DefinirValor("Recebedor", "Nome", "Lojas");
+  auto *cep = static_cast<QLineEdit *>(t->Controle("Recebedor", "CEP"));
+  cep->clear();
+  QTest::keyClicks(cep, "1234567");
+  EXPECT_TRUE(t->Sinalizado("Recebedor", "CEP"));
+  QTest::keyClicks(cep, "8");
+  EXPECT_EQ(cep->text(), "12345-678");
+  EXPECT_FALSE(t->Sinalizado("Recebedor", "CEP"));
+  t->DefinirValor("Itau", "ChavePIX", "isto não é chave");
+  t->AtualizarIndicadores();
+  EXPECT_TRUE(t->Sinalizado("Itau", "ChavePIX"));
+  EXPECT_TRUE(t->Sinalizado("Itau", "ClientID"));
+  t->DefinirValor("Itau", "ClientID", "12345678-1234-1234-1234-123456789012");
+  t->AtualizarIndicadores();
+  EXPECT_FALSE(t->Sinalizado("Itau", "ClientID"));
+  t->DefinirValor("Itau", "ChavePIX", "fulano@example.com");
+  // A certificate that reads is "OK"; a file that is not one says so.
+  std::filesystem::copy_file(Certs().ClientPem, dir_ / "ItauCertificado.pem");
+  testsupport::WriteFile(dir_ / "ItauChavePrivada.pem", "lixo");
+  t->AtualizarIndicadores();
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqCertificado"), "OK");
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "Chave privada inválida");
+  // Itaú chosen with its credentials flagged: its own warning.
+  t->DefinirValor("PIX", "PSP", "2");
+  t->AplicarConfiguracao();
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  EXPECT_FALSE(t->VerificarConfiguracao());
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Favor configurar as credenciais de acesso ao Itaú"}));
+}
+
+TEST_F(PixTelaTest, OldFileSecretsAreReadAndRewrittenProtected) {
+  Configurar();
+  {
+    IniFile ini(Ini());
+    ini.WriteString("Shipay", "SecretKey", "segredo-antigo");
+    ini.WriteString("Proxy", "Pass", "QmFzZTY0RW1iYXJhbGhhZG8=");
+    ini.WriteString("Recebedor", "UF", "XX");
+    ini.WriteBool("Autenticar", "Manual", false);
+    ini.WriteString("Autenticar", "Token", "tok");
+    ini.WriteString("Autenticar", "Validade", "46000");
+  }
+  dialogs_.QueueInput("senha-do-proxy");
+  auto t = Tela();
+  ASSERT_EQ(dialogs_.Asked().size(), 1);
+  EXPECT_TRUE(dialogs_.Asked()[0].password);
+  EXPECT_EQ(t->Valor("Shipay", "SecretKey"), "segredo-antigo");
+  EXPECT_EQ(t->Valor("Proxy", "Pass"), "senha-do-proxy");
+  EXPECT_EQ(static_cast<QComboBox *>(t->Controle("Recebedor", "UF"))->currentIndex(), -1);
+  EXPECT_EQ(static_cast<QLineEdit *>(t->Controle("Shipay", "SecretKey"))->echoMode(), QLineEdit::Password);
+  t->btSalvarParametrosClick();
+  IniFile ini(Ini());
+  EXPECT_EQ(ini.ReadString("Shipay", "SecretKey").rfind("@PDV1:", 0), 0u);
+  EXPECT_EQ(ini.ReadString("Proxy", "Pass").rfind("@PDV1:", 0), 0u);
+  EXPECT_EQ(ini.ReadString("GerenciaNet", "ClientSecret").rfind("@PDV1:", 0), 0u);
+  EXPECT_FALSE(ini.ValueExists("Autenticar", "Token"));
+  EXPECT_FALSE(ini.ValueExists("Autenticar", "Validade"));
+  EXPECT_FALSE(ini.ValueExists("Sicredi", "CertificadoCSR"));  // only once that file exists
+  EXPECT_EQ(ini.ReadString("GerenciaNet", "HostHomologacao"), stand_.Url());  // ours, left as it was
+  const std::string texto = testsupport::ReadFile(Ini());
+  EXPECT_EQ(texto.find("segredo-antigo"), std::string::npos);
+  EXPECT_EQ(texto.find("segredo-teste"), std::string::npos);
+  // Read back, the values are the clear ones again.
+  auto outra = Tela();
+  EXPECT_EQ(outra->Valor("Shipay", "SecretKey"), "segredo-antigo");
+  EXPECT_EQ(outra->Valor("Proxy", "Pass"), "senha-do-proxy");
+}
+
+TEST_F(PixTelaTest, InvalidProviderIndexIsLoggedAndLeavingTheSettingsSaves) {
+  Configurar();
+  IniFile(Ini()).WriteInteger("PIX", "PSP", 12);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  auto t = Tela();
+  EXPECT_NE(t->mLog->toPlainText().indexOf("PSP configurado é inválido"), -1);
+  // Leaving the settings tab saves what was typed; the console needs the "Configurar NFCE" check.
+  int checks = 0;
+  t->LiberarConfiguracao = [&] { return ++checks, true; };
+  t->DefinirValor("PIX", "PSP", "7");
+  t->DefinirValor("Recebedor", "Cidade", "Campinas");
+  t->pgPrincipalChange(1);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(IniFile(Ini()).ReadString("Recebedor", "Cidade"), "Campinas");
+  EXPECT_FALSE(t->btSalvarParametros->isEnabled());
+  t->LiberarConfiguracao = [] { return false; };
+  t->pgPrincipalChange(2);
+  EXPECT_TRUE(t->btSalvarParametros->isEnabled());  // already granted once for this screen
+}
+
+TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
+  Configurar();
+  auto t = Tela();
+  t->edQREValor->setText("10,50");
+  t->edQREInfo->setText("Mesa 4");
+  t->btQREGerarClick();
+  ASSERT_FALSE(t->mQRE->toPlainText().isEmpty());
+  t->mLog->clear();
+  t->btQREAnalisarClick();
+  const QStringList log = t->mLog->toPlainText().split('\n');
+  EXPECT_TRUE(log.contains("----- Analise do QRCode Estático -----"));
+  EXPECT_TRUE(log.contains("ChavePix: fulano@example.com"));
+  EXPECT_TRUE(log.contains("TipoChavePix: tchEmail"));
+  EXPECT_TRUE(log.contains("infoAdicional: Mesa 4"));
+  EXPECT_TRUE(log.contains("NomeRecebedor: LOJA DEMONSTRACAO") || log.contains("NomeRecebedor: Loja Demonstração") ||
+              log.filter("NomeRecebedor: ").size() == 1);
+  EXPECT_TRUE(log.contains("Valor: 10,50"));
+  // A text that is no BR Code is still listed.
+  t->mQRD->setPlainText("nada disso");
+  t->btQRDAnalisarClick();
+  EXPECT_TRUE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
+
+  // Documents are typed through the CPF or the CNPJ mask.
+  QTest::keyClicks(t->edCobsDoc, "11144477735");
+  EXPECT_EQ(t->edCobsDoc->text(), "111.444.777-35");
+  t->edCobsDoc->clear();
+  QTest::keyClicks(t->edCobsDoc, "11222333000181");
+  EXPECT_EQ(t->edCobsDoc->text(), "11.222.333/0001-81");
+  t->edCobNome->setText("Fulano");
+  EXPECT_THROW(t->btCobCriarClick(), EVUDiPixException);
+  t->edCobNome->clear();
+  t->btCobCriarClick();
+  EXPECT_TRUE(t->mCob->toPlainText().contains("- pixCopiaECola -"));
+  t->edCobsDoc->clear();
+  t->btCobsConsultarClick();
+  EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: "));
+  // A due-date charge with its fine: the request carries the modality and the value.
+  t->cbCobVMulta->setCurrentIndex(2);
+  t->edCobVMulta->setText("2,00");
+  t->btCobVCriarClick();
+  EXPECT_FALSE(t->edCobVCopiaECola->text().isEmpty()) << t->mCob->toPlainText().toStdString();
+  bool multa = false;
+  for (const auto &r : stand_.Requests())
+    if (r.Method == "PUT" && r.Path.find("/cobv/") != std::string::npos)
+      multa = r.Body.find("\"multa\":{\"modalidade\":2,\"valorPerc\":\"2.00\"}") != std::string::npos;
+  EXPECT_TRUE(multa);
+  t->btCobVsConsultarClick();
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
+}
+
+TEST_F(PixTelaTest, CertificateToolsWriteKeysForTheOwnerOnly) {
+  Configurar();
+  auto t = Tela();
+  // Sicoob: key and certificate out of a PFX.
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicoobExtrairClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Arquivo PFX não informado/existe");
+  t->edSicoobExtrairPFX->setText(QString::fromStdString(Certs().CurrentPfx.string()));
+  t->edSicoobExtrairSenha->setText(QString::fromStdString(Certs().Senha));
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicoobExtrairClick();
+  EXPECT_TRUE(dialogs_.AskedTexts().last().startsWith("- Chave Privada gerada em: "));
+  const auto chave = dir_ / "SicoobChavePrivada.key";
+  ASSERT_TRUE(std::filesystem::exists(chave));
+  EXPECT_EQ(std::filesystem::status(chave).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  t->AtualizarIndicadores();
+  EXPECT_EQ(t->ResultadoArquivo("Sicoob", "ArqChavePrivada"), "OK");
+  EXPECT_EQ(t->ResultadoArquivo("Sicoob", "ArqCertificado"), "OK");
+  // A wrong password is the tool's error.
+  t->edSicoobExtrairSenha->setText("errada");
+  EXPECT_THROW(t->btSicoobExtrairClick(), Exception);
+
+  // Sicredi: a new key, then the signing request with the receiver's name.
+  t->btSicrediGerarChaveClick();
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SicrediChavePrivada.key").find("\r\n"), std::string::npos);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btSicrediGerarCSRClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Erro ao gerar CSR:\r\n- Campo E-mail não informado");
+  t->edSicrediEmail->setText("loja@example.com");
+  t->btSicrediGerarCSRClick();
+  const std::string sujeito =
+      Rodar("openssl req -in '" + (dir_ / "SicrediCertificado.csr").string() + "' -noout -verify -subject -nameopt multiline 2>&1");
+  EXPECT_NE(sujeito.find("api-pix-LojaDemonstracao"), std::string::npos) << sujeito;
+  EXPECT_NE(sujeito.find("Porto Alegre"), std::string::npos) << sujeito;
+  EXPECT_NE(sujeito.find("verify OK"), std::string::npos) << sujeito;
+  // Once the CSR exists, its name is stored.
+  t->btSalvarParametrosClick();
+  EXPECT_EQ(IniFile(Ini()).ReadString("Sicredi", "CertificadoCSR"), "SicrediCertificado.csr");
+  // Overwriting the key is asked first.
+  dialogs_.QueueAnswer(DialogResult::No);
+  const QString antes = t->mSicrediChave->toPlainText();
+  t->btSicrediGerarChaveClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Chave Privada já existe, deseja realmente sobreescrecer ?");
+  EXPECT_EQ(t->mSicrediChave->toPlainText(), antes);
+}
