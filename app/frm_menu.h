@@ -427,6 +427,7 @@ class TFrmMenu : public QMainWindow {
   virtual void SpeedButton42Click();  // "Atualizar sistema"
   void SpeedButton9Click();       // "Configurar NFCE"
   void SpeedPixClick();           // "Configurar PIX"
+  void ButClick();                // "Import. NFCE": the NFC-e work list, with the till open and the right
   void ButtonConfTransmClick();   // "Configurar Transm."
   virtual void O1Click();         // Ctrl+O "Ordenar Por"
   // The settings windows' check: the operator's ExcluirLimpar, else the approval of a user who has it.
@@ -434,11 +435,12 @@ class TFrmMenu : public QMainWindow {
   // Windows of later libraries opened by the settings buttons; set by the program at start-up
   // ("Configurar Transm." opens ConfigurarTransmissao when no other window is set).
   std::function<void()> AbrirConfigNFCe, AbrirConfigPix, AbrirConfigTransm;
+  std::function<void()> AbrirImportaNFCe;  // the NFC-e work list, shown modally
   // The prepaid-card look-up of the payment library (loads the card, or says it was not found).
   std::function<bool(const QString &numero)> BuscarCartaoPrePago;
   QPushButton *SpeedButton3 = nullptr, *ButBuscaCartao = nullptr, *SpeedAltera = nullptr,
               *SpeedButton11 = nullptr, *ButTrocas = nullptr, *ButPrevenda = nullptr, *SpeedButton42 = nullptr,
-              *SpeedButton9 = nullptr, *SpeedPix = nullptr, *ButtonConfTransm = nullptr;
+              *SpeedButton9 = nullptr, *SpeedPix = nullptr, *ButtonConfTransm = nullptr, *But = nullptr;
   QLineEdit *EdtCartao = nullptr;    // the prepaid card's number
   QLabel *Label103 = nullptr;        // "Visualizar atalhos"
   QLabel *Image54 = nullptr;

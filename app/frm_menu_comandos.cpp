@@ -67,12 +67,13 @@ void TFrmMenu::CriarComandos() {
   SpeedButton9 = Botao("Configurar NFCE", "SpeedButton9", grupo);
   SpeedPix = Botao("Configurar PIX", "SpeedPix", grupo);
   ButtonConfTransm = Botao("Configurar Transm.", "ButtonConfTransm", grupo);
+  But = Botao("Import. NFCE", "But", grupo);
   const std::pair<QPushButton *, void (TFrmMenu::*)()> botoes[] = {
       {SpeedButton3, &TFrmMenu::SpeedButton3Click},   {SpeedAltera, &TFrmMenu::SpeedAlteraClick},
       {SpeedButton11, &TFrmMenu::SpeedButton11Click}, {ButTrocas, &TFrmMenu::ButTrocasClick},
       {ButPrevenda, &TFrmMenu::ButPrevendaClick},     {SpeedButton42, &TFrmMenu::SpeedButton42Click},
       {SpeedButton9, &TFrmMenu::SpeedButton9Click},   {SpeedPix, &TFrmMenu::SpeedPixClick},
-      {ButtonConfTransm, &TFrmMenu::ButtonConfTransmClick}};
+      {ButtonConfTransm, &TFrmMenu::ButtonConfTransmClick}, {But, &TFrmMenu::ButClick}};
   int i = 0;
   for (const auto &[botao, acao] : botoes) {
     lg->addWidget(botao, i / 3, i % 3);
@@ -200,6 +201,13 @@ void TFrmMenu::SpeedButton9Click() {
   if (!ConfiguracaoLiberada()) return;
   if (!AbrirConfigNFCe) return NaoDisponivel("Configurar NFCE");
   AbrirConfigNFCe();
+}
+
+void TFrmMenu::ButClick() {
+  if (!CaixaAberto()) return;
+  if (!PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão de sangria.")) return;
+  if (!AbrirImportaNFCe) return NaoDisponivel("Import. NFCE");
+  AbrirImportaNFCe();
 }
 
 void TFrmMenu::SpeedPixClick() {

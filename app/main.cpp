@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "data/demo_database.h"
 #include "devices/usb_dll.h"
+#include "nfce/importa_nfce.h"
 #include "payment/menu_printing.h"
 #include "payment/pix/frm_pix.h"
 #include "platform/db/connection.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv) {
     startup.Run(app);
     LigarPagamentoAoMenu(*startup.Menu());
     LigarPixAoMenu(*startup.Menu());
+    LigarNFCeAoMenu(*startup.Menu());
     startup.Menu()->showMaximized();
     return app.exec();
   } catch (const Exception &e) {

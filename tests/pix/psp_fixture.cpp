@@ -16,7 +16,7 @@ void ConfigurarComponente(TVUDiPixCD &cd) {
 
 int ConferirCorposOpenApi(const std::filesystem::path &pasta, std::string *saida) {
   std::string cmd = "python3 '" + (testsupport::SourceDir() / "tests/support/pix_openapi.py").string() + "' check '" +
-                    (testsupport::SharedDir() / "pix-api/openapi.yaml").string() + "' '" + pasta.string() + "' 2>&1";
+                    testsupport::PixApiFile().string() + "' '" + pasta.string() + "' 2>&1";
   std::string out;
   FILE *f = popen(cmd.c_str(), "r");
   char buf[4096];

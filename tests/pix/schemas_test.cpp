@@ -15,7 +15,7 @@ namespace {
 // The named examples of the Central Bank's description, as one JSON object by name.
 nlohmann::json Exemplos(const std::vector<std::string> &nomes) {
   std::string cmd = "python3 '" + (testsupport::SourceDir() / "tests/support/pix_openapi.py").string() + "' example '" +
-                    (testsupport::SharedDir() / "pix-api/openapi.yaml").string() + "'";
+                    testsupport::PixApiFile().string() + "'";
   for (const auto &n : nomes) cmd += " " + n;
   std::string out;
   FILE *f = popen(cmd.c_str(), "r");

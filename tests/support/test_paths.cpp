@@ -24,6 +24,8 @@ fs::path SharedDir() {
   return FromEnv("PDV_SHARED_DIR", beside);
 }
 
+fs::path PixApiFile() { return SourceDir() / "tests" / "pix" / "data" / "openapi.yaml"; }
+
 fs::path ReferenceDataDir() { return SourceDir() / "dfe" / "data"; }
 
 fs::path SchemasDir() { return ReferenceDataDir() / "schemas" / "PL_009_V4"; }

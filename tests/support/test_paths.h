@@ -10,6 +10,8 @@ namespace testsupport {
 std::filesystem::path SourceDir();
 // The shared folder beside the repository (NF-e schemas, PIX API description).
 std::filesystem::path SharedDir();
+// The PIX API description the tests check request and answer bodies against (a copy in the project).
+std::filesystem::path PixApiFile();
 // The reference data the program ships (dfe/data): tables, municipalities, authorities.
 std::filesystem::path ReferenceDataDir();
 // The NF-e schema package the program installs into its "Schemas" folder (dfe/data/schemas/PL_009_V4).

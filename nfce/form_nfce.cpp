@@ -1,0 +1,808 @@
+// TFormNFCE: creation and layout, the run's document steps, the status window and the administration operations.
+#include "form_nfce.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+#include <fstream>
+
+#include "danfe/danfce_fortes.h"
+#include "danfe/danfe_escpos.h"
+#include "data/dm1.h"
+#include "devices/pos_printer.h"
+#include "importa_nfce.h"
+#include "nfce_regras.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/evento_nfe.h"
+#include "nfe/sefaz/evento_writer.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "nfe/sefaz/web_services.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/mail.h"
+#include "platform/program_files.h"
+
+TFormNFCE *FormNFCE = nullptr;
+
+namespace {
+QString Q(const std::string &s) { return QString::fromStdString(s); }
+std::string S(const QString &s) { return s.toStdString(); }
+
+QLineEdit *Edit(QWidget *dono, const char *nome) {
+  auto *e = new QLineEdit(dono);
+  e->setObjectName(nome);
+  return e;
+}
+QCheckBox *Check(QWidget *dono, const char *nome, const QString &texto) {
+  auto *c = new QCheckBox(texto, dono);
+  c->setObjectName(nome);
+  return c;
+}
+QComboBox *Combo(QWidget *dono, const char *nome, const QStringList &itens) {
+  auto *c = new QComboBox(dono);
+  c->setObjectName(nome);
+  c->addItems(itens);
+  return c;
+}
+QPlainTextEdit *Memo(QWidget *dono, const char *nome) {
+  auto *m = new QPlainTextEdit(dono);
+  m->setObjectName(nome);
+  m->setReadOnly(true);
+  return m;
+}
+QString DataHora(const DfeDateTime &d) {
+  int a, m, di, h, mi, s;
+  d.Decode(a, m, di, h, mi, s);
+  return QDateTime(QDate(a, m, di), QTime(h, mi, s)).toString("dd/MM/yyyy hh:mm:ss");
+}
+}  // namespace
+
+TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *parent)
+    : QDialog(parent), dm_(dm), menu_(menu), lista_(lista), nfe_(std::make_unique<ZIZUzIVe>()),
+      mail_(std::make_unique<TVUDiMail>()), pos_(std::make_unique<TVUDiPosPrinter>()),
+      fortes_(std::make_unique<ZIZUzIVeDANFCeFortes>()), escpos_(std::make_unique<ZIZUzIVeDANFeESCPOS>()) {
+  setObjectName("FormNFCE");
+  setWindowTitle("BRIVO - INTEGRAÇÃO ---> Nota Fiscal do consumidor Eletrônica (65)");
+  MontarTela();
+  FormNFCE = this;
+
+  TConfiguracoesNFe &c = nfe_->Configuracoes();
+  c.Geral().SetValidarDigest(false);
+  c.Arquivos().SetSalvarApenasNFeProcessadas(true);
+  c.WebServices().SetQuebradeLinha("|");
+  mail_->Host = "127.0.0.1";
+  mail_->Port = "25";
+  mail_->Attempts = 3;
+  nfe_->SetMAIL(mail_.get());
+  nfe_->SetOnStatusChange([this] { MostrarStatus(); });
+  MontarImpressoras();
+
+  // Price decimals of the whole program.
+  try {
+    dm_.TabParametros.First();
+    const QString casas = dm_.TabParametros.FieldByName("CasasDecimaisNFE").AsString();
+    CasasDecimaisPreco = casas.trimmed().isEmpty() ? 2 : casas.trimmed().toInt();
+  } catch (const std::exception &) {
+    CasasDecimaisPreco = 2;
+  }
+  try {
+    LerConfiguracao();
+  } catch (const std::exception &) {
+    ShowError("Erro na leitura da configuração");
+  }
+  c.WebServices().SetSalvar(true);
+}
+
+TFormNFCE::~TFormNFCE() {
+  nfe_->SetOnStatusChange(nullptr);
+  nfe_->SetDANFE(nullptr);
+  nfe_->SetMAIL(nullptr);
+  if (FormNFCE == this) FormNFCE = nullptr;
+}
+
+int CasasDecimaisPreco = 2;
+
+void TFormNFCE::MontarImpressoras() {
+  ZIZUzIVeDANFCeFortes &f = *fortes_;
+  f.MostraPreview = false;
+  f.SetPathPDF((ProgramDir() / "PDF").string() + "/");
+  f.Sistema = "BRIVO";
+  f.Site = "www.brivo.com.br";
+  f.MargemSuperior = f.MargemInferior = 8;
+  f.MargemEsquerda = 6;
+  f.MargemDireita = 5.1;
+  f.ImprimeNomeFantasia = true;
+  f.LarguraBobina = 280;
+  f.ImprimeQRCodeLateral = true;
+  f.SetImprimeEmUmaLinha(true);
+  f.FonteLinhaItem.Nome = "Lucida Console";
+  f.FonteLinhaItem.Tamanho = 7;
+  // The shop's receipt printer, named in "Impressora.txt" beside the program.
+  if (FlagExists("Impressora.txt")) {
+    const QString nome = QString::fromStdString(ReadTextFile("Impressora.txt")).trimmed();
+    if (!nome.isEmpty()) f.Impressora = nome.toStdString();
+  }
+  ZIZUzIVeDANFeESCPOS &e = *escpos_;
+  e.Sistema = "BRIVO";
+  e.MargemSuperior = e.MargemInferior = 8;
+  e.MargemEsquerda = 6;
+  e.MargemDireita = 5.1;
+  e.SetTipoDANFE(TpcnTipoImpressao::tiSimplificado);
+  e.PosPrinter = pos_.get();
+  pos_->SetModelo(TVUDiPosPrinterModelo::ppEscBematech);
+  pos_->SetLinhasEntreCupons(0);
+  // The receipt printer is shared with the sale screen's printouts: its port is released after each DANFCe.
+  pos_->SetControlePorta(true);
+  pos_->ConfigQRCode().SetTipo(2);
+  pos_->ConfigQRCode().SetLarguraModulo(4);
+  pos_->ConfigQRCode().SetErrorLevel(0);
+  // The print format box still holds "Cupom" here: creation starts with the receipt report.
+  nfe_->SetDANFE(fortes_.get());
+}
+
+void TFormNFCE::MontarTela() {
+  auto *raiz = new QHBoxLayout(this);
+  auto *abas = new QTabWidget(this);
+  abas->setObjectName("PageControl1");
+  auto *esquerda = new QVBoxLayout;
+  esquerda->addWidget(abas);
+  btnSalvarConfig = new QPushButton("Salvar Configurações", this);
+  btnSalvarConfig->setObjectName("btnSalvarConfig");
+  esquerda->addWidget(btnSalvarConfig);
+  raiz->addLayout(esquerda, 1);
+
+  auto pagina = [&](const QString &titulo) {
+    auto *w = new QWidget(abas);
+    auto *f = new QFormLayout(w);
+    abas->addTab(w, titulo);
+    return std::make_pair(w, f);
+  };
+  {
+    auto [w, f] = pagina("Certificado");
+    cbSSLLib = Combo(w, "cbSSLLib", {"libNone", "libOpenSSL", "libCapicom", "libCapicomDelphiSoap", "libWinCrypt", "libCustom"});
+    cbCryptLib = Combo(w, "cbCryptLib", {"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"});
+    cbHttpLib = Combo(w, "cbHttpLib", {"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpIndy"});
+    cbXmlSignLib = Combo(w, "cbXmlSignLib", {"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom", "xsLibXml2"});
+    cbSSLType = Combo(w, "cbSSLType", {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1", "LT_TLSv1_1", "LT_TLSv1_2",
+                                       "LT_TLSv1_3", "LT_SSHv2"});
+    f->addRow("SSLLib", cbSSLLib);
+    f->addRow("CryptLib", cbCryptLib);
+    f->addRow("HttpLib", cbHttpLib);
+    f->addRow("XmlSignLib", cbXmlSignLib);
+    f->addRow("SSLType", cbSSLType);
+    Label1 = new QLabel(w);
+    Label1->setObjectName("Label1");
+    f->addRow(Label1);
+    edtCaminho = Edit(w, "edtCaminho");
+    f->addRow("Arquivo do certificado", edtCaminho);
+    edtSenha = Edit(w, "edtSenha");
+    edtSenha->setEchoMode(QLineEdit::Password);
+    f->addRow("Senha", edtSenha);
+    edtNumSerie = Edit(w, "edtNumSerie");
+    auto *cert = new QPushButton("...", w);
+    cert->setObjectName("sbtnGetCert");
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(edtNumSerie);
+    linha->addWidget(cert);
+    f->addRow("Número de Série", linha);
+    connect(cert, &QPushButton::clicked, this, [this] { sbtnGetCertClick(); });
+  }
+  {
+    auto [w, f] = pagina("Geral");
+    cbxAtualizarXML = Check(w, "cbxAtualizarXML", "Atualizar XML");
+    cbxExibirErroSchema = Check(w, "cbxExibirErroSchema", "Exibir Erro Schema");
+    edtFormatoAlerta = Edit(w, "edtFormatoAlerta");
+    cbFormaEmissao = Combo(w, "cbFormaEmissao", {"teNormal", "teContingencia", "teSCAN", "teDPEC", "teFSDA", "teSVCAN",
+                                                 "teSVCRS", "teSVCSP", "teOffLine"});
+    cbModeloDF = Combo(w, "cbModeloDF", {"moNFe", "moNFCe"});
+    cbVersaoDF = Combo(w, "cbVersaoDF", {"ve200", "ve300", "ve310", "ve400"});
+    cbVersaoDF->setCurrentText("ve310");
+    edtIdToken = Edit(w, "edtIdToken");
+    edtToken = Edit(w, "edtToken");
+    edtToken->setEchoMode(QLineEdit::Password);
+    EdtIDCSRT = Edit(w, "EdtIDCSRT");
+    EdtCSRT = Edit(w, "EdtCSRT");
+    EdtCSRT->setEchoMode(QLineEdit::Password);
+    cbxRetirarAcentos = Check(w, "cbxRetirarAcentos", "Retirar Acentos dos XMLs enviados");
+    ckSalvar = Check(w, "ckSalvar", "Salvar Arquivos de Envio e Resposta");
+    edtPathLogs = Edit(w, "edtPathLogs");
+    ChOff = Check(w, "ChOff", "ENTRAR EM CONTINGÊNCIA OFFLINE");
+    ChAut = Check(w, "ChAut", "Offlines automaticas");
+    edtPathSchemas = Edit(w, "edtPathSchemas");
+    EditLargura = Edit(w, "EditLargura");
+    f->addRow(cbxAtualizarXML);
+    f->addRow(cbxExibirErroSchema);
+    f->addRow("Formato Alerta", edtFormatoAlerta);
+    f->addRow("Forma de Emissão", cbFormaEmissao);
+    f->addRow("Modelo Documento Fiscal", cbModeloDF);
+    f->addRow("Versão Documento Fiscal", cbVersaoDF);
+    f->addRow("IdToken/IdCSC", edtIdToken);
+    f->addRow("Token/CSC", edtToken);
+    f->addRow("IdCSRT", EdtIDCSRT);
+    f->addRow("CSRT", EdtCSRT);
+    f->addRow(cbxRetirarAcentos);
+    f->addRow(ckSalvar);
+    f->addRow("Logs", edtPathLogs);
+    f->addRow(ChOff);
+    f->addRow(ChAut);
+    f->addRow("Schemas", edtPathSchemas);
+    f->addRow("Largura do cupom", EditLargura);
+    connect(ChOff, &QCheckBox::toggled, this, [this] { ChOffClick(); });
+  }
+  {
+    auto [w, f] = pagina("WebService");
+    QStringList ufs = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                       "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+    cbUF = Combo(w, "cbUF", ufs);
+    cbUF->setCurrentText("SP");
+    rgTipoAmb = Combo(w, "rgTipoAmb", {"Produção", "Homologação"});
+    cbxVisualizar = Check(w, "cbxVisualizar", "Visualizar Mensagem");
+    cbxSalvarSOAP = Check(w, "cbxSalvarSOAP", "Salvar envelope SOAP");
+    cbxAjustarAut = Check(w, "cbxAjustarAut", "Ajustar Automaticamente prop. \"Aguardar\"");
+    edtAguardar = Edit(w, "edtAguardar");
+    edtTentativas = Edit(w, "edtTentativas");
+    edtIntervalo = Edit(w, "edtIntervalo");
+    CBSincrono = Combo(w, "CBSincrono", {"1", "0"});
+    CBSincrono->setEditable(true);
+    ComboFormato = Combo(w, "ComboFormato", {"Cupom", "A4", "Direta"});
+    ComboFormato->setEditable(true);
+    EdtPorta = Edit(w, "EdtPorta");
+    edtCABundle = Edit(w, "edtCABundle");
+    edtProxyHost = Edit(w, "edtProxyHost");
+    edtProxyPorta = Edit(w, "edtProxyPorta");
+    edtProxyUser = Edit(w, "edtProxyUser");
+    edtProxySenha = Edit(w, "edtProxySenha");
+    edtProxySenha->setEchoMode(QLineEdit::Password);
+    f->addRow("UF", cbUF);
+    f->addRow("Ambiente", rgTipoAmb);
+    f->addRow(cbxVisualizar);
+    f->addRow(cbxSalvarSOAP);
+    f->addRow(cbxAjustarAut);
+    f->addRow("Aguardar", edtAguardar);
+    f->addRow("Tentativas", edtTentativas);
+    f->addRow("Intervalo", edtIntervalo);
+    f->addRow("Envio síncrono", CBSincrono);
+    f->addRow("Formato de impressão", ComboFormato);
+    f->addRow("Porta", EdtPorta);
+    f->addRow("Autoridades do servidor (arquivo)", edtCABundle);
+    f->addRow("Proxy Host", edtProxyHost);
+    f->addRow("Proxy Porta", edtProxyPorta);
+    f->addRow("Proxy Usuário", edtProxyUser);
+    f->addRow("Proxy Senha", edtProxySenha);
+  }
+  {
+    auto [w, f] = pagina("Arquivos");
+    cbxSalvarArqs = Check(w, "cbxSalvarArqs", "Salvar Arquivos em Pastas Separadas");
+    cbxPastaMensal = Check(w, "cbxPastaMensal", "Criar Pastas Mensalmente");
+    cbxAdicionaLiteral = Check(w, "cbxAdicionaLiteral", "Adicionar Literal no nome das pastas");
+    cbxEmissaoPathNFe = Check(w, "cbxEmissaoPathNFe", "Salvar Documento pelo campo Data de Emissão");
+    cbxSalvaCCeCancelamentoPathEvento =
+        Check(w, "cbxSalvaCCeCancelamentoPathEvento", "Salvar Arquivos de Carta de Correção e de Cancelamento na pasta dos Eventos");
+    cbxSepararPorCNPJ = Check(w, "cbxSepararPorCNPJ", "Separar Arqs pelo CNPJ do Certificado");
+    cbxSepararPorModelo = Check(w, "cbxSepararPorModelo", "Separar Arqs pelo Modelo do Documento");
+    for (QCheckBox *c : {cbxSalvarArqs, cbxPastaMensal, cbxAdicionaLiteral, cbxEmissaoPathNFe,
+                         cbxSalvaCCeCancelamentoPathEvento, cbxSepararPorCNPJ, cbxSepararPorModelo})
+      f->addRow(c);
+    edtPathNFe = Edit(w, "edtPathNFe");
+    edtPathCan = Edit(w, "edtPathCan");
+    edtPathInu = Edit(w, "edtPathInu");
+    edtPathDPEC = Edit(w, "edtPathDPEC");
+    edtPathCCe = Edit(w, "edtPathCCe");
+    edtPathEvento = Edit(w, "edtPathEvento");
+    f->addRow("Pasta NFe", edtPathNFe);
+    f->addRow("Pasta Cancelamento", edtPathCan);
+    f->addRow("Pasta Inutilização", edtPathInu);
+    f->addRow("Pasta DPEC", edtPathDPEC);
+    f->addRow("Pasta CCe", edtPathCCe);
+    f->addRow("Pasta Evento", edtPathEvento);
+  }
+  {
+    auto [w, f] = pagina("Emitente");
+    const std::pair<QLineEdit **, std::pair<const char *, const char *>> campos[] = {
+        {&edtEmitCNPJ, {"edtEmitCNPJ", "CNPJ"}},          {&edtEmitIE, {"edtEmitIE", "Insc. Estadual"}},
+        {&edtEmitRazao, {"edtEmitRazao", "Razão Social"}}, {&edtEmitFantasia, {"edtEmitFantasia", "Fantasia"}},
+        {&edtEmitFone, {"edtEmitFone", "Fone"}},          {&edtEmitCEP, {"edtEmitCEP", "CEP"}},
+        {&edtEmitLogradouro, {"edtEmitLogradouro", "Logradouro"}}, {&edtEmitNumero, {"edtEmitNumero", "Número"}},
+        {&edtEmitComp, {"edtEmitComp", "Complemento"}},   {&edtEmitBairro, {"edtEmitBairro", "Bairro"}},
+        {&edtEmitCodCidade, {"edtEmitCodCidade", "Cód. Cidade"}}, {&edtEmitCidade, {"edtEmitCidade", "Cidade"}},
+        {&edtEmitUF, {"edtEmitUF", "UF"}},
+        {&edtRespTecCNPJ, {"edtRespTecCNPJ", "Resp. técnico: CNPJ"}},
+        {&edtRespTecContato, {"edtRespTecContato", "Resp. técnico: contato"}},
+        {&edtRespTecEmail, {"edtRespTecEmail", "Resp. técnico: e-mail"}},
+        {&edtRespTecFone, {"edtRespTecFone", "Resp. técnico: fone"}}};
+    for (const auto &[p, n] : campos) {
+      *p = Edit(w, n.first);
+      f->addRow(n.second, *p);
+    }
+  }
+  {
+    auto [w, f] = pagina("Email");
+    edtSmtpHost = Edit(w, "edtSmtpHost");
+    edtSmtpPort = Edit(w, "edtSmtpPort");
+    edtSmtpUser = Edit(w, "edtSmtpUser");
+    edtSmtpPass = Edit(w, "edtSmtpPass");
+    edtSmtpPass->setEchoMode(QLineEdit::Password);
+    edtEmailAssunto = Edit(w, "edtEmailAssunto");
+    cbEmailSSL = Check(w, "cbEmailSSL", "SMTP exige conexão segura");
+    mmEmailMsg = new QPlainTextEdit(w);
+    mmEmailMsg->setObjectName("mmEmailMsg");
+    f->addRow("Servidor SMTP", edtSmtpHost);
+    f->addRow("Porta", edtSmtpPort);
+    f->addRow("Usuário", edtSmtpUser);
+    f->addRow("Senha", edtSmtpPass);
+    f->addRow("Assunto do email enviado", edtEmailAssunto);
+    f->addRow(cbEmailSSL);
+    f->addRow("Mensagem do Email", mmEmailMsg);
+  }
+  {
+    auto [w, f] = pagina("DANFE");
+    rgTipoDanfe = Combo(w, "rgTipoDanfe", {"Retrato", "Paisagem"});
+    edtLogoMarca = Edit(w, "edtLogoMarca");
+    f->addRow("Tipo", rgTipoDanfe);
+    f->addRow("Logo marca", edtLogoMarca);
+  }
+
+  // Right half: actions, numbering, message and the reply panes.
+  auto *direita = new QVBoxLayout;
+  auto *acoes = new QGroupBox("AÇÕES NFE", this);
+  auto *grade = new QVBoxLayout(acoes);
+  btnStatusServ = new QPushButton("Status Serviço", acoes);
+  btnStatusServ->setObjectName("btnStatusServ");
+  grade->addWidget(btnStatusServ);
+  for (const char *t : {"Imprimir DANFE NFCE (65)", "Consultar carregando XML", "Validar XML",
+                        "Cancelamento NFe com XML", "Criar e Enviar", "Inutilizar Numeração", "Enviar NFe Email",
+                        "Gerar TXT", "Gerar NFCE", "Assinar", "Cancelamento NFe por evento"}) {
+    auto *b = new QPushButton(t, acoes);
+    b->setEnabled(false);
+    grade->addWidget(b);
+  }
+  // Actions nothing enables look disabled whatever the program's style.
+  acoes->setStyleSheet("QPushButton:disabled { color: #9a9a9a; }");
+  direita->addWidget(acoes);
+  auto *numeracao = new QHBoxLayout;
+  numeracao->addWidget(new QLabel("Início da NFE:", this));
+  SP1 = new QSpinBox(this);
+  SP1->setObjectName("SP1");
+  SP1->setRange(0, std::numeric_limits<int>::max());
+  SP1->setReadOnly(true);
+  numeracao->addWidget(SP1);
+  BtAmpliar = new QPushButton("Ampliar", this);
+  BtAmpliar->setObjectName("BtAmpliar");
+  Button2 = new QPushButton("OK", this);
+  Button2->setObjectName("Button2");
+  numeracao->addWidget(BtAmpliar);
+  numeracao->addWidget(Button2);
+  direita->addLayout(numeracao);
+  direita->addWidget(new QLabel("Mensagem Padrão para NFE ( ; para quebra de linha )", this));
+  MemoMensagem = new QPlainTextEdit(this);
+  MemoMensagem->setObjectName("MemoMensagem");
+  MemoMensagem->setMaximumHeight(60);
+  direita->addWidget(MemoMensagem);
+
+  PaginasResposta = new QTabWidget(this);
+  PaginasResposta->setObjectName("PageControl2");
+  MemoResp = Memo(this, "MemoResp");
+  WBResposta = Memo(this, "WBResposta");
+  memoLog = Memo(this, "memoLog");
+  trvwNFe = new QTreeWidget(this);
+  trvwNFe->setObjectName("trvwNFe");
+  trvwNFe->setHeaderHidden(true);
+  memoRespWS = Memo(this, "memoRespWS");
+  MemoDados = Memo(this, "MemoDados");
+  TreeViewRetornoConsulta = new QTreeWidget(this);
+  TreeViewRetornoConsulta->setObjectName("TreeViewRetornoConsulta");
+  TreeViewRetornoConsulta->setHeaderHidden(true);
+  PaginasResposta->addTab(MemoResp, "Respostas");
+  PaginasResposta->addTab(WBResposta, "XML Resposta");
+  PaginasResposta->addTab(memoLog, "Log");
+  PaginasResposta->addTab(trvwNFe, "NFe");
+  PaginasResposta->addTab(memoRespWS, "Retorno Completo WS");
+  PaginasResposta->addTab(MemoDados, "Dados");
+  PaginasResposta->addTab(TreeViewRetornoConsulta, "RetornoConsulta NFe 2.01");
+  PaginasResposta->setCurrentWidget(memoLog);
+  direita->addWidget(PaginasResposta, 1);
+  raiz->addLayout(direita, 1);
+  resize(1000, 680);
+
+  // An error of an operation started here is shown here.
+  auto acao = [this](QPushButton *b, void (TFormNFCE::*op)()) {
+    connect(b, &QPushButton::clicked, this, [this, op] {
+      try {
+        (this->*op)();
+      } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    });
+  };
+  acao(btnStatusServ, &TFormNFCE::btnStatusServClick);
+  acao(btnSalvarConfig, &TFormNFCE::btnSalvarConfigClick);
+  acao(BtAmpliar, &TFormNFCE::BtAmpliarClick);
+  acao(Button2, &TFormNFCE::Button2Click);
+  auto lib = [this](QComboBox *c, std::function<void(int)> aplicar) {
+    connect(c, &QComboBox::activated, this, [this, c, aplicar] {
+      if (c->currentIndex() >= 0) aplicar(c->currentIndex());
+      AtualizaSSLLibsCombo();
+    });
+  };
+  TConfiguracoesNFe &cf = nfe_->Configuracoes();
+  lib(cbSSLLib, [&cf](int i) { cf.Geral().SetSSLLib(static_cast<TSSLLib>(i)); });
+  lib(cbCryptLib, [&cf](int i) { cf.Geral().SetSSLCryptLib(static_cast<TSSLCryptLib>(i)); });
+  lib(cbHttpLib, [&cf](int i) { cf.Geral().SetSSLHttpLib(static_cast<TSSLHttpLib>(i)); });
+  lib(cbXmlSignLib, [&cf](int i) { cf.Geral().SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(i)); });
+}
+
+void TFormNFCE::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  FormActivate();
+}
+
+void TFormNFCE::FormActivate() {
+  try {
+    if (dm_.NumNFCE.Active()) {
+      dm_.NumNFCE.Last();
+      SP1->setValue(dm_.NumNFCE.IsEmpty() ? 0 : dm_.NumNFCE.FieldByName("Numero").AsInteger());
+    }
+  } catch (const std::exception &) {
+  }
+  lista_.Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+}
+
+// --- The status window ---
+
+void TFormNFCE::MostrarStatus() {
+  static QPointer<QDialog> frmStatus;
+  const auto texto = TextoDoStatus(nfe_->Status());
+  if (texto) {
+    if (texto->isEmpty()) {
+      if (frmStatus) frmStatus->hide();
+    } else {
+      if (!frmStatus) {
+        frmStatus = new QDialog(nullptr, Qt::FramelessWindowHint);
+        frmStatus->setObjectName("frmStatus");
+        frmStatus->setWindowTitle("Status do sistema");
+        auto *l = new QVBoxLayout(frmStatus);
+        auto *lbl = new QLabel(frmStatus);
+        lbl->setObjectName("lblStatus");
+        l->addWidget(lbl);
+      }
+      frmStatus->findChild<QLabel *>("lblStatus")->setText(*texto);
+      frmStatus->show();
+      frmStatus->raise();
+    }
+  }
+  QApplication::processEvents();
+}
+
+// --- Answer views ---
+
+void TFormNFCE::CarregarXMLNavegador(const QString &resposta) {
+  QString xml = resposta;
+  static const QString decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  if (!xml.contains(decl)) {
+    if (xml.startsWith("<?xml")) xml = xml.mid(xml.indexOf("?>") + 2);
+    xml = decl + xml;
+  }
+  std::ofstream f(ProgramDir() / "temp.xml", std::ios::binary | std::ios::trunc);
+  const std::string bytes = xml.toStdString();
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // Shown as text: the answer's markup is never interpreted.
+  WBResposta->setPlainText(xml);
+}
+
+void TFormNFCE::CarregarArvoreRetorno(const QString &resposta) {
+  QString texto = resposta;
+  const QString abre = "<Signature", fecha = "</Signature>";
+  while (texto.contains(abre)) {
+    const int i = texto.indexOf(abre), j = texto.indexOf(fecha, i);
+    if (j < 0) break;
+    texto.remove(i, j + fecha.size() - i);
+  }
+  TreeViewRetornoConsulta->setUpdatesEnabled(false);
+  TreeViewRetornoConsulta->clear();
+  QXmlStreamReader r(texto);
+  std::vector<QTreeWidgetItem *> pilha;
+  auto adicionar = [&](const QString &legenda) {
+    QTreeWidgetItem *item = pilha.empty() ? new QTreeWidgetItem(TreeViewRetornoConsulta)
+                                          : new QTreeWidgetItem(pilha.back());
+    item->setText(0, " " + legenda);
+    return item;
+  };
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement()) {
+      pilha.push_back(adicionar(r.name().toString()));
+    } else if (r.isEndElement()) {
+      if (!pilha.empty()) pilha.pop_back();
+    } else if ((r.isCharacters() && !r.isWhitespace()) || r.isComment()) {
+      if (!pilha.empty()) adicionar(r.text().toString());
+    }
+  }
+  TreeViewRetornoConsulta->expandAll();
+  TreeViewRetornoConsulta->setUpdatesEnabled(true);
+  if (TreeViewRetornoConsulta->topLevelItemCount() > 0)
+    TreeViewRetornoConsulta->scrollToItem(TreeViewRetornoConsulta->topLevelItem(0));
+}
+
+// --- Documents of the work list ---
+
+QString TFormNFCE::DocumentoDaLista(bool &cancelado, const QString &titulo) {
+  cancelado = false;
+  const QString local = lista_.Lblocal->text();
+  if (local != TFrmImportaNFCE::SemArquivo) return local;
+  const QString filtro = "Arquivos NFE (*-nfe.XML);;Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
+  const QString pasta = Q(nfe_->Configuracoes().Arquivos().PathSalvar());
+  QString escolhido;
+  if (EscolherArquivo)
+    escolhido = EscolherArquivo(titulo, filtro, pasta);
+  else
+    escolhido = QFileDialog::getOpenFileName(this, titulo, pasta, filtro);
+  if (escolhido.isEmpty()) {
+    cancelado = true;
+    return {};
+  }
+  ultimoArquivo_ = escolhido;
+  return escolhido;
+}
+
+void TFormNFCE::CarregarDocumento(const QString &arquivo) {
+  nfe_->NotasFiscais().Clear();
+  nfe_->NotasFiscais().LoadFromFile(S(arquivo), false);
+}
+
+void TFormNFCE::btnValidarXMLClick() {
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  nfe_->NotasFiscais().Assinar();
+  nfe_->NotasFiscais().Validar();
+  lista_.BtnAssinar->setEnabled(true);
+}
+
+void TFormNFCE::Button1Click() {
+  bool cancelado;
+  const bool escolhido = lista_.Lblocal->text() == TFrmImportaNFCE::SemArquivo;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  nfe_->NotasFiscais().Assinar();
+  if (escolhido) nfe_->NotasFiscais().Items(0).GravarXML(S(arquivo));
+  lista_.btnCriarEnviar->setEnabled(true);
+}
+
+void TFormNFCE::btnCriarEnviarClick() {
+  EnviarDocumento();
+  RegistrarEnvio();
+}
+
+void TFormNFCE::EnviarDocumento() {
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) throw Exception("Nenhuma NFC-e escolhida para o envio.");
+  CarregarDocumento(arquivo);
+  nfe_->Enviar("1", false, true, false);
+}
+
+void TFormNFCE::RegistrarEnvio() {
+  TNFeRecepcao &r = nfe_->WebServices().Enviar();
+  MemoResp->setPlainText(Q(r.RetWS()));
+  memoRespWS->setPlainText(Q(r.RetornoWS()));
+  CarregarXMLNavegador(Q(r.RetornoWS()));
+  QStringList dados = {"", "Envio NFe",
+                       "tpAmb: " + Q(TipoAmbienteParaTexto(r.TpAmb)),
+                       "verAplic: " + Q(r.verAplic),
+                       "cStat: " + QString::number(r.cStat),
+                       "cUF: " + QString::number(r.cUF),
+                       "xMotivo: " + Q(r.xMotivo),
+                       "cMsg: " + QString::number(nfe_->WebServices().Retorno().cMsg),
+                       "xMsg: " + Q(nfe_->WebServices().Retorno().xMsg),
+                       "Recibo: " + Q(r.Recibo()),
+                       "Protocolo: " + Q(r.Protocolo)};
+  for (const QString &l : dados) MemoDados->appendPlainText(l);
+  NotaFiscal &nota = nfe_->NotasFiscais().Items(0);
+  const std::string assinado = nota.XMLAssinado();
+  const TProcNFe proc = nota.NFe().procNFe;
+  nfe_->NotasFiscais().Clear();
+  NotaFiscal &nova = nfe_->NotasFiscais().Add();
+  nova.LerXML(assinado);
+  nova.NFe().procNFe = proc;
+  nova.GravarXML();
+  if (dm_.NumNFCE.Active()) dm_.NumNFCE.Last();
+}
+
+void TFormNFCE::btnImprimirClick() {
+  const QString formato = ComboFormato->currentText();
+  if (formato == "A4") {
+    // The A4 DANFE comes with its own library; until then the format says so.
+    ShowMessage("função ainda não disponível nesta versão.");
+    return;
+  }
+  if (formato == "Cupom") {
+    nfe_->SetDANFE(fortes_.get());
+  } else {
+    pos_->SetPorta(S(EdtPorta->text()));
+    nfe_->SetDANFE(escpos_.get());
+  }
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  try {
+    nfe_->NotasFiscais().Imprimir();
+  } catch (const std::exception &) {
+    ShowError("Erro ao tentar imprimir a nota.");
+  }
+}
+
+// --- Administration ---
+
+void TFormNFCE::btnStatusServClick() {
+  TNFeStatusServico &s = nfe_->WebServices().StatusServico();
+  s.Executar();
+  MemoResp->setPlainText(Q(s.RetWS()));
+  memoRespWS->setPlainText(Q(s.RetornoWS()));
+  CarregarXMLNavegador(Q(s.RetornoWS()));
+  PaginasResposta->setCurrentWidget(WBResposta);
+  const QStringList dados = {"", "Status Serviço",
+                             "tpAmb: " + Q(TipoAmbienteParaTexto(s.tpAmb)),
+                             "verAplic: " + Q(s.verAplic),
+                             "cStat: " + QString::number(s.cStat),
+                             "xMotivo: " + Q(s.xMotivo),
+                             "cUF: " + QString::number(s.cUF),
+                             "dhRecbto: " + DataHora(s.dhRecbto),
+                             "tMed: " + QString::number(s.TMed),
+                             "dhRetorno: " + DataHora(s.dhRetorno),
+                             "xObs: " + Q(s.xObs)};
+  for (const QString &l : dados) MemoDados->appendPlainText(l);
+}
+
+void TFormNFCE::btnConsultarClick() {
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  nfe_->Consultar("", false);
+  nfe_->NotasFiscais().Items(0).GravarXML(S(arquivo));
+  TNFeConsulta &c = nfe_->WebServices().Consulta();
+  ShowMessage("Protocolo da Receita: " + Q(c.Protocolo));
+  MemoResp->setPlainText(Q(c.RetWS()));
+  memoRespWS->setPlainText(Q(c.RetornoWS()));
+  CarregarXMLNavegador(Q(c.RetornoWS()));
+  CarregarArvoreRetorno(Q(c.RetWS()));
+}
+
+void TFormNFCE::ButProtClick() {
+  const QString arquivo = lista_.Lblocal->text();
+  CarregarDocumento(arquivo);
+  nfe_->Consultar("", false);
+  TNFeConsulta &c = nfe_->WebServices().Consulta();
+  ShowMessage(Q(c.Protocolo));
+  MemoResp->setPlainText(Q(c.RetWS()));
+  memoRespWS->setPlainText(Q(c.RetornoWS()));
+  CarregarXMLNavegador(Q(c.RetornoWS()));
+  nfe_->NotasFiscais().Items(0).GravarXML(S(arquivo));
+  ShowMessage("Arquivo gravado em: " + arquivo);
+  memoLog->appendPlainText("Arquivo gravado em: " + arquivo);
+}
+
+void TFormNFCE::BtnCancelarEventoClick() {
+  const QDateTime agora = QDateTime::currentDateTime();
+  const int64_t lote = agora.toString("yyMMddhhmm").toLongLong();
+  const std::string naoCarregou = "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!";
+  nfe_->NotasFiscais().Clear();
+  QString arquivo = lista_.Lblocal->text();
+  if (arquivo == TFrmImportaNFCE::SemArquivo) {
+    const QString filtro = "Arquivos NFE (*-nfe.XML);;Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
+    arquivo = EscolherArquivo ? EscolherArquivo("Selecione a NFe", filtro, Q(nfe_->Configuracoes().Arquivos().PathSalvar()))
+                              : QFileDialog::getOpenFileName(this, "Selecione a NFe", QString(), filtro);
+    if (arquivo.isEmpty()) throw Exception(naoCarregou);
+  }
+  if (!nfe_->NotasFiscais().LoadFromFile(S(arquivo), false)) throw Exception(naoCarregou);
+  TEventoNFe &eventos = nfe_->EventoNFe();
+  eventos.Evento.Clear();
+  eventos.idLote = lote;
+  TInfEvento &ev = eventos.Evento.New()->InfEvento;
+  ev.dhEvento = DfeDateTime::Encode(agora.date().year(), agora.date().month(), agora.date().day(), agora.time().hour(),
+                                    agora.time().minute(), agora.time().second());
+  ev.tpEvento = TpcnTpEvento::teCancelamento;
+  QString motivo;
+  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (15 digitos)", motivo);
+  ev.detEvento.xJust = S(motivo);
+  nfe_->EnviarEvento(lote);
+  TNFeEnvEvento &env = nfe_->WebServices().EnvEvento();
+  TRetEventoNFe &ret = env.EventoRetorno();
+  const TRetInfEvento r = ret.retEvento.Count() > 0 ? ret.retEvento[0].RetInfEvento : TRetInfEvento{};
+  // 155: cancelled out of time, still cancelled.
+  if (r.cStat != 135 && r.cStat != 155) {
+    const QString texto = "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\rCódigo:" +
+                          QString::number(r.cStat) + "\rMotivo: " + Q(r.xMotivo);
+    ShowError(texto);
+    throw Exception(S(texto));
+  }
+  MemoResp->setPlainText(Q(env.RetWS()));
+  memoRespWS->setPlainText(Q(env.RetornoWS()));
+  memoRespWS->appendPlainText("Data e Hora: " + DataHora(r.dhRegEvento).left(10));
+  memoRespWS->appendPlainText("Número do protocolo: " + Q(r.nProt));
+  memoRespWS->appendPlainText("Código do Status: " + QString::number(r.cStat));
+}
+
+void TFormNFCE::btnEnviarEmailClick() {
+  const bool daLista = lista_.Lblocal->text() != TFrmImportaNFCE::SemArquivo;
+  QString para = daLista && dm_.CadCliFornec.Active() && !dm_.CadCliFornec.IsEmpty()
+                     ? dm_.CadCliFornec.FieldByName("Email").AsString()
+                     : QString();
+  if (!Dialogs().InputQuery("Enviar Email", "Email de destino", para)) return;
+  bool cancelado;
+  const QString arquivo = DocumentoDaLista(cancelado, "Selecione a NFE");
+  if (cancelado) return;
+  CarregarDocumento(arquivo);
+  TVUDiMail &m = *mail_;
+  m.Host = S(edtSmtpHost->text());
+  m.Port = S(edtSmtpPort->text());
+  m.Username = S(edtSmtpUser->text());
+  m.Password = S(edtSmtpPass->text());
+  m.From = S(edtSmtpUser->text());
+  m.SetSSL = cbEmailSSL->isChecked();
+  m.SetTLS = cbEmailSSL->isChecked();
+  m.ReadingConfirmation = false;
+  m.UseThread = false;
+  m.FromName = "BRIVO - SISTEMAS";
+  std::vector<std::string> corpo;
+  for (const QString &l : mmEmailMsg->toPlainText().split('\n')) corpo.push_back(S(l));
+  // The PDF comes with the DANFCe printers; only the XML goes while none is linked.
+  nfe_->NotasFiscais().Items(0).EnviarEmail(S(para), S(edtEmailAssunto->text()), corpo, nfe_->DANFE() != nullptr);
+}
+
+void TFormNFCE::btnGerarTXTClick() {
+  const QString arquivo = EscolherArquivoSalvar ? EscolherArquivoSalvar("*.txt")
+                                                : QFileDialog::getSaveFileName(this, QString(), QString(), "*.txt");
+  if (arquivo.isEmpty()) return;
+  nfe_->NotasFiscais().GravarTXT(S(arquivo));
+}
+
+void TFormNFCE::sbtnGetCertClick() {
+  // The chooser of the configured crypto library; it also loads the chosen certificate.
+  const std::string serie = nfe_->SSL().SelecionarCertificado();
+  if (!serie.empty()) edtNumSerie->setText(Q(serie));
+}
+
+void TFormNFCE::BtAmpliarClick() { SP1->setValue(SP1->value() + 1); }
+
+void TFormNFCE::Button2Click() {
+  dm_.Empresa.First();
+  const QString empresa = dm_.Empresa.IsEmpty() ? QString() : dm_.Empresa.FieldByName("Codigo").AsString();
+  TADOQuery q(&dm_.Database);
+  q.SetSQL("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)");
+  q.Parameters(0).SetValue(SP1->value());
+  q.Parameters(1).SetValue(QString("NULO"));
+  q.Parameters(2).SetValue(QDate::currentDate().toString("dd/MM/yyyy"));
+  q.Parameters(3).SetValue(empresa);
+  q.ExecSQL();
+  ShowMessage("Número da NFE alterado com sucesso");
+}
+
+void TFormNFCE::Button3Click() {
+  const auto st = dm_.TabParametros.State();
+  if (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) dm_.TabParametros.Post();
+}
+
+void TFormNFCE::Button5Click() {
+  const QStringList linhas = memoLog->toPlainText().split('\n');
+  ShowMessage(linhas.isEmpty() ? QString() : linhas.back());
+}

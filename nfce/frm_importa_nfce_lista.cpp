@@ -1,0 +1,738 @@
+// The NFC-e work list's visible part: its controls, filters and searches, tax boxes and the document actions.
+#include "frm_importa_nfce_lista.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/frm_menu.h"
+#include "app/modal.h"
+#include "data/dm1.h"
+#include "data/ledger.h"
+#include "form_nfce.h"
+#include "importa_nfce.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "platform/db/connection.h"
+#include "platform/db/sql_dialect.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
+#include "platform/text_format.h"
+
+namespace {
+const char *const kSemNota = "Escolha uma nota para poder imprimir!";
+
+QPushButton *Botao(QWidget *dono, const char *nome, const QString &texto) {
+  auto *b = new QPushButton(texto, dono);
+  b->setObjectName(nome);
+  return b;
+}
+QComboBox *Combo(QWidget *dono, const char *nome, const QStringList &itens, bool editavel = true) {
+  auto *c = new QComboBox(dono);
+  c->setObjectName(nome);
+  c->setEditable(editavel);
+  c->addItems(itens);
+  return c;
+}
+QStringList Serie(const QString &prefixo, int de, int ate) {
+  QStringList l;
+  for (int i = de; i <= ate; ++i) l << prefixo + QString::number(i).rightJustified(2, '0');
+  return l;
+}
+QTableWidget *Grade(QWidget *dono, const char *nome, const QStringList &titulos) {
+  auto *g = new QTableWidget(0, static_cast<int>(titulos.size()), dono);
+  g->setObjectName(nome);
+  g->setHorizontalHeaderLabels(titulos);
+  g->verticalHeader()->hide();
+  return g;
+}
+void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas) {
+  g->setRowCount(0);
+  if (!q.Active()) return;
+  const int atual = q.RecNo();
+  g->setRowCount(q.RecordCount());
+  int linha = 0;
+  for (q.First(); !q.Eof(); q.Next(), ++linha)
+    for (int c = 0; c < colunas.size(); ++c)
+      g->setItem(linha, c, new QTableWidgetItem(q.HasField(colunas[c]) ? q.FieldByName(colunas[c]).AsString() : ""));
+  if (atual > 0) {
+    q.SetRecNo(atual);
+    g->setCurrentCell(atual - 1, 0);
+  }
+}
+
+const QStringList kColunasVenda = {"NumNFCE", "Cliente", "Data",   "TotalGeral", "FormaPGTO", "Status",
+                                   "CFOP1",   "CFOP",    "Status2", "Observacao", "CodPedido"};
+const QStringList kColunasItens = {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut",
+                                   "NCM",           "MVA",       "CFOP",  "IPI",       "ClassFiscal", "Estoque",
+                                   "Local",         "CodigoItem", "ICMS", "CFOP1"};
+
+// Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows).
+class TTeclasGrade : public QObject {
+ public:
+  TTeclasGrade(TListaNFCE &l, QObject *pai) : QObject(pai), l_(l) {}
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::KeyRelease) l_.DBGrid1KeyUp();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  TListaNFCE &l_;
+};
+}  // namespace
+
+TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
+    : QWidget(&lista), lista_(lista), dm_(dm), menu_(menu) {
+  setObjectName("ListaNFCE");
+  auto *raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(0, 0, 0, 0);
+
+  // Filter bar.
+  auto *filtro = new QHBoxLayout;
+  filtro->addWidget(new QLabel("Selecionar todas as vendas no período:", this));
+  DateTimePicker1 = new QDateEdit(QDate::currentDate(), this);
+  DateTimePicker1->setObjectName("DateTimePicker1");
+  DateTimePicker1->setDisplayFormat("dd/MM/yyyy");
+  DateTimePicker2 = new QDateEdit(QDate::currentDate(), this);
+  DateTimePicker2->setObjectName("DateTimePicker2");
+  DateTimePicker2->setDisplayFormat("dd/MM/yyyy");
+  Label41 = Botao(this, "Label41", "Executar");
+  Label41->setFlat(true);
+  filtro->addWidget(DateTimePicker1);
+  filtro->addWidget(new QLabel("À", this));
+  filtro->addWidget(DateTimePicker2);
+  filtro->addWidget(Label41);
+  auto *estados = new QButtonGroup(this);
+  auto radio = [&](QRadioButton *&r, const char *nome, const QString &texto) {
+    r = new QRadioButton(texto, this);
+    r->setObjectName(nome);
+    estados->addButton(r);
+    filtro->addWidget(r);
+  };
+  radio(Aberta, "Aberta", "Abertas");
+  radio(Gerada, "Gerada", "Geradas");
+  radio(Rejeitada, "Rejeitada", "Rejeitadas");
+  radio(Enviada, "Enviada", "Aprovada");
+  radio(Canceladas, "Canceladas", "Canceladas");
+  Aberta->setChecked(true);
+  Button3 = Botao(this, "Button3", "Desfazer filtro");
+  Button4 = Botao(this, "Button4", "Busca por Núm. NFE");
+  Button5 = Botao(this, "Button5", "Busca por Cliente");
+  filtro->addWidget(Button3);
+  filtro->addWidget(Button4);
+  filtro->addWidget(Button5);
+  filtro->addStretch();
+  raiz->addLayout(filtro);
+
+  // Grids.
+  raiz->addWidget(new QLabel("NOTAS FATURADAS - Clique para selecionar a venda p/ gerar NFE", this));
+  DBGrid1 = Grade(this, "DBGrid1",
+                  {"Núm. NFC-e", "Cliente", "Data", "TotalGeral", "FormaPGTO", "Status", "CFOP1", "CFOP", "Status2",
+                   "Observacao", "CodPedido"});
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  DBGrid1->installEventFilter(new TTeclasGrade(*this, this));
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  QAction *ajuste = PopupMenu1->addAction("Ajuste");
+  ajuste->setObjectName("A1");
+  raiz->addWidget(DBGrid1, 2);
+  raiz->addWidget(new QLabel("ITENS DA NOTA", this));
+  DBGrid2 = Grade(this, "DBGrid2",
+                  {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut", "NCM", "MVA / IVA",
+                   "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"});
+  raiz->addWidget(DBGrid2, 1);
+
+  // Tax tab.
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  auto *impostos = new QWidget(PageControl1);
+  auto *f = new QFormLayout(impostos);
+  f->addRow(new QLabel("IMPOSTOS / TRIBUTAÇÃO:", impostos));
+  CB1 = Combo(impostos, "CB1", {}, false);
+  DBComboBox1 = Combo(impostos, "DBComboBox1", {});
+  auto *cfop = new QHBoxLayout;
+  cfop->addWidget(CB1);
+  cfop->addWidget(DBComboBox1, 1);
+  f->addRow("C.F.O.P.:", cfop);
+  QStringList csosn = {"csosn101", "csosn102", "csosn103", "csosn201", "csosn202", "csosn203",
+                       "csosn300", "csosn400", "csosn500", "csosn900", "csosnVazio"};
+  f->addRow("ORIGEM:", lista_.Origem);
+  DBComboBox2 = Combo(impostos, "DBComboBox2", csosn);
+  f->addRow("C.S.O.S.N:", DBComboBox2);
+  DBComboBox3 = Combo(impostos, "DBComboBox3", {"crtRegimeNormal", "crtSimplesNacional"});
+  f->addRow("C.R.T.:", DBComboBox3);
+  DBComboBox4 = Combo(impostos, "DBComboBox4", Serie("pis", 1, 99));
+  f->addRow("PIS:", DBComboBox4);
+  DBComboBox5 = Combo(impostos, "DBComboBox5", Serie("cof", 1, 99));
+  f->addRow("COFINS:", DBComboBox5);
+  DBComboBox6 = Combo(impostos, "DBComboBox6", Serie("ipi", 0, 99));
+  f->addRow("IPI:", DBComboBox6);
+  DBEdit3 = new QLineEdit(impostos);
+  DBEdit3->setObjectName("DBEdit3");
+  f->addRow("IBPT:", DBEdit3);
+  f->addRow("Dados Adicionais:", lista_.Memo1);
+  DBComboBox9 = Combo(impostos, "DBComboBox9", {"Exterior", "Interestadual", "Interna"});
+  f->addRow("Dest. Operação:", DBComboBox9);
+  DBComboBox8 = Combo(impostos, "DBComboBox8", {"A PRAZO", "A VISTA"});
+  f->addRow("TAG pagamento:", DBComboBox8);
+  f->addRow(new QLabel("A nota mostrará o pagamento à vista ou a prazo,\nou as parcelas do cliente.", impostos));
+  DBComboBox10 = Combo(impostos, "DBComboBox10",
+                       {"Não se aplica", "NFC-e com entrega a domicílio", "Operação não presencial, outros",
+                        "Operação pela internet", "Operação por teleatendimento", "Operação presencial"});
+  f->addRow("Venda presencial:", DBComboBox10);
+  ButtCliente = Botao(impostos, "ButtCliente", "Clientes");
+  ButProdutos = Botao(impostos, "ButProdutos", "Produtos");
+  SpeedButton1 = Botao(impostos, "SpeedButton1", "NFE - Utilitário");
+  auto *cadastros = new QHBoxLayout;
+  for (QPushButton *b : {ButtCliente, ButProdutos, SpeedButton1}) cadastros->addWidget(b);
+  f->addRow(cadastros);
+  PageControl1->addTab(impostos, "Impostos");
+
+  // Actions, with the run part's own buttons among them.
+  lista_.btnGerarNFE->setText("Gerar NFe");
+  lista_.BtnAssinar->setText("Assinar XML");
+  lista_.btnCriarEnviar->setText("Enviar Nota para a Receita");
+  lista_.btnImprimir->setText("Visualizar/Imprimir - NFE");
+  Button8 = Botao(this, "Button8", "Chave de acesso");
+  Salvar = Botao(this, "Salvar", "Salvar");
+  Salvar->setEnabled(false);
+  btnConsultar = Botao(this, "btnConsultar", "Consultar");
+  btnEnviarEmail = Botao(this, "btnEnviarEmail", "Enviar NFe Email");
+  Button2 = Botao(this, "Button2", "Cancelar Nota");
+  Button9 = Botao(this, "Button9", "Gerar TXT");
+  ButProt = Botao(this, "ButProt", "Adicionar protocolo NFCE");
+  auto *acoes = new QGridLayout;
+  const QList<QWidget *> botoes = {lista_.btnGerarNFE, lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar,
+                                   lista_.btnImprimir, Button8, Salvar, btnConsultar, btnEnviarEmail, Button2, Button9,
+                                   ButProt, lista_.CheckBox3};
+  for (int i = 0; i < botoes.size(); ++i) acoes->addWidget(botoes[i], i / 2, i % 2);
+  auto *baixo = new QHBoxLayout;
+  baixo->addWidget(PageControl1, 2);
+  baixo->addLayout(acoes, 1);
+  raiz->addLayout(baixo, 2);
+  raiz->addWidget(lista_.Lblocal);
+
+  auto ligar = [this](QPushButton *b, void (TListaNFCE::*acao)()) {
+    connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
+  };
+  ligar(Label41, &TListaNFCE::Label41Click);
+  ligar(Button3, &TListaNFCE::Button3Click);
+  ligar(Button4, &TListaNFCE::Button4Click);
+  ligar(Button5, &TListaNFCE::Button5Click);
+  ligar(Salvar, &TListaNFCE::SalvarClick);
+  ligar(btnConsultar, &TListaNFCE::btnConsultarClick);
+  ligar(btnEnviarEmail, &TListaNFCE::btnEnviarEmailClick);
+  ligar(Button2, &TListaNFCE::Button2Click);
+  ligar(Button8, &TListaNFCE::Button8Click);
+  ligar(Button9, &TListaNFCE::Button9Click);
+  ligar(ButProt, &TListaNFCE::ButProtClick);
+  ligar(ButtCliente, &TListaNFCE::ButtClienteClick);
+  ligar(ButProdutos, &TListaNFCE::ButProdutosClick);
+  ligar(SpeedButton1, &TListaNFCE::SpeedButton1Click);
+  connect(ajuste, &QAction::triggered, this, [this] { Executar(&TListaNFCE::A1Click); });
+  connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+  connect(DBGrid1, &QTableWidget::cellClicked, this, [this](int linha, int) {
+    try {
+      DBGrid1CellClick(linha);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+    Atualizar();
+  });
+  connect(CB1, &QComboBox::currentTextChanged, this, [this] {
+    if (!carregando_) Executar(&TListaNFCE::CB1Change);
+  });
+  connect(lista_.Origem, &QComboBox::currentTextChanged, this, [this] {
+    if (!carregando_) Salvar->setEnabled(true);
+  });
+  Campo(DBComboBox1, "CFOP1");
+  Campo(DBComboBox2, "CSOSN");
+  Campo(DBComboBox3, "CRN");
+  Campo(DBComboBox4, "PISCST");
+  Campo(DBComboBox5, "COFINSCST");
+  Campo(DBComboBox6, "IPICST");
+  Campo(DBComboBox8, "TagPgto");
+  Campo(DBComboBox9, "DestinoOperacao");
+  Campo(DBComboBox10, "VendaPresencial");
+  connect(DBEdit3, &QLineEdit::textEdited, this, [this](const QString &t) {
+    if (carregando_ || !dm_.Venda.Active() || dm_.Venda.IsEmpty()) return;
+    dm_.Venda.Edit();
+    dm_.Venda.FieldByName("NFE").SetAsString(t);
+    Salvar->setEnabled(true);
+  });
+  connect(lista_.Memo1, &QPlainTextEdit::textChanged, this, [this] {
+    if (carregando_ || !dm_.Venda.Active() || dm_.Venda.IsEmpty()) return;
+    dm_.Venda.Edit();
+    dm_.Venda.FieldByName("Observacao").SetAsString(lista_.Memo1->toPlainText());
+    Salvar->setEnabled(true);
+  });
+}
+
+// A data-aware box of the tax tab: what the operator picks or types goes into the sale's column.
+void TListaNFCE::Campo(QComboBox *box, const char *coluna) {
+  const QString nome = coluna;
+  connect(box, &QComboBox::currentTextChanged, this, [this, nome](const QString &t) {
+    if (carregando_ || !dm_.Venda.Active() || dm_.Venda.IsEmpty()) return;
+    dm_.Venda.Edit();
+    dm_.Venda.FieldByName(nome).SetAsString(t);
+    Salvar->setEnabled(true);
+  });
+}
+
+void TListaNFCE::Executar(void (TListaNFCE::*acao)()) {
+  try {
+    (this->*acao)();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
+  Atualizar();
+}
+
+void TListaNFCE::Mostrar() {
+  QWidget *pai = lista_.parentWidget();
+  const Qt::WindowFlags flags = lista_.windowFlags();
+  QDialog janela(pai);
+  janela.setObjectName("FrmImportaNFCEJanela");
+  janela.setWindowTitle("GERAR NFC-E (MOD. 65)");
+  auto *l = new QVBoxLayout(&janela);
+  lista_.setParent(&janela, Qt::Widget);
+  l->addWidget(&lista_);
+  lista_.show();
+  FormShow();
+  FormActivate();
+  ExecModal(janela);
+  l->removeWidget(&lista_);
+  lista_.hide();
+  lista_.setParent(pai, flags);
+}
+
+void TListaNFCE::FormShow() {
+  TADOQuery &par = dm_.TabParametros;
+  // Read afresh: another window or till may have changed the row since it was opened.
+  if (par.Active())
+    par.Requery();
+  else
+    par.Open();
+  if (!par.IsEmpty()) {
+    par.Edit();
+    par.FieldByName("MontarNFE").SetAsString("Não");
+    par.Post();
+  }
+  const QDate hoje = QDate::currentDate();
+  TDM1::Reopen(dm_.Venda,
+               "Select * from Venda where data >=:PAR1 and data <:PAR2 and status <>:PAR3 and cliente <> '' "
+               "order by Data, codigo",
+               {hoje, hoje.addDays(1), QString("Efetuada")});
+  lista_.NovaFormNFCE();
+  Atualizar();
+}
+
+void TListaNFCE::FormActivate() {
+  carregando_ = true;
+  CB1->clear();
+  TADOQuery cfop(&dm_.Database);
+  TDM1::Reopen(cfop, "Select Codigo from CadCFOP order by Codigo");
+  for (cfop.First(); !cfop.Eof(); cfop.Next()) CB1->addItem(cfop.FieldByName("Codigo").AsString());
+  CB1->setCurrentIndex(-1);
+  carregando_ = false;
+  DateTimePicker1->setDate(QDate::currentDate());
+  DateTimePicker2->setDate(QDate::currentDate());
+  Button3Click();
+  Atualizar();
+}
+
+void TListaNFCE::Abrir(const QString &sql, const QVariantList &params, bool ultimo) {
+  TDM1::Reopen(dm_.Venda, sql, params);
+  if (ultimo && !dm_.Venda.IsEmpty()) dm_.Venda.Last();
+  CarregarItens();
+}
+
+// A sale without a number has NumNFCE empty or 0.
+void TListaNFCE::Label41Click() {
+  const QVariantList periodo = {DateTimePicker1->date(), DateTimePicker2->date().addDays(1)};
+  const QString base = "Select * from Venda where coalesce(numnfce, 0) < 1 and cliente <> '' and data >=:PAR1 and "
+                       "data <:PAR2";
+  auto estado = [&](const QString &a, const QString &b) {
+    Abrir(base + " and (status like :PAR3 or status like :PAR4) order by Data",
+          {periodo[0], periodo[1], "%" + a + "%", "%" + b + "%"}, false);
+  };
+  if (Aberta->isChecked())
+    Abrir(base + " order by Data", periodo, false);
+  else if (Gerada->isChecked())
+    estado("NFCE FATURADA", "NFE FATURADA");
+  else if (Rejeitada->isChecked())
+    estado("NFCE REJEITADA", "NFE REJEITADA");
+  else if (Canceladas->isChecked())
+    estado("NFCE CANCELADA", "NFE CANCELADA");
+  else
+    Abrir("Select * from Venda where numnfce > 0 and data >=:PAR1 and data <:PAR2 and status like :PAR3 "
+          "order by numnfce, Data",
+          {periodo[0], periodo[1], QString("%NFCE ENVIADA%")}, false);
+  if (dm_.Venda.IsEmpty()) dm_.VendaDados.Close();  // the item grid shows nothing
+}
+
+void TListaNFCE::Button3Click() {
+  const QVariantList periodo = {DateTimePicker1->date(), DateTimePicker2->date().addDays(1)};
+  const QString base = "Select * from Venda where data >=:PAR1 and data <:PAR2";
+  auto estado = [&](const QString &s, bool comCliente) {
+    Abrir(base + (comCliente ? " and cliente <> ''" : "") + " and status like :PAR3 order by Data",
+          {periodo[0], periodo[1], "%" + s + "%"}, true);
+  };
+  if (Aberta->isChecked())
+    Abrir(base + " and cliente <> '' order by Data", periodo, true);
+  else if (Gerada->isChecked())
+    estado("NFCE FATURADA", true);
+  else if (Rejeitada->isChecked())
+    estado("NFCE REJEITADA", true);
+  else if (Canceladas->isChecked())
+    estado("NFCE CANCELADA", true);
+  else
+    estado("NFCE ENVIADA", false);
+}
+
+void TListaNFCE::Button4Click() {
+  Button3Click();
+  const QString texto = InputBox("Busca", "Digite o número da Nota a buscar", "").trimmed();
+  bool ok = false;
+  const int numero = texto.toInt(&ok);
+  if (!ok || !dm_.Venda.Locate("numnfce", numero)) {
+    ShowWarning("Nota não encontrada");
+    return;
+  }
+  CarregarItens();
+}
+
+void TListaNFCE::Button5Click() {
+  const QString t = InputBox("Busca", "Digite o nome ou parte do nome do cliente", "");
+  // The typed text is a bound parameter, its LIKE wildcards escaped: a quote or a % finds itself.
+  const QString contem = "%" + EscapeLike(t) + "%";
+  const QString base = "Select * from Venda where cliente like :PAR1" + LikeEscapeClause();
+  auto estado = [&](const QString &s) {
+    Abrir(base + " and status like :PAR2 order by Data", {contem, "%" + s + "%"}, true);
+  };
+  if (Gerada->isChecked())
+    estado("NFCE FATURADA");
+  else if (Rejeitada->isChecked())
+    estado("NFCE REJEITADA");
+  else if (Canceladas->isChecked())
+    estado("NFCE CANCELADA");
+  else if (Enviada->isChecked())
+    Abrir(base + " and status like :PAR2 and data >=:PAR3 and data <:PAR4 order by Data",
+          {contem, QString("%NFCE ENVIADA%"), DateTimePicker1->date(), DateTimePicker2->date().addDays(1)}, true);
+  else
+    Abrir(base + " order by Data", {contem}, true);
+}
+
+void TListaNFCE::DBGrid1CellClick(int linha) {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || linha < 0 || linha >= venda.RecordCount()) return;
+  venda.SetRecNo(linha + 1);
+  lista_.DBGrid1CellClick();
+}
+
+void TListaNFCE::DBGrid1KeyUp() {
+  TADOQuery &venda = dm_.Venda;
+  const int linha = DBGrid1->currentRow();
+  if (!venda.Active() || linha < 0 || linha >= venda.RecordCount()) return;
+  venda.SetRecNo(linha + 1);
+  CarregarItens();
+  const QString cliente = venda.FieldByName("Cliente").AsString();
+  if (dm_.CadCliFornec.Active()) dm_.CadCliFornec.Locate("RazaoSocial", cliente);
+  AjustarBotoes();
+  CarregarCampos();
+}
+
+void TListaNFCE::AjustarBotoes() {
+  // An authorised sale has nothing left to validate, sign or send.
+  if (dm_.Venda.Active() && !dm_.Venda.IsEmpty() &&
+      dm_.Venda.FieldByName("Status").AsString().contains("NFCE ENVIADA")) {
+    lista_.btnValidarXML->setEnabled(false);
+    lista_.BtnAssinar->setEnabled(false);
+    lista_.btnCriarEnviar->setEnabled(false);
+  }
+}
+
+void TListaNFCE::A1Click() {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) return;
+  for (; !venda.Eof(); venda.Next()) {
+    if (venda.FieldByName("NumNFCE").AsInteger() > 0 && venda.FieldByName("Status").AsString() == "Faturada") {
+      venda.Edit();
+      venda.FieldByName("Status").SetAsString("NFCE ENVIADA");
+      venda.Post();
+    }
+  }
+  ShowMessage("Concluido");
+}
+
+void TListaNFCE::CB1Change() {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) return;
+  const QString codigo = CB1->currentText();
+  TADOQuery cfop(&dm_.Database);
+  TDM1::Reopen(cfop, "Select * from CadCFOP where Codigo =:PAR1", {codigo});
+  venda.Edit();
+  venda.FieldByName("CFOP").SetAsString(codigo);
+  if (!cfop.IsEmpty()) venda.FieldByName("CFOP1").SetAsString(cfop.FieldByName("CFOP").AsString());
+  venda.FieldByName("DestinoOperacao")
+      .SetAsString(codigo.startsWith('2') || codigo.startsWith('6') ? "Interestadual" : "Interna");
+  venda.Post();
+}
+
+void TListaNFCE::SalvarClick() {
+  const auto st = dm_.Venda.State();
+  if (st == TDataSetState::dsEdit || st == TDataSetState::dsInsert) dm_.Venda.Post();
+  Salvar->setEnabled(false);
+}
+
+bool TListaNFCE::SemDocumento() {
+  if (lista_.Lblocal->text() != TFrmImportaNFCE::SemArquivo) return false;
+  ShowError(kSemNota);
+  return true;
+}
+
+void TListaNFCE::btnConsultarClick() {
+  if (SemDocumento()) return;
+  if (Ask("Você realmente deseja CONSULTAR essa nota?", DialogFlags::OkCancel) != DialogResult::Ok) return;
+  lista_.FormNFCE().btnConsultarClick();
+}
+
+bool TListaNFCE::EnviarEmailMAPI(QWidget *, const QList<QPair<QString, QString>> &valores) {
+  // The desktop's mail client gets the message through xdg-email (address, subject, body, attachments).
+  QString para, assunto, corpo;
+  QMap<QString, QString> anexos;
+  for (const auto &[nome, valor] : valores) {
+    if (nome == "to") para = valor;
+    else if (nome == "subject") assunto = valor;
+    else if (nome == "body") corpo = valor;
+    else anexos[nome] = valor;
+  }
+  QStringList args;
+  if (!assunto.isEmpty()) args << "--subject" << assunto;
+  if (!corpo.isEmpty()) args << "--body" << corpo;
+  for (int i = 0; anexos.contains("attachment" + QString::number(i)); ++i)
+    args << "--attach" << QFileInfo(anexos["attachment" + QString::number(i)]).absoluteFilePath();
+  if (!para.isEmpty()) args << para;
+  QProcess p;
+  p.start("xdg-email", args);
+  const bool ok = p.waitForStarted(5000) && p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+                  p.exitCode() == 0;
+  if (!ok) Dialogs().MessageBox("Error while trying to send email", "Error", DialogFlags::Ok | DialogFlags::IconError);
+  return ok;
+}
+
+void TListaNFCE::btnEnviarEmailClick() {
+  if (SemDocumento()) return;
+  if (Ask("Você deseja utilizar o editor de e-mail´s padrão do Windows para o envio? Obs.: Caso diga NÃO o BRIVO "
+          "enviará para você.",
+          DialogFlags::YesNo) == DialogResult::Yes) {
+    const QString padrao = dm_.CadCliFornec.Active() && !dm_.CadCliFornec.IsEmpty()
+                               ? dm_.CadCliFornec.FieldByName("Email").AsString()
+                               : QString();
+    const QString para = InputBox("E-mail", "Digite o e-mail para quem deseja enviar", padrao);
+    TFormNFCE &tela = lista_.FormNFCE();
+    EnviarEmailMAPI(window(), {{"to", para},
+                               {"subject", tela.edtEmailAssunto->text()},
+                               {"body", tela.mmEmailMsg->toPlainText()},
+                               {"attachment0", lista_.Lblocal->text()}});
+    return;
+  }
+  try {
+    lista_.FormNFCE().btnEnviarEmailClick();
+  } catch (const std::exception &) {
+    ShowError("Problemas ao enviar E-mail");
+    return;
+  }
+  ShowInformation("E-mail enviado");
+}
+
+void TListaNFCE::Button2Click() {
+  try {
+    lista_.FormNFCE().BtnCancelarEventoClick();
+  } catch (const std::exception &) {
+    return;  // the fiscal screen has said why, when it was refused
+  }
+  CancelarEEstornar();
+}
+
+bool TListaNFCE::Permitido(const QString &coluna) {
+  TADOQuery usu(&dm_.Database);
+  TDM1::Reopen(usu, "Select * from Cad_usu where Usuario =:PAR1", {menu_.Operador()});
+  return !usu.IsEmpty() && usu.FieldByName(coluna).AsString() == "Sim";
+}
+
+void TListaNFCE::Historico(const QString &linha) { menu_.GravarHistorico(linha); }
+
+void TListaNFCE::CancelarEEstornar() {
+  TADOQuery &venda = dm_.Venda;
+  try {
+    venda.Edit();
+    venda.FieldByName("Status").SetAsString("NFCE CANCELADA");
+    venda.Post();
+  } catch (const std::exception &) {
+    return;
+  }
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  const QString cod = QString::number(codigo);
+  if (Ask("Você deseja efetuar a operação de estorno dessa venda?", DialogFlags::OkCancel) == DialogResult::Ok) {
+    if (!Permitido("Estorno")) {
+      ShowError("Você não tem permissão para efetuar a operação de estorno!");
+      return;
+    }
+    const bool financeiro =
+        Ask("Deseja excluir o financeiro gerado por essa venda?", DialogFlags::OkCancel) == DialogResult::Ok;
+    const QString operador = menu_.Operador();
+    const QString status3 = venda.FieldByName("Status3").AsString();
+    const QString cliente = venda.FieldByName("Cliente").AsString();
+    const Currency desconto = venda.FieldByName("DescontoReal").AsCurrency();
+    TADOConnection &db = dm_.Database;
+    int excluidas = -1;
+    // The reversal is one transaction: a failure anywhere leaves the sale's effects as they were.
+    db.BeginTransDrawCode("LancBancario", "Codigo");
+    try {
+      Historico("O USUÁRIO: " + operador + " EFETUOU A AÇÃO DE ESTORNO NA VENDA: " + cod);
+      db.Execute("delete from pagamentos where numvenda =:PAR1", {codigo});
+      if (financeiro) {
+        TADOQuery par(&db);
+        TDM1::Reopen(par, "Select * from parametro");
+        const QString banco = par.IsEmpty() ? QString() : par.FieldByName("BancoPreferencia").AsString();
+        const QString conta = par.IsEmpty() ? QString() : par.FieldByName("ContaPreferencia").AsString();
+        TADOQuery rec(&db);
+        TDM1::Reopen(rec, "Select * from ContasReceber where descricao =:PAR1", {"REF. VENDA " + cod});
+        for (rec.First(); !rec.Eof(); rec.Next()) {
+          if (rec.FieldByName("Status").AsString() == "Aberta") continue;
+          LancarBancario(db, {.Operacao = QStringLiteral("Débito"),
+                              .Especie = rec.FieldByName("FormaPgto").AsString(),
+                              .Banco = banco,
+                              .Conta = conta,
+                              .ContaDoSaldo = conta,
+                              .Historico = "ESTORNO VENDA NÚM.: " + rec.FieldByName("NumDocumento").AsString() + " - " +
+                                           rec.FieldByName("Cliente").AsString(),
+                              .Valor = Currency::FromDouble(rec.FieldByName("Valor").AsFloat())});
+        }
+        excluidas = db.Execute("delete from ContasReceber where descricao =:PAR1", {"REF. VENDA " + cod});
+      }
+      if (status3 == "NCNB") {
+        TADOQuery cli(&db);
+        TDM1::Reopen(cli, "Select * from Cli_fornec where Nome =:PAR1", {cliente});
+        if (!cli.IsEmpty()) {
+          cli.Edit();
+          cli.FieldByName("CreditoPromocao").SetAsCurrency(cli.FieldByName("CreditoPromocao").AsCurrency() + desconto);
+          cli.Post();
+        }
+        Historico("O USUÁRIO: " + operador + " ESTORNOU OS PROCESSOS DA VENDA: " + cod +
+                  " ATRAVÉS DO CANCELAMENTO DA NFE");
+      }
+      db.CommitTrans();
+    } catch (const std::exception &e) {
+      db.RollbackTrans();
+      if (dm_.Historico.Active()) dm_.Historico.Requery();
+      ShowError("O estorno da venda " + cod + " não foi feito: " + QString::fromUtf8(e.what()));
+      return;
+    }
+    if (excluidas >= 0) ShowMessage("Contas a Receber excluidas.");
+    if (status3 == "NCNB")
+      ShowWarning("Estorno de processos concluido. A venda não pode ser excluida porque tem uma NFE anexada.");
+  }
+  try {
+    lista_.FormNFCE().btnConsultarClick();
+  } catch (const std::exception &) {
+  }
+}
+
+void TListaNFCE::Button8Click() { lista_.FormNFCE().ButImpostosClick(); }
+
+void TListaNFCE::Button9Click() {
+  TFormNFCE &tela = lista_.FormNFCE();
+  // The list is not emptied first: every document loaded so far goes into the file.
+  tela.VUDiNFe1().NotasFiscais().LoadFromFile(lista_.Lblocal->text().toStdString(), false);
+  tela.btnGerarTXTClick();
+}
+
+void TListaNFCE::ButProtClick() { lista_.FormNFCE().ButProtClick(); }
+
+void TListaNFCE::ButtClienteClick() {
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  if (!Permitido("ClienteFornec")) {
+    ShowMessage("Acesso negado");
+    return;
+  }
+  const QString cliente = dm_.Venda.Active() && !dm_.Venda.IsEmpty() ? dm_.Venda.FieldByName("Cliente").AsString() : "";
+  TDM1::Reopen(dm_.CadCliFornec, "Select * from Cli_fornec where RazaoSocial =:PAR1 or Nome =:PAR2",
+               {cliente, cliente});
+}
+
+void TListaNFCE::ButProdutosClick() {
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  if (!Permitido("Produtos")) ShowMessage("Acesso negado. ");
+}
+
+void TListaNFCE::SpeedButton1Click() {
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  if (!Permitido("NFE")) {
+    ShowMessage("Acesso negado");
+    return;
+  }
+  ExecModal(lista_.NovaFormNFCE());
+}
+
+void TListaNFCE::CarregarItens() {
+  if (dm_.Venda.Active() && !dm_.Venda.IsEmpty()) dm_.AbrirItensDaVenda(dm_.Venda.FieldByName("Codigo").AsInteger());
+}
+
+void TListaNFCE::CarregarCampos() {
+  carregando_ = true;
+  TADOQuery &v = dm_.Venda;
+  const bool tem = v.Active() && !v.IsEmpty();
+  auto ler = [&](const char *c) { return tem ? v.FieldByName(c).AsString() : QString(); };
+  const std::pair<QComboBox *, const char *> campos[] = {
+      {CB1, "CFOP"},         {DBComboBox1, "CFOP1"},    {DBComboBox2, "CSOSN"},           {DBComboBox3, "CRN"},
+      {DBComboBox4, "PISCST"}, {DBComboBox5, "COFINSCST"}, {DBComboBox6, "IPICST"},        {DBComboBox8, "TagPgto"},
+      {DBComboBox9, "DestinoOperacao"}, {DBComboBox10, "VendaPresencial"}};
+  for (const auto &[box, coluna] : campos) {
+    const QString t = ler(coluna);
+    const int i = box->findText(t);
+    if (box->isEditable())
+      box->setEditText(t);
+    else
+      box->setCurrentIndex(i);
+    if (i >= 0) box->setCurrentIndex(i);
+  }
+  DBEdit3->setText(ler("NFE"));
+  lista_.Memo1->setPlainText(ler("Observacao"));
+  carregando_ = false;
+}
+
+void TListaNFCE::Atualizar() {
+  const bool tem = dm_.Venda.Active() && !dm_.Venda.IsEmpty();
+  Exibir(DBGrid1, dm_.Venda, kColunasVenda);
+  if (tem && dm_.VendaDados.Active())
+    Exibir(DBGrid2, dm_.VendaDados, kColunasItens);
+  else
+    DBGrid2->setRowCount(0);
+  CarregarCampos();
+}

@@ -1,0 +1,88 @@
+// The visible part of the NFC-e work list: filters, searches, sale and item grids, tax tab and document actions.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class TDM1;
+class TFrmImportaNFCE;
+class TFrmMenu;
+
+class TListaNFCE : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the visible controls into `lista` and moves the run part's controls among them.
+  TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu);
+
+  // The window as the sale screen's "Import. NFCE" shows it: modal, each showing a fresh start.
+  void Mostrar();
+  void FormShow();
+  void FormActivate();
+
+  void Label41Click();  // "Executar"
+  void Button3Click();  // "Desfazer filtro"
+  void Button4Click();  // "Busca por Núm. NFE"
+  void Button5Click();  // "Busca por Cliente"
+  void DBGrid1CellClick(int linha);
+  void DBGrid1KeyUp();
+  void A1Click();  // "Ajuste"
+  void CB1Change();
+  void SalvarClick();
+  void btnConsultarClick();
+  void btnEnviarEmailClick();
+  void Button2Click();  // "Cancelar Nota"
+  void Button8Click();  // "Chave de acesso"
+  void Button9Click();  // "Gerar TXT"
+  void ButProtClick();
+  void ButtClienteClick();
+  void ButProdutosClick();
+  void SpeedButton1Click();  // "NFE - Utilitário"
+
+  // "Cancelar Nota" after the cancellation event: the status, then the reversal the operator confirms.
+  void CancelarEEstornar();
+
+  // Hands the message to the user's mail client ("to", "subject", "body", "attachment0"…); false on failure.
+  static bool EnviarEmailMAPI(QWidget *pai, const QList<QPair<QString, QString>> &valores);
+
+  // Refills both grids and the tax boxes from the current sale dataset.
+  void Atualizar();
+
+  QDateEdit *DateTimePicker1, *DateTimePicker2;
+  QPushButton *Label41;
+  QRadioButton *Aberta, *Gerada, *Rejeitada, *Enviada, *Canceladas;
+  QPushButton *Button3, *Button4, *Button5;
+  QTableWidget *DBGrid1, *DBGrid2;
+  QMenu *PopupMenu1;
+  QTabWidget *PageControl1;
+  QComboBox *CB1, *DBComboBox1, *DBComboBox2, *DBComboBox3, *DBComboBox4, *DBComboBox5, *DBComboBox6, *DBComboBox8,
+      *DBComboBox9, *DBComboBox10;
+  QLineEdit *DBEdit3;
+  QPushButton *ButtCliente, *ButProdutos, *SpeedButton1;
+  QPushButton *Button8, *Salvar, *btnConsultar, *btnEnviarEmail, *Button2, *Button9, *ButProt;
+
+ private:
+  bool Permitido(const QString &coluna);
+  bool SemDocumento();
+  void Abrir(const QString &sql, const QVariantList &params, bool ultimo);
+  void CarregarCampos();
+  void CarregarItens();
+  void AjustarBotoes();
+  void Historico(const QString &linha);
+  void Campo(QComboBox *box, const char *coluna);
+  // Runs a handler, shows what it raises and refills the grids.
+  void Executar(void (TListaNFCE::*acao)());
+
+  TFrmImportaNFCE &lista_;
+  TDM1 &dm_;
+  TFrmMenu &menu_;
+  bool carregando_ = false;
+};

@@ -1,0 +1,506 @@
+// TFrmImportaNFCE: the hidden issuing run of a paid sale, the payment screens' hand-over and the sale screen's opener.
+#include "importa_nfce.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+
+#include "app/audit_trail.h"
+#include "app/frm_menu.h"
+#include "app/modal.h"
+#include "danfe/danfce_fortes.h"
+#include "data/dm1.h"
+#include "form_nfce.h"
+#include "frm_importa_nfce_lista.h"
+#include "nfce_regras.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "payment/handover.h"
+#include "platform/db/sql_dialect.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
+
+TFrmImportaNFCE *FrmImportaNFCE = nullptr;
+
+namespace {
+QString Q(const std::string &s) { return QString::fromStdString(s); }
+
+QPushButton *Botao(QWidget *dono, const char *nome, const QString &texto) {
+  auto *b = new QPushButton(texto, dono);
+  b->setObjectName(nome);
+  return b;
+}
+
+QString TextoDoArquivo(const QString &caminho) {
+  std::ifstream f(caminho.toStdString(), std::ios::binary);
+  if (!f) throw Exception("Arquivo não encontrado: " + caminho.toStdString());
+  std::stringstream s;
+  s << f.rdbuf();
+  return QString::fromUtf8(s.str()).trimmed();
+}
+}  // namespace
+
+// Marks the run busy while a step lasts (the status display lets clicks through).
+class TEmissaoOcupada {
+ public:
+  explicit TEmissaoOcupada(TFrmImportaNFCE &l) : l_(l) { ++l_.ocupada_; }
+  ~TEmissaoOcupada() { --l_.ocupada_; }
+
+ private:
+  TFrmImportaNFCE &l_;
+};
+
+TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QWidget(parent), dm_(dm), menu_(menu) {
+  setObjectName("FrmImportaNFCE");
+  setWindowTitle("NFC-e");
+  auto *l = new QVBoxLayout(this);
+  Lblocal = new QLabel(SemArquivo, this);
+  Lblocal->setObjectName("Lblocal");
+  LBImpostos = new QLabel(this);
+  LBImpostos->setObjectName("LBImpostos");
+  LBImpostos->hide();
+  CheckBox3 = new QCheckBox("Pedir número de NFC-e", this);
+  CheckBox3->setObjectName("CheckBox3");
+  CHTudo = new QCheckBox(this);
+  CHTudo->setObjectName("CHTudo");
+  CHTudo->setChecked(true);
+  CHTudo->hide();
+  Origem = new QComboBox(this);
+  Origem->setObjectName("Origem");
+  Origem->addItems({"oeNacional", "oeEstrangeiraAdquiridaBrasil", "oeEstrangeiraImportacaoDireta"});
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  btnGerarNFE = Botao(this, "btnGerarNFE", "Gerar NFCE");
+  btnValidarXML = Botao(this, "btnValidarXML", "Validar XML");
+  BtnAssinar = Botao(this, "BtnAssinar", "Assinar");
+  btnCriarEnviar = Botao(this, "btnCriarEnviar", "Enviar");
+  btnImprimir = Botao(this, "btnImprimir", "Imprimir");
+  for (QWidget *w : std::initializer_list<QWidget *>{Lblocal, CheckBox3, Origem, Memo1, btnGerarNFE, btnValidarXML,
+                                                     BtnAssinar, btnCriarEnviar, btnImprimir})
+    l->addWidget(w);
+  auto ligar = [this](QPushButton *b, void (TFrmImportaNFCE::*op)()) {
+    connect(b, &QPushButton::clicked, this, [this, op] {
+      try {
+        (this->*op)();
+      } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    });
+  };
+  ligar(btnGerarNFE, &TFrmImportaNFCE::btnGerarNFEClick);
+  ligar(btnValidarXML, &TFrmImportaNFCE::btnValidarXMLClick);
+  ligar(BtnAssinar, &TFrmImportaNFCE::BtnAssinarClick);
+  ligar(btnCriarEnviar, &TFrmImportaNFCE::btnCriarEnviarClick);
+  ligar(btnImprimir, &TFrmImportaNFCE::btnImprimirClick);
+  for (QWidget *w : std::initializer_list<QWidget *>{Lblocal, CheckBox3, Origem, Memo1, btnGerarNFE, btnValidarXML,
+                                                     BtnAssinar, btnCriarEnviar, btnImprimir})
+    l->removeWidget(w);
+  Visivel = new TListaNFCE(*this, dm, menu);
+  l->addWidget(Visivel);
+  FrmImportaNFCE = this;
+}
+
+TFrmImportaNFCE::~TFrmImportaNFCE() {
+  if (FrmImportaNFCE == this) FrmImportaNFCE = nullptr;
+}
+
+TFormNFCE &TFrmImportaNFCE::NovaFormNFCE() {
+  telas_.push_back(std::make_unique<TFormNFCE>(dm_, menu_, *this, nullptr));
+  return *telas_.back();
+}
+
+TFormNFCE &TFrmImportaNFCE::FormNFCE() {
+  if (telas_.empty() || ::FormNFCE != telas_.back().get()) return NovaFormNFCE();
+  return *telas_.back();
+}
+
+bool TFrmImportaNFCE::Recusar() {
+  if (!Ocupada()) return false;
+  ShowWarning("Aguarde: uma operação da NFC-e ainda está em andamento.");
+  return true;
+}
+
+// --- 1. Preparation ---
+
+void TFrmImportaNFCE::DBGrid1CellClick() {
+  if (Recusar()) return;
+  TEmissaoOcupada ocupada(*this);
+  TDM1 &dm = dm_;
+  const int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  dm.AbrirItensDaVenda(codigo);
+  TADOQuery &venda = dm.Venda;
+  const QString cliente = venda.FieldByName("Cliente").AsString();
+  TDM1::Reopen(dm.CadCliFornec, "Select * from Cli_fornec where RazaoSocial =:PAR1 or Nome =:PAR2", {cliente, cliente});
+  if (dm.CadCliFornec.IsEmpty())
+    TDM1::Reopen(dm.CadCliFornec, "Select * from Cli_fornec where RazaoSocial =:PAR1 or Nome =:PAR2",
+                 {QString("CONSUMIDOR"), QString("CONSUMIDOR")});
+
+  // Tax burden.
+  double soma = 0;
+  TADOQuery &itens = dm.VendaDados;
+  TADOQuery &prod = dm.CadProd;
+  for (itens.First(); !itens.Eof(); itens.Next()) {
+    TDM1::Reopen(prod, "Select * from Cad_prod where Indice =:PAR1", {itens.FieldByName("CodigoProduto").AsString()});
+    if (prod.IsEmpty()) continue;
+    if (prod.FieldByName("NCM").AsString().isEmpty() || prod.FieldByName("UN").AsString().isEmpty()) {
+      prod.Edit();
+      if (prod.FieldByName("NCM").AsString().isEmpty()) prod.FieldByName("NCM").SetAsString("00000000");
+      if (prod.FieldByName("UN").AsString().isEmpty()) prod.FieldByName("UN").SetAsString("UND");
+      prod.Post();
+    }
+    const QString ncm = prod.FieldByName("NCM").AsString();
+    itens.Edit();
+    itens.FieldByName("NCM").SetAsString(ncm);
+    itens.Post();
+    TDM1::Reopen(dm.ADONCM, "Select * from NCM where CODIGO_NCM =:PAR1", {ncm});
+    // An NCM without a row adds nothing.
+    if (!dm.ADONCM.IsEmpty()) {
+      const double indice = dm.ADONCM.FieldByName("Indice").AsFloat();
+      if (indice > 0) soma += indice * itens.FieldByName("ValorTotal").AsFloat() / 100;
+    }
+  }
+  const QString nfe = TextoTributos(soma, venda.FieldByName("TotalGeral").AsFloat());
+  venda.Edit();
+  venda.FieldByName("NFE").SetAsString(nfe);
+  venda.FieldByName("Observacao").SetAsString(venda.FieldByName("Observacao").AsString() + " " + nfe);
+  if (venda.FieldByName("TagPgto").AsString().isEmpty()) venda.FieldByName("TagPgto").SetAsString("A VISTA");
+  venda.FieldByName("VendaPresencial").SetAsString("Operação presencial");
+  venda.Post();
+  LBImpostos->setText(QString::number(soma, 'f', 3));
+  Memo1->setPlainText(venda.FieldByName("Observacao").AsString());
+
+  itens.First();
+  TADOQuery &cli = dm.CadCliFornec;
+  if (!cli.Locate("RazaoSocial", cliente) && !cli.Locate("Nome", cliente) && !cli.Locate("Nome", "CONSUMIDOR")) {
+    ShowMessage("O sistema não conseguiu localizar o cliente da venda no cadastro de clientes. \r"
+                "Isso pode ocorrer se existir algum filtro no cadastro de clientes em algum local do sistema, \r"
+                "bloqueando as buscas no cadastro. Por favor verifique antes de prosseguir com a geração da nfe");
+    return;
+  }
+  TDM1::Reopen(dm.ICMS, "Select * from icms");
+  dm.ICMS.Locate("UFDestino", cli.FieldByName("UF").AsString());
+  TDM1::Reopen(dm.CFOP, "Select * from CadCFOP order by Codigo");
+  if (dm.CFOP.Locate("Codigo", venda.FieldByName("CFOP").AsString()) &&
+      !dm.CFOP.FieldByName("OBS").AsString().isEmpty()) {
+    venda.Edit();
+    venda.FieldByName("MensagemCFOP").SetAsString(dm.CFOP.FieldByName("OBS").AsString());
+    venda.Post();
+  }
+  // Empty tax classes from the last item's product and the company.
+  dm.Empresa.First();
+  const bool saida = !dm.CFOP.IsEmpty() && dm.CFOP.FieldByName("Estoque").AsString() == "Saida";
+  venda.Edit();
+  auto preencher = [&](const char *coluna, const QString &valor) {
+    if (venda.FieldByName(coluna).AsString().isEmpty()) venda.FieldByName(coluna).SetAsString(valor);
+  };
+  const bool temProd = prod.Active() && !prod.IsEmpty();
+  auto p = [&](const char *c) { return temProd ? prod.FieldByName(c).AsString() : QString(); };
+  preencher("CSOSN", p(saida ? "CSOSN" : "CSOSNEntrada"));
+  preencher("CRN", dm.Empresa.IsEmpty() ? QString() : dm.Empresa.FieldByName("CRT").AsString());
+  preencher("IPICST", p(saida ? "TipoIPI" : "TipoIPIEntrada"));
+  preencher("PISCST", p(saida ? "TipoPIS" : "TipoPISEntrada"));
+  preencher("COFINSCST", p(saida ? "TipoCOFINS" : "TipoCOFINSEntrada"));
+  venda.Post();
+  venda.Edit();
+  venda.FieldByName("DestinoOperacao")
+      .SetAsString(DestinoDoCFOP(venda.FieldByName("CFOP").AsString(), venda.FieldByName("DestinoOperacao").AsString()));
+  venda.Post();
+
+  const QString local = venda.FieldByName("LocalXML2").AsString();
+  Lblocal->setText(local.isEmpty() ? QString(SemArquivo) : local);
+  if (venda.FieldByName("Status").AsString() == "NFCE ENVIADA") {
+    for (QPushButton *b : {btnGerarNFE, btnValidarXML, BtnAssinar, btnCriarEnviar}) b->setEnabled(false);
+  } else {
+    btnGerarNFE->setEnabled(true);
+  }
+}
+
+// --- 2. Issue ---
+
+int TFrmImportaNFCE::NumeroAtual() {
+  if (!dm_.NumNFCE.Active() || dm_.NumNFCE.IsEmpty()) return 0;
+  dm_.NumNFCE.Last();
+  return dm_.NumNFCE.FieldByName("Numero").AsInteger();
+}
+
+void TFrmImportaNFCE::btnGerarNFEClick() {
+  if (Recusar()) return;
+  TEmissaoOcupada ocupada(*this);
+  TDM1 &dm = dm_;
+  TADOQuery &venda = dm.Venda;
+  TFormNFCE &tela = FormNFCE();
+  if (!venda.FieldByName("NumNFCE").IsNull() && !venda.FieldByName("NumNFCE").AsString().isEmpty()) {
+    ShowError("Esse pedido já foi atrelado a uma NFE,");
+    return;
+  }
+  if (venda.FieldByName("CRN").AsString() == "crtSimplesNacional" && venda.FieldByName("CSOSN").AsString().isEmpty()) {
+    venda.Edit();
+    venda.FieldByName("CSOSN").SetAsString("csosn102");
+    venda.Post();
+  }
+  const QString descricao = venda.FieldByName("CFOP1").AsString();
+  if (CortarDescricaoCFOP(descricao) != descricao) {
+    venda.Edit();
+    venda.FieldByName("CFOP1").SetAsString(CortarDescricaoCFOP(descricao));
+    venda.Post();
+  }
+  if (venda.FieldByName("CFOP1").AsString().isEmpty() || venda.FieldByName("CFOP").AsString().isEmpty()) {
+    venda.Edit();
+    venda.FieldByName("Status2").SetAsString("");
+    venda.Post();
+    return;
+  }
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  {
+    TADOQuery conta(&dm.Database);
+    conta.SetSQL(QString("Select count(*) as n from %1 where CodigoVenda =:PAR1")
+                     .arg(dm.TabParametros.FieldByName("MontarNFE").AsString() == "Sim" ? "VendaDadosNFE" : "VendaDados"));
+    conta.Parameters(0).SetValue(codigo);
+    conta.Open();
+    if (conta.FieldByName("n").AsInteger() == 0) {
+      venda.Edit();
+      venda.FieldByName("Status2").SetAsString("");
+      venda.Post();
+      return;
+    }
+  }
+  dm.Empresa.First();
+  const QString empresa = dm.Empresa.IsEmpty() ? QString() : dm.Empresa.FieldByName("Codigo").AsString();
+  TDM1::Reopen(dm.NumNFCE, "Select * from NFCEletr where IDEmpresa =:PAR1 order by Numero", {empresa});
+  tela.SP1->setValue(NumeroAtual());
+  if (venda.RecordCount() > 1) return;
+  if (venda.FieldByName("FinalidadeNFE").AsString().isEmpty()) {
+    venda.Edit();
+    venda.FieldByName("FinalidadeNFE").SetAsString("fnNormal");
+    venda.Post();
+  }
+  dm.CadCliFornec.Locate("RazaoSocial", venda.FieldByName("Cliente").AsString());
+
+  if (!tela.btnGerarNFEClick()) return;
+  NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
+  const QString arquivo = Q(nota.NomeArq());
+  Lblocal->setText(arquivo);
+  if (!arquivo.isEmpty() && arquivo != SemArquivo) btnValidarXML->setEnabled(true);
+  venda.Edit();
+  venda.FieldByName("LocalXML2").SetAsString(arquivo);
+  venda.Post();
+
+  if (!tela.ChOff->isChecked()) {
+    // Online: the validation and signing errors reach the caller; the send handles its own.
+    btnValidarXMLClick();
+    BtnAssinarClick();
+    btnCriarEnviarClick();
+  } else {
+    tela.btnValidarXMLClick();
+    tela.Button1Click();
+    // The kept file is the signed one: the one printed now is the one sent later.
+    NotaFiscal &assinada = tela.VUDiNFe1().NotasFiscais().Items(0);
+    assinada.GravarXML(assinada.NomeArq());
+    Contingencia(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().Ide.nNF);
+  }
+}
+
+void TFrmImportaNFCE::Contingencia(int numero) {
+  TADOQuery &venda = dm_.Venda;
+  btnImprimir->setEnabled(true);
+  try {
+    GravarNumeracao(numero);
+    venda.Edit();
+    venda.FieldByName("Status").SetAsString("NFCE OFFLINE");
+    venda.FieldByName("NumNFCE").SetAsInteger(numero);
+    venda.Post();
+    NumerarReceber();
+  } catch (const std::exception &e) {
+    ShowError("A NFC-e nº " + QString::number(numero) + " foi emitida em contingência, mas não foi registrada na venda " +
+              venda.FieldByName("Codigo").AsString() + ". Arquivo: " + Lblocal->text() + "\r" +
+              QString::fromUtf8(e.what()));
+  }
+  Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE (OFFLINE) SOBRE A VENDA Nº " +
+            venda.FieldByName("Codigo").AsString() + " Nº da NFCE: " + QString::number(numero));
+  btnImprimirClick();
+}
+
+void TFrmImportaNFCE::GravarNumeracao(int numero) {
+  try {
+    dm_.Empresa.First();
+    TADOQuery q(&dm_.Database);
+    q.SetSQL("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)");
+    q.Parameters(0).SetValue(numero);
+    q.Parameters(1).SetValue(dm_.Venda.FieldByName("Codigo").AsString());
+    q.Parameters(2).SetValue(QDate::currentDate().toString("dd/MM/yyyy"));
+    q.Parameters(3).SetValue(dm_.Empresa.IsEmpty() ? QString() : dm_.Empresa.FieldByName("Codigo").AsString());
+    q.ExecSQL();
+    if (dm_.NumNFCE.Active()) dm_.NumNFCE.Requery();
+  } catch (const std::exception &) {
+    ShowError("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE MANUALMENTE.");
+  }
+}
+
+void TFrmImportaNFCE::NumerarReceber() {
+  const bool montar = dm_.TabParametros.FieldByName("MontarNFE").AsString() == "Sim";
+  TADOQuery q(&dm_.Database);
+  q.SetSQL(QString("update %1 set NumNFE =:PAR1 where NumDocumento =:PAR2")
+               .arg(montar ? "ContasReceberNFE" : "ContasReceber"));
+  q.Parameters(0).SetValue(dm_.Venda.FieldByName("NumNFCE").AsString());
+  q.Parameters(1).SetValue(dm_.Venda.FieldByName("Codigo").AsString());
+  q.ExecSQL();
+}
+
+void TFrmImportaNFCE::Historico(const QString &linha) {
+  try {
+    InserirHistorico(dm_.Historico, linha);
+  } catch (const std::exception &) {
+  }
+}
+
+// --- 3. Validate and sign ---
+
+void TFrmImportaNFCE::btnValidarXMLClick() {
+  FormNFCE().btnValidarXMLClick();
+  BtnAssinar->setEnabled(true);
+}
+
+void TFrmImportaNFCE::BtnAssinarClick() {
+  FormNFCE().Button1Click();
+  btnCriarEnviar->setEnabled(true);
+}
+
+// --- 5. Send ---
+
+void TFrmImportaNFCE::btnCriarEnviarClick() {
+  TFormNFCE &tela = FormNFCE();
+  TADOQuery &venda = dm_.Venda;
+  btnCriarEnviar->setEnabled(false);
+  tela.SetContingencia(false);
+  try {
+    tela.EnviarDocumento();
+  } catch (const std::exception &e) {
+    ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
+    if (venda.FieldByName("NumNFCE").AsInteger() < 1) {
+      venda.Edit();
+      venda.FieldByName("Status").SetAsString("NFCE REJEITADA");
+      venda.Post();
+    }
+    // The same sale again in offline contingency; the switch goes back off in every case.
+    tela.SetContingencia(true);
+    struct Desligar {
+      TFormNFCE &t;
+      ~Desligar() { t.SetContingencia(false); }
+    } desligar{tela};
+    --ocupada_;
+    struct Religar {
+      int &o;
+      ~Religar() { ++o; }
+    } religar{ocupada_};
+    btnGerarNFEClick();
+    return;
+  }
+  // Authorised: from here on a failure is bookkeeping, never a rejection.
+  const int numero = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().Ide.nNF;
+  const QString chave = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.chNFe);
+  const QString protocolo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.nProt);
+  QString arquivo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NomeArq());
+  btnImprimir->setEnabled(true);
+  // A contingency sale sent later keeps its number and its numbering row.
+  const bool numerada = venda.FieldByName("NumNFCE").AsInteger() >= 1;
+  QStringList falhas;
+  try {
+    tela.RegistrarEnvio();
+    arquivo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NomeArq());
+  } catch (const std::exception &e) {
+    falhas << QString::fromUtf8(e.what());
+  }
+  try {
+    if (!numerada) GravarNumeracao(numero);
+    venda.Edit();
+    venda.FieldByName("Status").SetAsString("NFCE ENVIADA");
+    if (!numerada) venda.FieldByName("NumNFCE").SetAsInteger(numero);
+    venda.FieldByName("ChaveNFE").SetAsString(chave);
+    venda.FieldByName("ProtocoloNFE").SetAsString(protocolo);
+    venda.FieldByName("LocalXML2").SetAsString(arquivo);
+    try {
+      venda.FieldByName("NotaCompleta").SetAsString(TextoDoArquivo(arquivo));
+    } catch (const std::exception &e) {
+      falhas << QString::fromUtf8(e.what());
+    }
+    venda.Post();
+    Lblocal->setText(arquivo);
+    NumerarReceber();
+  } catch (const std::exception &e) {
+    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+    falhas << QString::fromUtf8(e.what());
+  }
+  if (!falhas.isEmpty())
+    ShowError("NFC-e autorizada, não registrada por completo na venda " + venda.FieldByName("Codigo").AsString() +
+              ". Chave: " + chave + ", número: " + QString::number(numero) + ", arquivo: " + arquivo + "\r" +
+              falhas.join("\r"));
+  Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + venda.FieldByName("Codigo").AsString() +
+            " Nº da NFE: " + QString::number(numero));
+  try {
+    btnImprimirClick();
+  } catch (const std::exception &) {
+  }
+  tela.VUDiNFe1().NotasFiscais().Clear();
+}
+
+// --- 7. Print ---
+
+void TFrmImportaNFCE::btnImprimirClick() {
+  TFormNFCE &tela = FormNFCE();
+  bool ok = false;
+  const int largura = tela.EditLargura->text().trimmed().toInt(&ok);
+  if (!ok) throw Exception("'" + tela.EditLargura->text().toStdString() + "' não é um valor inteiro válido");
+  tela.VUDiNFeDANFCeFortes1().LarguraBobina = largura;
+  if (Lblocal->text() == SemArquivo) {
+    ShowError("Escolha uma nota para poder imprimir!");
+    return;
+  }
+  try {
+    tela.btnImprimirClick();
+  } catch (const std::exception &) {
+    ShowError("Erro ao tentar imprimir a NFE.");
+  }
+}
+
+// --- Hand-over and opener ---
+
+namespace {
+class TNFCeDoMenu : public NFCeHandOver {
+ public:
+  explicit TNFCeDoMenu(TFrmImportaNFCE &l) : l_(l) {}
+  void Preparar() override { l_.DBGrid1CellClick(); }
+  void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
+  void Emitir() override { l_.btnGerarNFEClick(); }
+
+ private:
+  TFrmImportaNFCE &l_;
+};
+}  // namespace
+
+void LigarNFCeAoMenu(TFrmMenu &menu) {
+  static QPointer<TFrmImportaNFCE> lista;
+  static std::unique_ptr<TNFCeDoMenu> entrega;
+  SetNFCe(nullptr);
+  entrega.reset();
+  // A hidden window of the sale screen: it goes with it, before the application does.
+  delete lista.data();
+  lista = new TFrmImportaNFCE(menu.DM(), menu, &menu);
+  lista->setWindowFlag(Qt::Window);
+  lista->NovaFormNFCE();
+  entrega = std::make_unique<TNFCeDoMenu>(*lista);
+  SetNFCe(entrega.get());
+  TFrmImportaNFCE *l = lista.data();
+  menu.AbrirConfigNFCe = [l] { ExecModal(l->FormNFCE()); };
+  menu.AbrirImportaNFCe = [l] { l->Visivel->Mostrar(); };
+}

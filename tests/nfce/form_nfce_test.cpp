@@ -1,0 +1,401 @@
+// The fiscal screen: its settings file, SEFAZ status, consult and protocol, numbering, e-mail, TXT, the opener.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "danfe/danfce_fortes.h"
+#include "data/dm1.h"
+#include "nfce_fixture.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
+#include "platform/certificate_store.h"
+#include "support/loopback_printer.h"
+#include "support/test_certificates.h"
+#include "support/smtp_server.h"
+
+namespace {
+std::string Ler(const std::filesystem::path &caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+class FormNFCETest : public NFCeTest {
+ protected:
+  // An authorised sale; its document file.
+  QString Autorizada() {
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    Emitir();
+    EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+    return DaVenda("LocalXML2");
+  }
+};
+
+TEST_F(FormNFCETest, SemArquivoDeConfiguracao) {
+  std::filesystem::remove(ChangeProgramExt("NFCE.ini"));
+  TFormNFCE &t = Tela();
+  EXPECT_TRUE(t.ChOff->isChecked());
+  EXPECT_EQ(t.ComboFormato->currentText(), "Cupom");
+  EXPECT_EQ(t.EditLargura->text(), "300");
+  EXPECT_EQ(t.EdtPorta->text().toStdString(), (ProgramDir() / "Impresso.txt").string());
+  EXPECT_EQ(t.cbUF->currentText(), "SP");
+  EXPECT_EQ(t.rgTipoAmb->currentIndex(), 0);
+  EXPECT_EQ(t.edtTentativas->text(), "5");
+  EXPECT_EQ(t.cbModeloDF->currentIndex(), 0);
+  EXPECT_EQ(t.cbVersaoDF->currentIndex(), 0);
+  EXPECT_EQ(t.cbSSLLib->currentIndex(), 0);
+  EXPECT_EQ(t.CBSincrono->currentText(), "1");
+  EXPECT_EQ(t.VUDiNFe1().Configuracoes().WebServices().Tentativas(), 5);
+  EXPECT_EQ(t.VUDiNFe1().Configuracoes().Arquivos().PathSalvar().rfind((ProgramDir() / "Logs").string(), 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(ChangeProgramExt("NFCE.ini")));  // reading writes nothing
+}
+
+TEST_F(FormNFCETest, AguardarEIntervaloEmSegundosOuMilissegundos) {
+  struct Caso {
+    const char *texto;
+    uint32_t ms;
+  } casos[] = {{"5", 5000}, {"999", 999000}, {"1000", 1000}, {"2500", 2500}};
+  for (const Caso &c : casos) {
+    EscreverConfiguracao({"[WebService]", QString("Aguardar=") + c.texto, "[WebService]", QString("Intervalo=") + c.texto});
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    EXPECT_EQ(t.VUDiNFe1().Configuracoes().WebServices().AguardarConsultaRet(), c.ms) << c.texto;
+    EXPECT_EQ(t.VUDiNFe1().Configuracoes().WebServices().IntervaloTentativas(), c.ms) << c.texto;
+  }
+  EscreverConfiguracao({"[WebService]", "Tentativas=cinco"});
+  Ok(1);
+  Lista().NovaFormNFCE();
+  EXPECT_TRUE(Mensagens().contains("Erro na leitura da configuração"));
+}
+
+TEST_F(FormNFCETest, GravarELerDeVolta) {
+  TFormNFCE &t = Tela();
+  t.edtToken->setText("TOKEN-SECRETO");
+  t.edtSmtpPass->setText("senha-smtp");
+  t.edtProxySenha->setText("senha-proxy");
+  t.EdtCSRT->setText("CSRT-XYZ");
+  t.mmEmailMsg->setPlainText("Olá, cliente\nObrigado pela compra");
+  t.EditLargura->setText("280");
+  t.ComboFormato->setCurrentText("Direta");
+  t.edtAguardar->setText("7");
+  t.btnSalvarConfigClick();
+  const std::string texto = Ler(ChangeProgramExt("NFCE.ini"));
+  for (const char *segredo : {"TOKEN-SECRETO", "senha-smtp", "senha-proxy", "CSRT-XYZ", "senha123"})
+    EXPECT_EQ(texto.find(segredo), std::string::npos) << segredo;
+  const IniFile ini(ChangeProgramExt("NFCE.ini"));
+  // "Olá, cliente" CR LF "Obrigado pela compra" CR LF in CP1252, two upper-case digits a byte.
+  EXPECT_EQ(ini.ReadString("Email", "Mensagem"),
+            "4F6CE12C20636C69656E74650D0A4F6272696761646F2070656C6120636F6D7072610D0A");
+  EXPECT_EQ(ini.ReadString("Geral", "LarguraCupom"), "280");
+  EXPECT_EQ(ini.ReadString("WebService", "FormatoImpresso"), "Direta");
+
+  TFormNFCE &n = Lista().NovaFormNFCE();
+  EXPECT_EQ(n.edtToken->text(), "TOKEN-SECRETO");
+  EXPECT_EQ(n.edtSmtpPass->text(), "senha-smtp");
+  EXPECT_EQ(n.edtProxySenha->text(), "senha-proxy");
+  EXPECT_EQ(n.edtSenha->text(), "senha123");
+  EXPECT_EQ(n.mmEmailMsg->toPlainText(), "Olá, cliente\nObrigado pela compra");
+  EXPECT_EQ(n.ComboFormato->currentText(), "Direta");
+  EXPECT_EQ(n.VUDiNFe1().Configuracoes().Geral().CSC(), "TOKEN-SECRETO");
+  EXPECT_EQ(n.VUDiNFe1().Configuracoes().WebServices().AguardarConsultaRet(), 7000u);
+  EXPECT_EQ(n.edtEmitCNPJ->text(), "12345678000195");
+
+  // A value typed by hand in clear into the file is read as it stands.
+  EscreverConfiguracao({"[Geral]", "Token=DIGITADO-A-MAO"});
+  EXPECT_EQ(Lista().NovaFormNFCE().edtToken->text(), "DIGITADO-A-MAO");
+}
+
+TEST_F(FormNFCETest, ContingenciaGravaOArquivoEMantemAFormaDeEmissao) {
+  EscreverConfiguracao({"[Geral]", "FormaEmissao=2"});
+  TFormNFCE &t = Tela();
+  EXPECT_FALSE(t.ChOff->isChecked());
+  t.ChOff->click();
+  IniFile ini(ChangeProgramExt("NFCE.ini"));
+  EXPECT_TRUE(ini.ReadBool("Geral", "Offline", false));
+  EXPECT_EQ(ini.ReadInteger("Geral", "FormaEmissao", -1), 2);
+  EXPECT_EQ(t.VUDiNFe1().Configuracoes().Geral().FormaEmissao(), TpcnTipoEmissao::teSCAN);
+  t.ChOff->click();
+  EXPECT_FALSE(IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", true));
+}
+
+TEST_F(FormNFCETest, StatusDoServico) {
+  servidor->Script().StatusCStat = 107;
+  servidor->Script().StatusTMed = 3;
+  TFormNFCE &t = Tela();
+  t.btnStatusServClick();
+  const QStringList dados = t.MemoDados->toPlainText().split('\n');
+  EXPECT_TRUE(dados.contains("Status Serviço"));
+  EXPECT_TRUE(dados.contains("cStat: 107"));
+  EXPECT_TRUE(dados.contains("tpAmb: 2"));
+  EXPECT_TRUE(dados.contains("tMed: 3"));
+  EXPECT_TRUE(t.MemoResp->toPlainText().contains("retConsStatServ"));
+  EXPECT_EQ(t.PaginasResposta->currentWidget(), t.WBResposta);
+  const std::string temp = Ler(ProgramDir() / "temp.xml");
+  EXPECT_EQ(temp.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(temp.find("<cStat>107</cStat>"), std::string::npos);
+  EXPECT_EQ(t.WBResposta->toPlainText().toStdString(), temp);  // shown as text, never as markup
+
+  servidor.reset();
+  EscreverServicos();
+  EXPECT_THROW(Lista().NovaFormNFCE().btnStatusServClick(), std::exception);
+}
+
+TEST_F(FormNFCETest, ConsultaGravaOProtocoloNoArquivoDaLista) {
+  const QString arquivo = Autorizada();
+  // The file without its protocol, as a contingency document would be.
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  {
+    const std::string proc = Ler(arquivo.toStdString());
+    const size_t i = proc.find("<NFe"), j = proc.find("</NFe>");
+    ASSERT_NE(j, std::string::npos);
+    std::ofstream(arquivo.toStdString(), std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << proc.substr(i, j + 6 - i);
+  }
+  ASSERT_EQ(Ler(arquivo.toStdString()).find("<protNFe"), std::string::npos);
+  t.EscolherArquivo = [](const QString &, const QString &, const QString &) {
+    ADD_FAILURE() << "no dialog in work-list mode";
+    return QString();
+  };
+  Lista().Lblocal->setText(arquivo);
+  Ok(1);
+  t.btnConsultarClick();
+  const QString prot = DaVenda("ProtocoloNFE");
+  EXPECT_TRUE(Mensagens().contains("Protocolo da Receita: " + prot)) << Mensagens().join("\n").toStdString();
+  EXPECT_NE(Ler(arquivo.toStdString()).find("<nProt>" + prot.toStdString() + "</nProt>"), std::string::npos);
+  EXPECT_GT(t.TreeViewRetornoConsulta->topLevelItemCount(), 0);
+  EXPECT_EQ(t.TreeViewRetornoConsulta->topLevelItem(0)->text(0), " retConsSitNFe");
+
+  // "Adicionar protocolo NFCE": the protocol, then where the file went, also in the log.
+  Ok(2);
+  t.ButProtClick();
+  EXPECT_TRUE(Mensagens().contains(prot));
+  EXPECT_TRUE(Mensagens().contains("Arquivo gravado em: " + arquivo));
+  EXPECT_TRUE(t.memoLog->toPlainText().contains("Arquivo gravado em: " + arquivo));
+  EXPECT_TRUE(t.WBResposta->toPlainText().contains("retConsSitNFe"));
+
+  // Dialog mode: a cancelled dialog does nothing.
+  Lista().Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+  t.EscolherArquivo = [](const QString &titulo, const QString &, const QString &) {
+    EXPECT_EQ(titulo, "Selecione a NFE");
+    return QString();
+  };
+  const int antes = servidor->Count("consSitNFe");
+  t.btnConsultarClick();
+  EXPECT_EQ(servidor->Count("consSitNFe"), antes);
+}
+
+TEST_F(FormNFCETest, CancelamentoPorEvento) {
+  const QString arquivo = Autorizada();
+  struct Caso {
+    int cStat;
+    bool cancelada;
+  } casos[] = {{135, true}, {155, true}, {573, false}};
+  for (const Caso &c : casos) {
+    servidor->Script().EventoCStat = c.cStat;
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    Lista().Lblocal->setText(arquivo);
+    dialogs.ClearAsked();
+    dialogs.QueueInput("Cliente desistiu da compra");
+    if (!c.cancelada) Ok(1);  // the error box
+    std::string erro;
+    try {
+      t.BtnCancelarEventoClick();
+    } catch (const std::exception &e) {
+      erro = e.what();
+    }
+    const SefazRequest req = servidor->Requests().back();
+    EXPECT_EQ(req.Root, "envEvento");
+    EXPECT_EQ(req.SchemaError, "");
+    EXPECT_NE(req.Body.find("<xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
+    const QString lote = QDateTime::currentDateTime().toString("yyMMdd");
+    EXPECT_NE(req.Body.find("<idLote>" + lote.toStdString()), std::string::npos) << req.Body.substr(0, 300);
+    if (c.cancelada) {
+      EXPECT_EQ(erro, "") << c.cStat;
+      EXPECT_TRUE(t.memoRespWS->toPlainText().contains("Código do Status: " + QString::number(c.cStat)));
+      EXPECT_TRUE(t.memoRespWS->toPlainText().contains("Número do protocolo: 1"));
+    } else {
+      const QString texto = "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\rCódigo:573\rMotivo: ";
+      EXPECT_EQ(QString::fromStdString(erro).left(texto.size()), texto);
+      EXPECT_TRUE(Mensagens().last().startsWith(texto));
+    }
+  }
+  // Dialog mode, dialog cancelled: nothing is sent.
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+  t.EscolherArquivo = [](const QString &, const QString &, const QString &) { return QString(); };
+  const int antes = servidor->Count("envEvento");
+  try {
+    t.BtnCancelarEventoClick();
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!");
+  }
+  EXPECT_EQ(servidor->Count("envEvento"), antes);
+}
+
+TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
+  Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, '7', '01/12/2026', '1')");
+  TDM1::Reopen(DM().NumNFCE, "Select * from NFCEletr order by Numero");
+  TFormNFCE &t = Tela();
+  t.FormActivate();
+  EXPECT_EQ(t.SP1->value(), 41);
+  EXPECT_EQ(Lista().Lblocal->text(), TFrmImportaNFCE::SemArquivo);
+  t.BtAmpliarClick();
+  t.BtAmpliarClick();
+  Ok(1);
+  t.Button2Click();
+  EXPECT_TRUE(Mensagens().contains("Número da NFE alterado com sucesso"));
+  EXPECT_EQ(Linhas("select Numero, NF, IDEmpresa from NFCEletr order by Numero"),
+            (QStringList{"41|7|1", "43|NULO|1"}));
+  // The next NFC-e takes the highest number plus one.
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  EXPECT_EQ(DaVenda("NumNFCE"), "44");
+}
+
+TEST_F(FormNFCETest, EmailComOXMLParaOCliente) {
+  SmtpServer smtp(SmtpServerOptions{});
+  const QString arquivo = Autorizada();
+  Executar("update Cli_fornec set Email = 'cliente@exemplo.com.br' where Nome = 'CONSUMIDOR'");
+  TDM1::Reopen(DM().CadCliFornec, "Select * from Cli_fornec where Nome = 'CONSUMIDOR'");
+  EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=" + QString::fromStdString(smtp.PortText()),
+                        "[Email]", "User=loja@exemplo.com.br", "[Email]", "Assunto=Sua NFC-e", "[Email]",
+                        "Mensagem=4F6272696761646F0D0A"});
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  dialogs.QueueInput("cliente@exemplo.com.br");  // proposed from the customer; confirmed
+  t.btnEnviarEmailClick();
+  ASSERT_EQ(dialogs.Asked().back().value, "cliente@exemplo.com.br");
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].To, std::vector<std::string>{"cliente@exemplo.com.br"});
+  EXPECT_EQ(msgs[0].Header("Subject"), "Sua NFC-e");
+  EXPECT_NE(msgs[0].Text().find("Obrigado"), std::string::npos);
+  const std::string anexo = msgs[0].Attachment(DaVenda("ChaveNFE").toStdString() + "-nfe.xml");
+  EXPECT_NE(anexo.find("<infNFe"), std::string::npos);
+  // The DANFCe of the receipt report goes along as PDF.
+  bool pdf = false;
+  for (const std::string &nome : msgs[0].AttachmentNames())
+    if (nome.size() > 4 && nome.substr(nome.size() - 4) == ".pdf") {
+      pdf = true;
+      EXPECT_NE(TextoDoPdf(QByteArray::fromStdString(msgs[0].Attachment(nome))).find("DOCUMENTO AUXILIAR"),
+                std::string::npos);
+    }
+  EXPECT_TRUE(pdf);
+}
+
+TEST_F(FormNFCETest, ImpressaoPorFormato) {
+  const QString arquivo = Autorizada();
+  ASSERT_EQ(relatorios.Pdfs.size(), 1u);
+  TImpressoraLoopback impressora;
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Direta", "[WebService]",
+                        "PortaImpresso=" + QString::fromStdString(impressora.Porta()), "[Geral]", "LarguraCupom=280"});
+  TFrmImportaNFCE &l = Lista();
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  l.btnImprimirClick();
+  const std::string bytes = impressora.Recebido();
+  EXPECT_NE(bytes.find(DaVenda("ChaveNFE").toStdString()), std::string::npos) << "the QR code carries the key";
+  EXPECT_EQ(relatorios.Pdfs.size(), 1u) << "nothing on the report printer";
+
+  // "Cupom": the receipt report at the width of the settings.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Cupom", "[Geral]", "LarguraCupom=280"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  l.btnImprimirClick();
+  EXPECT_EQ(relatorios.Pdfs.size(), 2u);
+  EXPECT_EQ(l.FormNFCE().VUDiNFeDANFCeFortes1().LarguraBobina, 280);
+
+  // "A4" is not in this build yet; no document chosen; a width that is no integer.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=A4"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  Ok(2);
+  l.btnImprimirClick();
+  l.Lblocal->setText(TFrmImportaNFCE::SemArquivo);
+  l.btnImprimirClick();
+  EXPECT_EQ(Mensagens().mid(Mensagens().size() - 2),
+            (QStringList{"função ainda não disponível nesta versão.", "Escolha uma nota para poder imprimir!"}));
+  l.FormNFCE().EditLargura->setText("");
+  EXPECT_THROW(l.btnImprimirClick(), std::exception);
+
+  // A receipt printer that cannot print: the print step says so and the sale stays as it is.
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=Direta", "[WebService]", "PortaImpresso=TCP:127.0.0.1:1"});
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  Ok(1);
+  l.btnImprimirClick();
+  EXPECT_EQ(Mensagens().last(), "Erro ao tentar imprimir a nota.");
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+}
+
+TEST_F(FormNFCETest, TXTDosDocumentosCarregados) {
+  const QString arquivo = Autorizada();
+  TFormNFCE &t = Tela();
+  for (int i = 0; i < 3; ++i) t.VUDiNFe1().NotasFiscais().LoadFromFile(arquivo.toStdString());
+  const auto destino = dir / "notas.txt";
+  t.EscolherArquivoSalvar = [&](const QString &filtro) {
+    EXPECT_EQ(filtro, "*.txt");
+    return QString::fromStdString(destino.string());
+  };
+  t.btnGerarTXTClick();
+  const std::string txt = Ler(destino);
+  EXPECT_EQ(txt.rfind("NOTA FISCAL|3", 0), 0u) << txt.substr(0, 40);
+}
+
+TEST_F(FormNFCETest, ConfigurarNFCEAbreATela) {
+  LigarNFCeAoMenu(Menu());
+  Executar("update Cad_usu set ExcluirLimpar = 'Sim' where Usuario = 'ADMIN'");
+  bool abriu = false;
+  QueueModal([&](QDialog &d) {
+    abriu = d.objectName() == "FormNFCE";
+    d.resize(1000, 680);
+    std::filesystem::create_directories(testsupport::ArtifactDir());
+    d.grab().toImage().save(QString::fromStdString((testsupport::ArtifactDir() / "nfce_tela_fiscal.png").string()));
+    return int(QDialog::Accepted);
+  });
+  Menu().SpeedButton9Click();
+  EXPECT_TRUE(abriu);
+  EXPECT_NE(NFCe(), nullptr);
+}
+
+TEST_F(FormNFCETest, CertificadoEscolhidoNoRepositorio) {
+  setenv("PDV_CERT_STORE_DIR", (dir / "stores").c_str(), 1);
+  setenv("PDV_SECRET_KEY_FILE", (dir / "secret.key").c_str(), 1);
+  TCertificateStore store(TCertificateStore::Pasta(TCertificateStore::TLocal::Usuario, "My"));
+  const std::string serie = store.ImportarPFX(ReadBytes(Certs().CurrentPfx), Certs().Senha);
+  std::vector<TLinhaSeletor> vistas;
+  DefinirSeletorCertificado([&](const std::string &, const std::string &, const std::vector<TLinhaSeletor> &linhas) {
+    vistas = linhas;
+    return 0;
+  });
+  // The certificate by its serial number in the store, as the settings describe it: no file.
+  EscreverConfiguracao({"[Certificado]", "CryptLib=3", "[Certificado]", "Caminho=", "[Certificado]", "Senha="});
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  t.sbtnGetCertClick();
+  EXPECT_EQ(t.edtNumSerie->text().toStdString(), serie);
+  ASSERT_EQ(vistas.size(), 1u);
+  t.btnSalvarConfigClick();
+  EXPECT_EQ(IniFile(ChangeProgramExt("NFCE.ini")).ReadString("Certificado", "NumSerie"), serie);
+  Lista().NovaFormNFCE();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  DefinirSeletorCertificado(nullptr);
+  unsetenv("PDV_CERT_STORE_DIR");
+  unsetenv("PDV_SECRET_KEY_FILE");
+}

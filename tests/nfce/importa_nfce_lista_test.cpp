@@ -1,0 +1,477 @@
+// The visible NFC-e work list: filters and searches per state, "Ajuste", the reversal of "Cancelar Nota",
+// e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+
+#include "data/dm1.h"
+#include "nfce/frm_importa_nfce_lista.h"
+#include "nfce_fixture.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "support/smtp_server.h"
+#include "support/test_paths.h"
+
+namespace {
+
+class ListaTest : public NFCeTest {
+ protected:
+  TListaNFCE &L() { return *Lista().Visivel; }
+  // A sale of `dias` days ago with the given customer, status and number.
+  int Venda(const QString &cliente, const QString &status, int numnfce, int dias = 0) {
+    Executar("insert into Venda (Data, Cliente, Status, NumNFCE, TotalGeral) values (:PAR1, :PAR2, :PAR3, :PAR4, 10)",
+             {QDateTime(QDate::currentDate().addDays(-dias), QTime(10, 0)), cliente, status,
+              numnfce < 0 ? QVariant() : QVariant(numnfce)});
+    return Um("select max(Codigo) from Venda").toInt();
+  }
+  QStringList Clientes() {
+    QStringList c;
+    TADOQuery &v = DM().Venda;
+    EXPECT_EQ(L().DBGrid1->rowCount(), v.RecordCount());
+    for (int i = 0; i < L().DBGrid1->rowCount(); ++i) c << L().DBGrid1->item(i, 1)->text();
+    c.sort();
+    return c;
+  }
+  void Estado(QRadioButton *r) { r->setChecked(true); }
+};
+
+TEST_F(ListaTest, FiltersAndSearchesByState) {
+  Executar("delete from Venda");
+  Venda("A ABERTA", "Faturada", -1);
+  Venda("B GERADA", "NFCE FATURADA", 0);
+  Venda("C REJEITADA", "NFCE REJEITADA", 0);
+  Venda("D CANCELADA", "NFCE CANCELADA", 0);
+  Venda("E CANCELADA NUM", "NFCE CANCELADA", 7);
+  Venda("F ENVIADA", "NFCE ENVIADA", 8);
+  Venda("", "NFCE ENVIADA", 9);
+  Venda("G D'ÁVILA", "NFCE FATURADA", 0);
+  Venda("H ANTIGA", "NFCE FATURADA", 0, 10);
+  Venda("I 100%", "NFCE FATURADA", 0);
+  TListaNFCE &l = L();
+  l.FormActivate();
+
+  struct Caso {
+    const char *regra;
+    QRadioButton *estado;
+    void (TListaNFCE::*acao)();
+    QStringList clientes;
+  };
+  const Caso casos[] = {
+      {"Executar Abertas: no number, a customer, the period", l.Aberta, &TListaNFCE::Label41Click,
+       {"A ABERTA", "B GERADA", "C REJEITADA", "D CANCELADA", "G D'ÁVILA", "I 100%"}},
+      {"Executar Geradas", l.Gerada, &TListaNFCE::Label41Click, {"B GERADA", "G D'ÁVILA", "I 100%"}},
+      {"Executar Rejeitadas", l.Rejeitada, &TListaNFCE::Label41Click, {"C REJEITADA"}},
+      {"Executar Canceladas: only without a number", l.Canceladas, &TListaNFCE::Label41Click, {"D CANCELADA"}},
+      {"Executar Aprovada: numbered, with or without customer", l.Enviada, &TListaNFCE::Label41Click,
+       {"", "F ENVIADA"}},
+      {"Desfazer Abertas: every sale with a customer", l.Aberta, &TListaNFCE::Button3Click,
+       {"A ABERTA", "B GERADA", "C REJEITADA", "D CANCELADA", "E CANCELADA NUM", "F ENVIADA", "G D'ÁVILA",
+        "I 100%"}},
+      {"Desfazer Canceladas lists the cancelled sales", l.Canceladas, &TListaNFCE::Button3Click,
+       {"D CANCELADA", "E CANCELADA NUM"}},
+      {"Desfazer Aprovada", l.Enviada, &TListaNFCE::Button3Click, {"", "F ENVIADA"}},
+      {"Desfazer Geradas", l.Gerada, &TListaNFCE::Button3Click, {"B GERADA", "G D'ÁVILA", "I 100%"}},
+  };
+  for (const Caso &c : casos) {
+    Estado(c.estado);
+    (l.*c.acao)();
+    l.Atualizar();
+    EXPECT_EQ(Clientes(), c.clientes) << c.regra;
+  }
+
+  struct Busca {
+    const char *regra;
+    QRadioButton *estado;
+    QString texto;
+    QStringList clientes;
+  };
+  const Busca buscas[] = {
+      {"a quote finds itself", l.Aberta, "D'ÁV", {"G D'ÁVILA"}},
+      {"a percent sign is no wildcard", l.Aberta, "0%", {"I 100%"}},
+      {"Abertas search any date", l.Aberta, "ANTIGA", {"H ANTIGA"}},
+      {"Geradas by status at any date", l.Gerada, "A", {"B GERADA", "G D'ÁVILA", "H ANTIGA"}},
+      {"Canceladas search", l.Canceladas, "CANCELADA", {"D CANCELADA", "E CANCELADA NUM"}},
+      {"Aprovada search within the period", l.Enviada, "ENVIADA", {"F ENVIADA"}},
+  };
+  const QString antes = Linhas("select * from Venda order by Codigo").join("\n");
+  for (const Busca &b : buscas) {
+    Estado(b.estado);
+    dialogs.QueueInput(b.texto);
+    l.Button5Click();
+    l.Atualizar();
+    EXPECT_EQ(Clientes(), b.clientes) << b.regra;
+  }
+  EXPECT_EQ(Linhas("select * from Venda order by Codigo").join("\n"), antes) << "the searches change nothing";
+
+  // Search by number, from the undone filter.
+  Estado(l.Enviada);
+  dialogs.QueueInput("8");
+  l.Button4Click();
+  EXPECT_EQ(DM().Venda.FieldByName("Cliente").AsString(), "F ENVIADA");
+  dialogs.QueueInput("77");
+  Ok();
+  l.Button4Click();
+  EXPECT_EQ(Mensagens().back(), "Nota não encontrada");
+}
+
+TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
+  Executar("delete from Venda");
+  for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);
+  TListaNFCE &l = L();
+  l.FormActivate();
+  Estado(l.Aberta);
+  l.Button3Click();
+  l.Atualizar();
+  // The operator clicks the third sale and then asks for "Ajuste".
+  DM().Venda.SetRecNo(3);
+  Ok();
+  l.A1Click();
+  EXPECT_EQ(Mensagens().back(), "Concluido");
+  EXPECT_EQ(Linhas("select Cliente, Status from Venda order by Codigo"),
+            QStringList({"CLIENTE 1|Faturada", "CLIENTE 2|Faturada", "CLIENTE 3|NFCE ENVIADA", "CLIENTE 4|Faturada",
+                         "CLIENTE 5|NFCE ENVIADA"}));
+}
+
+TEST_F(ListaTest, Cb1ChangeCopiesTheDescriptionAndTheDestination) {
+  NovaVenda("10,00");
+  Executar("insert into CadCFOP (Codigo, CFOP) values ('6102', 'VENDA INTERESTADUAL')");
+  TListaNFCE &l = L();
+  l.FormActivate();
+  TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {venda});
+  l.Atualizar();
+  ASSERT_GE(l.CB1->findText("6102"), 0) << "every CFOP code is offered";
+  const int codigos = l.CB1->count();
+  EXPECT_EQ(codigos, Um("select count(*) from CadCFOP").toInt());
+  l.FormActivate();
+  EXPECT_EQ(l.CB1->count(), codigos) << "a second activation still offers every code, once";
+  TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {venda});
+  l.Atualizar();
+  l.CB1->setCurrentIndex(l.CB1->findText("6102"));
+  EXPECT_EQ(DaVenda("CFOP, CFOP1, DestinoOperacao"), "6102|VENDA INTERESTADUAL|Interestadual");
+  l.CB1->setCurrentIndex(l.CB1->findText("5102"));
+  EXPECT_EQ(DaVenda("CFOP, DestinoOperacao"), "5102|Interna");
+
+  // A tax box enables "Salvar", which posts.
+  EXPECT_FALSE(l.Salvar->isEnabled());
+  l.DBComboBox4->setCurrentIndex(l.DBComboBox4->findText("pis49"));
+  EXPECT_TRUE(l.Salvar->isEnabled());
+  QTest::mouseClick(l.Salvar, Qt::LeftButton);
+  EXPECT_EQ(DaVenda("PISCST"), "pis49");
+}
+
+class EstornoTest : public ListaTest {
+ protected:
+  // The sale with two received receivables and one open, its payments, the preferred account's balance.
+  void Preparar(const QString &status3) {
+    NovaVenda("30,00", "CLIENTE PROMO");
+    if (Um("select count(*) from Cli_fornec where Nome = 'CLIENTE PROMO'") == "0")
+      Executar("insert into Cli_fornec (Nome, RazaoSocial) values ('CLIENTE PROMO', 'CLIENTE PROMO')");
+    Executar("update Cli_fornec set CreditoPromocao = 5 where Nome = 'CLIENTE PROMO'");
+    Executar("update Venda set Status = 'NFCE ENVIADA', NumNFCE = 12, Status3 = :PAR1, DescontoReal = 2.5 "
+             "where Codigo = :PAR2", {status3, venda});
+    Executar("delete from ContasReceber");
+    Executar("delete from LancBancario");
+    Executar("insert into LancBancario (Codigo, Operacao, Valor) values (7, 'Crédito', 1)");
+    Executar("update parametro set BancoPreferencia = 'BANCO X', ContaPreferencia = 'CONTA X'");
+    Executar("insert into Conta (Conta, SaldoPrevisto) values ('CONTA X', 100)");
+    const QString ref = "REF. VENDA " + QString::number(venda);
+    for (const auto &[status, valor, forma] :
+         {std::tuple{"Recebida em: hoje", 10.0, "DINHEIRO"}, std::tuple{"Recebida", 15.0, "PIX"},
+          std::tuple{"Aberta", 5.0, "A PRAZO"}})
+      Executar("insert into ContasReceber (Descricao, NumDocumento, Cliente, Valor, Status, FormaPgto) values "
+               "(:PAR1, '12', 'CLIENTE PROMO', :PAR2, :PAR3, :PAR4)",
+               {ref, valor, QString(status), QString(forma)});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {venda});
+  }
+  int Pagamentos() { return Um(QString("select count(*) from pagamentos where numvenda = %1").arg(venda)).toInt(); }
+};
+
+TEST_F(EstornoTest, ReversalWritesTheLedgerAndGivesTheCreditBack) {
+  Preparar("NCNB");
+  ASSERT_GT(Pagamentos(), 0);
+  TListaNFCE &l = L();
+  dialogs.QueueAnswer(DialogResult::Ok);  // estorno
+  dialogs.QueueAnswer(DialogResult::Ok);  // financeiro
+  Ok(2);                                  // the two closing messages
+  // The closing consultation finds no document chosen.
+  Tela().EscolherArquivo = [](const QString &, const QString &, const QString &) { return QString(); };
+  l.CancelarEEstornar();
+  EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
+  EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(Um("select count(*) from ContasReceber"), "0");
+  EXPECT_EQ(Linhas("select Codigo, Operacao, Especie, Banco, Conta, Historico, Valor, SaldoAnterior, SaldoAtual "
+                   "from LancBancario where Codigo > 7 order by Codigo"),
+            QStringList({"8|Débito|DINHEIRO|BANCO X|CONTA X|ESTORNO VENDA NÚM.: 12 - CLIENTE PROMO|10|100|90",
+                         "9|Débito|PIX|BANCO X|CONTA X|ESTORNO VENDA NÚM.: 12 - CLIENTE PROMO|15|100|85"}));
+  EXPECT_EQ(Linhas("select CreditoPromocao from Cli_fornec where Nome = 'CLIENTE PROMO'"), QStringList({"7,5"}));
+  const QString cod = QString::number(venda);
+  EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico = 'O USUÁRIO: ADMIN EFETUOU A AÇÃO DE "
+               "ESTORNO NA VENDA: " + cod + "'"), "1");
+  EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico = 'O USUÁRIO: ADMIN ESTORNOU OS PROCESSOS DA "
+               "VENDA: " + cod + " ATRAVÉS DO CANCELAMENTO DA NFE'"), "1");
+  EXPECT_TRUE(Mensagens().contains("Contas a Receber excluidas."));
+  EXPECT_TRUE(Mensagens().contains(
+      "Estorno de processos concluido. A venda não pode ser excluida porque tem uma NFE anexada."));
+}
+
+TEST_F(EstornoTest, FailingTriggerRollsTheReversalBack) {
+  Preparar("");
+  Executar("create trigger falha before insert on LancBancario when new.Especie = 'PIX' "
+           "begin select raise(abort, 'livro bloqueado'); end");
+  const int pagos = Pagamentos();
+  dialogs.QueueAnswer(DialogResult::Ok);
+  dialogs.QueueAnswer(DialogResult::Ok);
+  Ok();  // the failure
+  Tela().EscolherArquivo = [](const QString &, const QString &, const QString &) { return QString(); };
+  L().CancelarEEstornar();
+  EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA") << "the cancellation stays";
+  EXPECT_EQ(Pagamentos(), pagos);
+  EXPECT_EQ(Um("select count(*) from ContasReceber"), "3");
+  EXPECT_EQ(Um("select count(*) from LancBancario"), "1");
+  EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico like '%EFETUOU A AÇÃO DE ESTORNO%'"), "0");
+  EXPECT_TRUE(Mensagens().back().contains("livro bloqueado")) << Mensagens().back().toStdString();
+}
+
+TEST_F(EstornoTest, ReversalRefusedWithoutTheRight) {
+  Preparar("");
+  Executar("update Cad_usu set Estorno = 'Não'");
+  dialogs.QueueAnswer(DialogResult::Ok);
+  Ok();
+  L().CancelarEEstornar();
+  EXPECT_EQ(Mensagens().back(), "Você não tem permissão para efetuar a operação de estorno!");
+  EXPECT_EQ(Um("select count(*) from ContasReceber"), "3");
+  EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
+}
+
+// "Cancelar Nota" on an authorised sale: 135 cancels (no reversal asked for here), a refused 573 changes nothing.
+TEST_F(ListaTest, CancelarNotaByEvent) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const QString arquivo = Lista().Lblocal->text();
+
+  servidor->Script().EventoCStat = 573;
+  dialogs.QueueInput("Cliente desistiu da compra");
+  Ok();  // the fiscal screen's error box
+  L().Button2Click();
+  EXPECT_TRUE(Mensagens().back().startsWith("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:"));
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+
+  servidor->Script().EventoCStat = 135;
+  Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  const int consultas = servidor->Count("consSitNFe");
+  dialogs.QueueInput("Cliente desistiu da compra");
+  dialogs.QueueAnswer(DialogResult::Cancel);  // no reversal
+  Ok();                                       // the consultation's protocol
+  L().Button2Click();
+  EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
+  EXPECT_TRUE(Mensagens().contains("Você deseja efetuar a operação de estorno dessa venda?"));
+  EXPECT_EQ(servidor->Count("consSitNFe"), consultas + 1) << "the document is consulted afterwards";
+}
+
+// A stand-in xdg-email on PATH that records its arguments, one a line.
+class EmailTest : public ListaTest {
+ protected:
+  EmailTest() {
+    bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    registro = dir / "xdg-email.txt";
+    Script(0);
+    caminho = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + caminho);
+  }
+  ~EmailTest() override { qputenv("PATH", caminho); }
+  void Script(int saida) {
+    const auto s = bin / "xdg-email";
+    std::ofstream(s) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << registro.string()
+                     << "'\nexit " << saida << "\n";
+    std::filesystem::permissions(s, std::filesystem::perms::owner_all);
+  }
+  QStringList Registro() {
+    QFile f(QString::fromStdString(registro.string()));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  }
+  std::filesystem::path bin, registro;
+  QByteArray caminho;
+};
+
+TEST_F(EmailTest, DesktopMailClientGetsRecipientSubjectBodyAndFile) {
+  TListaNFCE &l = L();
+  Ok();
+  l.btnEnviarEmailClick();
+  EXPECT_EQ(Mensagens().back(), "Escolha uma nota para poder imprimir!");
+
+  const QString arquivo = QString::fromStdString((dir / "nota.xml").string());
+  std::ofstream(arquivo.toStdString()) << "<NFe/>";
+  Lista().Lblocal->setText(arquivo);
+  Tela().edtEmailAssunto->setText("Sua NFC-e");
+  Tela().mmEmailMsg->setPlainText("Obrigado pela compra");
+  dialogs.QueueAnswer(DialogResult::Yes);
+  dialogs.QueueInput("cliente@example.com");
+  l.btnEnviarEmailClick();
+  EXPECT_EQ(Registro(), QStringList({"--subject", "Sua NFC-e", "--body", "Obrigado pela compra", "--attach", arquivo,
+                                     "cliente@example.com"}));
+
+  Script(3);
+  dialogs.QueueAnswer(DialogResult::Yes);
+  dialogs.QueueInput("cliente@example.com");
+  Ok();
+  l.btnEnviarEmailClick();
+  ASSERT_FALSE(dialogs.Asked().isEmpty());
+  EXPECT_EQ(dialogs.Asked().back().text, "Error while trying to send email");
+  EXPECT_EQ(dialogs.Asked().back().caption, "Error");
+}
+
+TEST_F(ListaTest, GerarTxtAfterTwoLoadsWritesBoth) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  const QString primeiro = Lista().Lblocal->text();
+  ASSERT_NE(primeiro, TFrmImportaNFCE::SemArquivo) << Mensagens().join("|").toStdString();
+  NovaVenda("20,00");
+  Pagar("DINHEIRO", "20,00");
+  Emitir();
+  const QString segundo = Lista().Lblocal->text();
+  ASSERT_NE(segundo, primeiro);
+  TFormNFCE &t = Tela();
+  t.VUDiNFe1().NotasFiscais().Clear();
+  t.VUDiNFe1().NotasFiscais().LoadFromFile(primeiro.toStdString(), false);
+  const QString txt = QString::fromStdString((dir / "notas.txt").string());
+  t.EscolherArquivoSalvar = [txt](const QString &) { return txt; };
+  L().Button9Click();
+  QFile f(txt);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(texto.startsWith("NOTA FISCAL|2")) << texto.left(300).toStdString();
+  EXPECT_EQ(texto.count("\nA|4.00|NFe"), 2);
+  EXPECT_EQ(t.VUDiNFe1().NotasFiscais().Count(), 2);
+}
+
+TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {
+  int abertas = 0;
+  Menu().AbrirImportaNFCe = [&] { ++abertas; };
+  Executar("update AberturaCaixa set Status = 'Fechado'");
+  TDM1::Reopen(DM().TabAberturaCaixa, "Select * from AberturaCaixa");
+  Ok();
+  Menu().ButClick();
+  ASSERT_FALSE(Mensagens().isEmpty());
+  EXPECT_EQ(Mensagens().back(), "Caixa não aberto");
+  EXPECT_EQ(abertas, 0);
+
+  Executar("update AberturaCaixa set Status = 'Aberto'");
+  TDM1::Reopen(DM().TabAberturaCaixa, "Select * from AberturaCaixa");
+  Executar("insert into Cad_usu (Usuario, Senha, ExcluirLimpar) values ('CAIXA', '123', 'Não')");
+  Menu().DefinirOperador("CAIXA", "CAIXA", "MATRIZ");
+  Ok(2);
+  QueueModal(Senha("CAIXA", "123"));
+  Menu().ButClick();
+  EXPECT_EQ(abertas, 0);
+  EXPECT_EQ(Mensagens().back(), "Senha incorreta ou usuário não tem permissão de sangria.");
+  EXPECT_TRUE(Mensagens().contains("Você não tem permissão. Solicite a senha de um administrador"));
+
+  Ok();
+  QueueModal(Senha("ADMIN", adminSenha));
+  Menu().ButClick();
+  EXPECT_EQ(abertas, 1) << "an administrator's password opens the list";
+
+  Menu().DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+  Menu().ButClick();
+  EXPECT_EQ(abertas, 2);
+}
+
+TEST_F(ListaTest, ShownModallyWithTodaysSalesAndAScreenshot) {
+  Executar("delete from Venda");
+  Venda("MARIA DA SILVA", "NFCE ENVIADA", 101);
+  Venda("JOSÉ PEREIRA", "NFCE FATURADA", 0);
+  Venda("ANA SOUZA", "Efetuada", 0);
+  Executar("update parametro set MontarNFE = 'Sim'");
+  TListaNFCE &l = L();
+  QStringList vistos;
+  QueueModal([&](QDialog &d) {
+    EXPECT_EQ(d.windowTitle(), "GERAR NFC-E (MOD. 65)");
+    d.resize(1280, 860);
+    d.show();
+    QTest::qWait(50);
+    for (int i = 0; i < l.DBGrid1->rowCount(); ++i) vistos << l.DBGrid1->item(i, 1)->text();
+    std::filesystem::create_directories(testsupport::ArtifactDir());
+    d.grab().save(QString::fromStdString((testsupport::ArtifactDir() / "nfce_lista.png").string()));
+    return int(QDialog::Accepted);
+  });
+  l.Mostrar();
+  EXPECT_EQ(vistos, QStringList({"MARIA DA SILVA", "JOSÉ PEREIRA", "ANA SOUZA"}))
+      << "Desfazer filtro on activation: today's sales with a customer";
+  EXPECT_EQ(Um("select MontarNFE from parametro"), "Não");
+  EXPECT_FALSE(l.isVisible());
+  EXPECT_TRUE(std::filesystem::exists(testsupport::ArtifactDir() / "nfce_lista.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Não" to the desktop client: the fiscal screen sends over SMTP and the list says how it went.
+TEST_F(ListaTest, SmtpSendingSaysSentOrProblems) {
+  SmtpServer smtp(SmtpServerOptions{});
+  Executar("update Cli_fornec set Email = 'cliente@exemplo.com.br' where Nome = 'CONSUMIDOR'");
+  EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=" + QString::fromStdString(smtp.PortText()),
+                        "[Email]", "User=loja@exemplo.com.br", "[Email]", "Assunto=Sua NFC-e"});
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  const QString arquivo = Lista().Lblocal->text();
+  ASSERT_NE(arquivo, TFrmImportaNFCE::SemArquivo);
+  TDM1::Reopen(DM().CadCliFornec, "Select * from Cli_fornec where Nome = 'CONSUMIDOR'");
+  dialogs.QueueAnswer(DialogResult::No);
+  dialogs.QueueInput("cliente@exemplo.com.br");
+  Ok();
+  L().btnEnviarEmailClick();
+  EXPECT_EQ(Mensagens().back(), "E-mail enviado");
+  ASSERT_EQ(smtp.Messages().size(), 1u);
+  EXPECT_EQ(smtp.Messages()[0].To, std::vector<std::string>{"cliente@exemplo.com.br"});
+
+  // A mail server that cannot be reached.
+  EscreverConfiguracao({"[Email]", "Host=127.0.0.1", "[Email]", "Port=1", "[Email]", "User=loja@exemplo.com.br"});
+  Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  dialogs.QueueAnswer(DialogResult::No);
+  dialogs.QueueInput("cliente@exemplo.com.br");
+  Ok();
+  L().btnEnviarEmailClick();
+  EXPECT_EQ(Mensagens().back(), "Problemas ao enviar E-mail");
+  EXPECT_EQ(smtp.Messages().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListaTest, ImportNfceOpensTheProgramsWorkList) {
+  LigarNFCeAoMenu(Menu());
+  QString titulo;
+  int grade = -1;
+  QueueModal([&](QDialog &d) {
+    titulo = d.windowTitle();
+    auto *g = d.findChild<QTableWidget *>("DBGrid1");
+    grade = g ? g->columnCount() : -1;
+    return int(QDialog::Accepted);
+  });
+  Menu().ButClick();
+  EXPECT_EQ(titulo, "GERAR NFC-E (MOD. 65)");
+  EXPECT_EQ(grade, 11);
+  ASSERT_NE(FrmImportaNFCE, nullptr);
+  EXPECT_FALSE(FrmImportaNFCE->isVisible()) << "hidden again for the payment screens";
+}
+
+}  // namespace

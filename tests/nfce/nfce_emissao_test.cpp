@@ -1,0 +1,307 @@
+// The issuing run against the SEFAZ stand-in: authorised, rejected then contingency, service down, busy refusal,
+// bookkeeping failures after authorisation, preparation and builder rules.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "data/dm1.h"
+#include "nfce_fixture.h"
+#include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/notas_fiscais.h"
+#include "payment/frm_troco.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
+
+namespace {
+
+std::string Ler(const QString &caminho) {
+  std::ifstream f(caminho.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
+  Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, 'NULO', '01/12/2026', '1')");
+  NovaVenda("55,00", "CONSUMIDOR",
+            {{"ARROZ TIPO 1 5KG", "1", "28,90"}, {"CAFÉ TORRADO 500G", "1", "17,90"}, {"PÃO DE QUEIJO", "2", "8,20"}});
+  Pagar("DINHEIRO", "60,00");
+  Lista();
+  Executar("insert into ContasReceber (NumDocumento, Valor, Status) values (:PAR1, 55, 'Aberta')", {venda});
+  TFrmTroco w(Menu());
+  w.show();
+  w.CheckEmissao->setChecked(true);
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  w.ConfirmaNovoClick();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("NumNFCE"), "42");
+  const QString chave = DaVenda("ChaveNFE");
+  EXPECT_EQ(chave.size(), 44);
+  EXPECT_EQ(chave.mid(20, 2), "65");
+  EXPECT_EQ(DaVenda("ProtocoloNFE"), QString::fromStdString(servidor->Autorizados().at(chave.toStdString())));
+  const QString arquivo = DaVenda("LocalXML2");
+  EXPECT_TRUE(std::filesystem::exists(arquivo.toStdString())) << arquivo.toStdString();
+  EXPECT_NE(Ler(arquivo).find("<nProt>"), std::string::npos);
+  EXPECT_TRUE(DaVenda("NotaCompleta").contains("<nfeProc"));
+  EXPECT_TRUE(DaVenda("NFE").startsWith("Tribut. TOTAIS R$ 5,50 (10,00%)")) << DaVenda("NFE").toStdString();
+  EXPECT_EQ(Um("select NF from NFCEletr where Numero = 42"), QString::number(venda));
+  EXPECT_EQ(Um(QString("select NumNFE from ContasReceber where NumDocumento = '%1'").arg(venda)), "42");
+  EXPECT_FALSE(Linhas("select Historico from HistoricoSistema where Historico like '%GEROU NFCE SOBRE A VENDA Nº " +
+                      QString::number(venda) + " Nº da NFE: 42'")
+                   .isEmpty());
+  ASSERT_EQ(relatorios.Pdfs.size(), 1u);  // the DANFCe on the receipt printer
+  const std::string danfce = TextoDoPdf(relatorios.Pdfs[0]);
+  EXPECT_NE(danfce.find("CAFE TORRADO 50"), std::string::npos) << danfce;
+  EXPECT_NE(danfce.find("55,00"), std::string::npos);
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  const SefazRequest envio = servidor->Requests().back();
+  EXPECT_EQ(envio.SchemaError, "");
+  EXPECT_TRUE(envio.SignaturesOk);
+  EXPECT_NE(envio.Body.find("<nNF>42</nNF>"), std::string::npos);
+  EXPECT_NE(envio.Body.find("<cNF>00000107</cNF>"), std::string::npos);
+  EXPECT_NE(envio.Body.find("<vTroco>5.00</vTroco>"), std::string::npos);
+}
+
+TEST_F(NFCeTest, RejeicaoViraContingenciaComOMesmoNumero) {
+  servidor->Script().ProtocoloCStat = 225;
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);  // the rejection
+  Emitir();
+  const QStringList m = Mensagens();
+  ASSERT_FALSE(m.isEmpty());
+  EXPECT_TRUE(m[0].startsWith("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r")) << m.join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+  EXPECT_EQ(DaVenda("NumNFCE"), "1");
+  EXPECT_EQ(DaVenda("JustificativaContingencia").toStdString(), "FALTA DE CONEXÃO COM INTERNET");
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+  EXPECT_FALSE(Tela().ChOff->isChecked());
+  EXPECT_FALSE(IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", true));
+  const std::string xml = Ler(DaVenda("LocalXML2"));
+  EXPECT_NE(xml.find("<tpEmis>9</tpEmis>"), std::string::npos);
+  EXPECT_NE(xml.find("<nNF>1</nNF>"), std::string::npos);
+  EXPECT_NE(xml.find("<Signature"), std::string::npos);
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_FALSE(Linhas("select Historico from HistoricoSistema where Historico like '%GEROU NFCE (OFFLINE)%Nº da NFCE: 1'")
+                   .isEmpty());
+}
+
+TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
+  servidor.reset();
+  EscreverServicos();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);
+  Emitir();
+  EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+  EXPECT_EQ(DaVenda("NumNFCE"), "1");
+  const QString arquivo = DaVenda("LocalXML2");
+
+  // Later, with the service back, the contingency document is sent from the list with its own number and row.
+  servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+  EscreverServicos();
+  TFrmImportaNFCE &l = Lista();
+  l.NovaFormNFCE();
+  l.Lblocal->setText(arquivo);
+  l.btnCriarEnviarClick();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("NumNFCE"), "1");
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+  EXPECT_EQ(servidor->Autorizados().count(DaVenda("ChaveNFE").toStdString()), 1u);
+}
+
+TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
+  EscreverConfiguracao({"[Geral]", "Offline=1"});
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE OFFLINE|1");
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+  EXPECT_TRUE(Tela().ChOff->isChecked());
+}
+
+TEST_F(NFCeTest, CliqueDuranteOEnvioERecusado) {
+  servidor->Script().DelayMs = 300;
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  bool clicou = false;
+  QTimer::singleShot(0, [&] {
+    clicou = true;
+    l.btnGerarNFEClick();
+  });
+  Ok(1);  // the refusal
+  l.btnGerarNFEClick();
+  EXPECT_TRUE(clicou);
+  EXPECT_TRUE(Mensagens().contains("Aguarde: uma operação da NFC-e ainda está em andamento."));
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+}
+
+TEST_F(NFCeTest, FalhaAoGuardarDepoisDaAutorizacaoNaoRejeita) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  // While the document is at SEFAZ, its file becomes a folder: it can be neither rewritten nor read.
+  QTimer::singleShot(0, [&] {
+    const std::string arq = l.Lblocal->text().toStdString();
+    std::filesystem::remove(arq);
+    std::filesystem::create_directories(arq + "/x");
+  });
+  Ok(2);
+  l.btnGerarNFEClick();
+  const QStringList m = Mensagens();
+  ASSERT_FALSE(m.isEmpty());
+  EXPECT_TRUE(m[0].startsWith("NFC-e autorizada, não registrada por completo na venda " + QString::number(venda)))
+      << m.join("\n").toStdString();
+  EXPECT_TRUE(m[0].contains("número: 1"));
+  EXPECT_TRUE(m[0].contains(DaVenda("ChaveNFE")));
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|1");
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);  // no second document
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+}
+
+TEST_F(NFCeTest, PreparacaoSomaTributosECompletaAVenda) {
+  Executar("insert into NCM (CODIGO_NCM, Indice) values ('11111111', 5)");
+  Executar("update Cad_prod set NCM = '99999999' where Descricao = 'ARROZ TIPO 1 5KG'");
+  Executar("update Cad_prod set NCM = '11111111' where Descricao = 'CAFÉ TORRADO 500G'");
+  Executar("update Cad_prod set NCM = '', UN = '' where Descricao = 'PÃO DE QUEIJO'");
+  Executar("update NCM set Indice = 0 where CODIGO_NCM = '21069090'");
+  Executar("insert into NCM (CODIGO_NCM, Indice) values ('00000000', 0)");
+  NovaVenda("150,00", "CONSUMIDOR",
+            {{"ARROZ TIPO 1 5KG", "1", "20,00"}, {"CAFÉ TORRADO 500G", "1", "100,00"}, {"PÃO DE QUEIJO", "1", "30,00"}});
+  Executar("update Venda set CFOP = '6102', CFOP1 = 'VENDA', DestinoOperacao = '' where Codigo = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  Lista().DBGrid1CellClick();
+  // Unknown NCM adds nothing; 5% of 100 is 5.
+  EXPECT_EQ(DaVenda("NFE"), "Tribut. TOTAIS R$ 5,00 (3,33%) Fonte: IBPT; ");
+  EXPECT_TRUE(DaVenda("Observacao").endsWith(" Tribut. TOTAIS R$ 5,00 (3,33%) Fonte: IBPT; "));
+  EXPECT_EQ(DaVenda("TagPgto, VendaPresencial, DestinoOperacao, CRN"),
+            "A VISTA|Operação presencial|Interestadual|crtSimplesNacional");
+  EXPECT_EQ(Um("select NCM || '/' || UN from Cad_prod where Descricao = 'PÃO DE QUEIJO'"), "00000000/UND");
+  EXPECT_EQ(Um(QString("select NCM from VendaDados where CodigoVenda = %1 and Descricao = 'PÃO DE QUEIJO'").arg(venda)),
+            "00000000");
+  Lista().DBGrid1CellClick();
+  EXPECT_EQ(DaVenda("Observacao").count("Fonte: IBPT"), 2);  // every preparation appends
+  EXPECT_EQ(DaVenda("DestinoOperacao"), "Interna");          // 6xxx with a destination already set
+}
+
+TEST_F(NFCeTest, ConstrutorItensTotaisEPagamentos) {
+  // A description with LIKE's own characters is found as written; the code "SUCO 100%" is no product index.
+  Executar("insert into Cad_prod (Descricao, UN, NCM, CFOP, CodAp1) values ('SUCO 100%', 'UN', '21069090', '5405', '')");
+  Executar("insert into Cad_prod (Descricao, UN, NCM, CFOP, CodAp1) values ('SUCO 100% UVA', 'CX', '21069090', '5102', '9')");
+  NovaVenda("42,30", "CONSUMIDOR", {{"ARROZ TIPO 1 5KG", "1", "28,90"}, {"SUCO 100%", "1", "13,40"}});
+  Executar("update VendaDados set CodigoProduto = 'SUCO 100%', NCM = '21069090' where Descricao = 'SUCO 100%'");
+  Executar("update Venda set ValorFrete = 10, DescontoReal = 10 where Codigo = :PAR1", {venda});
+  Executar("update pagamentos set Valor = 20 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
+  Executar("update pagamentos set Valor = 10 where NumVenda = :PAR1 and FormaPGTO = 'CARTÃO DE CRÉDITO'", {venda});
+  Executar("update pagamentos set Valor = 5 where NumVenda = :PAR1 and FormaPGTO = 'PIX'", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  l.btnGerarNFEClick();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  const std::string xml = Ler(DaVenda("LocalXML2"));
+  auto tem = [&](const std::string &t) { return xml.find(t) != std::string::npos; };
+  EXPECT_TRUE(tem("<xProd>SUCO 100%</xProd>"));
+  EXPECT_TRUE(tem("<CFOP>5405</CFOP>"));
+  EXPECT_TRUE(tem("<CSOSN>500</CSOSN>"));
+  EXPECT_TRUE(tem("<cEAN>SEM GTIN</cEAN>"));
+  EXPECT_TRUE(tem("<vFrete>5.00</vFrete>"));
+  EXPECT_TRUE(tem("<vDesc>10.00</vDesc>"));
+  EXPECT_TRUE(tem("<vNF>42.30</vNF>"));
+  EXPECT_TRUE(tem("<xPag>PIX</xPag>"));
+  // 20 + 10 + 5 below 42,30: cash makes up 7,30.
+  EXPECT_TRUE(tem("<vPag>7.30</vPag>")) << xml;
+  EXPECT_TRUE(tem("<tPag>03</tPag>"));
+}
+
+TEST_F(NFCeTest, ProdutoNaoEncontradoEQuantidadeZeroParam) {
+  NovaVenda("10,00");
+  Executar("update VendaDados set CodigoProduto = 'X_1', Descricao = 'NADA%' where CodigoVenda = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  Ok(1);  // "Produto não encontrado: X_1"
+  l.btnGerarNFEClick();
+  EXPECT_TRUE(Mensagens().contains("Produto não encontrado: X_1")) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status"), "Efetuada");
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+
+  NovaVenda("10,00");
+  Executar("update VendaDados set Quant = 0 where CodigoVenda = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  l.DBGrid1CellClick();
+  Ok(1);
+  l.btnGerarNFEClick();
+  EXPECT_TRUE(Mensagens().contains("Quantidade zero no item 1: ARROZ TIPO 1 5KG"));
+  EXPECT_EQ(DaVenda("Status"), "Efetuada");
+}
+
+TEST_F(NFCeTest, ConfirmacaoRecusadaNaoTocaAVenda) {
+  NovaVenda("10,00");
+  Executar("update Venda set Status2 = '' where Codigo = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  dialogs.QueueAnswer(DialogResult::Cancel);
+  Ok(1);
+  l.btnGerarNFEClick();
+  EXPECT_TRUE(Mensagens().contains("Gere e envie a NFC-E posteriormente seguindo a legislação"));
+  EXPECT_EQ(DaVenda("Status, LocalXML2, NumNFCE"), "Efetuada||");
+  EXPECT_TRUE(Linhas("select Numero from NFCEletr").isEmpty());
+
+  // A sale already numbered is refused; a CFOP description of 61 characters is cut to 59.
+  Executar("update Venda set NumNFCE = 7 where Codigo = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  Ok(1);
+  l.btnGerarNFEClick();
+  EXPECT_TRUE(Mensagens().contains("Esse pedido já foi atrelado a uma NFE,"));
+  Executar("update Venda set NumNFCE = null, CFOP1 = :PAR1 where Codigo = :PAR2", {QString(61, 'V'), venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  dialogs.QueueAnswer(DialogResult::Cancel);
+  Ok(1);
+  l.btnGerarNFEClick();
+  EXPECT_EQ(DaVenda("length(CFOP1)"), "59");
+}
+
+TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
+  // "Pedir número de NFC-e": the number typed is the document's, the sale's and the numbering row's.
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Lista().CheckBox3->setChecked(true);
+  dialogs.QueueInput("77");
+  Emitir();
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|77");
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"77"});
+  EXPECT_NE(servidor->Requests().back().Body.find("<nNF>77</nNF>"), std::string::npos);
+  Lista().CheckBox3->setChecked(false);
+
+  // An issuer the certificate does not belong to: signing fails online and the caller hears of it.
+  EscreverConfiguracao({"[Emitente]", "CNPJ=11444777000161"});
+  Lista().NovaFormNFCE();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  EXPECT_THROW(Emitir(), std::exception);
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|");
+  EXPECT_FALSE(DaVenda("LocalXML2").isEmpty());
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+}
+
+TEST_F(NFCeTest, VendaQueNaoReabreNaoGeraDocumento) {
+  NovaVenda("10,00");
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  // The row goes away between the preparation and the build (another till, a clean-up).
+  Executar("delete from Venda where Codigo = :PAR1", {venda});
+  Ok(1);
+  EXPECT_FALSE(l.FormNFCE().btnGerarNFEClick());
+  EXPECT_TRUE(Mensagens().contains("Erro na seleção da venda"));
+  EXPECT_EQ(l.FormNFCE().VUDiNFe1().NotasFiscais().Count(), 0);
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+}

@@ -1,0 +1,125 @@
+// The NFC-e tests' shop.
+#include "nfce_fixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <fstream>
+
+#include "data/dm1.h"
+#include "platform/ini_file.h"
+#include "platform/report/report.h"
+#include "platform/report/report_pdf.h"
+#include "platform/program_files.h"
+#include "support/test_certificates.h"
+#include "support/test_paths.h"
+
+namespace {
+class TEntrega : public NFCeHandOver {
+ public:
+  explicit TEntrega(TFrmImportaNFCE &l) : l_(l) {}
+  void Preparar() override { l_.DBGrid1CellClick(); }
+  void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
+  void Emitir() override { l_.btnGerarNFEClick(); }
+
+ private:
+  TFrmImportaNFCE &l_;
+};
+}  // namespace
+
+void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPrintOptions &options) {
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  WriteReportPdf(document, ReportPdfFilter{}, b);
+  Pdfs.push_back(b.data());
+  Impressoras.push_back(options.PrinterName);
+}
+
+std::string TextoDoPdf(const QByteArray &pdf) {
+  testsupport::TempDir d;
+  testsupport::WriteFile(d / "r.pdf", pdf.toStdString());
+  std::string out;
+  if (FILE *p = popen(("pdftotext -layout '" + (d / "r.pdf").string() + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {
+  ReportOutputService::Install(&relatorios);
+  EscreverServicos();
+  EscreverConfiguracao();
+  Executar("update CadCFOP set Estoque = 'Saida' where Codigo = '5102'");
+  Executar("insert into NCM (CODIGO_NCM, Indice) values ('21069090', 10)");
+  Executar("update TabFormas set Desconsiderar = '5' where FormaPGTO = 'DINHEIRO'");
+  Executar("update Cli_fornec set RazaoSocial = 'CONSUMIDOR' where Nome = 'CONSUMIDOR'");
+}
+
+NFCeTest::~NFCeTest() {
+  ReportOutputService::Install(nullptr);
+  SetNFCe(nullptr);
+  entrega.reset();
+  lista.reset();
+}
+
+int NFCeTest::NovaVenda(const QString &total, const QString &cliente,
+                        const QList<std::tuple<QString, QString, QString>> &itens) {
+  PaymentTest::NovaVenda(total, cliente, itens);
+  // As the payment screen leaves it before the hand-over.
+  Executar("update Venda set CFOP1 = 'VENDA DE MERCADORIA', Status2 = 'Venda Externa' where Codigo = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  return venda;
+}
+
+void NFCeTest::EscreverServicos() {
+  std::ofstream f(ProgramDir() / "VUDiNFeServicos.ini", std::ios::binary | std::ios::trunc);
+  if (servidor) {
+    for (const std::string &l : servidor->Tabela()) f << l << "\r\n";
+  } else {
+    SefazServer fechado(testsupport::SchemasDir());
+    for (const std::string &l : fechado.Tabela()) f << l << "\r\n";
+  }
+}
+
+void NFCeTest::EscreverConfiguracao(const QStringList &extra) {
+  const QString pasta = QString::fromStdString((dir / "Docs").string());
+  QStringList l = {"[Certificado]", "SSLLib=1", "CryptLib=1", "HttpLib=3", "XmlSignLib=1",
+                   "Caminho=" + QString::fromStdString(Certs().CurrentPfx.string()),
+                   "Senha=" + QString::fromStdString(Certs().Senha),
+                   "[Geral]", "FormaEmissao=0", "ModeloDF=1", "VersaoDF=3", "IdToken=000001",
+                   "Token=0123456789ABCDEF0123456789ABCDEF", "Offline=0", "PathSalvar=" + pasta,
+                   "PathSchemas=" + QString::fromStdString(testsupport::SchemasDir().string()) + "/",
+                   "[WebService]", "UF=SP", "Ambiente=1", "Sincrono=1", "FormatoImpresso=Cupom",
+                   "CABundle=" + QString::fromStdString(Certs().CaPem.string()),
+                   "[Emitente]", "CNPJ=12345678000195", "IE=111111111119", "RazaoSocial=LOJA DEMONSTRACAO LTDA",
+                   "Fantasia=LOJA DEMO", "Fone=1133334444", "CEP=01001000", "Logradouro=RUA DAS FLORES",
+                   "Numero=100", "Bairro=CENTRO", "CodCidade=3550308", "Cidade=SAO PAULO", "UF=SP"};
+  {
+    std::ofstream f(ChangeProgramExt("NFCE.ini"), std::ios::binary | std::ios::trunc);
+    f << l.join("\r\n").toStdString() << "\r\n";
+  }
+  IniFile ini(ChangeProgramExt("NFCE.ini"));
+  for (int i = 0; i + 1 < extra.size(); i += 2) {
+    const QString secao = extra[i].mid(1, extra[i].size() - 2);
+    ini.WriteString(secao.toStdString(), extra[i + 1].section('=', 0, 0).toStdString(),
+                    extra[i + 1].section('=', 1).toStdString());
+  }
+}
+
+TFrmImportaNFCE &NFCeTest::Lista() {
+  if (!lista) {
+    lista = std::make_unique<TFrmImportaNFCE>(DM(), Menu());
+    lista->NovaFormNFCE();
+    entrega = std::make_unique<TEntrega>(*lista);
+    SetNFCe(entrega.get());
+  }
+  return *lista;
+}
+
+void NFCeTest::Emitir() {
+  TFrmImportaNFCE &l = Lista();
+  l.DBGrid1CellClick();
+  l.btnGerarNFEClick();
+}

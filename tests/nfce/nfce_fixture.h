@@ -1,0 +1,51 @@
+// The NFC-e tests' shop: the payment tests' sale, an NFC-e settings file for SP homologation signing with the test
+// certificate, the SEFAZ stand-in as every service of SP, the hidden work list and its fiscal screen.
+#pragma once
+
+#include <memory>
+
+#include "nfce/form_nfce.h"
+#include "nfce/importa_nfce.h"
+#include "payment/handover.h"
+#include "platform/report/report_output.h"
+#include "payment/payment_fixture.h"
+#include "support/sefaz_server.h"
+
+// The report printer of the tests: each receipt printed is kept as its PDF.
+class TRelatoriosImpressos : public ReportOutputService {
+ public:
+  std::vector<QByteArray> Pdfs;
+  std::vector<QString> Impressoras;
+  void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
+  void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {}
+};
+
+// The text of a PDF (pdftotext).
+std::string TextoDoPdf(const QByteArray &pdf);
+
+class NFCeTest : public PaymentTest {
+ protected:
+  NFCeTest();
+  ~NFCeTest() override;
+
+  // The payment tests' sale with a CFOP description, as the sale screen saves it.
+  int NovaVenda(const QString &total, const QString &cliente = "CONSUMIDOR",
+                const QList<std::tuple<QString, QString, QString>> &itens = {});
+  // The settings file; `extra` lines ("[Sec]", "Key=Value") are appended to the standard ones.
+  void EscreverConfiguracao(const QStringList &extra = {});
+  // The services table beside the program pointing at `servidor` (or at a closed port without one).
+  void EscreverServicos();
+  // The work list with a fresh fiscal screen, registered as the payment screens' hand-over.
+  TFrmImportaNFCE &Lista();
+  TFormNFCE &Tela() { return Lista().FormNFCE(); }
+  // Prepares and issues the data module's current sale as the payment screen does.
+  void Emitir();
+  QString DaVenda(const QString &colunas) {
+    return Um(QString("select %1 from Venda where Codigo = %2").arg(colunas).arg(venda));
+  }
+
+  TRelatoriosImpressos relatorios;
+  std::unique_ptr<SefazServer> servidor;
+  std::unique_ptr<TFrmImportaNFCE> lista;
+  std::unique_ptr<NFCeHandOver> entrega;
+};
