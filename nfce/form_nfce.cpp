@@ -23,6 +23,7 @@
 
 #include "danfe/danfce_fortes.h"
 #include "danfe/danfe_escpos.h"
+#include "danfe/danfe_rl.h"
 #include "data/dm1.h"
 #include "devices/pos_printer.h"
 #include "importa_nfce.h"
@@ -76,7 +77,8 @@ QString DataHora(const DfeDateTime &d) {
 TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *parent)
     : QDialog(parent), dm_(dm), menu_(menu), lista_(lista), nfe_(std::make_unique<ZIZUzIVe>()),
       mail_(std::make_unique<TVUDiMail>()), pos_(std::make_unique<TVUDiPosPrinter>()),
-      fortes_(std::make_unique<ZIZUzIVeDANFCeFortes>()), escpos_(std::make_unique<ZIZUzIVeDANFeESCPOS>()) {
+      fortes_(std::make_unique<ZIZUzIVeDANFCeFortes>()), escpos_(std::make_unique<ZIZUzIVeDANFeESCPOS>()),
+      a4_(std::make_unique<ZIZUzIVeDANFeRL>()) {
   setObjectName("FormNFCE");
   setWindowTitle("BRIVO - INTEGRAÇÃO ---> Nota Fiscal do consumidor Eletrônica (65)");
   MontarTela();
@@ -138,6 +140,11 @@ void TFormNFCE::MontarImpressoras() {
     const QString nome = QString::fromStdString(ReadTextFile("Impressora.txt")).trimmed();
     if (!nome.isEmpty()) f.Impressora = nome.toStdString();
   }
+  ZIZUzIVeDANFeRL &a4 = *a4_;
+  a4.Sistema = "BRIVO";
+  a4.MargemSuperior = a4.MargemInferior = a4.MargemEsquerda = a4.MargemDireita = 7;
+  a4.ExibeCampoFatura = false;
+  a4.SetPathPDF((ProgramDir() / "PDF").string() + "/");
   ZIZUzIVeDANFeESCPOS &e = *escpos_;
   e.Sistema = "BRIVO";
   e.MargemSuperior = e.MargemInferior = 8;
@@ -629,11 +636,8 @@ void TFormNFCE::RegistrarEnvio() {
 void TFormNFCE::btnImprimirClick() {
   const QString formato = ComboFormato->currentText();
   if (formato == "A4") {
-    // The A4 DANFE comes with its own library; until then the format says so.
-    ShowMessage("função ainda não disponível nesta versão.");
-    return;
-  }
-  if (formato == "Cupom") {
+    nfe_->SetDANFE(a4_.get());
+  } else if (formato == "Cupom") {
     nfe_->SetDANFE(fortes_.get());
   } else {
     pos_->SetPorta(S(EdtPorta->text()));

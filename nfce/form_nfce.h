@@ -23,6 +23,7 @@ class TVUDiMail;
 class TVUDiPosPrinter;
 class ZIZUzIVeDANFCeFortes;
 class ZIZUzIVeDANFeESCPOS;
+class ZIZUzIVeDANFeRL;
 
 class TFormNFCE : public QDialog {
   Q_OBJECT
@@ -36,6 +37,7 @@ class TFormNFCE : public QDialog {
   // The document printers: the receipt report ("Cupom") and the ESC/POS receipt ("Direta") with its POS printer.
   ZIZUzIVeDANFCeFortes &VUDiNFeDANFCeFortes1() { return *fortes_; }
   ZIZUzIVeDANFeESCPOS &VUDiNFeDANFeESCPOS1() { return *escpos_; }
+  ZIZUzIVeDANFeRL &VUDiNFeDANFeRL1() { return *a4_; }
   TVUDiPosPrinter &VUDiPosPrinter1() { return *pos_; }
 
   // Settings file.
@@ -129,6 +131,7 @@ class TFormNFCE : public QDialog {
   std::unique_ptr<TVUDiPosPrinter> pos_;
   std::unique_ptr<ZIZUzIVeDANFCeFortes> fortes_;
   std::unique_ptr<ZIZUzIVeDANFeESCPOS> escpos_;
+  std::unique_ptr<ZIZUzIVeDANFeRL> a4_;
   bool lendo_ = false;
   QString ultimoArquivo_;
 };

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "danfe/danfce_fortes.h"
+#include "danfe/danfe_rl.h"
 #include "data/dm1.h"
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -319,16 +320,22 @@ TEST_F(FormNFCETest, ImpressaoPorFormato) {
   EXPECT_EQ(relatorios.Pdfs.size(), 2u);
   EXPECT_EQ(l.FormNFCE().VUDiNFeDANFCeFortes1().LarguraBobina, 280);
 
-  // "A4" is not in this build yet; no document chosen; a width that is no integer.
+  // "A4": the A4 DANFE printer; then no document chosen; a width that is no integer.
   EscreverConfiguracao({"[WebService]", "FormatoImpresso=A4"});
   l.NovaFormNFCE();
   l.Lblocal->setText(arquivo);
-  Ok(2);
   l.btnImprimirClick();
+  ASSERT_EQ(relatorios.Previas.size(), 1u) << "the A4 DANFE opens in the preview";
+  {
+    QString chave = DaVenda("ChaveNFE");
+    for (int i = 40; i > 0; i -= 4) chave.insert(i, ' ');
+    EXPECT_NE(TextoDoPdf(relatorios.Previas[0]).find(chave.toStdString()), std::string::npos) << "the key in groups of four";
+  }
+  EXPECT_FALSE(l.FormNFCE().VUDiNFeDANFeRL1().ExibeCampoFatura);
+  Ok(1);
   l.Lblocal->setText(TFrmImportaNFCE::SemArquivo);
   l.btnImprimirClick();
-  EXPECT_EQ(Mensagens().mid(Mensagens().size() - 2),
-            (QStringList{"função ainda não disponível nesta versão.", "Escolha uma nota para poder imprimir!"}));
+  EXPECT_EQ(Mensagens().last(), "Escolha uma nota para poder imprimir!");
   l.FormNFCE().EditLargura->setText("");
   EXPECT_THROW(l.btnImprimirClick(), std::exception);
 

@@ -34,6 +34,13 @@ void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPri
   Impressoras.push_back(options.PrinterName);
 }
 
+void TRelatoriosImpressos::Preview(const ReportDocument &document, const ReportPrintOptions &, const ReportPdfFilter &) {
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  WriteReportPdf(document, ReportPdfFilter{}, b);
+  Previas.push_back(b.data());
+}
+
 std::string TextoDoPdf(const QByteArray &pdf) {
   testsupport::TempDir d;
   testsupport::WriteFile(d / "r.pdf", pdf.toStdString());

@@ -17,7 +17,8 @@ class TRelatoriosImpressos : public ReportOutputService {
   std::vector<QByteArray> Pdfs;
   std::vector<QString> Impressoras;
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
-  void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {}
+  std::vector<QByteArray> Previas;  // the documents shown in the preview, as PDF
+  void Preview(const ReportDocument &document, const ReportPrintOptions &, const ReportPdfFilter &) override;
 };
 
 // The text of a PDF (pdftotext).
