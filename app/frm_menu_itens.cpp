@@ -141,7 +141,7 @@ void TFrmMenu::CriarEntradaDeItens() {
   fonte.setPointSize(fonte.pointSize() + 6);
   DBEdit6->setFont(fonte);
 
-  if (QWidget *opcoes = PageControl2->widget(1)) {
+  if (QWidget *opcoes = PaginaOpcoes) {
     ButEAN = new QPushButton("Config. EAN13", opcoes);
     ButEAN->setObjectName("ButEAN");
     if (auto *grade = qobject_cast<QGridLayout *>(opcoes->layout())) grade->addWidget(ButEAN, 13, 0);
