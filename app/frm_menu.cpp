@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -221,7 +222,13 @@ void TFrmMenu::CriarControles() {
 
   // ---- page 2: the options
   auto *opcoes = Named(new QWidget, "TabOpcoes");
-  PageControl2->addTab(opcoes, "Opções");
+  PaginaOpcoes = opcoes;
+  // The options outgrow a 768-line screen: the page scrolls so every button stays reachable.
+  auto *rolagem = Named(new QScrollArea, "RolagemOpcoes");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  rolagem->setWidget(opcoes);
+  PageControl2->addTab(rolagem, "Opções");
   auto *lo = new QGridLayout(opcoes);
   struct Caixa {
     QCheckBox **box;

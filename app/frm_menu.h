@@ -266,6 +266,7 @@ class TFrmMenu : public QMainWindow {
   QLineEdit *Comando = nullptr;
   QLineEdit *ComandoAbreFecha = nullptr;
   QPlainTextEdit *Comando2 = nullptr;
+  QWidget *PaginaOpcoes = nullptr;  // the "Opções" page inside its scroll area
   QPlainTextEdit *Comando3 = nullptr;
   QPlainTextEdit *Comando4 = nullptr;
   QPlainTextEdit *Comando6 = nullptr;

@@ -93,7 +93,7 @@ void TFrmMenu::CriarJanelasDeItens() {
     coluna->insertWidget(i + 3, SpeedButton15);
     break;
   }
-  if (QWidget *opcoes = PageControl2->widget(1)) {
+  if (QWidget *opcoes = PaginaOpcoes) {
     SpeedButton7 = botao("Desconto", "SpeedButton7", opcoes);
     SpeedAdic = botao("Adicionais...", "SpeedAdic", opcoes);
     if (auto *grade = qobject_cast<QGridLayout *>(opcoes->layout())) {

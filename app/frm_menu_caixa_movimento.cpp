@@ -89,7 +89,8 @@ void TFrmMenu::CriarPainelCaixa(QWidget *pagina, QGridLayout *layout) {
   connect(Button5, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Button5Click); });
   layout->addWidget(grupo, 0, 3, 10, 1);
   connect(PageControl2, &QTabWidget::currentChanged, this, [this, pagina](int indice) {
-    if (PageControl2->widget(indice) == pagina) Dispatch(&TFrmMenu::TabSheet5Show);
+    QWidget *aba = PageControl2->widget(indice);
+    if (aba && (aba == pagina || aba->isAncestorOf(pagina))) Dispatch(&TFrmMenu::TabSheet5Show);
   });
 }
 

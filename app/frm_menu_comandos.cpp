@@ -53,7 +53,7 @@ QPushButton *Botao(const QString &texto, const char *nome, QWidget *parent) {
 }  // namespace
 
 void TFrmMenu::CriarComandos() {
-  QWidget *opcoes = PageControl2->widget(1);
+  QWidget *opcoes = PaginaOpcoes;
   auto *grade = qobject_cast<QGridLayout *>(opcoes->layout());
   auto *grupo = new QGroupBox("Comandos", opcoes);
   grupo->setObjectName("GrupoComandos");

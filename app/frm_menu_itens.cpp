@@ -141,7 +141,7 @@ void TFrmMenu::CriarEntradaDeItens() {
   fonte.setPointSize(fonte.pointSize() + 6);
   DBEdit6->setFont(fonte);
 
-  if (QWidget *opcoes = PageControl2->widget(1)) {
+  if (QWidget *opcoes = PaginaOpcoes) {
     ButEAN = new QPushButton("Config. EAN13", opcoes);
     ButEAN->setObjectName("ButEAN");
     if (auto *grade = qobject_cast<QGridLayout *>(opcoes->layout())) grade->addWidget(ButEAN, 13, 0);
@@ -607,7 +607,25 @@ void TFrmMenu::adicionarClick() {
   const int codigo = CodigoVendaAtual();
   const QString indice = cadProd.FieldByName("Indice").AsString();
   bool zerado = false;
+  // The item row and the sale's new total are written in one transaction: one sync per item.
+  // What each step wrote is kept, as when every step committed alone.
+  TADOConnection &banco = dm_.Database;
+  bool transacao = false;
+  auto confirmar = [&] {
+    if (!transacao) return;
+    transacao = false;
+    try {
+      banco.CommitTrans();
+    } catch (...) {
+      if (banco.InTransaction()) banco.RollbackTrans();
+      throw;
+    }
+  };
   try {
+    if (!banco.InTransaction()) {
+      banco.BeginTrans();
+      transacao = true;
+    }
     if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
     if (Editando(itens)) itens.Post();
     if (CheckBox3->isChecked() && itens.Locate("CodigoProduto", indice)) {
@@ -638,15 +656,28 @@ void TFrmMenu::adicionarClick() {
     itens.Post();
   } catch (const std::exception &e) {
     if (Editando(itens)) itens.Cancel();
+    QString erro = QString::fromUtf8(e.what());
+    try {
+      confirmar();
+    } catch (const std::exception &commit) {
+      erro = QString::fromUtf8(commit.what());
+    }
     CalcularClick();
-    ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
+    ShowError("Não foi possível incluir o item: " + erro);
     return;
   }
   if (zerado) {
+    confirmar();  // no lock is held while the alert waits
     TFrmAlerta2 alerta(this);
     ExecModal(alerta);
   }
-  CalcularClick();
+  try {
+    CalcularClick();
+  } catch (...) {
+    confirmar();
+    throw;
+  }
+  confirmar();
   FocarCodigo();
   OferecerAdicionais();
   cadProd.Close();

@@ -81,13 +81,22 @@ void TFrmMenu::MostrarItens() {
   }
   int atual = itens.RecNo();
   DBGrid1->setRowCount(itens.RecordCount());
+  if (itens.IsEmpty()) return;
+  TField codigo = itens.FieldByName("CodigoProduto"), descricao = itens.FieldByName("Descricao"),
+         quant = itens.FieldByName("Quant"), unitario = itens.FieldByName("ValorUnit"),
+         valorTotal = itens.FieldByName("ValorTotal");
   int linha = 0;
   for (itens.First(); !itens.Eof(); itens.Next(), ++linha) {
-    const QString textos[] = {QString::number(linha + 1), itens.FieldByName("CodigoProduto").AsString(),
-                              itens.FieldByName("Descricao").AsString(),
-                              QString::fromStdString(FormatFloat("0.####", itens.FieldByName("Quant").AsCurrency())),
-                              Dinheiro(Campo(itens, "ValorUnit")), Dinheiro(Campo(itens, "ValorTotal"))};
+    // A line already showing this very row stays as it is: a long sale does not redraw every line per item.
+    const qulonglong versao = itens.RowVersion();
+    if (QTableWidgetItem *primeira = DBGrid1->item(linha, 0);
+        primeira && primeira->data(Qt::UserRole).toULongLong() == versao)
+      continue;
+    const QString textos[] = {QString::number(linha + 1), codigo.AsString(), descricao.AsString(),
+                              QString::fromStdString(FormatFloat("0.####", quant.AsCurrency())),
+                              Dinheiro(unitario.AsCurrency()), Dinheiro(valorTotal.AsCurrency())};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
+    DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);
   }
   if (atual > 0) itens.SetRecNo(atual);
   if (atual > 0) DBGrid1->selectRow(atual - 1);

@@ -140,9 +140,15 @@ void TDM1::AbrirReceberDaVenda(int codigo) {
 
 void TDM1::AbrirAdicionais() {
   int indice = CadProd.Active() && !CadProd.IsEmpty() ? CadProd.FieldByName("Indice").AsInteger() : 0;
-  Reopen(AtacDados,
-         "Select * from CadAtacadoDados where codigoitem like :PAR1" + LikeEscapeClause() + " and tipo like :PAR2" +
-             LikeEscapeClause() + " order by descricao",
+  // SQLite plans a LIKE whose pattern is a bare parameter again each time the pattern changes, which
+  // costs more than the look-up itself; no index serves these two columns, and "|| ''" keeps the pattern
+  // the very same text, so the rows are the same.
+  static const QString sqlServer = "Select * from CadAtacadoDados where codigoitem like :PAR1" + LikeEscapeClause() +
+                                   " and tipo like :PAR2" + LikeEscapeClause() + " order by descricao";
+  static const QString sqlite = "Select * from CadAtacadoDados where codigoitem like :PAR1 || ''" +
+                                LikeEscapeClause() + " and tipo like :PAR2 || ''" + LikeEscapeClause() +
+                                " order by descricao";
+  Reopen(AtacDados, Database.Dialect() == SqlDialect::SQLite ? sqlite : sqlServer,
          {EscapeLike(QString::number(indice)), EscapeLike("Venda")});
 }
 

@@ -38,6 +38,10 @@ std::string EntreTextos(const std::string &s, const std::string &a, const std::s
 
 }  // namespace
 
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() {
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
+}
+
 void TDFeSSLXmlSignLibXml2::DefinirNoAssinaturaPadrao(std::string &SignatureNode, std::string &SelectionNamespaces) {
   SignatureNode = "Signature";
   SelectionNamespaces = kDSigNamespace;
@@ -75,18 +79,28 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
 
   std::string out = SalvarDocumento(doc.get());
   if (!utf8) out = RemoverDeclaracao(out);
-  return RemoverQuebrasForaDaRaiz(out);
+  out = RemoverQuebrasForaDaRaiz(out);
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
+  FUltimoDoc = doc.release();
+  FUltimoAssinado = out;
+  return out;
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) {
   MsgErro.clear();
   xmlResetLastError();
-  DocPtr doc(LerDocumento(ConteudoXML));
-  if (!doc || !xmlDocGetRootElement(doc.get())) {
+  // Validation reads the tree and never changes it, so the tree of the text just signed serves.
+  DocPtr lido;
+  xmlDocPtr doc = FUltimoDoc && ConteudoXML == FUltimoAssinado ? FUltimoDoc : nullptr;
+  if (!doc) {
+    lido.reset(LerDocumento(ConteudoXML));
+    doc = lido.get();
+  }
+  if (!doc || !xmlDocGetRootElement(doc)) {
     MsgErro = AnexarErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
     return false;
   }
-  TResultadoSchema r = ValidarDocumentoComSchema(doc.get(), ArqSchema);
+  TResultadoSchema r = ValidarDocumentoComSchema(doc, ArqSchema);
   auto anexar = [&](const std::string &texto) {
     return r.TemErro ? texto + " --> " + std::to_string(r.Codigo) + " - " + r.Mensagem : texto;
   };

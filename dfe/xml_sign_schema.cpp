@@ -5,6 +5,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,10 +14,22 @@
 
 namespace {
 
+// What tells a changed file: its size and time of last write, read with one stat.
+struct TMarcaArquivo {
+  long long Segundos = -1, Nanos = -1, Tamanho = -1;
+  bool operator==(const TMarcaArquivo &) const = default;
+};
+
+TMarcaArquivo Marca(const std::string &arq) {
+  struct stat st {};
+  if (::stat(arq.c_str(), &st) != 0) return {};
+  return {static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec),
+          static_cast<long long>(st.st_size)};
+}
+
 struct TSchemaGuardado {
   xmlSchemaPtr Schema = nullptr;
-  std::filesystem::file_time_type Escrita;
-  std::uintmax_t Tamanho = 0;
+  TMarcaArquivo Escrita;
   ~TSchemaGuardado() {
     if (Schema) xmlSchemaFree(Schema);
   }
@@ -36,12 +50,12 @@ void IgnorarErro(void *, xmlErrorPtr) {}
 
 std::shared_ptr<TSchemaGuardado> Carregar(const std::string &arq, TResultadoSchema &r) {
   std::error_code ec;
-  std::string chave = std::filesystem::absolute(arq, ec).lexically_normal().string();
-  auto escrita = std::filesystem::last_write_time(arq, ec);
-  auto tamanho = std::filesystem::file_size(arq, ec);
+  std::string chave = arq;
+  if (!arq.empty() && arq[0] != '/') chave = std::filesystem::absolute(arq, ec).lexically_normal().string();
+  const TMarcaArquivo escrita = Marca(arq);
   std::lock_guard<std::mutex> lock(gMutex);
   auto it = gCache.find(chave);
-  if (it != gCache.end() && it->second->Escrita == escrita && it->second->Tamanho == tamanho) return it->second;
+  if (it != gCache.end() && it->second->Escrita == escrita) return it->second;
 
   // No network, no entity substitution: the schemas only include their neighbours.
   xmlDocPtr doc = xmlReadFile(arq.c_str(), nullptr, XML_PARSE_NONET);
@@ -69,7 +83,6 @@ std::shared_ptr<TSchemaGuardado> Carregar(const std::string &arq, TResultadoSche
   auto g = std::make_shared<TSchemaGuardado>();
   g->Schema = schema;
   g->Escrita = escrita;
-  g->Tamanho = tamanho;
   gCache[chave] = g;
   return g;
 }

@@ -96,30 +96,37 @@ _xmlNode *InserirTemplateAssinatura(_xmlDoc *doc, const std::string &modelo, con
   return primeiro;
 }
 
+namespace {
+
+// Inclusive C14N of the document subset made of `apex` and everything under it: the apex
+// carries every namespace in scope, as if the subtree stood alone, with nothing copied.
+int DentroDaSubarvore(void *apex, xmlNodePtr node, xmlNodePtr parent) {
+  // A namespace node is an xmlNs: only its element (`parent`) has a place in the tree.
+  xmlNodePtr n = node && node->type == XML_NAMESPACE_DECL ? parent : node;
+  for (; n; n = n->parent)
+    if (n == apex) return 1;
+  return 0;
+}
+
+}  // namespace
+
 std::string CanonizarNo(_xmlDoc *doc, _xmlNode *node) {
   xmlNodePtr root = xmlDocGetRootElement(doc);
   if (!root) throw EVUDiDFeException("Erro: Falha ao localizar o nó Raiz");
-  xmlDocPtr alvo = doc;
-  xmlDocPtr novo = nullptr;
-  if (node && node != root) {
-    novo = xmlNewDoc(BAD_CAST "1.0");
-    xmlNodePtr copia = novo ? xmlDocCopyNode(node, novo, 1) : nullptr;
-    if (!copia) {
-      if (novo) xmlFreeDoc(novo);
-      throw EVUDiDFeException("Erro ao selecionar os elementos do XML.");
-    }
-    // Inclusive C14N of a subtree carries every namespace in scope at its top.
-    if (xmlNsPtr *lista = xmlGetNsList(doc, node)) {
-      for (xmlNsPtr *p = lista; *p; ++p)
-        if (!xmlSearchNs(novo, copia, (*p)->prefix)) xmlNewNs(copia, (*p)->href, (*p)->prefix);
-      xmlFree(lista);
-    }
-    xmlDocSetRootElement(novo, copia);
-    alvo = novo;
-  }
   xmlChar *out = nullptr;
-  int n = xmlC14NDocDumpMemory(alvo, nullptr, XML_C14N_1_0, nullptr, 0, &out);
-  if (novo) xmlFreeDoc(novo);
+  int n = 0;
+  if (node && node != root) {
+    xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
+    if (!buf) throw EVUDiDFeException("Erro ao selecionar os elementos do XML.");
+    int rc = xmlC14NExecute(doc, DentroDaSubarvore, node, XML_C14N_1_0, nullptr, 0, buf);
+    if (rc >= 0 && xmlOutputBufferGetSize(buf) > 0) {
+      n = static_cast<int>(xmlOutputBufferGetSize(buf));
+      out = xmlStrndup(xmlOutputBufferGetContent(buf), n);
+    }
+    xmlOutputBufferClose(buf);
+  } else {
+    n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &out);
+  }
   if (n <= 0 || !out) {
     if (out) xmlFree(out);
     throw EVUDiDFeException("Erro ao aplicar transformação C14N");

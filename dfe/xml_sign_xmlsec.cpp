@@ -2,9 +2,11 @@
 #include "dfe/xml_sign_xmlsec.h"
 
 #include <libxml/parser.h>
+#include <openssl/evp.h>
 #include <libxml/tree.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
+#include <xmlsec/keys.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
@@ -69,6 +71,13 @@ std::string InserirDoctype(const std::string &xml, const std::string &declaracao
   return xml.substr(0, p + 2) + declaracao + xml.substr(p + 2);
 }
 
+std::string ResumoDaSenha(const std::string &senha) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(senha.data(), senha.size(), md, &n, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<char *>(md), n);
+}
+
 void RemoverDTD(xmlDocPtr doc) {
   if (xmlDtdPtr dtd = xmlGetIntSubset(doc)) {
     xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
@@ -120,10 +129,17 @@ void TDFeSSLXmlSignXmlSec::GarantirXmlSec() {
   }
 }
 
-TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() { LiberarContexto(); }
+TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() {
+  LiberarContexto();
+  if (FChave) xmlSecKeyDestroy(FChave);
+}
 
 void TDFeSSLXmlSignXmlSec::LiberarContexto() {
-  if (FdsigCtx) xmlSecDSigCtxDestroy(FdsigCtx);
+  if (FdsigCtx) {
+    // The kept key is lent to the context, not given: the context must not destroy it.
+    if (FdsigCtx->signKey == FChave) FdsigCtx->signKey = nullptr;
+    xmlSecDSigCtxDestroy(FdsigCtx);
+  }
   FdsigCtx = nullptr;
 }
 
@@ -136,10 +152,22 @@ void TDFeSSLXmlSignXmlSec::CriarContextoAssinatura() {
   std::string pfx = FpDFeSSL->SSLCryptClass()->CertPFXData();
   if (pfx.empty()) throw EVUDiDFeException("Erro: Falha ao ler DadosPFX");
   std::string senha = FpDFeSSL->Senha();
-  FdsigCtx->signKey = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pfx.data()),
-                                                   static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
-                                                   senha.c_str(), nullptr, nullptr);
-  if (!FdsigCtx->signKey) throw EVUDiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+  const std::string marca = ResumoDaSenha(senha);
+  if (!FChave || FChavePFX != pfx || FChaveSenha != marca) {
+    if (FChave) xmlSecKeyDestroy(FChave);
+    FChave = nullptr;
+    FChavePFX.clear();
+    FChaveSenha.clear();
+    FChave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pfx.data()),
+                                          static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
+                                          senha.c_str(), nullptr, nullptr);
+    if (!FChave) throw EVUDiDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+    FChavePFX = pfx;
+    FChaveSenha = marca;
+  }
+  // Signing only reads the key, so the kept one serves every signature (a duplicate would cost
+  // as much as the signature: OpenSSL copies a key by encoding and decoding it).
+  FdsigCtx->signKey = FChave;
   FdsigCtx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
 }
 

@@ -3,7 +3,10 @@
 
 #include "dfe/xml_sign_class.h"
 
+#include <string>
+
 struct _xmlSecDSigCtx;
+struct _xmlSecKey;
 
 class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
  public:
@@ -28,4 +31,8 @@ class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
   void LiberarContexto();
 
   _xmlSecDSigCtx *FdsigCtx = nullptr;
+  // The key read from the PFX, kept while the PFX bytes and password stay the same: reading a
+  // PFX costs more than a signature.
+  _xmlSecKey *FChave = nullptr;
+  std::string FChavePFX, FChaveSenha;  // the PFX bytes; a SHA-256 of the password, never the password
 };

@@ -37,11 +37,12 @@ DfeDateTime Agora() {
 }
 DfeDateTime Data(const QDate &d) { return DfeDateTime::Encode(d.year(), d.month(), d.day()); }
 
-// Decimal text that must be an integer: the build ends with the conversion error.
-int Inteiro(const QString &texto) {
+// Decimal text that must be an integer: the build ends with the conversion error, naming the
+// setting it came from so the shop knows what to fill in.
+int Inteiro(const QString &texto, const char *origem) {
   bool ok = false;
   const int v = texto.trimmed().toInt(&ok);
-  if (!ok) throw Exception("'" + texto.toStdString() + "' não é um valor inteiro válido");
+  if (!ok) throw Exception("'" + texto.toStdString() + "' não é um valor inteiro válido (" + origem + ")");
   return v;
 }
 
@@ -111,7 +112,7 @@ bool TFormNFCE::btnGerarNFEClick() {
       QString v = numero;
       if (Dialogs().InputQuery("Número", "Número da NFC-E", v)) numero = v;
     }
-    const int nNF = Inteiro(numero);
+    const int nNF = Inteiro(numero, "número da NFC-e");
     // 7. Emission form of the component.
     const int forma = cbFormaEmissao->currentIndex();
     const bool off = ChOff->isChecked();
@@ -136,7 +137,7 @@ bool TFormNFCE::btnGerarNFEClick() {
     if (auto d = DestinoDoTexto(dm.Venda.FieldByName("DestinoOperacao").AsString())) ide.idDest = *d;
     // 10.
     bool dataPosta = false;
-    if (forma <= 4 || off) ide.serie = Inteiro(menu_.SerieNFCe());
+    if (forma <= 4 || off) ide.serie = Inteiro(menu_.SerieNFCe(), "série da NFC-e");
     auto justificar = [&](const QString &xJust) {
       ide.xJust = S(xJust);
       ide.dEmi = ide.dhCont = Agora();
@@ -192,9 +193,9 @@ bool TFormNFCE::btnGerarNFEClick() {
       }
     }
     // 14.
-    ide.cUF = Inteiro(edtEmitCodCidade->text().left(2));
+    ide.cUF = Inteiro(edtEmitCodCidade->text().left(2), "código IBGE do município do emitente");
     ide.tpAmb = rgTipoAmb->currentIndex() == 1 ? TpcnTipoAmbiente::taHomologacao : TpcnTipoAmbiente::taProducao;
-    ide.cMunFG = Inteiro(edtEmitCodCidade->text());
+    ide.cMunFG = Inteiro(edtEmitCodCidade->text(), "código IBGE do município do emitente");
     if (forma == 0 && !off)
       ide.tpEmis = TpcnTipoEmissao::teNormal;
     else if (forma == 1 || off)

@@ -70,8 +70,13 @@ struct Shop {
   }
 };
 
-void BM_ItemEntry(benchmark::State &state) {
+Shop &TheShop() {
   static Shop shop;
+  return shop;
+}
+
+void BM_ItemEntry(benchmark::State &state) {
+  Shop &shop = TheShop();
   int n = 0;
   for (auto _ : state) {
     if (n % kItemsPerSale == 0) {
@@ -86,6 +91,34 @@ void BM_ItemEntry(benchmark::State &state) {
   state.SetLabel("code to posted row and recomputed total");
 }
 BENCHMARK(BM_ItemEntry)->Unit(benchmark::kMillisecond);
+
+// The n-th item of a sale: the sale holds n - 1 items when the code is entered; the item is taken
+// out again (untimed) so that every round enters the n-th.
+void BM_ItemEntryAt(benchmark::State &state) {
+  Shop &shop = TheShop();
+  const int antes = static_cast<int>(state.range(0)) - 1;
+  shop.menu->inserirClick();
+  int n = 0;
+  auto entrar = [&] {
+    ++n;
+    shop.menu->DBEdit6->setText(QString::asprintf("789%010d", 1 + (n * 7919) % kProducts));
+    shop.Enter();
+  };
+  for (int i = 0; i < antes; ++i) entrar();
+  if (shop.dm->VendaDados.RecordCount() != antes) state.SkipWithError("sale not filled");
+  for (auto _ : state) {
+    entrar();
+    state.PauseTiming();
+    TADOQuery &itens = shop.dm->VendaDados;
+    if (itens.RecordCount() != antes + 1) state.SkipWithError("item not entered");
+    itens.Last();
+    itens.Delete();
+    shop.menu->CalcularClick();
+    state.ResumeTiming();
+  }
+  state.SetLabel("item " + std::to_string(antes + 1) + " of a sale");
+}
+BENCHMARK(BM_ItemEntryAt)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

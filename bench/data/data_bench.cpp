@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
+#include <sqlite3.h>
 
 #include "data/dm1.h"
 #include "platform/db/currency_variant.h"
@@ -66,6 +67,57 @@ void BM_ProductByCodBarras(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ProductByCodBarras)->Unit(benchmark::kMicrosecond);
+
+// The same look-up through SQLite's own interface on the same file, for the ratio: the text in
+// SQLite's dialect bound, every column of the row read by its type. `kept` keeps the statement
+// prepared across look-ups (as the data module does); otherwise each look-up prepares and finalizes it.
+void RawLookup(benchmark::State &state, bool kept) {
+  Shop &shop = TheShop();
+  sqlite3 *db = nullptr;
+  if (sqlite3_open_v2(shop.dir.filePath("shop.db").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+      SQLITE_OK) {
+    state.SkipWithError("open");
+    return;
+  }
+  const char *text =
+      "Select * from Cad_prod where IFNULL(TipoProduto, '') <> 'Matéria' and (CodBarras = ?1 or CodAp1 = ?1)";
+  sqlite3_stmt *stmt = nullptr;
+  int i = 0;
+  for (auto _ : state) {
+    i = (i * 7919 + 1) % kProducts;
+    char code[32];
+    std::snprintf(code, sizeof code, "789%010d", i + 1);
+    if (!stmt) sqlite3_prepare_v2(db, text, -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, code, -1, SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      ++rows;
+      for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+          case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+          case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+          case SQLITE_NULL: break;
+          default: benchmark::DoNotOptimize(sqlite3_column_text(stmt, c)); break;
+        }
+      }
+    }
+    if (kept) {
+      sqlite3_reset(stmt);
+    } else {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+    }
+    if (rows != 1) state.SkipWithError("not found");
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+void BM_ProductByCodBarrasRawSqlite(benchmark::State &state) { RawLookup(state, false); }
+BENCHMARK(BM_ProductByCodBarrasRawSqlite)->Unit(benchmark::kMicrosecond);
+
+void BM_ProductByCodBarrasRawSqliteKept(benchmark::State &state) { RawLookup(state, true); }
+BENCHMARK(BM_ProductByCodBarrasRawSqliteKept)->Unit(benchmark::kMicrosecond);
 
 void BM_ProductByCodAp1(benchmark::State &state) {
   Shop &shop = TheShop();

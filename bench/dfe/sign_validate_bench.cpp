@@ -1,4 +1,5 @@
-// Signing and schema-validating a 10-item NFC-e with the libxml2 signer over OpenSSL, schemas already kept.
+// Signing and schema-validating a 10-item NFC-e with each signer over OpenSSL, schemas and key already kept,
+// beside the same work done directly on libxml2 and xmlsec1.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -11,7 +12,18 @@
 #include <stdexcept>
 #include <string>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
 #include "dfe/ssl.h"
+#include "dfe/xml_sign_xmlsec.h"
 
 namespace {
 
@@ -78,10 +90,10 @@ std::filesystem::path Schema() {
          "nfe_v4.00.xsd";
 }
 
-void BM_AssinarEValidarNFCe(benchmark::State &state) {
+void AssinarEValidar(benchmark::State &state, TSSLXmlSignLib lib) {
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-  ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+  ssl.SetSSLXmlSignLib(lib);
   ssl.SetSenha("bench");
   ssl.SetDadosPFX(Pfx());
   const std::string xml = NFCe();
@@ -98,6 +110,66 @@ void BM_AssinarEValidarNFCe(benchmark::State &state) {
     benchmark::DoNotOptimize(ok);
   }
 }
+
+void BM_AssinarEValidarNFCe(benchmark::State &state) { AssinarEValidar(state, TSSLXmlSignLib::xsLibXml2); }
 BENCHMARK(BM_AssinarEValidarNFCe)->Unit(benchmark::kMicrosecond);
+
+void BM_AssinarEValidarNFCeXmlSec(benchmark::State &state) { AssinarEValidar(state, TSSLXmlSignLib::xsXmlSec); }
+BENCHMARK(BM_AssinarEValidarNFCeXmlSec)->Unit(benchmark::kMicrosecond);
+
+// The same work written directly on libxml2 and xmlsec1, as a C program would: parse the text, mark
+// the Id, add the enveloped template (C14N, SHA-1, RSA-SHA1, the certificate), sign with a key read
+// once, write the signed text, and validate that tree with the schema parsed once.
+void BM_AssinarEValidarNFCeCDireto(benchmark::State &state) {
+  TDFeSSLXmlSignXmlSec::GarantirXmlSec();
+  const std::string pfx = Pfx();
+  xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pfx.data()),
+                                                  static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
+                                                  "bench", nullptr, nullptr);
+  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(Schema().string().c_str());
+  xmlSchemaPtr schema = pctx ? xmlSchemaParse(pctx) : nullptr;
+  if (pctx) xmlSchemaFreeParserCtxt(pctx);
+  if (!key || !schema) {
+    state.SkipWithError("key or schema");
+    return;
+  }
+  const std::string xml = NFCe();
+  bool valido = true;
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr inf = xmlSecFindNode(root, BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe");
+    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
+    xmlChar *idValue = xmlNodeListGetString(doc, id->children, 1);
+    xmlAddID(nullptr, doc, idValue, id);
+    std::string uri = std::string("#") + reinterpret_cast<const char *>(idValue);
+    xmlFree(idValue);
+    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlAddChild(root, sig);
+    xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+    xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr));
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    ctx->signKey = key;  // lent, not copied
+    if (xmlSecDSigCtxSign(ctx, sig) < 0) valido = false;
+    ctx->signKey = nullptr;
+    xmlSecDSigCtxDestroy(ctx);
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
+    xmlSaveDoc(save, doc);
+    xmlSaveClose(save);
+    benchmark::DoNotOptimize(xmlBufferContent(buf));
+    xmlBufferFree(buf);
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+    if (xmlSchemaValidateDoc(vctx, doc) != 0) valido = false;
+    xmlSchemaFreeValidCtxt(vctx);
+    xmlFreeDoc(doc);
+  }
+  if (!valido) state.SkipWithError("not signed or not valid");
+  xmlSchemaFree(schema);
+  xmlSecKeyDestroy(key);
+}
+BENCHMARK(BM_AssinarEValidarNFCeCDireto)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

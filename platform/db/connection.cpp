@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTimeZone>
+#include <sqlite3.h>
 
 #include "platform/db/connection_private.h"
 #include "platform/db/currency_variant.h"
@@ -64,9 +65,21 @@ std::string Std(const QString &text) { return text.toStdString(); }
 // ---- table descriptions ----
 
 const TColumnInfo *TTableInfo::Find(const QString &name) const {
-  for (const TColumnInfo &c : Columns)
-    if (c.Name.compare(name, Qt::CaseInsensitive) == 0) return &c;
-  return nullptr;
+  if (ByName.size() == 0 && !Columns.empty()) {
+    for (const TColumnInfo &c : Columns)
+      if (c.Name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+  }
+  auto it = ByName.constFind(name.toCaseFolded());
+  return it == ByName.constEnd() ? nullptr : &Columns[it.value()];
+}
+
+void TTableInfo::Index() {
+  ByName.clear();
+  for (int i = 0; i < static_cast<int>(Columns.size()); ++i) {
+    QString key = Columns[i].Name.toCaseFolded();
+    if (!ByName.contains(key)) ByName.insert(key, i);
+  }
 }
 
 bool TTableInfo::HasKey() const {
@@ -164,21 +177,206 @@ void TADOConnection::Impl::Fail(const QString &what, const QSqlQuery &query) con
   throw EDatabaseError(Std(what + ": " + detail.trimmed()));
 }
 
+std::shared_ptr<TStatement> TADOConnection::Impl::Statement(const QString &sql) {
+  auto it = statements.constFind(sql);
+  if (it != statements.constEnd()) return it.value();
+  // Texts built at run time (generated updates, table descriptions) would pile up: past a bound,
+  // the statements nobody is using are let go.
+  constexpr int kMaxStatements = 256;
+  if (statements.size() >= kMaxStatements) {
+    for (auto s = statements.begin(); s != statements.end();) {
+      if (s.value().use_count() == 1 && !s.value()->busy) {
+        if (s.value()->stmt) sqlite3_finalize(s.value()->stmt);
+        s = statements.erase(s);
+      } else {
+        ++s;
+      }
+    }
+  }
+  auto statement = std::make_shared<TStatement>();
+  TPositionalSql parsed = ToPositional(TranslateSql(sql, dialect));
+  statement->text = parsed.Text;
+  for (const QString &n : parsed.Names) {
+    QString upper = n.toUpper();
+    int at = statement->distinct.indexOf(upper);
+    if (at < 0) {
+      at = statement->distinct.size();
+      statement->distinct << upper;
+    }
+    statement->places.push_back(at);
+  }
+  statements.insert(sql, statement);
+  return statement;
+}
+
+void TADOConnection::Impl::ForgetStatements() {
+  for (const auto &statement : statements)
+    if (statement->stmt) {
+      sqlite3_finalize(statement->stmt);
+      statement->stmt = nullptr;
+    }
+  statements.clear();
+}
+
+sqlite3_stmt *TADOConnection::Impl::Prepared(TStatement &statement) {
+  if (!sqlite || statement.busy) return nullptr;
+  if (!statement.prepared) {
+    const char16_t *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare16_v3(sqlite, statement.text.utf16(), int(statement.text.size() * sizeof(QChar)),
+                                  SQLITE_PREPARE_PERSISTENT, &stmt, reinterpret_cast<const void **>(&tail));
+    // Anything unusual keeps the driver's path, whose messages the callers know: an error (tried
+    // again next time: the table may not exist yet), a second statement, placeholders of another form.
+    if (rc != SQLITE_OK || !stmt) {
+      sqlite3_finalize(stmt);
+      return nullptr;
+    }
+    statement.prepared = true;
+    bool single = QStringView(tail, reinterpret_cast<const char16_t *>(statement.text.utf16()) + statement.text.size() - tail).trimmed().isEmpty();
+    if (!single || sqlite3_bind_parameter_count(stmt) != static_cast<int>(statement.places.size())) {
+      sqlite3_finalize(stmt);
+      return nullptr;
+    }
+    statement.stmt = stmt;
+  }
+  return statement.stmt;
+}
+
+void TADOConnection::Impl::Bind(TStatement &statement, sqlite3_stmt *stmt, const QVariantList &values) const {
+  if (statement.distinct.size() > values.size())
+    throw EDatabaseError(Std("Parâmetro sem valor: " + statement.distinct[values.size()]));
+  for (int i = 0; i < static_cast<int>(statement.places.size()); ++i) {
+    // The Qt driver's rules: nulls (a null text, an invalid date) as NULL, int and bool as int,
+    // double, 64-bit integers, and everything else as its text.
+    const QVariant value = ToDriver(values[statement.places[i]]);
+    int rc = SQLITE_OK;
+    bool isNull = value.isNull();
+    if (!isNull) switch (value.metaType().id()) {
+        case QMetaType::QString: isNull = static_cast<const QString *>(value.constData())->isNull(); break;
+        case QMetaType::QByteArray: isNull = static_cast<const QByteArray *>(value.constData())->isNull(); break;
+        case QMetaType::QDateTime: isNull = !value.toDateTime().isValid(); break;
+        case QMetaType::QDate: isNull = !value.toDate().isValid(); break;
+        case QMetaType::QTime: isNull = !value.toTime().isValid(); break;
+        default: break;
+      }
+    if (isNull) {
+      rc = sqlite3_bind_null(stmt, i + 1);
+    } else {
+      switch (value.metaType().id()) {
+        case QMetaType::QByteArray: {
+          const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+          rc = sqlite3_bind_blob(stmt, i + 1, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i + 1, value.toInt()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(stmt, i + 1, value.toDouble()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i + 1, value.toLongLong()); break;
+        case QMetaType::QDateTime: {
+          const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
+          rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          break;
+        }
+        case QMetaType::QTime: {
+          const QString text = value.toTime().toString(u"hh:mm:ss.zzz");
+          rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          break;
+        }
+        case QMetaType::QString: {
+          const QString *text = static_cast<const QString *>(value.constData());
+          rc = sqlite3_bind_text16(stmt, i + 1, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          const QString text = value.toString();
+          rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          break;
+        }
+      }
+    }
+    if (rc != SQLITE_OK)
+      throw EDatabaseError(Std("Erro no banco de dados: " + QString::fromUtf8(sqlite3_errmsg(sqlite)).trimmed()));
+  }
+}
+
+bool TADOConnection::Impl::Step(sqlite3_stmt *stmt) const {
+  int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  QString detail = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(sqlite)));
+  sqlite3_reset(stmt);
+  throw EDatabaseError(Std("Erro no banco de dados: " + detail.trimmed()));
+}
+
+QVariant TADOConnection::Impl::ColumnValue(sqlite3_stmt *stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: {
+      // Plain ASCII text reads the same either way, without SQLite's UTF-16 copy.
+      const unsigned char *bytes = sqlite3_column_text(stmt, i);
+      const int size = sqlite3_column_bytes(stmt, i);
+      bool ascii = true;
+      for (int k = 0; k < size && ascii; ++k) ascii = bytes[k] < 0x80;
+      if (ascii) return QString::fromLatin1(reinterpret_cast<const char *>(bytes), size);
+      const void *text = sqlite3_column_text16(stmt, i);
+      return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
+    }
+  }
+}
+
+TStatementInUse::TStatementInUse(TStatement &statement, sqlite3_stmt *stmt) : statement_(statement), stmt_(stmt) {
+  statement_.busy = true;
+}
+
+TStatementInUse::~TStatementInUse() {
+  sqlite3_reset(stmt_);
+  statement_.busy = false;
+}
+
+int TADOConnection::Impl::Exec(const QString &sql, const QVariantList &values) {
+  CheckOpen();
+  std::shared_ptr<TStatement> statement = Statement(sql);
+  sqlite3_stmt *stmt = Prepared(*statement);
+  if (!stmt) return Run(sql, values).numRowsAffected();
+  TStatementInUse use(*statement, stmt);
+  Bind(*statement, stmt, values);
+  while (Step(stmt)) {
+  }
+  return sqlite3_changes(sqlite);
+}
+
+QVariant TADOConnection::Impl::Scalar(const QString &sql, const QVariantList &values) {
+  CheckOpen();
+  std::shared_ptr<TStatement> statement = Statement(sql);
+  sqlite3_stmt *stmt = Prepared(*statement);
+  if (!stmt) {
+    QSqlQuery query = Run(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+  }
+  TStatementInUse use(*statement, stmt);
+  Bind(*statement, stmt, values);
+  if (!Step(stmt) || sqlite3_column_count(stmt) == 0) return QVariant();
+  return ColumnValue(stmt, 0);
+}
+
 QSqlQuery TADOConnection::Impl::Run(const QString &sql, const QVariantList &values, bool forwardOnly) const {
   CheckOpen();
-  TPositionalSql parsed = ToPositional(TranslateSql(sql, dialect));
   // `values` are those of the distinct names in order of first appearance; a
   // name written twice takes the same value at both places.
-  QStringList distinct;
-  for (const QString &n : parsed.Names)
-    if (!distinct.contains(n.toUpper())) distinct << n.toUpper();
-  if (distinct.size() > values.size()) throw EDatabaseError(Std("Parâmetro sem valor: " + distinct[values.size()]));
+  std::shared_ptr<TStatement> parsed = const_cast<Impl *>(this)->Statement(sql);
+  if (parsed->distinct.size() > values.size())
+    throw EDatabaseError(Std("Parâmetro sem valor: " + parsed->distinct[values.size()]));
   QSqlQuery query(Db());
   query.setForwardOnly(forwardOnly);
   query.setNumericalPrecisionPolicy(odbc ? QSql::HighPrecision : QSql::LowPrecisionDouble);
-  if (!query.prepare(parsed.Text)) Fail("Erro no comando SQL", query);
-  for (int i = 0; i < parsed.Names.size(); ++i)
-    query.bindValue(i, ToDriver(values[distinct.indexOf(parsed.Names[i].toUpper())]));
+  if (!query.prepare(parsed->text)) Fail("Erro no comando SQL", query);
+  for (int i = 0; i < static_cast<int>(parsed->places.size()); ++i)
+    query.bindValue(i, ToDriver(values[parsed->places[i]]));
   if (!query.exec()) Fail("Erro no banco de dados", query);
   return query;
 }
@@ -197,9 +395,8 @@ QSqlQuery TADOConnection::Impl::RunNamed(const QString &sql, const QHash<QString
   return Run(sql, ordered, forwardOnly);
 }
 
-QVariant TADOConnection::Impl::LastIdentity() const {
-  QSqlQuery query = Run(dialect == SqlDialect::SQLite ? "select last_insert_rowid()" : "select SCOPE_IDENTITY()", {});
-  return query.next() ? query.value(0) : QVariant();
+QVariant TADOConnection::Impl::LastIdentity() {
+  return Scalar(dialect == SqlDialect::SQLite ? "select last_insert_rowid()" : "select SCOPE_IDENTITY()", {});
 }
 
 QString SqlServerOdbcConnectionString(const TDataLink &link, const QString &driver) {
@@ -282,7 +479,12 @@ void TADOConnection::Open() {
     QSqlDatabase::removeDatabase(impl_->name);
     throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + detail.trimmed()));
   }
+  impl_->ForgetStatements();
+  impl_->sqlite = nullptr;
   if (!impl_->odbc) {
+    QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+      impl_->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     // Write-ahead log: one sync per commit instead of the rollback journal's several, and the
     // till's other connections keep reading while a sale is written; FULL keeps every commit durable.
     QSqlQuery pragma(db);
@@ -302,6 +504,9 @@ void TADOConnection::Close() {
     } catch (const EDatabaseError &) {
     }
   }
+  // The kept statements go first: SQLite will not close a file with statements still prepared.
+  impl_->ForgetStatements();
+  impl_->sqlite = nullptr;
   {
     QSqlDatabase db = impl_->Db();
     db.close();
@@ -314,7 +519,7 @@ void TADOConnection::BeginTrans() {
   impl_->CheckOpen();
   if (impl_->inTransaction) throw EDatabaseError("Já existe uma transação em andamento nesta conexão.");
   if (impl_->dialect == SqlDialect::SQLite) {
-    impl_->Run("BEGIN", {});
+    impl_->Exec("BEGIN", {});
   } else {
     QSqlDatabase db = impl_->Db();
     if (!db.transaction()) throw EDatabaseError(Std("Não foi possível iniciar a transação: " + db.lastError().text()));
@@ -326,7 +531,7 @@ void TADOConnection::CommitTrans() {
   impl_->CheckOpen();
   if (!impl_->inTransaction) throw EDatabaseError("Não há transação em andamento nesta conexão.");
   if (impl_->dialect == SqlDialect::SQLite) {
-    impl_->Run("COMMIT", {});
+    impl_->Exec("COMMIT", {});
   } else {
     QSqlDatabase db = impl_->Db();
     if (!db.commit()) throw EDatabaseError(Std("Não foi possível confirmar a transação: " + db.lastError().text()));
@@ -339,7 +544,7 @@ void TADOConnection::RollbackTrans() {
   if (!impl_->inTransaction) throw EDatabaseError("Não há transação em andamento nesta conexão.");
   impl_->inTransaction = false;
   if (impl_->dialect == SqlDialect::SQLite) {
-    impl_->Run("ROLLBACK", {});
+    impl_->Exec("ROLLBACK", {});
   } else {
     QSqlDatabase db = impl_->Db();
     if (!db.rollback()) throw EDatabaseError(Std("Não foi possível desfazer a transação: " + db.lastError().text()));
@@ -351,15 +556,14 @@ int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &
   if (impl_->inTransaction) throw EDatabaseError("Já existe uma transação em andamento nesta conexão.");
   QString sql = "select MAX(" + QuoteIdentifier(column) + ") from " + QuoteIdentifier(table);
   if (impl_->dialect == SqlDialect::SQLite) {
-    impl_->Run("BEGIN IMMEDIATE", {});
+    impl_->Exec("BEGIN IMMEDIATE", {});
     impl_->inTransaction = true;
   } else {
     BeginTrans();
     sql += " WITH (UPDLOCK, HOLDLOCK)";
   }
   try {
-    QSqlQuery query = impl_->Run(sql, {});
-    QVariant max = query.next() ? query.value(0) : QVariant();
+    QVariant max = impl_->Scalar(sql, {});
     return max.isNull() ? 1 : max.toLongLong() + 1;
   } catch (...) {
     RollbackTrans();
@@ -367,14 +571,10 @@ int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &
   }
 }
 
-int TADOConnection::Execute(const QString &sql, const QVariantList &params) {
-  QSqlQuery query = impl_->Run(sql, params);
-  return query.numRowsAffected();
-}
+int TADOConnection::Execute(const QString &sql, const QVariantList &params) { return impl_->Exec(sql, params); }
 
 QVariant TADOConnection::ExecuteScalar(const QString &sql, const QVariantList &params) {
-  QSqlQuery query = impl_->Run(sql, params);
-  return query.next() ? query.value(0) : QVariant();
+  return impl_->Scalar(sql, params);
 }
 
 bool TADOConnection::TableExists(const QString &table) {
@@ -438,6 +638,7 @@ const TTableInfo &TADOConnection::TableInfo(const QString &table) {
   if (info.Columns.empty()) throw EDatabaseError(Std("Tabela não encontrada no banco de dados: " + table));
   for (const TColumnInfo &c : info.Columns)
     if (c.Identity) info.IdentityColumn = c.Name;
+  info.Index();
   // Older back-office tables carry an identity column without declaring a primary key: it is the key.
   if (!info.HasKey() && !info.IdentityColumn.isEmpty())
     for (TColumnInfo &c : info.Columns) c.Key = c.Identity;

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -25,12 +26,59 @@ struct TTableInfo {
   QString Table;
   std::vector<TColumnInfo> Columns;
   QString IdentityColumn;
+  QHash<QString, int> ByName;  // case-folded name -> first column of that name; built by Index()
   const TColumnInfo *Find(const QString &name) const;
   bool HasKey() const;
+  void Index();
 };
 
 TColumnKind KindFromDeclaredType(const QString &declared);
 TColumnKind KindFromMetaType(int metaTypeId);
+
+struct sqlite3_stmt;
+
+// A column of a dataset's result, as the dataset reads and writes it.
+struct TResultColumn {
+  QString name;
+  TColumnKind kind = TColumnKind::Other;
+  int size = 0;
+  bool inTable = false;
+  bool identity = false;
+  bool kindFromRow = false;  // an expression column: its kind follows the first row's value
+};
+
+// One SQL text as the connection runs it: translated and made positional once,
+// and on SQLite prepared once and reset after each use. Only the statement and
+// the shape of its result are kept, never a row.
+struct TStatement {
+  QString text;             // translated to the dialect, with "?" placeholders
+  QStringList distinct;     // parameter names, upper case, in order of first appearance
+  std::vector<int> places;  // for each placeholder, its index in `distinct`
+  sqlite3_stmt *stmt = nullptr;
+  bool prepared = false;    // preparation tried (stmt null: the driver's path is taken)
+  bool busy = false;        // being stepped: a nested use of the same text takes a fresh path
+
+  // What a dataset learned of the result, valid while the column count holds.
+  bool shapeKnown = false;
+  QString baseTable;
+  bool baseTableKnown = false;
+  std::vector<TResultColumn> columns;
+  QHash<QString, int> columnIndex;       // lower-case name -> column
+  QHash<QString, int> columnIndexExact;  // as the result names them -> the same column
+};
+
+// Marks a kept statement in use and resets it after, whatever happens.
+class TStatementInUse {
+ public:
+  TStatementInUse(TStatement &statement, sqlite3_stmt *stmt);
+  ~TStatementInUse();
+  TStatementInUse(const TStatementInUse &) = delete;
+  TStatementInUse &operator=(const TStatementInUse &) = delete;
+
+ private:
+  TStatement &statement_;
+  sqlite3_stmt *stmt_;
+};
 
 struct TADOConnection::Impl {
   QString name;
@@ -41,16 +89,33 @@ struct TADOConnection::Impl {
   bool inTransaction = false;
   SqlDialect dialect = SqlDialect::SQLite;
   QHash<QString, TTableInfo> tables;
+  QHash<QString, std::shared_ptr<TStatement>> statements;
+  struct sqlite3 *sqlite = nullptr;  // the embedded file's handle, for statements kept prepared
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CheckOpen() const;
   // The value as the driver takes it (money, dates and nulls differ per driver).
   QVariant ToDriver(const QVariant &value) const;
+  // The text parsed (and on SQLite prepared) once; the same object for the same text.
+  std::shared_ptr<TStatement> Statement(const QString &sql);
+  void ForgetStatements();
+  // Statements run on the kept SQLite statement, with the same values, conversions
+  // and messages as the driver's path. `Prepared` is null when that path is not open
+  // to the text (another driver, a text SQLite cannot take as one statement, a nested use).
+  sqlite3_stmt *Prepared(TStatement &statement);
+  // Binds `values` (those of the distinct names) to the kept statement.
+  void Bind(TStatement &statement, sqlite3_stmt *stmt, const QVariantList &values) const;
+  // Steps once: true on a row, false at the end; raises as the driver's path does.
+  bool Step(sqlite3_stmt *stmt) const;
+  // The value of a column of the current row, as the Qt driver gives it.
+  static QVariant ColumnValue(sqlite3_stmt *stmt, int column);
+  int Exec(const QString &sql, const QVariantList &values);
+  QVariant Scalar(const QString &sql, const QVariantList &values);
   // Prepares (translated to the dialect, placeholders made positional), binds and runs.
   QSqlQuery Run(const QString &sql, const QVariantList &positional, bool forwardOnly = true) const;
   QSqlQuery RunNamed(const QString &sql, const QHash<QString, QVariant> &values, bool forwardOnly = true) const;
   // The key given to the row just inserted on this connection.
-  QVariant LastIdentity() const;
+  QVariant LastIdentity();
   [[noreturn]] void Fail(const QString &what, const QSqlQuery &query) const;
 };
 

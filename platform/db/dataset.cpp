@@ -7,7 +7,9 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <sqlite3.h>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -19,19 +21,44 @@ namespace {
 
 std::string Std(const QString &text) { return text.toStdString(); }
 
+// A new number for a row each time its values may change; never repeats within the program.
+uint64_t NextRowVersion() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 struct Row {
   std::vector<QVariant> values;
   std::vector<QVariant> original;
   std::vector<bool> modified;
+  uint64_t version = NextRowVersion();
 };
 
-struct FieldDef {
-  QString name;
-  TColumnKind kind = TColumnKind::Other;
-  int size = 0;
-  bool inTable = false;
-  bool identity = false;
-};
+using FieldDef = TResultColumn;
+
+// The Qt driver's type of a declared column type, as its record reports it.
+TColumnKind KindFromSqliteDeclared(const QString &declared) {
+  const QString t = declared.toLower();
+  if (t == u"integer" || t == u"int") return TColumnKind::Integer;
+  if (t == u"double" || t == u"float" || t == u"real" || t.startsWith(u"numeric")) return TColumnKind::Float;
+  if (t == u"blob") return TColumnKind::Blob;
+  if (t == u"boolean" || t == u"bool") return TColumnKind::Integer;
+  return TColumnKind::Text;
+}
+
+// Same, for an expression column, from its value in the first row (none: unknown).
+TColumnKind KindFromSqliteValue(sqlite3_stmt *stmt, int column, bool hasRow) {
+  if (!hasRow) return TColumnKind::Other;
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return TColumnKind::Integer;
+    case SQLITE_FLOAT: return TColumnKind::Float;
+    case SQLITE_BLOB: return TColumnKind::Blob;
+    case SQLITE_TEXT: return TColumnKind::Text;
+    default: return TColumnKind::Other;
+  }
+}
+
+QString Utf16(const void *text) { return text ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString(); }
 
 // The one table a "select … from T …" text reads, when it reads exactly one.
 QString BaseTable(const QString &sql) {
@@ -87,7 +114,8 @@ struct TADOQuery::Impl {
   bool active = false;
   TDataSetState state = TDataSetState::dsInactive;
   std::vector<FieldDef> fields;
-  QHash<QString, int> fieldIndex;
+  QHash<QString, int> fieldIndex;       // lower-case name -> column (the last of that name)
+  QHash<QString, int> fieldIndexExact;  // the names as the result has them -> the same column
   std::vector<Row> rows;
   int current = -1;
   bool eof = true;
@@ -125,7 +153,11 @@ struct TADOQuery::Impl {
     }
     return values;
   }
-  int IndexOf(const QString &field) const { return fieldIndex.value(field.toLower(), -1); }
+  int IndexOf(const QString &field) const {
+    auto exact = fieldIndexExact.constFind(field);
+    if (exact != fieldIndexExact.constEnd()) return exact.value();
+    return fieldIndex.value(field.toLower(), -1);
+  }
   const QVariant &Cell(int index) const {
     static const QVariant null;
     CheckActive();
@@ -138,6 +170,7 @@ struct TADOQuery::Impl {
     Row &row = rows[current];
     row.values[index] = value;
     row.modified[index] = true;
+    row.version = NextRowVersion();
   }
 
   // WHERE text and values that find the row as it was read.
@@ -177,6 +210,111 @@ struct TADOQuery::Impl {
     return parts.join(" and ");
   }
 
+  // Open on the connection's kept SQLite statement: the same fields and values as the
+  // driver's path, with the shape of the result worked out once per text.
+  void OpenKept(TStatement &statement, sqlite3_stmt *stmt) {
+    QHash<QString, QVariant> named = NamedParams();
+    QVariantList ordered;
+    ordered.reserve(statement.distinct.size());
+    for (const QString &n : statement.distinct) {
+      auto it = named.constFind(n);
+      if (it == named.constEnd()) throw EDatabaseError(Std("Parâmetro sem valor: " + n));
+      ordered << it.value();
+    }
+    {
+      // Reset before the scroll event, which may run the same text again.
+      TStatementInUse use(statement, stmt);
+      ReadKept(statement, stmt, ordered);
+    }
+    Opened();
+  }
+
+  void ReadKept(TStatement &statement, sqlite3_stmt *stmt, const QVariantList &ordered) {
+    auto &conn = Conn().Private();
+    conn.Bind(statement, stmt, ordered);
+    bool hasRow = conn.Step(stmt);
+    const int count = sqlite3_column_count(stmt);
+    if (count == 0) {
+      while (hasRow) hasRow = conn.Step(stmt);
+      throw EDatabaseError(Std("O comando de " + name + " não retorna registros."));
+    }
+    if (!statement.shapeKnown || static_cast<int>(statement.columns.size()) != count) Shape(statement, stmt, hasRow);
+    baseTable = statement.baseTable;
+    fields = statement.columns;
+    fieldIndex = statement.columnIndex;
+    fieldIndexExact = statement.columnIndexExact;
+    for (int i = 0; i < count; ++i)
+      if (fields[i].kindFromRow) fields[i].kind = KindFromSqliteValue(stmt, i, hasRow);
+    rows.clear();
+    while (hasRow) {
+      Row row;
+      row.values.reserve(count);
+      for (int i = 0; i < count; ++i) row.values.push_back(TADOConnection::Impl::ColumnValue(stmt, i));
+      row.original = row.values;
+      row.modified.assign(count, false);
+      rows.push_back(std::move(row));
+      hasRow = conn.Step(stmt);
+    }
+  }
+
+  void Shape(TStatement &statement, sqlite3_stmt *stmt, bool hasRow) {
+    if (!statement.baseTableKnown) {
+      statement.baseTable = BaseTable(sql);
+      statement.baseTableKnown = true;
+    }
+    QString table = statement.baseTable;
+    const TTableInfo *info = nullptr;
+    bool known = true;
+    if (!table.isEmpty()) {
+      try {
+        info = &Conn().TableInfo(table);
+      } catch (const EDatabaseError &) {
+        table.clear();
+        known = false;  // the table may be created later: worked out again next time
+      }
+    }
+    const int count = sqlite3_column_count(stmt);
+    std::vector<FieldDef> columns;
+    QHash<QString, int> index;
+    for (int i = 0; i < count; ++i) {
+      FieldDef f;
+      f.name = Utf16(sqlite3_column_name16(stmt, i)).remove(u'"');
+      const TColumnInfo *column = info ? info->Find(f.name) : nullptr;
+      if (column) {
+        f.kind = column->Kind;
+        f.size = column->Size;
+        f.inTable = true;
+        f.identity = column->Identity;
+      } else {
+        QString declared = Utf16(sqlite3_column_decltype16(stmt, i));
+        if (declared.isEmpty()) {
+          f.kindFromRow = true;
+          f.kind = KindFromSqliteValue(stmt, i, hasRow);
+        } else {
+          f.kind = KindFromSqliteDeclared(declared);
+        }
+      }
+      index.insert(f.name.toLower(), i);
+      columns.push_back(f);
+    }
+    statement.baseTable = table;
+    statement.baseTableKnown = known;
+    statement.columns = std::move(columns);
+    statement.columnIndexExact.clear();
+    for (const FieldDef &f : statement.columns) statement.columnIndexExact.insert(f.name, index.value(f.name.toLower()));
+    statement.columnIndex = std::move(index);
+    statement.shapeKnown = known;
+  }
+
+  void Opened() {
+    active = true;
+    state = TDataSetState::dsBrowse;
+    current = rows.empty() ? -1 : 0;
+    bof = true;
+    eof = rows.empty();
+    if (!rows.empty()) Scrolled();
+  }
+
   QVariant ReadBackIdentity(QSqlQuery &query) const {
     do {
       if (query.isSelect() && query.next()) return query.value(0);
@@ -204,7 +342,7 @@ struct TADOQuery::Impl {
       QSqlQuery query = conn.Run("SET NOCOUNT ON; " + text + "; select SCOPE_IDENTITY()", values);
       identity = ReadBackIdentity(query);
     } else {
-      conn.Run(text, values);
+      conn.Exec(text, values);
       if (!info.IdentityColumn.isEmpty()) identity = conn.LastIdentity();
     }
     if (!info.IdentityColumn.isEmpty()) {
@@ -234,8 +372,7 @@ struct TADOQuery::Impl {
              " where " + where + " limit 1)";
     else
       text = "update top (1) " + table + " set " + sets.join(", ") + " where " + where;
-    QSqlQuery query = conn.Run(text, values);
-    if (query.numRowsAffected() == 0)
+    if (conn.Exec(text, values) == 0)
       throw EDatabaseError(
           "Registro não localizado para gravação: ele foi alterado ou excluído por outro usuário.");
   }
@@ -253,8 +390,7 @@ struct TADOQuery::Impl {
       text = "delete from " + table + " where rowid = (select rowid from " + table + " where " + where + " limit 1)";
     else
       text = "delete top (1) from " + table + " where " + where;
-    QSqlQuery query = conn.Run(text, values);
-    if (query.numRowsAffected() == 0)
+    if (conn.Exec(text, values) == 0)
       throw EDatabaseError("Registro não localizado para exclusão: ele foi alterado ou excluído por outro usuário.");
   }
 
@@ -480,6 +616,12 @@ void TADOQuery::SetConnection(TADOConnection *connection) { impl_->connection = 
 TADOConnection *TADOQuery::Connection() const { return impl_->connection; }
 
 void TADOQuery::SetSQL(const QString &sql) {
+  // The same text again (a look-up reopened with new values) has the same parameters.
+  if (sql == impl_->sql && !sql.isEmpty()) {
+    impl_->paramValues.assign(impl_->paramNames.size(), QVariant());
+    impl_->paramSet.assign(impl_->paramNames.size(), false);
+    return;
+  }
   impl_->sql = sql;
   impl_->paramNames.clear();
   for (const QString &n : ToPositional(sql).Names) {
@@ -512,6 +654,8 @@ void TADOQuery::Open() {
   TADOConnection &conn = d.Conn();
   // As ADO does, a dataset opened on a closed connection connects it.
   if (!conn.Connected()) conn.Open();
+  std::shared_ptr<TStatement> statement = conn.Private().Statement(d.sql);
+  if (sqlite3_stmt *stmt = conn.Private().Prepared(*statement)) return d.OpenKept(*statement, stmt);
   QSqlQuery query = conn.Private().RunNamed(d.sql, d.NamedParams());
   if (!query.isSelect()) throw EDatabaseError(Std("O comando de " + d.name + " não retorna registros."));
   d.baseTable = BaseTable(d.sql);
@@ -526,6 +670,7 @@ void TADOQuery::Open() {
   QSqlRecord record = query.record();
   d.fields.clear();
   d.fieldIndex.clear();
+  d.fieldIndexExact.clear();
   for (int i = 0; i < record.count(); ++i) {
     FieldDef f;
     f.name = record.fieldName(i);
@@ -541,6 +686,7 @@ void TADOQuery::Open() {
     d.fieldIndex.insert(f.name.toLower(), i);
     d.fields.push_back(f);
   }
+  for (const FieldDef &f : d.fields) d.fieldIndexExact.insert(f.name, d.fieldIndex.value(f.name.toLower()));
   d.rows.clear();
   const int count = static_cast<int>(d.fields.size());
   while (query.next()) {
@@ -668,6 +814,10 @@ bool TADOQuery::Bof() const { return impl_->bof; }
 bool TADOQuery::IsEmpty() const { return impl_->rows.empty(); }
 int TADOQuery::RecordCount() const { return static_cast<int>(impl_->rows.size()); }
 int TADOQuery::RecNo() const { return impl_->current + 1; }
+uint64_t TADOQuery::RowVersion() const {
+  const Impl &d = *impl_;
+  return d.active && d.current >= 0 && d.current < static_cast<int>(d.rows.size()) ? d.rows[d.current].version : 0;
+}
 
 void TADOQuery::SetRecNo(int recNo) {
   Impl &d = *impl_;
@@ -749,6 +899,7 @@ void TADOQuery::Post() {
     d.PostUpdate(row);
   // What the database now holds is what later edits are matched against.
   row.original = row.values;
+  row.version = NextRowVersion();  // an identity read back changed a value
   row.modified.assign(row.values.size(), false);
   d.state = TDataSetState::dsBrowse;
 }
@@ -764,6 +915,7 @@ void TADOQuery::Cancel() {
     if (size > 0) d.Scrolled();
   } else if (d.state == TDataSetState::dsEdit) {
     d.rows[d.current] = d.backup;
+    d.rows[d.current].version = NextRowVersion();
     d.state = TDataSetState::dsBrowse;
   }
 }

@@ -112,6 +112,9 @@ class TADOQuery {
   bool IsEmpty() const;
   int RecordCount() const;
   int RecNo() const;  // 1 for the first row; 0 when empty
+  // A number that changes whenever the current row's values may have changed (read, set,
+  // posted, cancelled) and is never given to another row; 0 with no current row.
+  uint64_t RowVersion() const;
   void SetRecNo(int recNo);
 
   int FieldCount() const;

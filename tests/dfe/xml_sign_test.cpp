@@ -202,3 +202,39 @@ TEST(XmlSign, XmlSecSignerOpensAnRc2Pfx) {
   ssl.SetArquivoPFX(Certs().LegacyPfx.string());
   EXPECT_TRUE(XmlSec1Verifies(ssl.Assinar(kNFe, "NFe", "infNFe"), "infNFe"));
 }
+
+// A signer keeps what it read for the next call (the key of its PFX, the tree of the text it just
+// signed): another PFX signs with its own key, and another text is validated as that text.
+TEST(XmlSign, KeptKeyAndTreeFollowThePfxAndTheText) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "nfe.xsd",
+                         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                         "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+                         "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:element name=\"infNFe\">"
+                         "<xs:complexType><xs:sequence><xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/>"
+                         "</xs:sequence><xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element>"
+                         "<xs:any processContents=\"skip\" minOccurs=\"0\" maxOccurs=\"unbounded\"/></xs:sequence>"
+                         "</xs:complexType></xs:element></xs:schema>");
+  const std::string schema = (dir / "nfe.xsd").string();
+  for (const auto &s : kSigners) {
+    SCOPED_TRACE(s.name);
+    TDFeSSL ssl;
+    Configure(ssl, s.lib);
+    std::string primeiro = ssl.Assinar(kNFe, "NFe", "infNFe");
+    std::string msg;
+    EXPECT_TRUE(ssl.Validar(primeiro, schema, msg)) << msg;
+    std::string outro = Altered(Altered(primeiro, "<NFe xmlns", "<NFX xmlns"), "</NFe>", "</NFX>");
+    EXPECT_FALSE(ssl.Validar(outro, schema, msg));
+    EXPECT_TRUE(ssl.Validar(primeiro, schema, msg)) << msg;
+
+    ssl.SetArquivoPFX(Certs().SanCnpjPfx.string());
+    std::string segundo = ssl.Assinar(kNFe, "NFe", "infNFe");
+    EXPECT_TRUE(XmlSec1Verifies(segundo, "infNFe")) << segundo;
+    auto certificado = [](const std::string &xml) {
+      auto a = xml.find("<X509Certificate>");
+      return xml.substr(a, xml.find("</X509Certificate>") - a);
+    };
+    EXPECT_NE(certificado(primeiro), certificado(segundo));
+    EXPECT_TRUE(ssl.VerificarAssinatura(segundo, msg, "infNFe")) << msg;
+  }
+}

@@ -13,6 +13,16 @@
 
 namespace {
 
+// Close, new text, one parameter, open: how the data module reopens its look-ups.
+struct TDM1Like {
+  static void Reopen(TADOQuery &q, const QString &sql, const QVariant &value) {
+    q.Close();
+    q.SetSQL(sql);
+    q.Parameters(0).SetValue(value);
+    q.Open();
+  }
+};
+
 const char *const kSchema[] = {
     "CREATE TABLE [Venda] ([Codigo] INTEGER PRIMARY KEY AUTOINCREMENT, [Data] DATETIME, "
     "[Cliente] VARCHAR(255) COLLATE NOCASE, [Tipo] VARCHAR(7) COLLATE NOCASE, [TotalGeral] NUMERIC(19,4), "
@@ -287,6 +297,79 @@ TEST_P(DataSetTest, AClosedConnectionConnectsWhenADataSetOpens) {
   q.Open();
   EXPECT_TRUE(lazy.Connected());
   EXPECT_EQ(q.FieldCount(), 8);
+}
+
+// A text reopened with new values runs on a statement kept prepared: what another till
+// changed, added or removed in between is read, never a row kept from before.
+TEST_P(DataSetTest, ReopenedTextReadsWhatAnotherTillChanged) {
+  int a = AddSale("ANA", Currency::FromInt(10));
+  const QString lookup = "Select * from Venda where Cliente = :PAR1 or Codigo = :PAR2";
+  auto reopen = [&](TADOQuery &q, const QString &cliente, int codigo) {
+    q.Close();
+    q.SetSQL(lookup);
+    q.Parameters(0).SetValue(cliente);
+    q.Parameters(1).SetValue(codigo);
+    q.Open();
+  };
+  TADOQuery q(&db, "Venda");
+  reopen(q, "ANA", 0);
+  ASSERT_EQ(q.RecordCount(), 1);
+  auto other = Other();
+  other->Execute("update Venda set TotalGeral = 25.5, Qtd = 3 where Codigo = :PAR1", {a});
+  reopen(q, "ANA", 0);
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("TotalGeral").AsCurrency(), Currency::FromRaw(255000));
+  EXPECT_EQ(q.FieldByName("Qtd").AsInteger(), 3);
+  other->Execute("insert into Venda (Cliente) values ('BIA')");
+  reopen(q, "BIA", a);
+  EXPECT_EQ(q.RecordCount(), 2);
+  other->Execute("delete from Venda where Codigo = :PAR1", {a});
+  reopen(q, "BIA", a);
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("Cliente").AsString(), "BIA");
+  EXPECT_TRUE(q.FieldByName("TotalGeral").IsNull());
+
+  // A column the back office adds is a column of the next open (the SQLite ODBC driver of the
+  // ODBC path keeps its own description of the table, so this is the embedded driver's).
+  if (GetParam() != TBackend::SQLite) return;
+  other->Execute("alter table Venda add column Extra VARCHAR(10)");
+  other->Execute("update Venda set Extra = 'X'");
+  reopen(q, "BIA", a);
+  ASSERT_TRUE(q.HasField("Extra"));
+  EXPECT_EQ(q.FieldByName("Extra").AsString(), "X");
+}
+
+// The scroll event of a dataset may run the very text that dataset was opened with.
+TEST_P(DataSetTest, TextRunAgainInsideItsOwnScrollEvent) {
+  for (const char *c : {"A", "B"}) AddSale(c, Currency::FromInt(1));
+  const QString text = "Select * from Venda where Cliente >= :PAR1 order by Cliente";
+  TADOQuery inner(&db, "Inner");
+  QStringList seen;
+  TADOQuery outer(&db, "Outer");
+  outer.AfterScroll = [&](TADOQuery &d) {
+    TDM1Like::Reopen(inner, text, d.FieldByName("Cliente").AsString());
+    seen << QString::number(inner.RecordCount());
+  };
+  TDM1Like::Reopen(outer, text, "A");
+  EXPECT_EQ(outer.RecordCount(), 2);
+  outer.Next();
+  EXPECT_EQ(seen, (QStringList{"2", "1"}));
+  EXPECT_EQ(outer.FieldByName("Cliente").AsString(), "B");
+}
+
+// Expression columns take their kind from their values: numbers read in Brazilian form.
+TEST_P(DataSetTest, ExpressionColumnsReadAsTheirValues) {
+  AddSale("ANA", Currency::FromInt(10));
+  TADOQuery q(&db, "Soma");
+  q.SetSQL("select count(*) as N, sum(TotalGeral) / 4.0 as Quarto, max(Cliente) as Nome, null as Nada from Venda");
+  for (int round = 0; round < 2; ++round) {
+    q.Close();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("Quarto").AsString(), "2,5");
+    EXPECT_EQ(q.FieldByName("Nome").AsString(), "ANA");
+    EXPECT_TRUE(q.FieldByName("Nada").IsNull());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataSetTest, ::testing::Values(TBackend::SQLite, TBackend::Odbc),
