@@ -201,7 +201,90 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     alargar(RLNFe);
     DisporItens();
     DisporCabecalho();
+    DisporBlocos();
     AplicarFontesPaisagem();
+  }
+
+  // A cell's caption and value (and the copies of extra volume rows) between two landscape dividers.
+  void Cel(ReportBand &b, const QString &nome, double x0, double x1) {
+    if (auto *c = b.FindControl(nome + "Tit")) c->Left = x0 + 3, c->Width = x1 - x0 - 5;
+    for (int i = 0;; ++i) {
+      auto *v = b.Find<ReportLabel>(i == 0 ? nome : nome + QString::number(i));
+      if (!v) break;
+      const bool esquerda = (v->Alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+      v->Left = x0 + 5;
+      v->Width = x1 - x0 - 10 - (esquerda ? fpAuxDiferencaPDF : 0);
+    }
+  }
+  static void Div(ReportBand &b, const QString &nome, double x) {
+    if (auto *c = b.FindControl(nome)) c->Left = x - 0.5;
+  }
+
+  // The blocks' cells at their landscape places.
+  void DisporBlocos() {
+    const TNFe &nfe = *fpNFe;
+    ReportBand &dest = *RLNFe.FindBand("rlbDestinatario");
+    Cel(dest, "rllDestNome", 32, 738), Cel(dest, "rllDestCNPJ", 738, 879), Cel(dest, "rllEmissao", 879, 997);
+    Cel(dest, "rllDestEndereco", 32, 586), Cel(dest, "rllDestBairro", 586, 790), Cel(dest, "rllDestCEP", 790, 879);
+    Cel(dest, "rllSaida", 879, 997);
+    Cel(dest, "rllDestCidade", 32, 500), Cel(dest, "rllDestFone", 500, 681), Cel(dest, "rllDestUF", 681, 738);
+    Cel(dest, "rllDestIE", 738, 879), Cel(dest, "rllHoraSaida", 879, 997);
+    Div(dest, "rliDestV11", 738), Div(dest, "rliDestV12", 879);
+    Div(dest, "rliDestV21", 586), Div(dest, "rliDestV22", 790), Div(dest, "rliDestV23", 879);
+    Div(dest, "rliDestV31", 500), Div(dest, "rliDestV32", 681), Div(dest, "rliDestV33", 738);
+    Div(dest, "rliDestV34", 879);
+
+    ReportBand &imp = *RLNFe.FindBand("rlbImposto");
+    const bool tributos = imp.FindControl("rllTotalTributos") != nullptr;
+    if (tributos) {
+      const double xs[] = {32, 182, 334, 486, 638, 789};
+      const char *nomes[] = {"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST", "rllTotalTributos"};
+      for (int i = 0; i < 5; ++i) Cel(imp, nomes[i], xs[i], xs[i + 1]);
+      for (int i = 1; i <= 5; ++i) Div(imp, "rliImpostoA" + QString::number(i), xs[i]);
+    } else {
+      const double xs[] = {32, 219, 409, 599, 789};
+      const char *nomes[] = {"rllBaseICMS", "rllValorICMS", "rllBaseICMSST", "rllValorICMSST"};
+      for (int i = 0; i < 4; ++i) Cel(imp, nomes[i], xs[i], xs[i + 1]);
+      for (int i = 1; i <= 4; ++i) Div(imp, "rliImpostoA" + QString::number(i), xs[i]);
+    }
+    Cel(imp, "rllTotalProdutos", 789, 997);
+    {
+      const double xs[] = {32, 182, 334, 486, 638, 789, 997};
+      const char *nomes[] = {"rllValorFrete", "rllValorSeguro", "rllDescontos", "rllAcessorias", "rllValorIPI",
+                             "rllTotalNF"};
+      for (int i = 0; i < 6; ++i) Cel(imp, nomes[i], xs[i], xs[i + 1]);
+      for (int i = 1; i <= 5; ++i) Div(imp, "rliImpostoB" + QString::number(i), xs[i]);
+      auto *cinza = imp.FindControl("rliTotalNota");
+      cinza->Left = 789, cinza->Width = 208;
+    }
+    for (const auto &[nome, texto] : {std::pair{"rllBaseICMSSTTit", "BASE CÁLC. ICMS SUBSTITUIÇÃO"},
+                                      std::pair{"rllValorICMSSTTit", "VALOR DO ICMS SUBSTITUIÇÃO"},
+                                      std::pair{"rllTotalTributosTit", "VALOR APROXIMADO DOS TRIBUTOS"},
+                                      std::pair{"rllAcessoriasTit", "OUTRAS DESPESAS ACESSÓRIAS"}})
+      if (auto *l = imp.Find<ReportLabel>(nome)) l->Text = QString::fromUtf8(texto);
+
+    ReportBand &tr = *RLNFe.FindBand("rlbTransp");
+    Cel(tr, "rllTransNome", 32, 500), Cel(tr, "rllTransModFrete", 500, 616), Cel(tr, "rllTransCodigoANTT", 616, 693);
+    Cel(tr, "rllTransPlaca", 693, 773), Cel(tr, "rllTransUFPlaca", 773, 806), Cel(tr, "rllTransCNPJ", 806, 997);
+    tr.Find<ReportLabel>("rllTransCNPJ")->Alignment = Qt::AlignLeft | Qt::AlignBottom;
+    Cel(tr, "rllTransCNPJ", 806, 997);
+    Cel(tr, "rllTransEndereco", 32, 500), Cel(tr, "rllTransCidade", 500, 773), Cel(tr, "rllTransUF", 773, 806);
+    Cel(tr, "rllTransIE", 806, 997);
+    Cel(tr, "rllTransQTDE", 32, 123), Cel(tr, "rllTransEspecie", 123, 290), Cel(tr, "rllTransMarca", 290, 500);
+    Cel(tr, "rllTransNumeracao", 500, 615), Cel(tr, "rllTransPesoBruto", 615, 806);
+    Cel(tr, "rllTransPesoLiquido", 806, 997);
+    int i = 1;
+    for (double x : {500.0, 616.0, 693.0, 773.0, 806.0}) Div(tr, "rliTranspA" + QString::number(i++), x);
+    i = 1;
+    for (double x : {500.0, 773.0, 806.0}) Div(tr, "rliTranspB" + QString::number(i++), x);
+    i = 1;
+    for (double x : {123.0, 290.0, 500.0, 615.0, 806.0}) Div(tr, "rliTranspC" + QString::number(i++), x);
+
+    ReportBand &iss = *RLNFe.FindBand("rlbISSQN");
+    Cel(iss, "rllISSQNInscricao", 32, 273), Cel(iss, "rllISSQNValorServicos", 273, 514);
+    Cel(iss, "rllISSQNBaseCalculo", 514, 756), Cel(iss, "rllISSQNValorISSQN", 756, 997);
+    Div(iss, "rliISSQNV1", 273), Div(iss, "rliISSQNV2", 514), Div(iss, "rliISSQNV3", 756);
+    (void)nfe;
   }
 
   // The landscape's value fields are a point larger than the portrait's; the duplicates grid no larger.

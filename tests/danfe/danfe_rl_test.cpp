@@ -545,6 +545,22 @@ TEST(DanfeRL, LandscapeItemGrid) {
     EXPECT_TRUE(Tem(t, "Consulta de autenticidade no portal nacional da NF-e\n"
                        "www.nfe.fazenda.gov.br/portal ou no site da Sefaz autorizadora\n"));
     EXPECT_FALSE(Tem(t, "ou no site da Sefaz Autorizadora"));
+    // The blocks' cells: captions 3 right of their divider.
+    const auto esquerda = [&](const char *banda, const char *nome) {
+      return Controle(doc, nome)->Rect.left() - doc.Pages()[0].FindBand(banda)->Rect.left();
+    };
+    for (const auto &[banda, nome, x] :
+         {std::tuple{"rlbDestinatario", "rllDestNomeTit", 35.0}, std::tuple{"rlbDestinatario", "rllDestCNPJTit", 741.0},
+          std::tuple{"rlbDestinatario", "rllDestCEPTit", 793.0}, std::tuple{"rlbDestinatario", "rllDestFoneTit", 503.0},
+          std::tuple{"rlbDestinatario", "rliDestV34", 878.5}, std::tuple{"rlbImposto", "rllValorICMSTit", 185.0},
+          std::tuple{"rlbImposto", "rllTotalTributosTit", 641.0}, std::tuple{"rlbImposto", "rllTotalNFTit", 792.0},
+          std::tuple{"rlbImposto", "rliImpostoB5", 788.5}, std::tuple{"rlbImposto", "rliTotalNota", 789.0},
+          std::tuple{"rlbTransp", "rllTransModFreteTit", 503.0}, std::tuple{"rlbTransp", "rllTransPesoLiquidoTit", 809.0},
+          std::tuple{"rlbTransp", "rliTranspC1", 122.5}})
+      EXPECT_NEAR(esquerda(banda, nome), x, 0.01) << nome;
+    for (const char *legenda : {"BASE CÁLC. ICMS SUBSTITUIÇÃO", "VALOR DO ICMS SUBSTITUIÇÃO",
+                                "VALOR APROXIMADO DOS TRIBUTOS", "OUTRAS DESPESAS ACESSÓRIAS"})
+      EXPECT_TRUE(Tem(t, legenda)) << legenda;
     // Value fields a point larger than the portrait's.
     const auto tamanho = [](const ReportDocument &d, const char *nome) {
       return dynamic_cast<const ReportText *>(Controle(d, nome)->Control.get())->Font.pointSizeF();
