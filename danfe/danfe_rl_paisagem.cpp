@@ -220,6 +220,36 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     if (auto *c = b.FindControl(nome)) c->Left = x - 0.5;
   }
 
+  // Pickup and delivery in two rows: name, CNPJ/CPF, IE, phone; address, district, CEP, city, UF.
+  void DisporLocal(const char *banda, const QString &suf, double fimNome) {
+    ReportBand &b = *RLNFe.FindBand(banda);
+    const double H = 30;
+    ReportControl *quadro = b.FindControl("rliLocal" + suf);
+    const double t = quadro->Top;
+    const auto linha = [&](const QString &nome, double top) {
+      b.FindControl(nome + "Tit")->Top = top + 1;
+      b.FindControl(nome)->Top = top + H - 14;
+    };
+    const QString n = "rll" + suf;
+    Cel(b, n + "Nome", 32, fimNome), Cel(b, n + "CNPJ", fimNome, 810), Cel(b, n + "IE", 810, 908);
+    Cel(b, n + "Fone", 908, 997), linha(n + "Fone", t);
+    Cel(b, n + "Endereco", 32, 480), Cel(b, n + "Bairro", 480, 647), Cel(b, n + "CEP", 647, 710);
+    Cel(b, n + "Cidade", 710, 968), Cel(b, n + "UF", 968, 997);
+    linha(n + "Cidade", t + H), linha(n + "UF", t + H);
+    Div(b, "rliLocalA" + suf + "1", fimNome), Div(b, "rliLocalA" + suf + "2", 810);
+    LinhaV(b, "rliLocalA" + suf + "3", 908, t, H);
+    Div(b, "rliLocalB" + suf + "1", 480), Div(b, "rliLocalB" + suf + "2", 647);
+    for (const auto &[nome, x] : {std::pair{"1", 710.0}, std::pair{"2", 968.0}}) {
+      ReportControl *c = b.FindControl("rliLocalC" + suf + nome);
+      c->Left = x - 0.5, c->Top = t + H, c->Height = H;
+    }
+    b.FindControl("rliLocalH2" + suf)->Visible = false;
+    quadro->Height = 2 * H + 1;
+    b.Height -= H;
+    for (const QString &titulo : {"rllTitulo" + suf, "rllTitulo" + suf + "2"})
+      if (auto *c = b.FindControl(titulo)) c->Height = b.Height - 3;
+  }
+
   // The blocks' cells at their landscape places.
   void DisporBlocos() {
     const TNFe &nfe = *fpNFe;
@@ -279,6 +309,9 @@ class TfrlDANFeRLPaisagem : public TfrlDANFeRLRetrato {
     for (double x : {500.0, 773.0, 806.0}) Div(tr, "rliTranspB" + QString::number(i++), x);
     i = 1;
     for (double x : {123.0, 290.0, 500.0, 615.0, 806.0}) Div(tr, "rliTranspC" + QString::number(i++), x);
+
+    DisporLocal("rlbRetirada", "Retirada", 720);
+    DisporLocal("rlbEntrega", "Entrega", 647);
 
     ReportBand &iss = *RLNFe.FindBand("rlbISSQN");
     Cel(iss, "rllISSQNInscricao", 32, 273), Cel(iss, "rllISSQNValorServicos", 273, 514);

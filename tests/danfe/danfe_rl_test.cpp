@@ -561,6 +561,27 @@ TEST(DanfeRL, LandscapeItemGrid) {
     for (const char *legenda : {"BASE CÁLC. ICMS SUBSTITUIÇÃO", "VALOR DO ICMS SUBSTITUIÇÃO",
                                 "VALOR APROXIMADO DOS TRIBUTOS", "OUTRAS DESPESAS ACESSÓRIAS"})
       EXPECT_TRUE(Tem(t, legenda)) << legenda;
+    // Pickup and delivery in two rows, the phone beside the IE and the city beside the CEP.
+    TNFe locais = nfe;
+    for (TLocalNFe *l : std::initializer_list<TLocalNFe *>{&locais.Retirada, &locais.Entrega}) {
+      l->xNome = "DEPOSITO CENTRAL", l->xLgr = "RUA DO PORTO", l->nro = "9", l->xBairro = "CAIS";
+      l->xMun = "SANTOS", l->UF = "SP", l->CEP = 11010000, l->fone = "1332221111";
+    }
+    const ReportDocument ld = i.Layout(locais);
+    for (const char *banda : {"rlbRetirada", "rlbEntrega"})
+      EXPECT_NEAR(ld.Pages()[0].FindBand(banda)->Rect.height(), 2 * 30 + 1 + 2, 0.01) << banda;
+    const auto em = [&](const char *banda, const char *nome) {
+      const ReportPlacedControl *c = Controle(ld, nome);
+      const QRectF b = ld.Pages()[0].FindBand(banda)->Rect;
+      return std::pair{c->Rect.left() - b.left(), c->Rect.top() - b.top()};
+    };
+    for (const auto &[banda, nome, x, y] :
+         {std::tuple{"rlbRetirada", "rllRetiradaFoneTit", 911.0, 1.0}, std::tuple{"rlbRetirada", "rllRetiradaCNPJTit", 723.0, 1.0},
+          std::tuple{"rlbRetirada", "rllRetiradaCidadeTit", 713.0, 31.0}, std::tuple{"rlbRetirada", "rllRetiradaUFTit", 971.0, 31.0},
+          std::tuple{"rlbEntrega", "rllEntregaCNPJTit", 650.0, 1.0}, std::tuple{"rlbEntrega", "rllEntregaCEPTit", 650.0, 31.0}}) {
+      EXPECT_NEAR(em(banda, nome).first, x, 0.01) << nome;
+      EXPECT_NEAR(em(banda, nome).second, y, 0.01) << nome;
+    }
     // Value fields a point larger than the portrait's.
     const auto tamanho = [](const ReportDocument &d, const char *nome) {
       return dynamic_cast<const ReportText *>(Controle(d, nome)->Control.get())->Font.pointSizeF();
