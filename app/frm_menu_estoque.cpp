@@ -5,18 +5,13 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/ledger.h"
 #include "data/stock_columns.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 
 namespace {
-int64_t ProximoLancamento(TADOConnection &db) {
-  QVariant max = db.ExecuteScalar("select MAX(Codigo) from LancamentosEstoques WITH (UPDLOCK, HOLDLOCK)");
-  int64_t codigo = max.isNull() ? 0 : max.toLongLong();
-  return codigo < 1 ? 1 : codigo + 1;
-}
-
 // Adds `quantidade` (negative to take out) to the product row's stock column and recomputes QtdEstoque.
 // The current QtdEstoque before the change and the column's new value come back.
 void Movimentar(TADOQuery &produto, const QString &coluna, Currency quantidade, Currency &anterior, Currency &atual) {
@@ -29,19 +24,6 @@ void Movimentar(TADOQuery &produto, const QString &coluna, Currency quantidade, 
   produto.FieldByName("QtdEstoque").SetAsCurrency(soma);
 }
 
-void Inserir(TADOConnection &db, const QString &tabela, const QList<QPair<QString, QVariant>> &campos) {
-  TADOQuery q(&db);
-  q.SetSQL("select TOP 0 * from " + tabela);
-  q.Open();
-  q.Append();
-  for (const auto &[nome, valor] : campos) {
-    if (IsCurrencyVariant(valor))
-      q.FieldByName(nome).SetAsCurrency(valor.value<Currency>());
-    else
-      q.FieldByName(nome).SetValue(valor);
-  }
-  q.Post();
-}
 }  // namespace
 
 void TFrmMenu::EstoqueClick() {
@@ -90,13 +72,13 @@ void TFrmMenu::EstoqueClick() {
                      a, b);
           material.Post();
         }
-        Inserir(db, "HistoricoEstoques",
+        InserirLinha(db, "HistoricoEstoques",
                 {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
                  {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},
                  {"Justificativa", "TROCA DO PRODUTO: " + nome}, {"Tipo", "Entrada"},
                  {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
-        Inserir(db, "LancamentosEstoques",
-                {{"Codigo", qlonglong(ProximoLancamento(db))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
+        InserirLinha(db, "LancamentosEstoques",
+                {{"Codigo", qlonglong(ProximoCodigo(db, "LancamentosEstoques", "Codigo"))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
                  {"Tipo", "Entrada"}, {"Quant", qtd.ToDouble()}, {"Referencia", indice.toString()},
                  {"Produto", descricao}, {"Justificativa", "TROCA DE PRODUTO: \"" + nome + "\""},
                  {"Usuario", operador}});
@@ -118,7 +100,7 @@ void TFrmMenu::EstoqueClick() {
       Movimentar(produto, coluna, -qtd, anterior, atual);
       const QVariant indice = produto.FieldByName("Indice").Value();
       produto.Post();
-      Inserir(db, "HistoricoEstoques",
+      InserirLinha(db, "HistoricoEstoques",
               {{"Codigo", codProduto}, {"Referencia", codProduto}, {"Produto", descricao},
                {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()}, {"Tipo", "Saida"},
                {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
@@ -140,8 +122,8 @@ void TFrmMenu::EstoqueClick() {
         Movimentar(material, coluna, -porUnidade.Mul(qtd, RoundingMode::RoundHalfEven), a, b);
         material.Post();
       }
-      Inserir(db, "LancamentosEstoques",
-              {{"Codigo", qlonglong(ProximoLancamento(db))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
+      InserirLinha(db, "LancamentosEstoques",
+              {{"Codigo", qlonglong(ProximoCodigo(db, "LancamentosEstoques", "Codigo"))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
                {"Tipo", "Saida"}, {"Quant", qtd.ToDouble()}, {"Referencia", codProduto}, {"Produto", descricao},
                {"Justificativa", "VENDA EFETUADA NÚMERO: \"" + QString::number(codigo) + "\""},
                {"Usuario", operador}});
