@@ -1,4 +1,5 @@
-// BlueZ back end: paired devices from BlueZ's state folder, RFCOMM sockets with bounded connect, send and receive.
+// BlueZ back end: paired devices from BlueZ's state folder, RFCOMM sockets to the serial-port service with bounded
+// connect, send and receive.
 #include "devices/bluetooth.h"
 
 #include <fcntl.h>
@@ -14,24 +15,10 @@
 #include <filesystem>
 #include <fstream>
 
-#if __has_include(<bluetooth/bluetooth.h>) && __has_include(<bluetooth/rfcomm.h>)
 #include <bluetooth/bluetooth.h>
 #include <bluetooth/rfcomm.h>
-#else
-// The kernel's RFCOMM socket address, declared here where BlueZ's headers are missing.
-#ifndef AF_BLUETOOTH
-#define AF_BLUETOOTH 31
-#endif
-#define BTPROTO_RFCOMM 3
-typedef struct {
-  uint8_t b[6];
-} __attribute__((packed)) bdaddr_t;
-struct sockaddr_rc {
-  sa_family_t rc_family;
-  bdaddr_t rc_bdaddr;
-  uint8_t rc_channel;
-};
-#endif
+
+#include "devices/bluetooth_sdp.h"
 
 namespace fs = std::filesystem;
 
@@ -104,8 +91,11 @@ bool TBluetoothSocket::Connect(const std::string &address, int timeOutMilissegun
   Close();
   sockaddr_rc destino{};
   destino.rc_family = AF_BLUETOOTH;
-  destino.rc_channel = 1;
   if (!ParseAddress(address, destino.rc_bdaddr)) return false;
+  // The channel is the device's own choice, published in its serial-port service record.
+  const std::optional<uint8_t> canal = ProcurarCanalServicoSerial(destino.rc_bdaddr, timeOutMilissegundos);
+  if (!canal) return false;
+  destino.rc_channel = *canal;
   int fd = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, BTPROTO_RFCOMM);
   if (fd < 0) return false;
   int r = ::connect(fd, reinterpret_cast<sockaddr *>(&destino), sizeof destino);

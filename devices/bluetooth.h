@@ -41,7 +41,8 @@ class TBluetoothSocket {
   TBluetoothSocket(const TBluetoothSocket &) = delete;
   TBluetoothSocket &operator=(const TBluetoothSocket &) = delete;
 
-  // Connects to the serial-port profile on RFCOMM channel 1, where printers offer it; false when it cannot.
+  // Connects to the device's serial-port profile service on the RFCOMM channel its SDP record
+  // gives; false when the record cannot be had or the connection fails.
   bool Connect(const std::string &address, int timeOutMilissegundos);
   bool IsConnected() const { return fFd >= 0; }
   void Close();

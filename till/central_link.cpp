@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QUrl>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/db/currency_variant.h"
@@ -218,12 +220,15 @@ const std::vector<std::pair<QString, QString>> &ColunasDspProduto() {
 
 namespace {
 
-QVariant Typed(const QString &kind, const json &value, const QString &coluna) {
+// The product is named in the message, so the log tells the office which row to mend.
+QVariant Typed(const QString &kind, const json &value, const QString &coluna, const QString &produto) {
   if (value.is_null()) return {};
-  auto bad = [&]() {
-    return Exception(("Valor inválido na coluna " + coluna + " do servidor central: " + QString::fromStdString(Excerpt(value.dump())))
+  auto falha = [&](const char *motivo) {
+    return Exception((motivo + coluna + " do produto \"" + produto + "\" do servidor central: " +
+                      QString::fromStdString(Excerpt(value.dump())))
                          .toStdString());
   };
+  auto bad = [&]() { return falha("Valor inválido na coluna "); };
   if (kind == "currency") {
     // The exact decimal as written: a number's own text, or a string with "." or ",".
     std::string text = value.is_string() ? value.get<std::string>() : value.dump();
@@ -233,13 +238,23 @@ QVariant Typed(const QString &kind, const json &value, const QString &coluna) {
     return CurrencyVariant(*parsed);
   }
   if (kind == "integer" || kind == "autoinc") {
-    if (value.is_number_integer()) return QVariant::fromValue<qlonglong>(value.get<long long>());
-    if (value.is_string()) {
-      bool ok = false;
-      qlonglong n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-      if (ok) return n;
+    // Integer columns are 32-bit, as the shop's and the office's own; a larger number is refused, never wrapped.
+    constexpr qlonglong minimo = std::numeric_limits<qint32>::min(), maximo = std::numeric_limits<qint32>::max();
+    bool ok = false;
+    qlonglong n = 0;
+    if (value.is_number_unsigned()) {
+      if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(maximo)) throw falha("Valor fora do limite na coluna ");
+      n = value.get<qlonglong>();
+      ok = true;
+    } else if (value.is_number_integer()) {
+      n = value.get<qlonglong>();
+      ok = true;
+    } else if (value.is_string()) {
+      n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
     }
-    throw bad();
+    if (!ok) throw bad();
+    if (n < minimo || n > maximo) throw falha("Valor fora do limite na coluna ");
+    return n;
   }
   if (kind == "blob") {
     if (!value.is_string()) throw bad();
@@ -259,9 +274,13 @@ std::vector<TRegistro> LerProdutosCentral(TDataSnapConnection &connection) {
   for (const json &row : rows) {
     if (!row.is_object()) throw Exception("Linha de produto ilegível do servidor central.");
     TRegistro registro;
+    auto descricao = row.find("Descricao");
+    const QString produto = descricao != row.end() && descricao->is_string()
+                                ? QString::fromStdString(descricao->get<std::string>())
+                                : QString();
     for (const auto &[nome, tipo] : ColunasDspProduto()) {
       auto it = row.find(nome.toStdString());
-      registro.Campos.emplace_back(nome, it == row.end() ? QVariant() : Typed(tipo, *it, nome));
+      registro.Campos.emplace_back(nome, it == row.end() ? QVariant() : Typed(tipo, *it, nome, produto));
     }
     if (registro.Texto("Descricao").isEmpty()) throw Exception("Produto do servidor central sem descrição.");
     produtos.push_back(std::move(registro));

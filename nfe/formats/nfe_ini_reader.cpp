@@ -12,6 +12,7 @@
 #include "nfe/formats/nfe_ini_valores.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_exception.h"
+#include "nfe/model/nfe_reader.h"
 #include "platform/code_page.h"
 #include "platform/text_format.h"
 
@@ -140,6 +141,7 @@ void LerIde(const Leitura &r, TNFe &nfe, int ambiente, int tpEmis) {
   i.natOp = r.S(sec, {"natOp", "NaturezaOperacao"});
   i.indPag = Cod(TextoParaIndicadorPagamento, r.S(sec, {"indPag", "FormaPag"}, "0"));
   i.modelo = r.I(sec, {"mod", "Modelo"}, 65);
+  ConferirModeloNFe(i.modelo);
   i.serie = r.I(sec, {"Serie"}, 1);
   i.nNF = r.I(sec, {"nNF", "Numero"});
   i.dEmi = r.DH(sec, {"dhEmi", "dEmi", "Emissao"});

@@ -2,6 +2,7 @@
 #include "nfe/formats/nfe_txt_reader.h"
 
 #include "nfe/model/nfe_document.h"
+#include "nfe/model/nfe_reader.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -56,6 +57,7 @@ void TNFeRTXT::LerRegistro(const std::string &Registro) {
     i.natOp = S("natOp");
     if (!v400) i.indPag = Cod(TextoParaIndicadorPagamento, S("indPag"));
     i.modelo = I("mod");
+    ConferirModeloNFe(i.modelo);
     i.serie = I("serie");
     i.nNF = I("nNF");
     if (ate200) {

@@ -6,6 +6,7 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
 #include "nfe/model/nfe_document.h"
+#include "nfe/model/nfe_exception.h"
 #include "nfe/model/nfe_reader_context.h"
 
 namespace {
@@ -31,6 +32,11 @@ void LerIde(TNFeRContexto &c) {
   ide.natOp = c.Str(g, "natOp");
   ide.indPag = Codigo(TextoParaIndicadorPagamento, c.Str(g, "indPag"));
   ide.modelo = c.Int(g, "mod");
+  // Without a mod of its own, ide lends the one of a referenced document, which is no model of this one.
+  const int mod = c.Arvore.Procurar(g, "mod", 1, true);
+  bool proprio = mod >= 0;
+  for (int r : c.Todos(g, "NFref")) proprio = proprio && !(mod > r && mod < c.Arvore[r].Fim);
+  if (proprio) ConferirModeloNFe(ide.modelo);
   ide.serie = c.Int(g, "serie");
   ide.nNF = c.Int(g, "nNF");
   if (c.Versao >= 3) {
@@ -184,6 +190,10 @@ void LerAutXML(TNFeRContexto &c) {
 }
 
 }  // namespace
+
+void ConferirModeloNFe(int modelo) {
+  if (modelo != 0 && modelo != 55 && modelo != 65) throw EVUDiNFeException("Modelo inválido: " + std::to_string(modelo));
+}
 
 bool TNFeR::LerXml() {
   // The tree holds views into the text; both stay untouched for this call.

@@ -20,3 +20,8 @@ class TNFeR {
   // fields raises its conversion error. What was read before an error stays in NFe.
   bool LerXml();
 };
+
+// The readers of every form (XML, INI, TXT) take only the two models the NF-e schema has, 55 (NF-e)
+// and 65 (NFC-e): any other raises EVUDiNFeException "Modelo inválido: <modelo>". 0, a model not
+// given, is left to the reader's default as before.
+void ConferirModeloNFe(int modelo);

@@ -43,12 +43,17 @@ std::string DecodificarBase64(const std::string &texto) {
   return out;
 }
 
-std::string Gunzip(const std::string &dados) {
+// No authorised NF-e comes near this once unpacked (SEFAZ takes no message above 500 KB); a docZip
+// inflating beyond it is refused before it can take the till's memory and minutes.
+constexpr size_t kLimiteDocumento = 4u << 20;
+
+// False when the document would pass kLimiteDocumento; a damaged gzip raises.
+bool Gunzip(const std::string &dados, std::string &out) {
   z_stream z{};
   if (inflateInit2(&z, 15 + 32) != Z_OK) throw Exception("Falha ao descompactar o docZip");
   z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.data()));
   z.avail_in = static_cast<uInt>(dados.size());
-  std::string out;
+  out.clear();
   char buf[16384];
   int rc;
   do {
@@ -56,10 +61,14 @@ std::string Gunzip(const std::string &dados) {
     z.avail_out = sizeof buf;
     rc = inflate(&z, Z_NO_FLUSH);
     out.append(buf, sizeof buf - z.avail_out);
-  } while (rc == Z_OK);
+  } while (rc == Z_OK && out.size() <= kLimiteDocumento);
   inflateEnd(&z);
+  if (out.size() > kLimiteDocumento) {
+    out.clear();
+    return false;
+  }
   if (rc != Z_STREAM_END) throw Exception("Falha ao descompactar o docZip");
-  return out;
+  return true;
 }
 
 TVUDiXmlNode *Filho(TVUDiXmlNode *no, const std::string &nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
@@ -163,7 +172,12 @@ bool TRetDistDFeInt::LerXml() {
     item.NSU = ConteudoAtributo(z->Attributes().GetItem("NSU"));
     item.schema = TextoParaSchemaDFe(ConteudoAtributo(z->Attributes().GetItem("schema")));
     item.InfZip = z->Content();
-    const std::string D = Gunzip(DecodificarBase64(item.InfZip));
+    std::string D;
+    if (!Gunzip(DecodificarBase64(item.InfZip), D)) {
+      item.Erro = "Documento do NSU " + item.NSU + " recusado: excede " + std::to_string(kLimiteDocumento >> 20) +
+                  " MB descompactado";
+      continue;
+    }
     TVUDiXmlDocument d;
     d.LoadFromXml(D);
     TVUDiXmlNode *raiz = d.Root();

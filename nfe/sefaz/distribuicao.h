@@ -93,6 +93,8 @@ struct TdocZipCollectionItem {
   TprocEvento procEvento;
   std::string XML;
   std::string NomeArq;
+  // Why the document was left unread (too large once unpacked); empty when it was read.
+  std::string Erro;
 };
 using TdocZipCollection = TOwnedList<TdocZipCollectionItem>;
 
@@ -110,6 +112,7 @@ class TRetDistDFeInt {
   TdocZipCollection docZip;
   std::string XML;
   // False without retDistDFeInt; a damaged docZip or an unknown schema raises with its message.
+  // A docZip too large once unpacked is left unread with its Erro, and the others are read.
   bool LerXml();
   bool LerXMLFromFile(const std::string &CaminhoArquivo);
 

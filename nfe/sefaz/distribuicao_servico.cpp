@@ -116,6 +116,8 @@ bool TDistribuicaoDFe::TratarResposta() {
     }
   }
   FPMsg = FRet->xMotivo;
+  for (const auto &item : FRet->docZip)
+    if (!item->Erro.empty()) FPMsg += "\r\n" + item->Erro;
   return FRet->cStat == 137 || FRet->cStat == 138;
 }
 

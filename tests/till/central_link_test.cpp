@@ -104,6 +104,32 @@ TEST_F(CentralLink, ProductRowsAreTypedByTheProviderColumns) {
   EXPECT_THROW(LerProdutosCentral(link), Exception);
 }
 
+TEST_F(CentralLink, AnIntegerThatDoesNotFitItsColumnRefusesTheRowNamingTheProduct) {
+  TDataSnapConnection link;
+  Ligar(link);
+  const struct {
+    const char *codigo;
+    bool aceito;
+  } casos[] = {
+      {"18446744073709551615", false}, {"9223372036854775808", false}, {"2147483648", false},
+      {"-2147483649", false},          {"\"2147483648\"", false},      {"2147483647", true},
+      {"-2147483648", true},
+  };
+  for (const auto &c : casos) {
+    server.Catalogue = std::string(R"({"result":[[{"Codigo":)") + c.codigo + R"(,"Descricao":"ARROZ 5KG"}]]})";
+    if (c.aceito) {
+      EXPECT_EQ(QString::number(LerProdutosCentral(link).at(0).Valor("Codigo").toLongLong()), c.codigo);
+      continue;
+    }
+    try {
+      LerProdutosCentral(link);
+      ADD_FAILURE() << c.codigo << " accepted";
+    } catch (const Exception &e) {
+      EXPECT_NE(std::string(e.what()).find("Codigo do produto \"ARROZ 5KG\""), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(CentralLink, RowCopiesGoByNameSkipIdentitiesAndTieItemsToTheCentralSale) {
   TADOQuery origem(&DM().Database), destino(&DM().Database);
   TDM1::Reopen(origem, "Select * from Cad_prod where Descricao = 'X-SALADA'");

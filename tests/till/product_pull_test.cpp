@@ -128,4 +128,13 @@ TEST_F(ProductPull, FailuresAreLoggedAndTheShopCatalogueStays) {
   EXPECT_TRUE(status.contains("Verificando... X-SALADA"));
 }
 
+TEST_F(ProductPull, AnIntegerBeyondItsColumnIsLoggedWithTheProductAndNotStored) {
+  server.Catalogue = R"({"result":[[{"Codigo":18446744073709551615,"Descricao":"ARROZ 5KG","PrecoVendaVarR":20}]]})";
+  ASSERT_EQ(Puxar(), TFimPull::fpFalhou);
+  EXPECT_EQ(Loja("select count(*) from Cad_prod where Descricao = 'ARROZ 5KG'"), QStringList{"0"});
+  const QString log = QString::fromStdString(testsupport::ReadFile(dir / "LogSinc.txt"));
+  EXPECT_TRUE(log.contains("ARROZ 5KG") && log.contains("Codigo") && log.contains("18446744073709551615"))
+      << log.toStdString();
+}
+
 }  // namespace

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "nfe/formats/nfe_ini_reader.h"
+#include "nfe/formats/nfe_ini_writer.h"
 #include "nfe/formats/nfe_layout_txt.h"
 #include "nfe/formats/nfe_txt_reader.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_exception.h"
+#include "nfe/model/nfe_reader.h"
 #include "nfe/model/nfe_samples.h"
 #include "nfe/model/nfe_writer.h"
 #include "nfe_formats_samples.h"
@@ -196,6 +200,44 @@ TEST(NFeTxt, IdaEVoltaDaVersao310) {
     EXPECT_DOUBLE_EQ(lido.infNFe.Versao, 3.10);
     AplicarPerdasDoTxt(nfe);
     EXPECT_EQ(Diferencas(Xml(lido), Xml(nfe)), "") << txt;
+  }
+}
+
+// The schema has models 55 and 65 only; the others keep their code elsewhere in the key, so a
+// document of theirs would change its key at every writing.
+TEST(NFeFormatos, ModeloForaDe55E65RecusadoPelosTresLeitores) {
+  const struct {
+    const char *forma;
+    std::function<std::string(TNFe &)> gravar;
+    std::function<void(const std::string &)> ler;
+  } formas[] = {
+      {"XML", [](TNFe &n) { return Xml(n); },
+       [](const std::string &t) {
+         TNFe lido;
+         TNFeR r(&lido);
+         r.Leitor.Arquivo = t;
+         r.LerXml();
+       }},
+      {"INI", [](TNFe &n) { return TNFeIniWriter(n).GravarIni(); },
+       [](const std::string &t) {
+         TNFe lido;
+         TNFeIniReader(lido).LerIni(t);
+       }},
+      {"TXT", [](TNFe &n) { return Txt(n); }, [](const std::string &t) { LerTexto(t); }},
+  };
+  for (int modelo : {66, 62, 99}) {
+    TNFe nfe = AmostraNFeRegimeNormal();
+    nfe.Ide.modelo = modelo;
+    TNFeW(nfe).GerarXml();  // composes the key into infNFe.ID
+    for (const auto &f : formas) {
+      const std::string texto = f.gravar(nfe);
+      try {
+        f.ler(texto);
+        ADD_FAILURE() << f.forma << " aceitou o modelo " << modelo;
+      } catch (const EVUDiNFeException &e) {
+        EXPECT_EQ(std::string(e.what()), "Modelo inválido: " + std::to_string(modelo)) << f.forma;
+      }
+    }
   }
 }
 

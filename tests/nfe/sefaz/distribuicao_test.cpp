@@ -98,4 +98,26 @@ TEST(Distribuicao, DocumentsAreNamedListedAndSavedByKind) {
             std::string::npos);
 }
 
+TEST(Distribuicao, ADocumentTooLargeOnceUnpackedIsRefusedByItsNSUAndTheOthersRead) {
+  Distribuicao t;
+  const std::string K2 = K.substr(0, 43) + "0";
+  // Blanks pack a thousandfold: a few kilobytes in the reply, 5 MB once unpacked.
+  t.Servidor.Script().Distribuidos = {
+      {"resNFe_v1.01.xsd", ResNFe(K)},
+      {"resNFe_v1.01.xsd", "<resNFe " + kNS + " versao=\"1.01\"><xNome>" + std::string(5 << 20, ' ') + "</xNome></resNFe>"},
+      {"resNFe_v1.01.xsd", ResNFe(K2)},
+  };
+  EXPECT_TRUE(t.NFe.DistribuicaoDFePorUltNSU(35, "12345678000195", "0"));
+  TDistribuicaoDFe &s = t.NFe.WebServices().DistribuicaoDFe();
+  TRetDistDFeInt &r = s.retDistDFeInt();
+  ASSERT_EQ(r.docZip.Count(), 3);
+  EXPECT_EQ(r.docZip[1].XML, "");
+  EXPECT_EQ(r.docZip[1].NomeArq, "");
+  EXPECT_NE(r.docZip[1].Erro.find("NSU 000000000000002"), std::string::npos) << r.docZip[1].Erro;
+  EXPECT_NE(s.Msg().find(r.docZip[1].Erro), std::string::npos) << s.Msg();
+  EXPECT_EQ(r.docZip[2].resDFe.chDFe, K2);
+  ASSERT_EQ(s.ListaArqs().size(), 2u);
+  EXPECT_EQ(std::filesystem::path(s.ListaArqs()[1]).filename().string(), K2 + "-resNFe.xml");
+}
+
 }  // namespace
