@@ -6,6 +6,7 @@
 #include "app/frm_menu.h"
 #include "app/startup.h"
 #include "data/demo_database.h"
+#include "data/demo_shop.h"
 #include "devices/usb_dll.h"
 #include "nfce/importa_nfce.h"
 #include "payment/menu_printing.h"
@@ -34,10 +35,13 @@ int main(int argc, char **argv) {
     if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0)
       demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(link.Value("Data Source").toStdString()).string()));
     if (demo.Created) {
-      // The demo shop's value files, so the first start finds its printer ports.
-      for (const char *arquivo : {"Cli.txt", "Print1.txt", "Localcomanda2.txt", "Localcomanda3.txt",
-                                  "Localcomanda4.txt", "Localcomanda6.txt"})
-        if (!FlagExists(arquivo)) WriteValueFile(arquivo, std::string(arquivo) == "Cli.txt" ? "CONSUMIDOR" : "");
+      // The demo shop's files: value files, and its homologation NFC-e settings with a demonstration certificate.
+      try {
+        if (PrepararPastaDemonstracao())
+          std::printf("PDV: NFC-e em homologação com o certificado de demonstração %s\n", CertificadoDemonstracao);
+      } catch (const std::exception &e) {
+        std::fprintf(stderr, "PDV: %s\n", e.what());
+      }
       std::printf("PDV: loja de demonstração criada; usuário %s, senha %s (anote: ela não será mostrada de novo)\n",
                   demo.AdminUser.toUtf8().constData(), demo.AdminPassword.toUtf8().constData());
       std::fflush(stdout);

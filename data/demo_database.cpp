@@ -62,21 +62,37 @@ TDemoDatabase CreateDemoDatabase(const QString &path) {
         {"CAFÉ TORRADO 500G", "7890000000055", "21", "MERCEARIA", "UN", 1790, 25},
         {"QUEIJO MUSSARELA KG", "", "2001", "MERCEARIA", "KG", 4990, 10},
     };
+    // The register's product code is the short code the cashier types.
     for (const Produto &p : produtos)
       db.Execute(
           "insert into Cad_prod (Descricao, CodBarras, CodAp1, Grupo, UN, PrecoVendaVarR, QtdEstoque, QuantFilial01, "
-          "TipoProduto, Status, Endereco, NCM, CFOP, CSOSN) values (:PAR1, :PAR2, :PAR3, :PAR4, :PAR5, :PAR6, :PAR7, "
-          ":PAR7, 'Produto', 'Ativo', '', '21069090', '5102', 'csosn102')",
+          "TipoProduto, Status, Endereco, NCM, CFOP, CSOSN, Codigo) values (:PAR1, :PAR2, :PAR3, :PAR4, :PAR5, :PAR6, "
+          ":PAR7, :PAR7, 'Produto', 'Ativo', '', '21069090', '5102', 'csosn102', :PAR8)",
           {QString::fromUtf8(p.descricao), QString::fromLatin1(p.barras), QString::fromLatin1(p.codAp1),
            QString::fromLatin1(p.grupo), QString::fromLatin1(p.un),
-           CurrencyVariant(Currency::FromRaw(p.precoCentavos * 100)), p.estoque});
+           CurrencyVariant(Currency::FromRaw(p.precoCentavos * 100)), p.estoque, QString::fromLatin1(p.codAp1).toInt()});
 
-    db.Execute("insert into Cli_fornec (Nome, Tipo, Status, DataCadastro) values ('CONSUMIDOR', 'Cliente', 'Ativo', :PAR1)",
-               {QDateTime::currentDateTime()});
+    // The consumer's NFC-e names the recipient by RazaoSocial; a non-contributor (IsentoIE "Não").
+    db.Execute(
+        "insert into Cli_fornec (Codigo, Nome, RazaoSocial, Tipo, Pessoa, IsentoIE, ConsumidorFinal, Status, "
+        "DataCadastro) values (1, 'CONSUMIDOR', 'CONSUMIDOR', 'Cliente', 'Física', 'Não', 'Sim', 'Ativo', :PAR1)",
+        {QDateTime::currentDateTime()});
+    // The sale CFOPs the NFC-e keeps (the sale screen writes 5102): each sale makes its receivables and is outgoing.
+    struct Cfop {
+      const char *codigo, *descricao;
+    };
+    const Cfop cfops[] = {{"5102", "Venda de Mercadorias - DE"},
+                          {"5405", "Venda de mercadoria com ST, como substituído"}};
+    for (const Cfop &c : cfops)
+      db.Execute("insert into CadCFOP (Codigo, CFOP, Financeiro, Estoque) values (:PAR1, :PAR2, 'SIM', 'Saida')",
+                 {QString::fromLatin1(c.codigo), QString::fromUtf8(c.descricao)});
+    db.Execute("insert into IndiceParcelas (Indice, Parcelas, Juros, diasinicio) values ('1X 30 DIAS', 1, 0, 30)");
+    db.Execute("insert into IndiceParcelas (Indice, Parcelas, Juros, diasinicio) values ('3X SEM JUROS', 3, 0, 30)");
+    // EAN: the labels of the shipped mask (EAN.txt) carry the price, not the weight.
     db.Execute(
         "insert into parametro (NomePrograma, F8Balcao, ValorLimiteDesconto, PorcentagemDesconto, SaldoNegativo, "
         "CasasDecimaisNFE, EAN, CFOPVenda, Fiscal, MontarNFE) values ('Loja Demonstração', 'Sim', 0, 0, 'Sim', '2', "
-        "'Peso', 'Venda', 'Não', 'Não')");
+        "'Total', 'Venda', 'Não', 'Não')");
     db.Execute("insert into Empresa (Nome, CRT) values ('LOJA DEMONSTRAÇÃO LTDA', 'crtSimplesNacional')");
     db.Execute("insert into Impresso (Linha1, Linha2, Linha3) values ('LOJA DEMONSTRAÇÃO', 'RUA EXEMPLO, 100', "
                "'CENTRO')");

@@ -67,6 +67,18 @@ TEST_F(ClienteTest, EnterAtOnceSelectsTheConsumerAndAnEmptyPointsCountBecomesZer
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
+TEST_F(ClienteTest, TheDemoCustomersAndProductsCarryTheirRegisterCodes) {
+  Vender();
+  Buscar([](TFrmBuscaClienteVendas &b) {
+    ASSERT_EQ(b.DBGrid1->rowCount(), 1);
+    ASSERT_NE(b.DBGrid1->item(0, 0), nullptr);
+    EXPECT_EQ(b.DBGrid1->item(0, 0)->text(), "1") << "CONSUMIDOR's code";
+    QTest::keyClick(b.Edit1, Qt::Key_Return);
+  });
+  EXPECT_EQ(Linhas("select count(*) from Cli_fornec where Codigo is null"), QStringList{"0"});
+  EXPECT_EQ(Linhas("select count(*) from Cad_prod where Codigo is null or Codigo <> CodAp1"), QStringList{"0"});
+}
+
 TEST_F(ClienteTest, APlainSelectionCopiesContactAndAddressAndAnnouncesTheGiftAtTenPoints) {
   Vender();
   Cliente("JOÃO DA SILVA", "CENTRO", 10);

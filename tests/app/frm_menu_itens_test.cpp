@@ -8,9 +8,11 @@
 #include <QTest>
 
 #include "app/frm_alerta.h"
+#include "app/frm_ean.h"
 #include "app/frm_escolha_prod_venda.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
+#include "data/demo_shop.h"
 #include "data/dm1.h"
 #include "platform/program_files.h"
 #include "sale_fixture.h"
@@ -227,6 +229,22 @@ TEST_F(ItensTest, ScaleLabelsAreSplitByTheMaskOfEanTxt) {
   // A product's own 13-digit barcode is never a label.
   Digitar("7891000100103");
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+}
+
+TEST_F(ItensTest, TheDemoShopsLabelMaskAndSettingChargeWhatTheLabelCarries) {
+  PrepararPastaDemonstracao();  // the demo's EAN.txt; its parameter row came with the database
+  Vender();
+  TSaleMenu &m = Tela();
+  // A price label of R$ 42,02 for QUEIJO MUSSARELA KG (code 2001, R$ 49,90 a kilo) charges R$ 42,02.
+  Digitar("2200100042025");
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO MUSSARELA KG|0,8421|49,9|42,02"});
+  // The pair switched to weight labels together: 0,842 kg charges the weight times the kilo price.
+  EANInstancia().edtCodificacao->setText("2CCCC0PPPPPPDV");
+  Parametros("EAN = 'Peso'");
+  m.inserirClick();
+  Digitar("2200100008427");
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO MUSSARELA KG|0,842|49,9|42,0158"});
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
 TEST_F(ItensTest, APaidSaleTakesNoMoreItemsOnAnyPath) {

@@ -59,3 +59,37 @@ TEST_F(VendaCompletaTest, CashSaleFromTheCodeFieldToTheNextSale) {
   EXPECT_EQ(Linhas(QString("select Status from Venda where Codigo = %1").arg(Venda())), QStringList({"Efetuada"}));
   EXPECT_EQ(Linhas(QString("select count(*) from pagamentos where NumVenda = %1").arg(Venda())), QStringList({"7"}));
 }
+
+TEST_F(VendaCompletaTest, AnInstalmentSaleUnderTheDemoShopsCFOPWritesItsReceivables) {
+  TCupons cupons;
+  SetImpressao(&cupons);
+  Vender("ADMIN");
+  Tela().ChTroca->setChecked(true);
+  const int venda = Venda();
+  Executar("insert into Cli_fornec (Codigo, Nome, RazaoSocial, Tipo, Status, Credito) values (2, 'MARIA OLIVEIRA', "
+           "'MARIA OLIVEIRA', 'Cliente', 'Ativo', 1000)");
+  Digitar("20");  // ARROZ TIPO 1 5KG, 28,90
+  Tela().SalvarClick();
+  Executar("update Venda set Cliente = 'MARIA OLIVEIRA' where Codigo = :PAR1", {venda});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+
+  TFrmTroco w(Tela());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  Executar("update pagamentos set Valor = 28.9, Parcelas = '3X SEM JUROS' where NumVenda = :PAR1 and "
+           "FormaPGTO = 'CREDIÁRIO'",
+           {venda});
+  DM().AbrirPagamentosDaVenda(venda);
+  w.CarregarGrade();
+  QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+  ASSERT_EQ(w.LbVerificar->text(), "1");
+  Ok();  // "Venda a prazo"
+  dialogs.QueueInput(QDate::currentDate().addDays(30).toString("dd/MM/yyyy"));  // "Data Inicial"
+  QTest::keyClick(&w, Qt::Key_F4);
+  SetImpressao(nullptr);
+  EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas(QString("select Parcelas, Valor, Cliente from ContasReceber where NumDocumento = '%1' "
+                           "order by Parcelas").arg(venda)),
+            (QStringList{"1|9,63|MARIA OLIVEIRA", "2|9,63|MARIA OLIVEIRA", "3|9,64|MARIA OLIVEIRA"}));
+}
