@@ -219,7 +219,11 @@ std::string TVUDiBRCode::AsString() const { return const_cast<TVUDiBRCode *>(thi
 
 std::string TVUDiBRCode::Build() {
   CheckRequired();
-  if (PayloadFormatIndicator() == 0) RaiseError("Campo obrigatório, não informado: PayloadFormatIndicator");
+  if (PayloadFormatIndicator() == 0) {
+    RaiseError("Campo obrigatório, não informado: PayloadFormatIndicator");
+    // A code opens with ID 00 or no reader takes it.
+    PayloadFormatIndicator(1);
+  }
   if (GetValueID(52).empty()) RaiseError("Campo obrigatório, não informado: MerchantCategoryCode");
   if (TransactionCurrency() == 0) RaiseError("Campo obrigatório, não informado: TransactionCurrency");
   if (TrimPix(CountryCode()).empty()) RaiseError("Campo obrigatório, não informado: CountryCode");

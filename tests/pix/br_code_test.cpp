@@ -184,3 +184,15 @@ TEST(BRCode, NumbersBeyondIntAreAbsentAndAnErrorUnlessIgnored) {
     }
   }
 }
+
+TEST(BRCode, ACodeReadWithErrorsIgnoredIsRebuiltWithIdZeroFirst) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.IgnoreErrors = true;
+  qr.AsString(std::string("0036\0", 5));
+  const std::string p = qr.AsString();
+  EXPECT_EQ(p.substr(0, 6), "000201") << p;
+  EXPECT_EQ(p.substr(p.size() - 4), CRC16CCITTHex(p.substr(0, p.size() - 4)));
+  TVUDiPIXQRCodeEstatico lido;
+  lido.AsString(p);
+  EXPECT_EQ(lido.PayloadFormatIndicator(), 1);
+}
