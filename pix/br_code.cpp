@@ -29,7 +29,7 @@ bool ParaInt(const std::string &s, int &v) {
   return true;
 }
 
-// Names and cities reach the payload as printable ASCII.
+// Names, cities and the additional information reach the payload as printable ASCII.
 std::string Limpar(const std::string &s, std::size_t n) { return StripAccents(CopyUtf8(TrimPix(s), n)); }
 
 void AppendTLV(std::string &out, int id, const std::string &v) {
@@ -284,7 +284,7 @@ void TVUDiPIXQRCodeEstatico::PixKey(const std::string &v) {
   fMerchantAccountInformation.SetValueID(1, TrimPix(v));
 }
 
-void TVUDiPIXQRCodeEstatico::AdditionalInfo(const std::string &v) { fMerchantAccountInformation.SetValueID(2, TrimPix(v)); }
+void TVUDiPIXQRCodeEstatico::AdditionalInfo(const std::string &v) { fMerchantAccountInformation.SetValueID(2, TrimPix(Limpar(v, 99))); }
 
 int TVUDiPIXQRCodeEstatico::pss() const { return Numero(fMerchantAccountInformation.GetValueID(3), "pss"); }
 

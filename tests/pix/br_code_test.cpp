@@ -196,3 +196,33 @@ TEST(BRCode, ACodeReadWithErrorsIgnoredIsRebuiltWithIdZeroFirst) {
   lido.AsString(p);
   EXPECT_EQ(lido.PayloadFormatIndicator(), 1);
 }
+
+TEST(BRCode, AdditionalInfoIsCleanedLikeNameAndCity) {
+  struct Caso {
+    std::string info, guardada;
+  } casos[] = {
+      {"Café nº 5 – açaí", "Cafe n  5   acai"},
+      {"  Pão de queijo – Ação  ", "Pao de queijo   Acao"},
+      {"Nº do pedido: 123 “urgente”", "N  do pedido: 123  urgente"},
+      {std::string(60, 'a') + "ção" + std::string(60, 'b'), std::string(60, 'a') + "cao" + std::string(36, 'b')},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.info);
+    TVUDiPIXQRCodeEstatico qr;
+    qr.PixKey("fulano@example.com");
+    qr.MerchantName("Loja Demonstração");
+    qr.MerchantCity("São Paulo");
+    qr.AdditionalInfo(caso.info);
+    EXPECT_EQ(qr.AdditionalInfo(), caso.guardada);
+    const std::string p = qr.AsString();
+    for (unsigned char c : p) ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << p;
+    EXPECT_EQ(p.substr(p.size() - 4), CRC16CCITTHex(p.substr(0, p.size() - 4)));
+    // Template 26 may cut the text so the key still fits; what it keeps is read back as built.
+    EXPECT_EQ(caso.guardada.rfind(qr.AdditionalInfo(), 0), 0u);
+    TVUDiPIXQRCodeEstatico lido;
+    lido.AsString(p);
+    EXPECT_EQ(lido.AdditionalInfo(), qr.AdditionalInfo());
+    EXPECT_EQ(lido.PixKey(), "fulano@example.com");
+    EXPECT_EQ(lido.AsString(), p);
+  }
+}
