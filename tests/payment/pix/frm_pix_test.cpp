@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "payment/pix/frm_pix.h"
+#include "pix/br_code.h"
 #include "pix/endpoints.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/ini_file.h"
@@ -150,6 +151,17 @@ TEST_F(PixTelaTest, SalePaidByPixIsPolledPrintedAndHandedBackOnce) {
   EXPECT_EQ(lido.rfind("\xEF\xBB\xBF", 0), std::string::npos);
   EXPECT_EQ(lido, t->Fluxo().QRCode);
   EXPECT_EQ(t->edFluxoCopiaECola->text().toStdString(), t->Fluxo().QRCode);
+  // The bank's code is one a payer's app reads: each length right, its CRC holding, the charge's address.
+  ASSERT_GT(lido.size(), 8u);
+  EXPECT_EQ(lido.substr(lido.size() - 8, 4), "6304");
+  EXPECT_EQ(lido.substr(lido.size() - 4), CRC16CCITTHex(lido.substr(0, lido.size() - 4)));
+  TVUDiPIXQRCodeDinamico qr;
+  qr.AsString(lido);
+  EXPECT_EQ(qr.URL().rfind("127.0.0.1/qr/v2/", 0), 0u) << qr.URL();
+  EXPECT_EQ(qr.MerchantName(), "LOJA TESTE");
+  EXPECT_EQ(qr.MerchantCity(), "SAO PAULO");
+  EXPECT_EQ(qr.PointOfInformationMethod(), 12);
+  EXPECT_EQ(qr.AsString(), lido);
 
   t->Timer2Timer();  // not paid yet: nothing
   t->tmConsultarPagtoTimer();
