@@ -39,12 +39,13 @@ std::string Rodar(const std::string &cmd) {
   return out;
 }
 
-// Records the receipts as text.
+// Records the receipts as text, or fails as a till without a printer does.
 class TComprovantes : public ReportOutputService {
  public:
   explicit TComprovantes(std::filesystem::path dir) : dir_(std::move(dir)) { Install(this); }
   ~TComprovantes() override { Install(nullptr); }
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override {
+    if (!falha.empty()) throw Exception(falha);
     EXPECT_FALSE(options.ShowPrintDialog);
     EXPECT_EQ(options.JobTitle, "Brivo PDV");
     const auto pdf = dir_ / ("comprovante" + std::to_string(textos.size()) + ".pdf");
@@ -59,6 +60,7 @@ class TComprovantes : public ReportOutputService {
   }
   std::vector<std::string> textos;
   double larguraMm = 0;
+  std::string falha;
 
  private:
   std::filesystem::path dir_;
@@ -183,6 +185,19 @@ TEST_F(PixTelaTest, SalePaidByPixIsPolledPrintedAndHandedBackOnce) {
   EXPECT_NE(txt.find("Data:"), std::string::npos);
   EXPECT_NE(txt.find("R$ 1.234,56"), std::string::npos) << txt;
   EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+}
+
+TEST_F(PixTelaTest, AReceiptThatFailsSaysWhyAndTheSaleIsStillFinalised) {
+  auto t = Cobrar();
+  comprovantes_.falha = "Nenhuma impressora instalada";
+  stand_.Pagar(t->Fluxo().TxID);
+  t->tmConsultarPagtoTimer();
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->Timer2Timer();
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Erro ao imprimir o Comprovante PIX:\r\nNenhuma impressora instalada"}));
+  EXPECT_EQ(pagos_, 1);
+  EXPECT_FALSE(t->isVisible());
 }
 
 TEST_F(PixTelaTest, ChargePaidAfterTheSaleMovedOnIsOnlyAnnounced) {
