@@ -583,6 +583,9 @@ void TFrmPix::btFluxoPagarClick() {
   // Centred over the PIX screen, where the customer can see it.
   gerado_->move(geometry().center() - QPoint(gerado_->width() / 2, gerado_->height() / 2));
   gerado_->show();
+  // In front of the payment screen while the charge waits: the customer reads the QR, Esc cancels it.
+  gerado_->raise();
+  gerado_->activateWindow();
   gerado_->Edit1->setFocus();
 }
 
