@@ -697,6 +697,7 @@ void TFrmTrocoBase::IniciarPix() {
   PixVenda venda;
   venda.Codigo = DM().Venda.FieldByName("Codigo").AsInteger();
   venda.Total = TotalGeral();
+  venda.Janela = this;
   QPointer<TFrmTrocoBase> tela(this);
   const int codigo = venda.Codigo;
   venda.Ociosa = [tela, codigo] { return tela && tela->EsperandoVenda(codigo); };

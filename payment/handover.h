@@ -18,11 +18,14 @@ class NFCeHandOver {
   virtual void Emitir() = 0;
 };
 
+class QWidget;
+
 // A sale handed to the PIX charge: its code, its total, whether the payment screen is still waiting on
-// that unfinished sale, and the finalisation to run once paid.
+// that unfinished sale, the finalisation to run once paid, and the payment screen the PIX windows stay in front of.
 struct PixVenda {
   int Codigo = 0;
   Currency Total;
+  QWidget *Janela = nullptr;
   std::function<bool()> Ociosa;
   std::function<void()> Pago;
 };

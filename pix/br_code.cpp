@@ -2,6 +2,7 @@
 #include "pix/br_code.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "platform/code_page.h"
 
@@ -15,17 +16,20 @@ std::string Dois(int v) {
   return b;
 }
 
-int ParaInt(const std::string &s) {
-  if (s.empty()) return 0;
-  int v = 0;
+// False for digits beyond int; text that is no number reads as 0.
+bool ParaInt(const std::string &s, int &v) {
+  v = 0;
+  long long n = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
+    if (c < '0' || c > '9') return true;
+    n = n * 10 + (c - '0');
+    if (n > std::numeric_limits<int>::max()) return false;
   }
-  return v;
+  v = static_cast<int>(n);
+  return true;
 }
 
-// Names and cities reach the payload as printable ASCII.
+// Names, cities and the additional information reach the payload as printable ASCII.
 std::string Limpar(const std::string &s, std::size_t n) { return StripAccents(CopyUtf8(TrimPix(s), n)); }
 
 void AppendTLV(std::string &out, int id, const std::string &v) {
@@ -146,12 +150,19 @@ void TVUDiBRCode::RaiseError(const std::string &message) const {
   if (!IgnoreErrors) throw EVUDiPixException(message);
 }
 
-int TVUDiBRCode::PayloadFormatIndicator() const { return ParaInt(GetValueID(0)); }
+int TVUDiBRCode::Numero(const std::string &valor, const char *campo) const {
+  int v;
+  if (ParaInt(valor, v)) return v;
+  RaiseError(std::string("Valor fora do limite: ") + campo);
+  return 0;
+}
+
+int TVUDiBRCode::PayloadFormatIndicator() const { return Numero(GetValueID(0), "PayloadFormatIndicator"); }
 void TVUDiBRCode::PayloadFormatIndicator(int v) { SetValueID(0, Dois(v)); }
-int TVUDiBRCode::PointOfInformationMethod() const { return ParaInt(GetValueID(1)); }
+int TVUDiBRCode::PointOfInformationMethod() const { return Numero(GetValueID(1), "PointOfInformationMethod"); }
 void TVUDiBRCode::PointOfInformationMethod(int v) { SetValueID(1, Dois(v)); }
 void TVUDiBRCode::MerchantAccountInformationCards(const std::string &v) { SetValueID(14, v.substr(0, 14)); }
-int TVUDiBRCode::MerchantCategoryCode() const { return ParaInt(GetValueID(52)); }
+int TVUDiBRCode::MerchantCategoryCode() const { return Numero(GetValueID(52), "MerchantCategoryCode"); }
 
 void TVUDiBRCode::MerchantCategoryCode(int v) {
   if (v != 0 && (v < 100 || v > 9999)) throw EVUDiPixException("MCC fora da Faixa, 0100-9999");
@@ -160,7 +171,7 @@ void TVUDiBRCode::MerchantCategoryCode(int v) {
   SetValueID(52, b);
 }
 
-int TVUDiBRCode::TransactionCurrency() const { return ParaInt(GetValueID(53)); }
+int TVUDiBRCode::TransactionCurrency() const { return Numero(GetValueID(53), "TransactionCurrency"); }
 
 void TVUDiBRCode::TransactionCurrency(int v) {
   char b[8];
@@ -208,7 +219,11 @@ std::string TVUDiBRCode::AsString() const { return const_cast<TVUDiBRCode *>(thi
 
 std::string TVUDiBRCode::Build() {
   CheckRequired();
-  if (PayloadFormatIndicator() == 0) RaiseError("Campo obrigatório, não informado: PayloadFormatIndicator");
+  if (PayloadFormatIndicator() == 0) {
+    RaiseError("Campo obrigatório, não informado: PayloadFormatIndicator");
+    // A code opens with ID 00 or no reader takes it.
+    PayloadFormatIndicator(1);
+  }
   if (GetValueID(52).empty()) RaiseError("Campo obrigatório, não informado: MerchantCategoryCode");
   if (TransactionCurrency() == 0) RaiseError("Campo obrigatório, não informado: TransactionCurrency");
   if (TrimPix(CountryCode()).empty()) RaiseError("Campo obrigatório, não informado: CountryCode");
@@ -269,9 +284,9 @@ void TVUDiPIXQRCodeEstatico::PixKey(const std::string &v) {
   fMerchantAccountInformation.SetValueID(1, TrimPix(v));
 }
 
-void TVUDiPIXQRCodeEstatico::AdditionalInfo(const std::string &v) { fMerchantAccountInformation.SetValueID(2, TrimPix(v)); }
+void TVUDiPIXQRCodeEstatico::AdditionalInfo(const std::string &v) { fMerchantAccountInformation.SetValueID(2, TrimPix(Limpar(v, 99))); }
 
-int TVUDiPIXQRCodeEstatico::pss() const { return ParaInt(fMerchantAccountInformation.GetValueID(3)); }
+int TVUDiPIXQRCodeEstatico::pss() const { return Numero(fMerchantAccountInformation.GetValueID(3), "pss"); }
 
 void TVUDiPIXQRCodeEstatico::pss(int v) {
   if (v <= 0) {

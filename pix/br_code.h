@@ -89,6 +89,8 @@ class TVUDiBRCode : public TVUDiEMVList {
   virtual void CheckTxId(const std::string &) const {}
   virtual void CheckRequired() const {}
   void RaiseError(const std::string &message) const;
+  // The number a numeric field holds; one beyond int is absent (0) and an error unless errors are ignored.
+  int Numero(const std::string &valor, const char *campo) const;
   std::string Build();  // the payload with its CRC
 
   mutable TVUDiEMVList fMerchantAccountInformation, fMerchantAccountOtherInformation, fAdditionalDataField, fUnreservedTemplates;

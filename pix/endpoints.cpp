@@ -49,12 +49,20 @@ bool TVUDiPixEndPoint::Executar(const std::string &method, const std::vector<std
   if (depoisDoCorpo) depoisDoCorpo();
   int code = 0;
   std::string resp;
-  fPSP->AcessarEndPoint(method, fEndPoint, code, resp);
-  if (code == sucesso) {
-    resultado.AsJSON(resp);
-    return true;
+  try {
+    fPSP->AcessarEndPoint(method, fEndPoint, code, resp);
+    if (code == sucesso) {
+      resultado.AsJSON(resp);
+      return true;
+    }
+    fPSP->TratarRetornoComErro(code, resp, Problema);
+  } catch (const EVUDiPixForaDoLimite &e) {
+    // A number beyond its field fails the call as an answer that does not read: the problem says which.
+    resultado.Clear();
+    Problema.Clear();
+    Problema.detail = e.what();
+    fPSP->AtribuirErroHTTPProblema(Problema);
   }
-  fPSP->TratarRetornoComErro(code, resp, Problema);
   return false;
 }
 

@@ -14,6 +14,13 @@ class EVUDiPixException : public Exception {
   virtual std::string ClassName() const { return "EVUDiPixException"; }
 };
 
+// A number of an answer beyond the field it goes to ("Valor fora do limite: expiracao").
+class EVUDiPixForaDoLimite : public EVUDiPixException {
+ public:
+  using EVUDiPixException::EVUDiPixException;
+  std::string ClassName() const override { return "EVUDiPixForaDoLimite"; }
+};
+
 class EVUDiPixHttpException : public EVUDiPixException {
  public:
   using EVUDiPixException::EVUDiPixException;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "pix/schema_json.h"
+
 #include "dfe/openssl_support.h"
 #include "pix/br_code.h"
 #include "pix/endpoints.h"
@@ -745,8 +747,7 @@ void TVUDiPSP::EnviarPedidoToken(const std::string &url, bool lerRefreshToken) {
   if (code != 200) LogarERaise(EVUDiPixHttpException(ErroHTTP(code, "POST", url)));
   nlohmann::json j = nlohmann::json::parse(resp);
   std::string token = j.value("access_token", "");
-  int expires = 0;
-  if (j.contains("expires_in")) expires = j["expires_in"].is_number() ? j["expires_in"].get<int>() : std::atoi(j["expires_in"].get<std::string>().c_str());
+  const int expires = pixjson::Int<int>(j, "expires_in");
   if (lerRefreshToken) fpRefreshToken = j.value("refresh_token", "");
   if (token.empty()) LogarERaise(EVUDiPixHttpException("Erro de Autenticação"));
   DefinirToken(token, expires);

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pix/schema_json.h"
+
 #include "pix/schema_base.h"
 
 namespace {
@@ -98,7 +100,7 @@ void TVUDiPSPBancoDoBrasil::TratarRetornoComErro(int ResultCode, const std::stri
         Problema.status = -1;
         if (e.contains("codigo")) {
           if (e["codigo"].is_number_integer()) {
-            Problema.status = e["codigo"].get<int>();
+            Problema.status = pixjson::Int<int>(e, "codigo");
           } else if (e["codigo"].is_string()) {
             std::string c = e["codigo"].get<std::string>();
             if (!c.empty() && SoNumeros(c) == c && c.size() < 10) Problema.status = std::stoi(c);
@@ -108,7 +110,7 @@ void TVUDiPSPBancoDoBrasil::TratarRetornoComErro(int ResultCode, const std::stri
       }
     } else {
       Problema.title = "error";
-      Problema.status = j.value("statusCode", 0);
+      Problema.status = pixjson::Int<int>(j, "statusCode");
       Problema.detail = j.value("message", "");
     }
   } catch (...) {

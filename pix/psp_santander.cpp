@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pix/schema_json.h"
+
 TVUDiPSPSantander::TVUDiPSPSantander() {
   fpQuandoAcessarEndPoint = [](const std::string &AEndPoint, std::string &AURL, std::string &AMethod) {
     std::string ep = LowerPix(AEndPoint);
@@ -39,7 +41,7 @@ void TVUDiPSPSantander::Autenticar() {
   auto j = nlohmann::json::parse(resp);
   if (TrimPix(j.value("client_id", "")) != ClientID()) throw EVUDiPixHttpException("Cliente_Id diferente do Informado");
   std::string token = j.value("access_token", "");
-  int expires = j.contains("expires_in") && j["expires_in"].is_number() ? j["expires_in"].get<int>() : std::atoi(j.value("expires_in", "0").c_str());
+  const int expires = pixjson::Int<int>(j, "expires_in");
   fpRefreshToken = j.value("refresh_token", "");
   if (token.empty()) LogarERaise(EVUDiPixHttpException("Erro de Autenticação"));
   DefinirToken(token, expires);

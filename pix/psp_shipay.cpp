@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "pix/schema_json.h"
+
 #include "pix/br_code.h"
 #include "pix/endpoints.h"
 
@@ -430,7 +432,7 @@ void TVUDiPSPShipay::TratarRetornoComErro(int ResultCode, const std::string &Res
     return;
   }
   auto j = nlohmann::json::parse(RespostaHttp);
-  if (j.contains("code") && j["code"].is_number()) Problema.status = j["code"].get<int>();
+  if (j.contains("code") && j["code"].is_number()) Problema.status = pixjson::Int<int>(j, "code");
   if (j.contains("message") && j["message"].is_string()) Problema.detail = j["message"].get<std::string>();
 }
 

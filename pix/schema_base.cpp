@@ -118,7 +118,7 @@ void TVUDiPIXCalendarioCobBase::DoWriteToJSon(TVUDiJSON &j) const {
 void TVUDiPIXCalendarioCobBase::DoReadFromJSon(const TVUDiJSON &j) {
   Timestamp(j, "criacao", criacao, criacao_Bias);
   Timestamp(j, "apresentacao", apresentacao, apresentacao_Bias);
-  expiracao = static_cast<int>(Int(j, "expiracao"));
+  expiracao = Int<int>(j, "expiracao");
 }
 
 // Debtor and receiver.
@@ -283,7 +283,7 @@ void TVUDiPIXProblema::DoWriteToJSon(TVUDiJSON &j) const {
 void TVUDiPIXProblema::DoReadFromJSon(const TVUDiJSON &j) {
   type_uri = Str(j, "type");
   title = Str(j, "title");
-  status = static_cast<int>(Int(j, "status"));
+  status = Int<int>(j, "status");
   detail = Str(j, "detail");
   correlationId = Str(j, "correlationId");
   violacoes.ReadFromJSon(j);
@@ -297,8 +297,8 @@ void TVUDiPIXPaginacao::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TVUDiPIXPaginacao::DoReadFromJSon(const TVUDiJSON &j) {
-  itensPorPagina = static_cast<int>(Int(j, "itensPorPagina"));
-  paginaAtual = static_cast<int>(Int(j, "paginaAtual"));
-  quantidadeDePaginas = static_cast<int>(Int(j, "quantidadeDePaginas"));
-  quantidadeTotalDeItens = static_cast<int>(Int(j, "quantidadeTotalDeItens"));
+  itensPorPagina = Int<int>(j, "itensPorPagina");
+  paginaAtual = Int<int>(j, "paginaAtual");
+  quantidadeDePaginas = Int<int>(j, "quantidadeDePaginas");
+  quantidadeTotalDeItens = Int<int>(j, "quantidadeTotalDeItens");
 }

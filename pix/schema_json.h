@@ -1,14 +1,19 @@
 // Helpers of the record sources: reading keys leniently and writing amounts and timestamps in the API's forms.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "pix/schema_base.h"
 
 namespace pixjson {
 
-inline const TVUDiJSON *Get(const TVUDiJSON &j, const char *key) {
+template <typename J = TVUDiJSON>
+const J *Get(const J &j, const char *key) {
   if (!j.is_object()) return nullptr;
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return nullptr;
@@ -25,24 +30,41 @@ inline std::string Str(const TVUDiJSON &j, const char *key) {
   return {};
 }
 
-inline long long Int(const TVUDiJSON &j, const char *key) {
-  const TVUDiJSON *v = Get(j, key);
+// An integer key read for a field of type T; a number beyond T (or no finite number) fails the record.
+template <typename T = long long, typename J = TVUDiJSON>
+T Int(const J &j, const char *key) {
+  static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
+  const J *v = Get(j, key);
   if (!v) return 0;
-  if (v->is_number()) return v->get<long long>();
-  if (v->is_string()) {
+  long double n = 0;
+  if (v->is_number_unsigned()) {
+    n = static_cast<long double>(v->template get<unsigned long long>());
+  } else if (v->is_number_integer()) {
+    n = static_cast<long double>(v->template get<long long>());
+  } else if (v->is_number_float()) {
+    n = std::trunc(static_cast<long double>(v->template get<double>()));
+  } else if (v->is_string()) {
     try {
-      return std::stoll(v->get<std::string>());
+      n = static_cast<long double>(std::stoll(v->template get<std::string>()));
+    } catch (const std::out_of_range &) {
+      n = std::numeric_limits<long double>::infinity();
     } catch (...) {
       return 0;
     }
+  } else {
+    return 0;
   }
-  return 0;
+  if (!(n >= static_cast<long double>(std::numeric_limits<T>::min()) &&
+        n <= static_cast<long double>(std::numeric_limits<T>::max())))
+    throw EVUDiPixForaDoLimite(std::string("Valor fora do limite: ") + key);
+  return static_cast<T>(n);
 }
 
 inline bool Bool(const TVUDiJSON &j, const char *key) {
   const TVUDiJSON *v = Get(j, key);
   if (!v) return false;
   if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number_float()) return v->get<double>() != 0;
   if (v->is_number()) return v->get<long long>() != 0;
   return false;
 }

@@ -164,7 +164,7 @@ void TVUDiPIXCobGerada::DoReadFromJSon(const TVUDiJSON &j) {
   loc.ReadFromJSon(j);
   valor.ReadFromJSon(j);
   ftxId = Str(j, "txid");
-  frevisao = static_cast<int>(Int(j, "revisao"));
+  frevisao = Int<int>(j, "revisao");
   location = Str(j, "location");
   status = TextoParaStatusCobranca(Str(j, "status"));
 }

@@ -55,7 +55,7 @@ void TVUDiPIXCalendarioCobVBase::DoWriteToJSon(TVUDiJSON &j) const {
 void TVUDiPIXCalendarioCobVBase::DoReadFromJSon(const TVUDiJSON &j) {
   Timestamp(j, "criacao", fcriacao, criacao_Bias);
   fdataDeVencimento = Data(j, "dataDeVencimento");
-  validadeAposVencimento = static_cast<int>(Int(j, "validadeAposVencimento"));
+  validadeAposVencimento = Int<int>(j, "validadeAposVencimento");
 }
 
 template <class M>
@@ -66,7 +66,7 @@ void TVUDiPIXModalidadeValorOf<M>::DoWriteToJSon(TVUDiJSON &j) const {
 
 template <class M>
 void TVUDiPIXModalidadeValorOf<M>::DoReadFromJSon(const TVUDiJSON &j) {
-  modalidade = static_cast<M>(Int(j, "modalidade"));
+  modalidade = static_cast<M>(Int<int>(j, "modalidade"));
   valorPerc = Amount(j, "valorPerc");
 }
 
@@ -99,7 +99,7 @@ void TVUDiPIXDesconto::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TVUDiPIXDesconto::DoReadFromJSon(const TVUDiJSON &j) {
-  int m = static_cast<int>(Int(j, "modalidade"));
+  int m = Int<int>(j, "modalidade");
   modalidade = static_cast<TVUDiPIXDescontoModalidade>(m);
   if (m > 2)
     valorPerc = Amount(j, "valorPerc");
@@ -196,7 +196,7 @@ void TVUDiPIXCobVGerada::DoReadFromJSon(const TVUDiJSON &j) {
   loc.ReadFromJSon(j);
   valor.ReadFromJSon(j);
   ftxId = Str(j, "txid");
-  frevisao = static_cast<int>(Int(j, "revisao"));
+  frevisao = Int<int>(j, "revisao");
   status = TextoParaStatusCobranca(Str(j, "status"));
 }
 

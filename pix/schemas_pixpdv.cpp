@@ -67,7 +67,7 @@ void TPixPDVError::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TPixPDVError::DoReadFromJSon(const TVUDiJSON &j) {
-  Code = static_cast<int>(Int(j, "code"));
+  Code = Int<int>(j, "code");
   Description = Str(j, "description");
 }
 
@@ -92,7 +92,7 @@ void TPixPDVQrDinamico::DoWriteToJSon(TVUDiJSON &j) const {
 
 void TPixPDVQrDinamico::DoReadFromJSon(const TVUDiJSON &j) {
   Valor = Amount(j, "valor");
-  Minutos = static_cast<int>(Int(j, "minutos"));
+  Minutos = Int<int>(j, "minutos");
   Mensagem = Str(j, "mensagem");
   Imagem = Bool(j, "imagem");
 }
@@ -134,7 +134,7 @@ void TPixPDVJuros::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TPixPDVJuros::DoReadFromJSon(const TVUDiJSON &j) {
-  modalidade = static_cast<TVUDiPIXJurosModalidade>(Int(j, "tipo"));
+  modalidade = static_cast<TVUDiPIXJurosModalidade>(Int<int>(j, "tipo"));
   valorPerc = Amount(j, "valor");
 }
 
@@ -145,7 +145,7 @@ void TPixPDVMulta::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TPixPDVMulta::DoReadFromJSon(const TVUDiJSON &j) {
-  modalidade = static_cast<TVUDiPIXValoresModalidade>(Int(j, "tipo"));
+  modalidade = static_cast<TVUDiPIXValoresModalidade>(Int<int>(j, "tipo"));
   valorPerc = Amount(j, "valor");
 }
 
@@ -158,7 +158,7 @@ void TPixPDVDesconto::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TPixPDVDesconto::DoReadFromJSon(const TVUDiJSON &j) {
-  int m = static_cast<int>(Int(j, "tipo"));
+  int m = Int<int>(j, "tipo");
   modalidade = static_cast<TVUDiPIXDescontoModalidade>(m);
   valorPerc = Amount(j, "valor");
   if (m == 1 || m == 2) {
@@ -203,7 +203,7 @@ void TPixPDVQrCobranca::DoWriteToJSon(TVUDiJSON &j) const {
 
 void TPixPDVQrCobranca::DoReadFromJSon(const TVUDiJSON &j) {
   Documento = Str(j, "documento");
-  Expira = static_cast<int>(Int(j, "expira"));
+  Expira = Int<int>(j, "expira");
   Imagem = Bool(j, "imagem");
   Mensagem = Str(j, "mensagem");
   Valor = Amount(j, "valor");

@@ -137,7 +137,7 @@ void TShipayOrder::DoReadFromJSon(const TVUDiJSON &j) {
   buyer.ReadFromJSon(j);
   items.ReadFromJSon(j);
   callback_url = Str(j, "callback_url");
-  expiration = static_cast<int>(Int(j, "expiration"));
+  expiration = Int<int>(j, "expiration");
   order_ref = Str(j, "order_ref");
   pix_dict_key = Str(j, "pix_dict_key");
   total = Amount(j, "total");
@@ -151,7 +151,7 @@ void TShipayAmountDetailsValue::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TShipayAmountDetailsValue::DoReadFromJSon(const TVUDiJSON &j) {
-  modalidade = static_cast<TVUDiPIXValoresModalidade>(Int(j, "modality"));
+  modalidade = static_cast<TVUDiPIXValoresModalidade>(Int<int>(j, "modality"));
   valorPerc = Amount(j, "value");
 }
 
@@ -162,7 +162,7 @@ void TShipayAmountDetailsInterest::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TShipayAmountDetailsInterest::DoReadFromJSon(const TVUDiJSON &j) {
-  modalidade = static_cast<TVUDiPIXJurosModalidade>(Int(j, "modality"));
+  modalidade = static_cast<TVUDiPIXJurosModalidade>(Int<int>(j, "modality"));
   valorPerc = Amount(j, "value");
 }
 
@@ -185,7 +185,7 @@ void TShipayAmountDetailsDiscount::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TShipayAmountDetailsDiscount::DoReadFromJSon(const TVUDiJSON &j) {
-  int m = static_cast<int>(Int(j, "modality"));
+  int m = Int<int>(j, "modality");
   modalidade = static_cast<TVUDiPIXDescontoModalidade>(m);
   if (m > 2) {
     valorPerc = Amount(j, "value");
@@ -221,7 +221,7 @@ void TShipayCalendar::DoWriteToJSon(TVUDiJSON &j) const {
 
 void TShipayCalendar::DoReadFromJSon(const TVUDiJSON &j) {
   fdataDeVencimento = DateOf(DataShipay(j, "due_date"));
-  validadeAposVencimento = static_cast<int>(Int(j, "days_valid_after_due"));
+  validadeAposVencimento = Int<int>(j, "days_valid_after_due");
 }
 
 void TShipayOrderDueDate::DoWriteToJSon(TVUDiJSON &j) const {
@@ -387,9 +387,9 @@ void TShipayOrdersList::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TShipayOrdersList::DoReadFromJSon(const TVUDiJSON &j) {
-  count = static_cast<int>(Int(j, "count"));
-  offset = static_cast<int>(Int(j, "offset"));
-  total = static_cast<int>(Int(j, "total"));
+  count = Int<int>(j, "count");
+  offset = Int<int>(j, "offset");
+  total = Int<int>(j, "total");
   data.ReadFromJSon(j);
 }
 
@@ -399,7 +399,7 @@ void TShipayOrderError::DoWriteToJSon(TVUDiJSON &j) const {
 }
 
 void TShipayOrderError::DoReadFromJSon(const TVUDiJSON &j) {
-  code = static_cast<int>(Int(j, "code"));
+  code = Int<int>(j, "code");
   message = Str(j, "message");
 }
 

@@ -583,6 +583,9 @@ void TFrmPix::btFluxoPagarClick() {
   // Centred over the PIX screen, where the customer can see it.
   gerado_->move(geometry().center() - QPoint(gerado_->width() / 2, gerado_->height() / 2));
   gerado_->show();
+  // In front of the payment screen while the charge waits: the customer reads the QR, Esc cancels it.
+  gerado_->raise();
+  gerado_->activateWindow();
   gerado_->Edit1->setFocus();
 }
 
@@ -636,6 +639,7 @@ void TFrmPix::Timer2Timer() {
   if (pnFluxoStatus->text() != TxtFinalizado || impresso_) return;
   Timer2->stop();
   impresso_ = true;  // one receipt and one hand-back per charge
+  QString falha;
   try {
     auto r = std::make_unique<Report>("RLComprovante");
     r->PageWidthMm = 74;
@@ -669,9 +673,16 @@ void TFrmPix::Timer2Timer() {
     ReportOutputService::Current().Print(doc, r->Print);
   } catch (const std::exception &e) {
     RegistrarExcecao(e);
+    falha = QString::fromUtf8(e.what());
   }
   if (gerado_) gerado_->hide();
   hide();
+  if (!falha.isEmpty()) {
+    // Paid all the same: the cashier learns why no receipt came out, then the sale is finalised.
+    ++ocupado_;
+    ShowError("Erro ao imprimir o Comprovante PIX:\r\n" + falha);
+    --ocupado_;
+  }
   Entregar();
 }
 

@@ -16,11 +16,14 @@ class TPixHandOver : public PixHandOver {
   explicit TPixHandOver(TFrmMenu &menu) : menu_(menu) {}
   void Cobrar(const PixVenda &venda) override {
     Limpar();
-    auto *tela = new TFrmPix(&menu_.DM(), &venda);
+    // A window of the payment screen, so the modal payment screen neither blocks nor covers it.
+    auto *tela = new TFrmPix(&menu_.DM(), &venda, venda.Janela);
     tela->setAttribute(Qt::WA_DeleteOnClose, false);
     tela->LiberarConfiguracao = [this] { return menu_.ConfiguracaoLiberada(); };
     telas_.push_back(tela);
     tela->show();
+    tela->raise();
+    tela->activateWindow();
     if (!tela->Iniciado()) return;
     tela->BitBtn4Click();
     try {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 const char *kExemploBacen =
     "00020126580014br.gov.bcb.pix0136123e4567-e12b-12d1-a456-4266554400005204000053039865802BR5913Fulano de Tal6008BRASILIA"
@@ -143,4 +145,84 @@ TEST(BRCode, ReadingKeepsWrongCrcsAndShortValuesAndRefusesBadLengths) {
   TVUDiEMVList l;
   EXPECT_THROW(l.SetValueID(100, "x"), EVUDiPixException);
   EXPECT_THROW(l.SetValueID(1, std::string(100, 'x')), EVUDiPixException);
+}
+
+TEST(BRCode, NumbersBeyondIntAreAbsentAndAnErrorUnlessIgnored) {
+  using Code = TVUDiPIXQRCodeEstatico;
+  struct Caso {
+    const char *campo;
+    std::function<void(Code &, const std::string &)> gravar;
+    std::function<int(const Code &)> ler;
+  } casos[] = {
+      {"PayloadFormatIndicator", [](Code &c, const std::string &v) { c.SetValueID(0, v); },
+       [](const Code &c) { return c.PayloadFormatIndicator(); }},
+      {"PointOfInformationMethod", [](Code &c, const std::string &v) { c.SetValueID(1, v); },
+       [](const Code &c) { return c.PointOfInformationMethod(); }},
+      {"MerchantCategoryCode", [](Code &c, const std::string &v) { c.SetValueID(52, v); },
+       [](const Code &c) { return c.MerchantCategoryCode(); }},
+      {"TransactionCurrency", [](Code &c, const std::string &v) { c.SetValueID(53, v); },
+       [](const Code &c) { return c.TransactionCurrency(); }},
+      {"pss", [](Code &c, const std::string &v) { c.MerchantAccountInformation().SetValueID(3, v); },
+       [](const Code &c) { return c.pss(); }},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.campo);
+    Code qr;
+    caso.gravar(qr, "2147483647");
+    EXPECT_EQ(caso.ler(qr), 2147483647);
+    for (const char *grande : {"2147483648", "9999999999", "00000000000000000000000000000000000000004294967297"}) {
+      caso.gravar(qr, grande);
+      try {
+        caso.ler(qr);
+        ADD_FAILURE() << grande;
+      } catch (const EVUDiPixException &e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Valor fora do limite: ") + caso.campo);
+      }
+      qr.IgnoreErrors = true;
+      EXPECT_EQ(caso.ler(qr), 0) << grande;
+      qr.IgnoreErrors = false;
+    }
+  }
+}
+
+TEST(BRCode, ACodeReadWithErrorsIgnoredIsRebuiltWithIdZeroFirst) {
+  TVUDiPIXQRCodeEstatico qr;
+  qr.IgnoreErrors = true;
+  qr.AsString(std::string("0036\0", 5));
+  const std::string p = qr.AsString();
+  EXPECT_EQ(p.substr(0, 6), "000201") << p;
+  EXPECT_EQ(p.substr(p.size() - 4), CRC16CCITTHex(p.substr(0, p.size() - 4)));
+  TVUDiPIXQRCodeEstatico lido;
+  lido.AsString(p);
+  EXPECT_EQ(lido.PayloadFormatIndicator(), 1);
+}
+
+TEST(BRCode, AdditionalInfoIsCleanedLikeNameAndCity) {
+  struct Caso {
+    std::string info, guardada;
+  } casos[] = {
+      {"Café nº 5 – açaí", "Cafe n  5   acai"},
+      {"  Pão de queijo – Ação  ", "Pao de queijo   Acao"},
+      {"Nº do pedido: 123 “urgente”", "N  do pedido: 123  urgente"},
+      {std::string(60, 'a') + "ção" + std::string(60, 'b'), std::string(60, 'a') + "cao" + std::string(36, 'b')},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.info);
+    TVUDiPIXQRCodeEstatico qr;
+    qr.PixKey("fulano@example.com");
+    qr.MerchantName("Loja Demonstração");
+    qr.MerchantCity("São Paulo");
+    qr.AdditionalInfo(caso.info);
+    EXPECT_EQ(qr.AdditionalInfo(), caso.guardada);
+    const std::string p = qr.AsString();
+    for (unsigned char c : p) ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << p;
+    EXPECT_EQ(p.substr(p.size() - 4), CRC16CCITTHex(p.substr(0, p.size() - 4)));
+    // Template 26 may cut the text so the key still fits; what it keeps is read back as built.
+    EXPECT_EQ(caso.guardada.rfind(qr.AdditionalInfo(), 0), 0u);
+    TVUDiPIXQRCodeEstatico lido;
+    lido.AsString(p);
+    EXPECT_EQ(lido.AdditionalInfo(), qr.AdditionalInfo());
+    EXPECT_EQ(lido.PixKey(), "fulano@example.com");
+    EXPECT_EQ(lido.AsString(), p);
+  }
 }

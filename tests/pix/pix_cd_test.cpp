@@ -420,6 +420,24 @@ TEST(PixEngine, CopyAndPasteTextIsBuiltFromTheLocationWhenTheBankSendsNone) {
   EXPECT_EQ(a.psp.epCob().CobGerada.pixCopiaECola, "");
 }
 
+TEST(PixEngine, AnAnswerWithANumberBeyondItsFieldFailsTheCallWithItsProblem) {
+  Ambiente a;
+  a.stand.Interceptar([](const TlsRequest &r) -> std::optional<TlsReply> {
+    if (r.Method != "PUT") return std::nullopt;
+    TlsReply t;
+    t.Status = 201;
+    t.ContentType = "application/json";
+    t.Body = R"({"txid":"TXIDMOTOR000000000000000000000001","status":"ATIVA","calendario":{"expiracao":4294967297}})";
+    return t;
+  });
+  EXPECT_FALSE(a.Criar(kTx));
+  const TVUDiPIXProblema &p = a.psp.epCob().Problema;
+  EXPECT_EQ(p.detail, "Valor fora do limite: expiracao");
+  EXPECT_EQ(p.status, 201);
+  EXPECT_FALSE(p.title.empty());
+  EXPECT_TRUE(a.psp.epCob().CobGerada.IsEmpty());
+}
+
 TEST(PixEngine, ComponentReceiverAndBRCodes) {
   TVUDiPixCD cd;
   cd.Recebedor.Nome("Padaria Pão Quente da Esquina Bonita");

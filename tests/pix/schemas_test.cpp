@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pix/schemas_cobv.h"
+#include "pix/schemas_shipay.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -263,4 +264,39 @@ TEST(PixSchemas, DebtorFieldsAndArrayCopies) {
   copia.Assign(b.pix);
   EXPECT_EQ(copia.AsJSON(), "{\"pix\":[{\"endToEndId\":\"E1\",\"valor\":\"1.00\",\"horario\":\"1899-12-30T00:00:00.000Z\",\"infoPagador\":\"\"},"
                             "{\"endToEndId\":\"E2\",\"valor\":\"2.00\",\"horario\":\"1899-12-30T00:00:00.000Z\",\"infoPagador\":\"\"}]}");
+}
+
+TEST(PixSchemas, IntegersBeyondTheirFieldAreARecordError) {
+  struct Caso {
+    const char *json, *campo;
+    std::function<std::unique_ptr<TVUDiPIXSchema>()> make;
+  } casos[] = {
+      {R"({"calendario":{"expiracao":1e300}})", "expiracao", Make<TVUDiPIXCobGerada>()},
+      {R"({"calendario":{"expiracao":4294967297}})", "expiracao", Make<TVUDiPIXCobGerada>()},
+      {R"({"calendario":{"expiracao":-2147483649}})", "expiracao", Make<TVUDiPIXCobGerada>()},
+      {R"({"calendario":{"expiracao":"99999999999999999999"}})", "expiracao", Make<TVUDiPIXCobGerada>()},
+      {R"({"revisao":-1e10})", "revisao", Make<TVUDiPIXCobGerada>()},
+      {R"({"loc":{"id":18446744073709551615}})", "id", Make<TVUDiPIXCobGerada>()},
+      {R"({"loc":{"id":1e19}})", "id", Make<TVUDiPIXCobGerada>()},
+      {R"({"status":2147483648})", "status", Make<TVUDiPIXProblema>()},
+      {R"({"paginacao":{"paginaAtual":1e300}})", "paginaAtual", Make<TVUDiPIXPaginacao>()},
+      {R"({"expiration":3e9})", "expiration", Make<TShipayOrder>()},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.json);
+    auto r = caso.make();
+    try {
+      r->AsJSON(caso.json);
+      ADD_FAILURE() << "read";
+    } catch (const EVUDiPixException &e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Valor fora do limite: ") + caso.campo);
+    }
+  }
+  // At the limits, and written as floats, numbers are read as they stand.
+  TVUDiPIXCobGerada g;
+  g.AsJSON(R"({"calendario":{"expiracao":2147483647},"loc":{"id":-9223372036854775808}})");
+  EXPECT_EQ(g.calendario.expiracao, 2147483647);
+  EXPECT_EQ(g.loc.id, INT64_MIN);
+  g.AsJSON(R"({"calendario":{"expiracao":3600.0}})");
+  EXPECT_EQ(g.calendario.expiracao, 3600);
 }

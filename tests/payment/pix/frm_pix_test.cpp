@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "payment/pix/frm_pix.h"
+#include "pix/br_code.h"
 #include "pix/endpoints.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/ini_file.h"
@@ -38,12 +39,13 @@ std::string Rodar(const std::string &cmd) {
   return out;
 }
 
-// Records the receipts as text.
+// Records the receipts as text, or fails as a till without a printer does.
 class TComprovantes : public ReportOutputService {
  public:
   explicit TComprovantes(std::filesystem::path dir) : dir_(std::move(dir)) { Install(this); }
   ~TComprovantes() override { Install(nullptr); }
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override {
+    if (!falha.empty()) throw Exception(falha);
     EXPECT_FALSE(options.ShowPrintDialog);
     EXPECT_EQ(options.JobTitle, "Brivo PDV");
     const auto pdf = dir_ / ("comprovante" + std::to_string(textos.size()) + ".pdf");
@@ -58,6 +60,7 @@ class TComprovantes : public ReportOutputService {
   }
   std::vector<std::string> textos;
   double larguraMm = 0;
+  std::string falha;
 
  private:
   std::filesystem::path dir_;
@@ -150,6 +153,17 @@ TEST_F(PixTelaTest, SalePaidByPixIsPolledPrintedAndHandedBackOnce) {
   EXPECT_EQ(lido.rfind("\xEF\xBB\xBF", 0), std::string::npos);
   EXPECT_EQ(lido, t->Fluxo().QRCode);
   EXPECT_EQ(t->edFluxoCopiaECola->text().toStdString(), t->Fluxo().QRCode);
+  // The bank's code is one a payer's app reads: each length right, its CRC holding, the charge's address.
+  ASSERT_GT(lido.size(), 8u);
+  EXPECT_EQ(lido.substr(lido.size() - 8, 4), "6304");
+  EXPECT_EQ(lido.substr(lido.size() - 4), CRC16CCITTHex(lido.substr(0, lido.size() - 4)));
+  TVUDiPIXQRCodeDinamico qr;
+  qr.AsString(lido);
+  EXPECT_EQ(qr.URL().rfind("127.0.0.1/qr/v2/", 0), 0u) << qr.URL();
+  EXPECT_EQ(qr.MerchantName(), "LOJA TESTE");
+  EXPECT_EQ(qr.MerchantCity(), "SAO PAULO");
+  EXPECT_EQ(qr.PointOfInformationMethod(), 12);
+  EXPECT_EQ(qr.AsString(), lido);
 
   t->Timer2Timer();  // not paid yet: nothing
   t->tmConsultarPagtoTimer();
@@ -171,6 +185,19 @@ TEST_F(PixTelaTest, SalePaidByPixIsPolledPrintedAndHandedBackOnce) {
   EXPECT_NE(txt.find("Data:"), std::string::npos);
   EXPECT_NE(txt.find("R$ 1.234,56"), std::string::npos) << txt;
   EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+}
+
+TEST_F(PixTelaTest, AReceiptThatFailsSaysWhyAndTheSaleIsStillFinalised) {
+  auto t = Cobrar();
+  comprovantes_.falha = "Nenhuma impressora instalada";
+  stand_.Pagar(t->Fluxo().TxID);
+  t->tmConsultarPagtoTimer();
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->Timer2Timer();
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Erro ao imprimir o Comprovante PIX:\r\nNenhuma impressora instalada"}));
+  EXPECT_EQ(pagos_, 1);
+  EXPECT_FALSE(t->isVisible());
 }
 
 TEST_F(PixTelaTest, ChargePaidAfterTheSaleMovedOnIsOnlyAnnounced) {

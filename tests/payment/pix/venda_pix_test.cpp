@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
@@ -61,6 +62,31 @@ class VendaPixTest : public PaymentTest {
   PspStandIn stand_;
   TSemImpressora impressora_;
 };
+
+TEST_F(VendaPixTest, PixWindowsStayInFrontOfTheModalPaymentScreen) {
+  LigarPixAoMenu(Menu());
+  NovaVenda("28,90");
+  Pagar("PIX", "28,90");
+  TFrmTroco2 w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);  // as its exec() shows it
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  w.Image3Click();
+  QApplication::processEvents();
+  TFrmPix *pix = TelaPix();
+  ASSERT_NE(pix, nullptr);
+  ASSERT_EQ(pix->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO") << Mensagens().join("|").toStdString();
+  ASSERT_NE(pix->JanelaCliente(), nullptr);
+  EXPECT_TRUE(pix->isVisible());
+  EXPECT_TRUE(pix->JanelaCliente()->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), pix->JanelaCliente());
+  // Esc typed on the customer window reaches it, the modal payment screen blocks it not: the cancel is asked.
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::Cancel);
+  QTest::keyClick(pix->JanelaCliente()->windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(dialogs.AskedTexts(), QStringList({"Deseja realmente Cancelar a Cobrança?"}));
+}
 
 TEST_F(VendaPixTest, SalePaidByPixReadsFaturadaWithItsPixRow) {
   LigarPixAoMenu(Menu());
