@@ -329,6 +329,8 @@ void TFrmMenu::CriarControles() {
   QtdPadrao->hide();
   LBVerifica = Named(new QLabel("0", central), "LBVerifica");
   LBVerifica->hide();
+  DBText1 = Named(new QLabel(central), "DBText1");
+  DBText1->hide();
   DateTimePicker1 = Named(new QDateEdit(QDate::currentDate(), central), "DateTimePicker1");
   DateTimePicker1->hide();
   MemoSerie = Memo(central, "MemoSerie");
@@ -576,6 +578,7 @@ void TFrmMenu::FormShow() {
   }
 
   if (!Logado() && !PedirLogin()) return;
+  Dispatch(&TFrmMenu::MostrarSenha);
   Dispatch(&TFrmMenu::CriarGrade);
   Dispatch(&TFrmMenu::inserirClick);
   if (FlagExists("Servidor.udl")) Dispatch(&TFrmMenu::Sincronizar);
