@@ -799,5 +799,8 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
   ExecModal(dialogo);
   TQuantidadeResultado r = dialogo.Resultado();
   ok = !r.Cancelado;
+  // The dialog and the scale window it may have opened are gone: the keyboard comes back here.
+  activateWindow();
+  FocarCodigo();
   return r.Texto;
 }

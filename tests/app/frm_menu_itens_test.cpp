@@ -1,4 +1,5 @@
 // Item entry from the code field and item deletion, driven by key events; the rows are read back.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -311,6 +312,27 @@ TEST_F(ItensTest, F4SetsTheQuantityOfTheNextScannedItem) {
   Digitar("55");
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|3|5,5|16,5"});
   EXPECT_EQ(Tela().QtdPadrao->text(), "1");
+}
+
+TEST_F(ItensTest, AfterTheQuantityWindowTheKeyboardIsBackInTheCodeField) {
+  Vender();
+  TSaleMenu &m = Tela();
+  QueueModal([](QDialog &d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto &q = static_cast<TFrmQuantidade &>(d);
+    QTest::keyClicks(q.Edit1, "2");
+    QTest::mouseClick(q.Button1, Qt::LeftButton);
+    return q.result();
+  });
+  QTest::keyClick(m.DBEdit6, Qt::Key_F4);
+  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
+  EXPECT_EQ(QApplication::focusWidget(), m.DBEdit6);
+  QTest::keyClicks(QApplication::focusWidget(), "55");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|2|5,5|11"});
 }
 
 TEST_F(ItensTest, EscClearsTheCodeThenOffersToCloseWithTheRight) {
