@@ -155,6 +155,36 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
   }
 }
 
+TEST_F(ItensTest, ARefusedQuantitysWarningGoesOnceTheItemGoesIn) {
+  Vender();
+  Parametros("SaldoNegativo = 'Sim'");
+  TSaleMenu &m = Tela();
+  DigitarComQuantidade("1234", "1000000");
+  ASSERT_FALSE(m.Label28->isHidden());
+  EXPECT_EQ(m.Label28->text(), "Você não pode indicar uma qtd > 999.999");
+  QTest::keyClick(m.DBEdit8, Qt::Key_Return);  // the "1" put in its place
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|1|10|10"});
+  EXPECT_TRUE(m.Label28->isHidden());
+}
+
+TEST_F(ItensTest, TheDefaultQuantityShowsInItsOwnPlaceBesideTheEntryFields) {
+  Vender();
+  TSaleMenu &m = Tela();
+  m.resize(1366, 768);  // the till's screen
+  QApplication::processEvents();
+  m.DefinirQtdPadrao("3");
+  m.QtdPadrao->show();  // as the quantity field and the scanner's description field show it
+  const QRect rotulo(m.QtdPadrao->mapTo(&m, QPoint(0, 0)), m.QtdPadrao->size());
+  auto retangulo = [&](QWidget *w) { return QRect(w->mapTo(&m, QPoint(0, 0)), w->size()); };
+  EXPECT_TRUE(retangulo(m.PainelCodigo).contains(rotulo)) << m.PainelCodigo->width();
+  for (QWidget *w : m.findChildren<QWidget *>()) {
+    if (!w->isVisible() || w == m.QtdPadrao || w->isAncestorOf(m.QtdPadrao) || w->isWindow()) continue;
+    if (w->objectName() == "Shape2" || w->objectName() == "Shape6") continue;  // the fields' backgrounds
+    if (w->parentWidget() != m.PainelCodigo && w->objectName() != "PainelTopo") continue;
+    EXPECT_FALSE(retangulo(w).intersects(rotulo)) << w->objectName().toStdString();
+  }
+}
+
 TEST_F(ItensTest, AQuantityMoneyCannotHoldIsRefusedWithItsMessage) {
   Vender();
   Ok();
