@@ -325,7 +325,12 @@ void TFrmMenu::CriarControles() {
   // The state the other windows read, kept in hidden controls.
   LbVendedor = Named(new QLabel(NaoLogado, central), "LbVendedor");
   LbVendedor->hide();
-  QtdPadrao = Named(new QLabel("1", central), "QtdPadrao");
+  // Shown beside the entry fields while it applies to the item being entered.
+  QtdPadrao = Named(new QLabel("1", PainelCodigo), "QtdPadrao");
+  QtdPadrao->setGeometry(680, 114, 80, 36);
+  QtdPadrao->setAlignment(Qt::AlignCenter);
+  QtdPadrao->setStyleSheet("font-size: 14pt; font-weight: bold;");
+  QtdPadrao->setToolTip("Quantidade padrão do próximo item");
   QtdPadrao->hide();
   LBVerifica = Named(new QLabel("0", central), "LBVerifica");
   LBVerifica->hide();
