@@ -296,7 +296,7 @@ void TFrmBuscaClienteVendas::SpeedButton10Click() {
   if (!c.Active() || c.IsEmpty()) {
     const QString colar = Edit1->text();
     c.Append();
-    AbrirFrmCadCli(menu_, colar);
+    AbrirFrmCadCli(menu_, colar, this);
     return;
   }
   SeguirGrade(DBGrid1, c);
@@ -402,7 +402,7 @@ void TFrmBuscaClienteVendas::AlterarClick() {
               "SISTEMA... O LOG JÁ FOI GRAVADO...");
     return;
   }
-  AbrirFrmCadCli(menu_, Edit1->text());
+  AbrirFrmCadCli(menu_, Edit1->text(), this);
 }
 
 void TFrmBuscaClienteVendas::CadastrarNovoClick() {
@@ -415,10 +415,10 @@ void TFrmBuscaClienteVendas::CadastrarNovoClick() {
   c.FieldByName("DataCadastro").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
   if (dm_.Venda.Active() && !dm_.Venda.IsEmpty())
     c.FieldByName("QuemAtende").SetAsString(dm_.Venda.FieldByName("Vendedor").AsString());
-  AbrirFrmCadCli(menu_, Edit1->text());
+  AbrirFrmCadCli(menu_, Edit1->text(), this);
 }
 
-void TFrmBuscaClienteVendas::HistoricoClick() { AbrirFiltrarVendas(menu_); }
+void TFrmBuscaClienteVendas::HistoricoClick() { AbrirFiltrarVendas(menu_, this); }
 
 void TFrmBuscaClienteVendas::ClienteSalvo() {
   DBGrid1->setCurrentCell(-1, -1);

@@ -448,10 +448,20 @@ void TFrmCadCli::closeEvent(QCloseEvent *event) {
   deleteLater();
 }
 
-TFrmCadCli *AbrirFrmCadCli(TFrmMenu &menu, const QString &colar) {
-  FrmCadCli = new TFrmCadCli(menu, colar, &menu);
+namespace {
+// A window opened from another comes in front of it with the keyboard: a child of the
+// opener, also when the opener is a modal dialog that would block any other window.
+void MostrarNaFrente(QWidget *janela) {
+  janela->show();
+  janela->raise();
+  janela->activateWindow();
+}
+}  // namespace
+
+TFrmCadCli *AbrirFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *dono) {
+  FrmCadCli = new TFrmCadCli(menu, colar, dono ? dono : &menu);
   FrmCadCli->setAttribute(Qt::WA_DeleteOnClose, false);
-  FrmCadCli->show();
+  MostrarNaFrente(FrmCadCli);
   return FrmCadCli;
 }
 
@@ -592,13 +602,15 @@ void TFiltrarVendas::ListarClick() {
                {filtro});
   const Currency soma = total.FieldByName("Total").AsCurrency();
   LbTotal->setText(QString::fromStdString(FormatFloat("#,##0.00", soma)));
+  // In front of this window, which stays on top of the others.
+  DialogOwner dono(this);
   ShowInformation("Processo concluido com sucesso");
 }
 
-TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu) {
-  FiltrarVendas = new TFiltrarVendas(menu.DM(), &menu);
+TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu, QWidget *dono) {
+  FiltrarVendas = new TFiltrarVendas(menu.DM(), dono ? dono : &menu);
   FiltrarVendas->setAttribute(Qt::WA_DeleteOnClose);
-  FiltrarVendas->show();
+  MostrarNaFrente(FiltrarVendas);
   FiltrarVendas->ListarClick();
   return FiltrarVendas;
 }

@@ -100,9 +100,10 @@ class TFiltrarVendas : public QDialog {
 };
 
 // A new record window on the shared customer dataset's current row, shown not modally.
-TFrmCadCli *AbrirFrmCadCli(TFrmMenu &menu, const QString &colar);
+// `dono` is the window it opens from (the sale screen when nullptr).
+TFrmCadCli *AbrirFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *dono = nullptr);
 // A new history window on the shared customer dataset's current customer, listed at once.
-TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu);
+TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu, QWidget *dono = nullptr);
 
 extern TFrmCadCli *FrmCadCli;
 extern TFrmBairro *FrmBairro;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "data/dm1.h"
 #include "orders/order_screen.h"
@@ -67,6 +68,10 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   fonte.setPixelSize(15);
   fonte.setBold(true);
   DBGrid1->setFont(fonte);
+  // The captions read whole in the grid's large bold type.
+  DBGrid1->horizontalHeader()->ensurePolished();
+  for (int c : {ColOrdenacao, ColComando, ColValor})
+    DBGrid1->setColumnWidth(c, std::max(DBGrid1->columnWidth(c), DBGrid1->horizontalHeader()->sectionSizeHint(c)));
   DBGrid1->installEventFilter(this);
   l->addWidget(DBGrid1, 1);
 

@@ -325,10 +325,17 @@ void TFrmMenu::CriarControles() {
   // The state the other windows read, kept in hidden controls.
   LbVendedor = Named(new QLabel(NaoLogado, central), "LbVendedor");
   LbVendedor->hide();
-  QtdPadrao = Named(new QLabel("1", central), "QtdPadrao");
+  // Shown beside the entry fields while it applies to the item being entered.
+  QtdPadrao = Named(new QLabel("1", PainelCodigo), "QtdPadrao");
+  QtdPadrao->setGeometry(680, 114, 80, 36);
+  QtdPadrao->setAlignment(Qt::AlignCenter);
+  QtdPadrao->setStyleSheet("font-size: 14pt; font-weight: bold;");
+  QtdPadrao->setToolTip("Quantidade padrão do próximo item");
   QtdPadrao->hide();
   LBVerifica = Named(new QLabel("0", central), "LBVerifica");
   LBVerifica->hide();
+  DBText1 = Named(new QLabel(central), "DBText1");
+  DBText1->hide();
   DateTimePicker1 = Named(new QDateEdit(QDate::currentDate(), central), "DateTimePicker1");
   DateTimePicker1->hide();
   MemoSerie = Memo(central, "MemoSerie");
@@ -576,6 +583,7 @@ void TFrmMenu::FormShow() {
   }
 
   if (!Logado() && !PedirLogin()) return;
+  Dispatch(&TFrmMenu::MostrarSenha);
   Dispatch(&TFrmMenu::CriarGrade);
   Dispatch(&TFrmMenu::inserirClick);
   if (FlagExists("Servidor.udl")) Dispatch(&TFrmMenu::Sincronizar);

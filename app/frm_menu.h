@@ -104,6 +104,7 @@ class TFrmMenu : public QMainWindow {
   virtual void SQL();              // reload the sale's items and payments (later)
   virtual void TrocoClick();       // open the payment screen (later)
   virtual void AutosenhaClick();   // next call number (later)
+  void MostrarSenha();             // DBText1 := Senha of the call numbers' current row
   virtual void EstoqueClick();     // stock movement (later)
   virtual void adicionarClick();   // add the item (later)
   virtual void OKClick();          // F2: delete the current item (later)
@@ -260,6 +261,7 @@ class TFrmMenu : public QMainWindow {
   QLabel *LbVendedor = nullptr;   // hidden: salesperson
   QLabel *Label16 = nullptr;      // branch
   QLabel *QtdPadrao = nullptr;    // hidden: default quantity
+  QLabel *DBText1 = nullptr;      // hidden: the call number of the current row
   QDateEdit *DateTimePicker1 = nullptr;
   QPlainTextEdit *MemoSerie = nullptr;
   QPlainTextEdit *Memo3 = nullptr;

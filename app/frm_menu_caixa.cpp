@@ -28,6 +28,7 @@ void TFrmMenu::Speedbutton1Click() {
     return;
   }
 
+  bool aberto = false;
   try {
     caixa.Append();
     caixa.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
@@ -38,16 +39,26 @@ void TFrmMenu::Speedbutton1Click() {
     if (!valor) throw std::runtime_error("valor inválido");
     caixa.FieldByName("Valor").SetAsCurrency(*valor);
     caixa.Post();
-    PreencherRelatorioAbertura(*RLReport1, QDateTime::currentDateTime(), usuarioAtual, FormatarValor(*valor),
-                               filialAtual);
-    if (Ask("Deseja imprimir a abertura?", DialogFlags::OkCancel) == DialogResult::Ok)
-      ReportOutputService::Current().Print(ReportDocument::Build(*RLReport1), RLReport1->Print);
+    aberto = true;
   } catch (const std::exception &e) {
     if (caixa.State() == TDataSetState::dsInsert) caixa.Cancel();
-    // The box keeps its short text; the cause (a printer that failed, a bad value) goes to the log.
+    // The box keeps its short text; the cause (a bad value, the database) goes to the log.
     MemoLog->appendPlainText("Erro ao abrir o movimento: " + QString::fromUtf8(e.what()));
     ShowError("Erro ao abrir o movimento");
   }
+  // The shift is open from the post on: a printout that fails leaves it open, and says so.
+  if (aberto) {
+    try {
+      PreencherRelatorioAbertura(*RLReport1, QDateTime::currentDateTime(), usuarioAtual,
+                                 FormatarValor(caixa.FieldByName("Valor").AsCurrency()), filialAtual);
+      if (Ask("Deseja imprimir a abertura?", DialogFlags::OkCancel) == DialogResult::Ok)
+        ReportOutputService::Current().Print(ReportDocument::Build(*RLReport1), RLReport1->Print);
+    } catch (const std::exception &e) {
+      MemoLog->appendPlainText("Erro ao imprimir a abertura do movimento: " + QString::fromUtf8(e.what()));
+      ShowError("O movimento foi aberto, mas a impressão da abertura falhou: " + QString::fromUtf8(e.what()));
+    }
+  }
+  MostrarFigurasCaixa();
 
   // The shift's first sale, opened whatever became of the shift row.
   TADOQuery &venda = dm_.Venda;

@@ -168,6 +168,7 @@ void TFrmMenu::SpeedAlteraClick() {
     senhas.Edit();
   senhas.FieldByName("Senha").SetAsInteger(nova);
   senhas.Post();
+  MostrarSenha();
   GravarMovimento("O usuário " + Operador() + " alterou a sequencia de senha do sistema");
 }
 

@@ -485,6 +485,7 @@ bool TFrmMenu::DBEdit8Exit() {
     MoverFoco(DBEdit8);
     return false;
   }
+  Label28->hide();  // the quantity is acceptable now
   return EstoqueNaSaida(q);
 }
 
@@ -575,6 +576,8 @@ void TFrmMenu::adicionarClick() {
     return;
   }
   if (!VendaAceitaItens()) return;
+  // The item goes in: a refusal shown for an earlier entry is no longer true.
+  Label28->hide();
   if (!dm_.TabLotes.IsEmpty() && TotalDaGrade() != "0") {
     AdicionarLotes();
     return;
@@ -799,5 +802,8 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
   ExecModal(dialogo);
   TQuantidadeResultado r = dialogo.Resultado();
   ok = !r.Cancelado;
+  // The dialog and the scale window it may have opened are gone: the keyboard comes back here.
+  activateWindow();
+  FocarCodigo();
   return r.Texto;
 }

@@ -56,13 +56,14 @@ QTabWidget *TFrmMenu::CriarPaginasEntrada(QWidget *venda) {
   PaginaTouch = new TTouchPage(
       *ListasTouch, [this] { Acao([this] { TocarProduto(); }); },
       [this](const QString &tamanho) { Acao([this, tamanho] { AbrirPizza(tamanho); }); });
-  PaginaTouch->setMinimumHeight(420);
+  PaginaTouch->setMinimumHeight(380);  // three rows of tiles, three of groups and the sub-group strip
   PaginasEntrada->addTab(PaginaTouch, "Touch");
   PaginasEntrada->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   PaginasEntrada->setMaximumHeight(PainelCodigo->height() + 40);
   connect(PaginasEntrada, &QTabWidget::currentChanged, this, [this](int pagina) {
     const bool touch = PaginasEntrada->widget(pagina) == PaginaTouch;
-    PaginasEntrada->setMaximumHeight(touch ? QWIDGETSIZE_MAX : PainelCodigo->height() + 40);
+    // The tiles take the height they need and fit themselves to it; the sale's items take the rest.
+    PaginasEntrada->setMaximumHeight((touch ? PaginaTouch->minimumHeight() : PainelCodigo->height()) + 40);
     if (touch) Acao([this] { MostrarTouch(); });
   });
   return PaginasEntrada;

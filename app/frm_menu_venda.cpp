@@ -460,6 +460,22 @@ void TFrmMenu::AutosenhaClick() {
   senhas.FieldByName("Data").SetAsDateTime(dia);
   senhas.FieldByName("Filial").SetAsString(Operador());
   senhas.Post();
+  MostrarSenha();
+}
+
+void TFrmMenu::MostrarSenha() {
+  if (!DBText1) return;
+  if (!DBAutoSenha) DBAutoSenha = std::make_unique<TADOQuery>(&dm_.Database, "DBAutoSenha");
+  TADOQuery &senhas = *DBAutoSenha;
+  // A till started again during the day goes on showing the operator's last number.
+  if (!senhas.Active()) {
+    const QDateTime dia(QDate::currentDate(), QTime(0, 0));
+    TDM1::Reopen(senhas,
+                 "Select * from autosenha where data >=:PAR1 and data <:PAR2 and filial =:PAR3 order by senha",
+                 {dia, dia.addDays(1), Operador()});
+    senhas.Last();
+  }
+  DBText1->setText(senhas.IsEmpty() ? QString() : senhas.FieldByName("Senha").AsString());
 }
 
 void TFrmMenu::MostrarTelaFundo() {

@@ -40,19 +40,19 @@ namespace {
 QWidget *TecladoVirtual(QWidget *parent, QLineEdit *usuario, QLineEdit *senha) {
   auto *teclado = new QWidget(parent);
   teclado->setObjectName("TecladoVirtual");
+  // Keys large enough for a finger, with room for their whole caption under the till's style.
+  teclado->setStyleSheet("QPushButton { padding: 2px 4px; min-width: 40px; min-height: 36px; }");
   auto *grid = new QGridLayout(teclado);
   grid->setSpacing(3);
   auto *maiusculas = new QPushButton("Maiúsc.", teclado);
   maiusculas->setObjectName("BtnMaiusculas");
   maiusculas->setCheckable(true);
   maiusculas->setFocusPolicy(Qt::NoFocus);
-  maiusculas->setFixedHeight(30);
   auto alvo = [=] { return senha->hasFocus() || parent->focusWidget() == senha ? senha : usuario; };
   const QString teclas = "1234567890QWERTYUIOPASDFGHJKLZXCVBNM";
   for (int i = 0; i < teclas.size(); ++i) {
     auto *b = new QPushButton(teclas.mid(i, 1), teclado);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(34, 30);
     const QString tecla = teclas.mid(i, 1);
     QObject::connect(b, &QPushButton::clicked, teclado,
                      [=] { alvo()->insert(maiusculas->isChecked() ? tecla : tecla.toLower()); });
@@ -61,7 +61,6 @@ QWidget *TecladoVirtual(QWidget *parent, QLineEdit *usuario, QLineEdit *senha) {
   grid->addWidget(maiusculas, 3, 6, 1, 2);
   auto *apagar = new QPushButton(QStringLiteral("←"), teclado);
   apagar->setFocusPolicy(Qt::NoFocus);
-  apagar->setFixedHeight(30);
   QObject::connect(apagar, &QPushButton::clicked, teclado, [=] { alvo()->backspace(); });
   grid->addWidget(apagar, 3, 8, 1, 2);
   return teclado;
@@ -93,7 +92,7 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent) {
   OKBtn = new QPushButton("OK", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
+  CancelBtn = new QPushButton("Cancelar", this);
   CancelBtn->setObjectName("CancelBtn");
   botoes->addWidget(OKBtn);
   botoes->addWidget(CancelBtn);
@@ -138,7 +137,7 @@ TPasswordDlg1::TPasswordDlg1(TADOQuery &usuarios, bool avisoEmergencia, const QS
   auto *ok = new QPushButton("OK", this);
   ok->setObjectName("OKBtn");
   ok->setDefault(true);
-  auto *cancel = new QPushButton("Cancel", this);
+  auto *cancel = new QPushButton("Cancelar", this);
   layout->addWidget(ok, 3, 0);
   layout->addWidget(cancel, 3, 1);
   connect(ok, &QPushButton::clicked, this, &TPasswordDlg1::OKBtnClick);
@@ -174,7 +173,7 @@ TPassDLG::TPassDLG(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
   layout->addWidget(Password);
   auto *ok = new QPushButton("OK", this);
   ok->setDefault(true);
-  auto *cancel = new QPushButton("Cancel", this);
+  auto *cancel = new QPushButton("Cancelar", this);
   auto *botoes = new QHBoxLayout;
   botoes->addWidget(ok);
   botoes->addWidget(cancel);

@@ -190,12 +190,17 @@ void TFrmQuantidade::Button2Click() {
     delete FrmBalanca;
     FrmBalanca = nullptr;
   }
-  if (peso.isEmpty()) return;
-  Edit1->setText(peso);
-  if (VerificarResposta() == Verificacao::Fechar) {
-    fCancelado = false;
-    QDialog::done(QDialog::Accepted);
+  if (!peso.isEmpty()) {
+    Edit1->setText(peso);
+    if (VerificarResposta() == Verificacao::Fechar) {
+      fCancelado = false;
+      QDialog::done(QDialog::Accepted);
+      return;
+    }
   }
+  // The scale window is gone: the keyboard comes back to the quantity.
+  activateWindow();
+  Edit1->setFocus();
 }
 
 void TFrmQuantidade::Button3Click() {

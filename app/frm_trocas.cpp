@@ -68,6 +68,13 @@ TFormTrocasProdutos::TFormTrocasProdutos(TFrmMenu &menu, QWidget *parent)
     g->addWidget(new QLabel(cap, this), 0, c);
     g->addWidget(w, 1, c++);
   }
+  // The description takes the room the figures leave, and shows from its first letter.
+  g->setColumnStretch(1, 1);
+  for (QLineEdit *e : {EdtCodigo, EdtUnit, EdtTotal}) e->setMaximumWidth(120);
+  EdtQuant->setMaximumWidth(80);
+  connect(EdtDescricao, &QLineEdit::textChanged, this, [this] {
+    if (!EdtDescricao->hasFocus()) EdtDescricao->setCursorPosition(0);
+  });
   l->addLayout(g);
   auto *b = new QHBoxLayout;
   OK = new QPushButton("Incluir", this);
@@ -84,7 +91,7 @@ TFormTrocasProdutos::TFormTrocasProdutos(TFrmMenu &menu, QWidget *parent)
   l->addLayout(b);
   DBGrid1 = NovaGrade(Colunas, this, "DBGrid1");
   l->addWidget(DBGrid1, 1);
-  resize(900, 480);
+  resize(1100, 480);
 
   connect(OK, &QPushButton::clicked, this, [this] { Seguro([this] { OKClick(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { Seguro([this] { Button1Click(); }); });

@@ -65,12 +65,8 @@ int TFrmTrocoBase::LocalizarCliente(TADOQuery &cliente) {
 }
 
 QString TFrmTrocoBase::Senha() const {
-  TADOQuery q(&DM().Database);
-  TDM1::Reopen(q, "Select * from autosenha where data >=:PAR1 and data <:PAR2 and filial =:PAR3 order by senha",
-               {QDate::currentDate(), QDate::currentDate().addDays(1), menu_.Operador()});
-  if (q.IsEmpty()) return {};
-  q.Last();
-  return q.FieldByName("Senha").AsString();
+  // The number the sale screen shows, the one its receipt prints.
+  return menu_.SenhaChamada();
 }
 
 void TFrmTrocoBase::ConfirmaNovoClick() {

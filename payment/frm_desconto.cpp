@@ -93,6 +93,14 @@ void TFrmDesconto::FormShow() {
   Label4->setText("0");
   DBEdit1->setText(Q(FloatToStrBR(dm.Venda.FieldByName("DescontoCento").AsFloat())));
   DBEdit2->setText(Q(dm.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
+  // The window is used again and again: each opening starts in its first field, not where the last ended,
+  // once the showing and the activation are done with the focus.
+  auto primeiroCampo = [this] {
+    DBEdit1->setFocus();
+    DBEdit1->selectAll();
+  };
+  primeiroCampo();
+  QMetaObject::invokeMethod(this, primeiroCampo, Qt::QueuedConnection);
 }
 
 void TFrmDesconto::LiberarAdministrador() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
+#include <QStyledItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,29 @@ class TGrade : public QTableWidget {
   using QTableWidget::QTableWidget;
   bool Editando() const { return state() == EditingState; }
   int LarguraDaColuna(int coluna) const { return sizeHintForColumn(coluna); }
+};
+
+// The instalment cell: a list of the indexes on file, in which another text may still be typed.
+class TListaParcelas : public QStyledItemDelegate {
+ public:
+  TListaParcelas(const QStringList &indices, QObject *parent) : QStyledItemDelegate(parent), indices_(indices) {}
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
+    auto *lista = new QComboBox(parent);
+    lista->setObjectName("PickParcelas");
+    lista->setEditable(true);
+    lista->setInsertPolicy(QComboBox::NoInsert);
+    lista->addItems(indices_);
+    return lista;
+  }
+  void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+    static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+  }
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+    model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+  }
+
+ private:
+  const QStringList &indices_;
 };
 }  // namespace
 
@@ -109,22 +133,27 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
     if (!carregando_ && row >= 0) SeguirLinhaDaGrade();
   });
+  auto *parcelas = new TListaParcelas(PickParcelas, DBGrid1);
+  DBGrid1->setItemDelegateForColumn(ColParcelas, parcelas);
   // Enter that closes a cell editor goes on as Enter on the grid.
-  connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-          [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
-            // After the grid has let go of the editor.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                  try {
-                    DBGrid1KeyDown(Qt::Key_Return);
-                  } catch (const std::exception &e) {
-                    ShowError(QString::fromUtf8(e.what()));
-                  }
-                },
-                Qt::QueuedConnection);
-          });
+  for (QAbstractItemDelegate *delegado :
+       {DBGrid1->itemDelegate(), static_cast<QAbstractItemDelegate *>(parcelas)}) {
+    connect(delegado, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+              if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+              // After the grid has let go of the editor.
+              QMetaObject::invokeMethod(
+                  this,
+                  [this] {
+                    try {
+                      DBGrid1KeyDown(Qt::Key_Return);
+                    } catch (const std::exception &e) {
+                      ShowError(QString::fromUtf8(e.what()));
+                    }
+                  },
+                  Qt::QueuedConnection);
+            });
+  }
 
   auto *valores = new QGridLayout;
   PanelRecebido = named(new QWidget(this), "PanelRecebido");

@@ -19,6 +19,14 @@ DialogService &Dialogs() {
 
 void SetDialogs(DialogService *service) { current = service; }
 
+namespace {
+QWidget *owner = nullptr;
+}
+
+DialogOwner::DialogOwner(QWidget *o) : previous_(owner) { owner = o; }
+DialogOwner::~DialogOwner() { owner = previous_; }
+QWidget *DialogOwner::Current() { return owner; }
+
 QList<int> DialogButtonsOf(int flags) {
   switch (flags & DialogFlags::ButtonsMask) {
     case DialogFlags::OkCancel:

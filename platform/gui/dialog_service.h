@@ -43,6 +43,23 @@ class DialogService {
   virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value, bool password = false) = 0;
 };
 
+class QWidget;
+
+// While it lives, the boxes open in front of `owner`: a window just shown, which the
+// window system may not have made the active one yet.
+class DialogOwner {
+ public:
+  explicit DialogOwner(QWidget *owner);
+  ~DialogOwner();
+  DialogOwner(const DialogOwner &) = delete;
+  DialogOwner &operator=(const DialogOwner &) = delete;
+  // The owner in force, or nullptr (the boxes then open in front of the active window).
+  static QWidget *Current();
+
+ private:
+  QWidget *previous_;
+};
+
 // The service in force: the one set by SetDialogs, else the Qt one.
 DialogService &Dialogs();
 // nullptr goes back to the Qt service. The caller keeps ownership.

@@ -9,6 +9,11 @@
 
 namespace {
 
+QWidget *Parent() {
+  QWidget *owner = DialogOwner::Current();
+  return owner && owner->isVisible() ? owner : QApplication::activeWindow();
+}
+
 QString Title(const QString &caption) {
   if (!caption.isEmpty()) return caption;
   const QString name = QGuiApplication::applicationDisplayName();
@@ -34,7 +39,7 @@ const ButtonText Buttons[] = {
 }  // namespace
 
 int QtDialogService::MessageBox(const QString &text, const QString &caption, int flags) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(Parent());
   box.setWindowTitle(Title(caption));
   box.setText(text);
   switch (flags & DialogFlags::IconMask) {
@@ -70,7 +75,7 @@ int QtDialogService::MessageBox(const QString &text, const QString &caption, int
 }
 
 bool QtDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) {
-  QInputDialog dialog(QApplication::activeWindow());
+  QInputDialog dialog(Parent());
   dialog.setWindowTitle(Title(caption));
   dialog.setLabelText(prompt);
   dialog.setInputMode(QInputDialog::TextInput);

@@ -1,12 +1,14 @@
 // The sale-screen tests' shop and drivers.
 #include "app_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/frm_login.h"
 #include "app/frm_password.h"
+#include "app/light_style.h"
 #include "app/modal.h"
 #include "data/demo_database.h"
 #include "data/dm1.h"
@@ -135,4 +137,13 @@ void AppTest::Executar(const QString &sql, const QVariantList &params) {
   c.SetConnectionString(Link());
   c.Open();
   c.Execute(sql, params);
+}
+
+TEstiloDoCaixa::TEstiloDoCaixa() : folha_(qApp->styleSheet()), paleta_(qApp->palette()) {
+  EXPECT_TRUE(ApplyLightStyle(*qApp));
+}
+
+TEstiloDoCaixa::~TEstiloDoCaixa() {
+  qApp->setStyleSheet(folha_);
+  qApp->setPalette(paleta_);
 }

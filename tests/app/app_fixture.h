@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPalette>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -13,6 +14,17 @@
 #include "support/test_paths.h"
 
 class TDM1;
+
+// The till's own look ("Light") while it lives, for the tests of what a cashier reads on screen.
+class TEstiloDoCaixa {
+ public:
+  TEstiloDoCaixa();
+  ~TEstiloDoCaixa();
+
+ private:
+  QString folha_;
+  QPalette paleta_;
+};
 
 // A sale screen whose later operations record their calls instead of saying they are not available.
 class TTestMenu : public TFrmMenu {

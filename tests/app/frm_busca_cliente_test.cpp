@@ -1,6 +1,7 @@
 // The customer and salesperson of a sale: search, overdue check and approval, points, delivery fee, badge, free name.
 #include "app/frm_busca_cliente.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -9,8 +10,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/frm_cad_cli.h"
 #include "data/dm1.h"
 #include "platform/db/currency_variant.h"
+#include "platform/gui/scripted_dialogs.h"
 #include "sale_fixture.h"
 
 namespace {
@@ -278,6 +281,41 @@ TEST_F(ClienteTest, TheSalespersonDialogSetsTheCommissionAndAsksWhenNoneIsChosen
   e.Escolher(0);
   QTest::mouseClick(e.Button1, Qt::LeftButton);
   EXPECT_EQ(DaVenda("Vendedor, ComissaoVendedor"), "PEDRO VENDEDOR|3");
+}
+
+// Records the window the boxes would open in front of.
+class TDonoDasCaixas : public ScriptedDialogs {
+ public:
+  QList<QWidget *> Donos;
+  int MessageBox(const QString &text, const QString &caption, int flags) override {
+    Donos << DialogOwner::Current();
+    return ScriptedDialogs::MessageBox(text, caption, flags);
+  }
+};
+
+TEST_F(ClienteTest, TheWindowsOpenedFromTheSearchComeInFrontOfItWithTheKeyboard) {
+  Vender();
+  Buscar([](TFrmBuscaClienteVendas &b) {
+    b.activateWindow();
+    QApplication::processEvents();
+    QTest::mouseClick(b.BtnCadastrar, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(FrmCadCli);
+    EXPECT_EQ(FrmCadCli->parentWidget(), &b) << "the record opens from the search, which is modal";
+    EXPECT_EQ(QApplication::activeWindow(), FrmCadCli);
+    EXPECT_TRUE(FrmCadCli->isAncestorOf(QApplication::focusWidget()));
+    delete FrmCadCli;
+
+    TDonoDasCaixas caixas;
+    caixas.QueueAnswer(DialogResult::Ok);  // "Processo concluido com sucesso"
+    QTest::mouseClick(b.BtnHistorico, Qt::LeftButton);
+    ASSERT_TRUE(FiltrarVendas);
+    EXPECT_EQ(FiltrarVendas->parentWidget(), &b);
+    EXPECT_EQ(caixas.AskedTexts(), QStringList{"Processo concluido com sucesso"});
+    EXPECT_EQ(caixas.Donos, QList<QWidget *>{FiltrarVendas}) << "the box in front of the history, on top";
+    delete FiltrarVendas;
+    b.reject();
+  });
 }
 
 }  // namespace

@@ -121,16 +121,30 @@ TEST_F(CaixaTest, TheProposalIsTheLastClosingsBalanceAndCancellingKeepsIt) {
   EXPECT_EQ(impressora.impressos, 0);
 }
 
-TEST_F(CaixaTest, AFailedOpeningPrintoutLogsItsCause) {
+TEST_F(CaixaTest, AFailedOpeningPrintoutSaysTheShiftIsOpenAndWhyThePrintoutFailed) {
   Entrar("MARIA");
   impressora.falha = true;
   dialogs.QueueInput("150,00");
   dialogs.QueueAnswer(1);  // "Deseja imprimir a abertura?"
   Ok();
   Menu().Speedbutton1->click();
-  EXPECT_EQ(Mensagens().last(), "Erro ao abrir o movimento");
-  EXPECT_TRUE(Menu().MemoLog->toPlainText().contains("Erro ao abrir o movimento: Impressora desligada"))
+  EXPECT_EQ(Mensagens().last(), "O movimento foi aberto, mas a impressão da abertura falhou: Impressora desligada");
+  EXPECT_EQ(Linhas("select Valor, Status from AberturaCaixa"), QStringList{"150|Aberto"});
+  EXPECT_TRUE(Menu().CaixaEstaAbertoSemAviso());
+  EXPECT_TRUE(Menu().MemoLog->toPlainText().contains("Impressora desligada"))
       << Menu().MemoLog->toPlainText().toStdString();
+}
+
+TEST_F(CaixaTest, TheOptionsShiftPanelShowsTheNewOpeningAtOnce) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, SaldoFinal, Usuario) values "
+           "('2026-03-05 08:00:00', 100, 'Fechado', 80, 'MARIA')");
+  Entrar("MARIA");
+  TTestMenu &m = Menu();
+  m.TabSheet5Show();
+  Abrir("150,00", false);
+  EXPECT_EQ(m.LbStatusCaixa->text(), "Aberto");
+  EXPECT_EQ(m.LbValorAbertura->text(), "150,00");
+  EXPECT_EQ(m.LbDataAbertura->text().left(10), QDate::currentDate().toString("dd/MM/yyyy"));
 }
 
 TEST_F(CaixaTest, LettersForTheBalanceStoreNoShiftButStillOpenASale) {

@@ -1,4 +1,5 @@
 // Item entry from the code field and item deletion, driven by key events; the rows are read back.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -153,6 +154,36 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
       EXPECT_FALSE(m.Label28->isHidden()) << c.nome;
       EXPECT_EQ(m.DBEdit8->text(), "1") << c.nome;
     }
+  }
+}
+
+TEST_F(ItensTest, ARefusedQuantitysWarningGoesOnceTheItemGoesIn) {
+  Vender();
+  Parametros("SaldoNegativo = 'Sim'");
+  TSaleMenu &m = Tela();
+  DigitarComQuantidade("1234", "1000000");
+  ASSERT_FALSE(m.Label28->isHidden());
+  EXPECT_EQ(m.Label28->text(), "Você não pode indicar uma qtd > 999.999");
+  QTest::keyClick(m.DBEdit8, Qt::Key_Return);  // the "1" put in its place
+  EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|1|10|10"});
+  EXPECT_TRUE(m.Label28->isHidden());
+}
+
+TEST_F(ItensTest, TheDefaultQuantityShowsInItsOwnPlaceBesideTheEntryFields) {
+  Vender();
+  TSaleMenu &m = Tela();
+  m.resize(1366, 768);  // the till's screen
+  QApplication::processEvents();
+  m.DefinirQtdPadrao("3");
+  m.QtdPadrao->show();  // as the quantity field and the scanner's description field show it
+  const QRect rotulo(m.QtdPadrao->mapTo(&m, QPoint(0, 0)), m.QtdPadrao->size());
+  auto retangulo = [&](QWidget *w) { return QRect(w->mapTo(&m, QPoint(0, 0)), w->size()); };
+  EXPECT_TRUE(retangulo(m.PainelCodigo).contains(rotulo)) << m.PainelCodigo->width();
+  for (QWidget *w : m.findChildren<QWidget *>()) {
+    if (!w->isVisible() || w == m.QtdPadrao || w->isAncestorOf(m.QtdPadrao) || w->isWindow()) continue;
+    if (w->objectName() == "Shape2" || w->objectName() == "Shape6") continue;  // the fields' backgrounds
+    if (w->parentWidget() != m.PainelCodigo && w->objectName() != "PainelTopo") continue;
+    EXPECT_FALSE(retangulo(w).intersects(rotulo)) << w->objectName().toStdString();
   }
 }
 
@@ -329,6 +360,27 @@ TEST_F(ItensTest, F4SetsTheQuantityOfTheNextScannedItem) {
   Digitar("55");
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|3|5,5|16,5"});
   EXPECT_EQ(Tela().QtdPadrao->text(), "1");
+}
+
+TEST_F(ItensTest, AfterTheQuantityWindowTheKeyboardIsBackInTheCodeField) {
+  Vender();
+  TSaleMenu &m = Tela();
+  QueueModal([](QDialog &d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto &q = static_cast<TFrmQuantidade &>(d);
+    QTest::keyClicks(q.Edit1, "2");
+    QTest::mouseClick(q.Button1, Qt::LeftButton);
+    return q.result();
+  });
+  QTest::keyClick(m.DBEdit6, Qt::Key_F4);
+  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&m));
+  EXPECT_EQ(QApplication::focusWidget(), m.DBEdit6);
+  QTest::keyClicks(QApplication::focusWidget(), "55");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|2|5,5|11"});
 }
 
 TEST_F(ItensTest, EscClearsTheCodeThenOffersToCloseWithTheRight) {

@@ -1,6 +1,7 @@
 // The approval look-up and the password dialog's touch keyboard.
 #include "app/frm_password.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,25 @@ TEST_F(PasswordTest, TheTouchKeyboardTypesSmallOrCapitalLettersIntoThePassword) 
   dialogo.hide();
   dialogo.show();
   EXPECT_TRUE(dialogo.Password->text().isEmpty()) << "cleared each time it shows";
+}
+
+TEST_F(PasswordTest, EveryKeyReadsWholeUnderTheTillsStyleAndTheButtonsArePortuguese) {
+  TEstiloDoCaixa estilo;
+  {
+    TPasswordDlg dialogo;
+    dialogo.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogo.CancelBtn->text(), "Cancelar");
+    EXPECT_EQ(dialogo.OKBtn->text(), "OK");
+    const QList<QPushButton *> botoes = dialogo.findChildren<QPushButton *>();
+    EXPECT_GT(botoes.size(), 36);
+    for (QPushButton *b : botoes) {
+      EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+      EXPECT_GE(b->height(), b->sizeHint().height()) << b->text().toStdString();
+    }
+    EXPECT_LE(dialogo.frameGeometry().width(), 1366);
+    EXPECT_LE(dialogo.frameGeometry().height(), 768);
+  }
 }
 
 }  // namespace

@@ -127,4 +127,20 @@ TEST_F(TrocasTest, ReturnedGoodsAndTheirMaterialsComeBackByTheQuantityReturned) 
             (QStringList{QString::number(lanche) + "|3|3", QString::number(pao) + "|6|6"}));
 }
 
+TEST_F(TrocasTest, ALongDescriptionShowsWholeFromItsFirstLetter) {
+  TEstiloDoCaixa estilo;
+  Vender();
+  const QString descricao = "REFRIGERANTE TOLERANTE LATA 350ML";
+  Produto(descricao, "7893", "", "4.50");
+  TFormTrocasProdutos w(Tela());
+  Mostrar(w);
+  w.EdtCodigo->setFocus();
+  QTest::keyClicks(w.EdtCodigo, "7893");
+  w.EdtQuant->setFocus();
+  ASSERT_EQ(w.EdtDescricao->text(), descricao);
+  EXPECT_EQ(w.EdtDescricao->cursorPosition(), 0);
+  const int margens = w.EdtDescricao->sizeHint().width() - w.EdtDescricao->fontMetrics().horizontalAdvance(QString(17, 'x'));
+  EXPECT_GE(w.EdtDescricao->width() - margens, w.EdtDescricao->fontMetrics().horizontalAdvance(descricao));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The order-command window (F3): commands into the selected item or as items of their own, the list kept.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -153,6 +154,17 @@ TEST_F(OrderCommandsTest, TheKeyboardButtonStartsOnlyAConfiguredProgram) {
   dialogs.ClearAsked();
   janela.SpeedTecClick();
   EXPECT_TRUE(Mensagens().isEmpty());
+}
+
+TEST_F(OrderCommandsTest, TheColumnCaptionsReadWholeInTheGridsLargeType) {
+  TEstiloDoCaixa estilo;
+  TFrmComandos janela(Tela().Pedidos());
+  janela.show();
+  QHeaderView *cabecalho = janela.DBGrid1->horizontalHeader();
+  for (int c = 0; c < janela.DBGrid1->columnCount(); ++c)
+    EXPECT_GE(janela.DBGrid1->columnWidth(c), cabecalho->sectionSizeHint(c))
+        << janela.DBGrid1->horizontalHeaderItem(c)->text().toStdString();
+  EXPECT_LE(cabecalho->length(), janela.DBGrid1->viewport()->width()) << "all three on view";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Touch entry: the price rules by table, the touch page's lists, and products entered by touching their tiles.
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "app/touch_page.h"
 #include "data/dm1.h"
@@ -254,6 +257,20 @@ TEST_F(TouchTest, ThePhotoEntryFollowsTheDayMarkersOfTheOperator) {
   Ok();
   EXPECT_FALSE(EntrarProduto(Tela().Pedidos(), foto, l.CadProd1));
   EXPECT_EQ(ItensCompletos().size(), 1);
+}
+
+TEST_F(TouchTest, OnTheTillsScreenTheTilesKeepTheirRowsAndTheSalesItemsTakeTheRest) {
+  TEstiloDoCaixa estilo;
+  Vender();
+  Tela().resize(1366, 768);
+  Pagina();
+  QApplication::processEvents();
+  QTableWidget *itens = Tela().DBGrid1;
+  const int linhas = (itens->viewport()->height()) / itens->verticalHeader()->defaultSectionSize();
+  EXPECT_GE(linhas, 5) << "the grid is " << itens->height() << " high";
+  EXPECT_GE(Tela().PaginaTouch->height(), Tela().PaginaTouch->minimumHeight());
+  const int baseDaGrade = itens->mapTo(&Tela(), QPoint(0, itens->height())).y();
+  EXPECT_LE(baseDaGrade, Tela().height());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The finalisation: change, receivables and instalments, credit check, prepaid card, cashback, stock,
 // printing decisions, NFC-e hand-over and the all-or-nothing writing of a paid sale.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -469,6 +470,25 @@ TEST_F(PaymentTest, DiscountWithinTheOperatorsLimit) {
       EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico like '%concedeu um desconto de: \"20,00\"%'"),
                 "1");
     }
+  }
+}
+
+TEST_F(PaymentTest, EachOpeningOfTheDiscountWindowTypesIntoItsFirstField) {
+  Executar("update Cad_usu set DescontoPermitido = 10 where Usuario = 'ADMIN'");
+  NovaVenda("200,00");
+  TFrmDesconto d(Menu());
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(QApplication::focusWidget(), d.DBEdit1);
+    EXPECT_EQ(d.DBEdit1->selectedText(), d.DBEdit1->text());
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    EXPECT_EQ(d.DBEdit1->text(), "5");
+    d.OKBtn->setFocus();  // where Enter in the amount leaves it
+    QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
   }
 }
 

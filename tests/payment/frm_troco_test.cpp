@@ -1,6 +1,7 @@
 // The payment screens: summing with the cap passes and the residue rule, change, grid keys, prepaid card, hot keys.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -152,6 +153,29 @@ TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
           << forma->text().toStdString() << " is cut";
     }
   }
+}
+
+TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
+  Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('30/60/90', 3, 2)");
+  Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('3X SEM JUROS', 3, 0)");
+  NovaVenda("90,00");
+  TFrmTroco w(Menu());
+  w.show();
+  QApplication::processEvents();
+  QTableWidget &grade = *w.DBGrid1;
+  const QString forma = grade.item(0, 1)->text();
+  grade.setCurrentCell(0, 2);
+  grade.editItem(grade.item(0, 2));
+  auto *lista = grade.findChild<QComboBox *>("PickParcelas");
+  ASSERT_NE(lista, nullptr) << "a pick list, not a bare text box";
+  QStringList itens;
+  for (int i = 0; i < lista->count(); ++i) itens << lista->itemText(i);
+  EXPECT_EQ(itens, (QStringList{"30/60/90", "3X SEM JUROS"}));
+  lista->setCurrentIndex(1);
+  QTest::keyClick(lista, Qt::Key_Return);
+  QApplication::processEvents();  // the cell takes what the editor holds once the key is done
+  EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = '%2'").arg(venda).arg(forma)),
+            "3X SEM JUROS");
 }
 
 TEST_F(PaymentTest, HotKeysOfTheSecondScreen) {

@@ -9,7 +9,10 @@
 #include "app/sale_fixture.h"
 #include "data/dm1.h"
 #include "payment/frm_troco.h"
+#include "payment/menu_printing.h"
 #include "payment/sale_printing.h"
+#include "platform/program_files.h"
+#include "support/loopback_printer.h"
 
 namespace {
 class TCupons : public SalePrinting {
@@ -92,4 +95,38 @@ TEST_F(VendaCompletaTest, AnInstalmentSaleUnderTheDemoShopsCFOPWritesItsReceivab
   EXPECT_EQ(Linhas(QString("select Parcelas, Valor, Cliente from ContasReceber where NumDocumento = '%1' "
                            "order by Parcelas").arg(venda)),
             (QStringList{"1|9,63|MARIA OLIVEIRA", "2|9,63|MARIA OLIVEIRA", "3|9,64|MARIA OLIVEIRA"}));
+}
+
+TEST_F(VendaCompletaTest, TheReceiptOnThePrinterCarriesTheCallNumberOfTheSalesNote) {
+  TImpressoraLoopback recibo;
+  WriteValueFile("Print1.txt", recibo.Porta());
+  Vender("ADMIN");
+  TImpressaoDoMenu impressao(Tela());
+  SetImpressao(&impressao);
+  Tela().ChTroca->setChecked(true);
+  Tela().FormActivate();  // reads the printer port
+  Tela().AutosenhaClick();  // as the shift opening draws it
+  Tela().AutosenhaClick();
+  const int venda = Venda();
+  Digitar("20");
+  Tela().SalvarClick();
+  TFrmTroco w(Tela());
+  w.show();
+  QApplication::processEvents();
+  Executar("update pagamentos set Valor = 28.90 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
+  DM().AbrirPagamentosDaVenda(venda);
+  w.CarregarGrade();
+  QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                  // the NFC-e not issued here; "Deseja imprimir a primeira ficha?"
+  QTest::keyClick(&w, Qt::Key_F4);
+  SetImpressao(nullptr);
+  ASSERT_FALSE(w.isVisible());
+
+  EXPECT_EQ(Linhas(QString("select Observacao from Venda where Codigo = %1").arg(venda)),
+            QStringList{" SENHA ATEND.: 2 ** Troco: 0,00"});
+  std::string cupom;
+  for (int i = 0; i < 3 && cupom.find("SENHA") == std::string::npos; ++i) cupom = recibo.Recebido();
+  EXPECT_NE(cupom.find("=> 2 <="), std::string::npos) << cupom;
+  EXPECT_EQ(Tela().SenhaChamada(), "3") << "the next sale's number";
 }
