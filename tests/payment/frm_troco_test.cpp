@@ -156,6 +156,7 @@ TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
 }
 
 TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
+  Executar("delete from IndiceParcelas");  // the demo shop's own indexes
   Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('30/60/90', 3, 2)");
   Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('3X SEM JUROS', 3, 0)");
   NovaVenda("90,00");
