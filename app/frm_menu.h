@@ -346,6 +346,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit6Enter();
   // Leaving the code field; true when the product is ready to be added.
   bool DBEdit6Exit();
+  // The current sale's status as the table holds it (other windows share or change the row).
+  QString StatusGravado();
   // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
   void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
