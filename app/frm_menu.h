@@ -457,8 +457,8 @@ class TFrmMenu : public QMainWindow {
   bool event(QEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
 
-  // Says that an operation of the screen is not available yet in this build.
-  void NaoDisponivel(const QString &operacao);
+  // An operation whose window the program did not hand to the screen at start: a fault of the build, said as one.
+  void FaltaLigacao(const QString &operacao);
 
  private:
   void CriarControles();
