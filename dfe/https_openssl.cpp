@@ -105,7 +105,7 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   if (FReq->CABundle.empty()) {
     // Many SEFAZ servers chain to ICP-Brasil authorities that the system's bundle lacks.
     std::error_code ec;
-    const auto icp = ProgramDir() / ArquivoAutoridadesICPBrasil;
+    const auto icp = ReferenceFile(ArquivoAutoridadesICPBrasil);
     if (std::filesystem::is_regular_file(icp, ec)) FReq->AutoridadesExtras = icp.string();
   }
 
