@@ -109,9 +109,10 @@ bool TFrmLogin::Confirmar() {
     menu_.DefinirOperador(usuarios.FieldByName("Usuario").AsString(), usuarios.FieldByName("vendedor").AsString(),
                           usuarios.FieldByName("Filial").AsString());
     Edit2->clear();
-    AposLogin();
+    // Closed before the banners that follow the login, so that nothing is typed into a window left behind them.
     encerrando_ = true;
     accept();
+    AposLogin();
     return true;
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
@@ -127,7 +128,7 @@ void TFrmLogin::AposLogin() {
   if (dm.VendaOFF.IsEmpty()) {
     dm.VendaOFF.Close();
   } else {
-    TFrmAdvertencia aviso(dm.VendaOFF.RecordCount(), this);
+    TFrmAdvertencia aviso(dm.VendaOFF.RecordCount(), &menu_);
     ExecModal(aviso);
   }
   menu_.FocarCodigo();

@@ -348,6 +348,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit6Enter();
   // Leaving the code field; true when the product is ready to be added.
   bool DBEdit6Exit();
+  // The current sale's status as the table holds it (other windows share or change the row).
+  QString StatusGravado();
   // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
   void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
@@ -457,8 +459,8 @@ class TFrmMenu : public QMainWindow {
   bool event(QEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
 
-  // Says that an operation of the screen is not available yet in this build.
-  void NaoDisponivel(const QString &operacao);
+  // An operation whose window the program did not hand to the screen at start: a fault of the build, said as one.
+  void FaltaLigacao(const QString &operacao);
 
  private:
   void CriarControles();

@@ -142,7 +142,7 @@ void TFrmMenu::SpeedButton3Click() {
 
 void TFrmMenu::ButBuscaCartaoClick() {
   if (!BuscarCartaoPrePago) {
-    NaoDisponivel("Buscar cartão pré-pago do cliente");
+    FaltaLigacao("Buscar cartão pré-pago do cliente");
     return;
   }
   const bool achou = BuscarCartaoPrePago(EdtCartao->text().trimmed());
@@ -200,20 +200,20 @@ void TFrmMenu::ButPrevendaClick() {
 
 void TFrmMenu::SpeedButton9Click() {
   if (!ConfiguracaoLiberada()) return;
-  if (!AbrirConfigNFCe) return NaoDisponivel("Configurar NFCE");
+  if (!AbrirConfigNFCe) return FaltaLigacao("Configurar NFCE");
   AbrirConfigNFCe();
 }
 
 void TFrmMenu::ButClick() {
   if (!CaixaAberto()) return;
   if (!PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão de sangria.")) return;
-  if (!AbrirImportaNFCe) return NaoDisponivel("Import. NFCE");
+  if (!AbrirImportaNFCe) return FaltaLigacao("Import. NFCE");
   AbrirImportaNFCe();
 }
 
 void TFrmMenu::SpeedPixClick() {
   if (!ConfiguracaoLiberada()) return;
-  if (!AbrirConfigPix) return NaoDisponivel("Configurar PIX");
+  if (!AbrirConfigPix) return FaltaLigacao("Configurar PIX");
   AbrirConfigPix();
 }
 

@@ -334,12 +334,15 @@ bool TFrmMenu::EstoqueNaSaida(Currency quantidade) {
   return true;
 }
 
-void TFrmMenu::ConferirVendaEncerrada() {
-  if (LBVerifica->text() != "0" || CodigoVendaAtual() == 0) return;
+QString TFrmMenu::StatusGravado() {
   if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
   TDM1::Reopen(*VerificaVenda, "Select Status from Venda where Codigo =:PAR1", {CodigoVendaAtual()});
-  const QString status = VerificaVenda->IsEmpty() ? QString() : VerificaVenda->FieldByName("Status").AsString();
-  if (VendaEncerrada(status)) {
+  return VerificaVenda->IsEmpty() ? QString() : VerificaVenda->FieldByName("Status").AsString();
+}
+
+void TFrmMenu::ConferirVendaEncerrada() {
+  if (LBVerifica->text() != "0" || CodigoVendaAtual() == 0) return;
+  if (VendaEncerrada(StatusGravado())) {
     // The code typed goes into the new sale.
     const QString codigo = DBEdit6->text();
     inserirClick();

@@ -6,7 +6,7 @@
 
 void TFrmMenu::TrocoClick() {
   if (!AbrirTelaPagamento) {
-    NaoDisponivel("Tela de pagamento");
+    FaltaLigacao("Tela de pagamento");
     return;
   }
   dm_.AbrirReceberDaVenda(CodigoVendaAtual());
@@ -16,7 +16,7 @@ void TFrmMenu::TrocoClick() {
 void TFrmMenu::DescontoClick() {
   if (!CaixaAberto()) return;
   if (!AbrirDesconto) {
-    NaoDisponivel("Desconto");
+    FaltaLigacao("Desconto");
     return;
   }
   AbrirDesconto(false);
@@ -26,7 +26,7 @@ void TFrmMenu::DescontoClick() {
 void TFrmMenu::DescontoADMClick() {
   if (!CaixaAberto()) return;
   if (!AbrirDesconto) {
-    NaoDisponivel("Desconto ADM");
+    FaltaLigacao("Desconto ADM");
     return;
   }
   QString aprovador;

@@ -1,8 +1,8 @@
-// The sale screen's operations whose windows are not in this build yet; each moves to its own file when it lands.
+// The sale screen's answer to an operation whose window the program did not hand over at start.
 #include "app/frm_menu.h"
 #include "platform/gui/dialog_service.h"
 
-void TFrmMenu::NaoDisponivel(const QString &operacao) {
-  ShowInformation(operacao + ": função ainda não disponível nesta versão.");
+void TFrmMenu::FaltaLigacao(const QString &operacao) {
+  ShowError("Erro interno: a operação \"" + operacao +
+            "\" não foi ligada à tela de venda na montagem do programa. Acione o suporte.");
 }
-

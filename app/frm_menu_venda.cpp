@@ -267,6 +267,11 @@ void TFrmMenu::SalvarClick() {
     ShowWarning("Nenhuma venda aberta.");
     return;
   }
+  // Refused before anything is written: a cancelled NFC-e's sale keeps its status and its reversed payments.
+  if (VendaCancelada(StatusGravado())) {
+    ShowWarning("Comanda já finalizada");
+    return;
+  }
   auto carimbar = [&] {
     venda.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
     venda.FieldByName("QuemAtende").SetAsString(Operador());
@@ -371,7 +376,7 @@ void TFrmMenu::SalvarClick() {
     ShowWarning("NENHUM ITEM EXISTENTE PARA FINALIZAR A COMANDA");
     return;
   }
-  if (venda.FieldByName("Status").AsString() == StatusVenda::Cancelada) {
+  if (VendaCancelada(venda.FieldByName("Status").AsString())) {
     ShowWarning("Comanda já finalizada");
     return;
   }
@@ -411,7 +416,8 @@ void TFrmMenu::SalvarClick() {
 
   try {
     venda.Edit();
-    if (venda.FieldByName("Status").AsString() != StatusVenda::Aberta)
+    const QString status = venda.FieldByName("Status").AsString();
+    if (status != StatusVenda::Aberta && !StatusFiscal(status))
       venda.FieldByName("Status").SetAsString(StatusVenda::Efetuada);
     venda.Post();
   } catch (const std::exception &) {

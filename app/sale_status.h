@@ -37,9 +37,19 @@ inline const QString Sim = QStringLiteral("Sim");  // pushed
 inline bool VendaEncerrada(const QString &status) {
   using namespace StatusVenda;
   for (const QString &s : {Faturada, NFCeEnviada, Rascunho, NFCeFaturada, NFCeOffline, NFCeRevisao, NFeEnviada,
-                           NFeFaturada, NFeRejeitada, NFCeRejeitada})
+                           NFeFaturada, NFeRejeitada, NFCeRejeitada, NFCeCancelada})
     if (status == s) return true;
   return false;
+}
+
+// The states of those that the fiscal road wrote; the sale screen leaves them as they are.
+inline bool StatusFiscal(const QString &status) {
+  return VendaEncerrada(status) && status.startsWith(QLatin1String("NF"));
+}
+
+// A sale cancelled, on the till or by its NFC-e's cancellation: it cannot be received again.
+inline bool VendaCancelada(const QString &status) {
+  return status == StatusVenda::Cancelada || status == StatusVenda::NFCeCancelada;
 }
 
 // A sale that lost the right to item changes: paid or pushed (Transmitido set), or cancelled.

@@ -322,7 +322,7 @@ std::string TArquivosConf::PathSalvar() const {
 }
 
 std::string TArquivosConf::PathSchemas() const {
-  if (FPathSchemas.empty()) FPathSchemas = PastaDoPrograma() + "Schemas";
+  if (FPathSchemas.empty()) FPathSchemas = ReferenceFile("Schemas").string();
   FPathSchemas = ComDelimitador(FPathSchemas);
   return FPathSchemas;
 }

@@ -13,7 +13,10 @@ void TDFeSSLHttpClass::PrepararConexao() {
   FpInternalErrorCode = 0;
 }
 
-void TDFeSSLHttpClass::Execute() { PrepararConexao(); }
+void TDFeSSLHttpClass::Execute() {
+  FFalhaTransporte.clear();
+  PrepararConexao();
+}
 
 void TDFeSSLHttpClass::Clear() {
   FDataResp.clear();

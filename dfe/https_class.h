@@ -37,6 +37,9 @@ class TDFeSSLHttpClass {
   void SetMimeType(const std::string &v) { FMimeType = v; }
   int HTTPResultCode() const { return FpHTTPResultCode; }
   int InternalErrorCode() const { return FpInternalErrorCode; }
+  // Why the last request did not reach its server (no connection, time-out, TLS refused, name not found), in
+  // Portuguese and naming the host; empty when the server was reached.
+  const std::string &FalhaTransporte() const { return FFalhaTransporte; }
 
  protected:
   std::string FDataResp;
@@ -50,4 +53,5 @@ class TDFeSSLHttpClass {
   TDFeSSL *FpDFeSSL;
   int FpHTTPResultCode = 0;
   int FpInternalErrorCode = 0;
+  std::string FFalhaTransporte;
 };

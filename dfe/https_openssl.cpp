@@ -18,6 +18,7 @@
 #include "dfe/wincrypt.h"
 #include "platform/certificate_store.h"
 #include "platform/program_files.h"
+#include "platform/text_log.h"
 
 namespace {
 
@@ -30,6 +31,55 @@ void IniciarCurl() {
     OpenSSLCarregarProvedores();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
+}
+
+// The host of an address, without scheme, credentials, port or path.
+std::string HostDe(const std::string &url) {
+  std::string h = url;
+  if (auto p = h.find("://"); p != std::string::npos) h = h.substr(p + 3);
+  h = h.substr(0, h.find_first_of("/?#"));
+  if (auto p = h.rfind('@'); p != std::string::npos) h = h.substr(p + 1);
+  if (!h.empty() && h.front() == '[') return h.substr(0, h.find(']') + 1);
+  return h.substr(0, h.find(':'));
+}
+
+// What the cashier reads when a request did not reach its server; the library's own text goes to the log.
+std::string DescreverFalha(CURLcode rc, const std::string &host, const std::string &proxy) {
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Servidor " + host + " não encontrado: verifique a conexão com a internet e o DNS.";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "Proxy " + proxy + " não encontrado.";
+    case CURLE_COULDNT_CONNECT:
+      return "Não foi possível conectar ao servidor " + host + ": sem conexão com a internet ou serviço fora do ar.";
+    case CURLE_OPERATION_TIMEDOUT: return "O servidor " + host + " não respondeu dentro do tempo limite.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return "A conexão segura com o servidor " + host +
+             " foi recusada: confira o certificado digital e a data e a hora do computador.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return "A conexão com o servidor " + host + " foi interrompida antes da resposta.";
+    default: return "Falha na comunicação com o servidor " + host + ".";
+  }
+}
+
+void RegistrarFalha(const std::string &url, const std::string &texto) {
+  std::error_code ec;
+  const auto pasta = ProgramDir() / "Logs";
+  std::filesystem::create_directories(pasta, ec);
+  AppendLogLine(pasta / "Comunicacao.log", LogStamp() + " " + url + " - " + texto);
 }
 
 size_t GravarCorpo(char *p, size_t size, size_t n, void *user) {
@@ -105,7 +155,7 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   if (FReq->CABundle.empty()) {
     // Many SEFAZ servers chain to ICP-Brasil authorities that the system's bundle lacks.
     std::error_code ec;
-    const auto icp = ProgramDir() / ArquivoAutoridadesICPBrasil;
+    const auto icp = ReferenceFile(ArquivoAutoridadesICPBrasil);
     if (std::filesystem::is_regular_file(icp, ec)) FReq->AutoridadesExtras = icp.string();
   }
 
@@ -235,8 +285,14 @@ void TDFeHttpOpenSSL::Execute() {
   else if (rc != CURLE_OK)
     FpInternalErrorCode = osErrno != 0 ? static_cast<int>(osErrno) : static_cast<int>(rc);
   if (rc != CURLE_OK) {
-    FSocketErro = erro[0] ? erro : curl_easy_strerror(rc);
-    if (rc == CURLE_ABORTED_BY_CALLBACK) FSocketErro = "Conexão foi abortada";
+    const std::string daBiblioteca = erro[0] ? erro : curl_easy_strerror(rc);
+    RegistrarFalha(FURL, daBiblioteca);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+      FSocketErro = "Conexão foi abortada";
+    } else {
+      FSocketErro = DescreverFalha(rc, HostDe(FURL), FReq->ProxyHost);
+      if (status == 0) FFalhaTransporte = FSocketErro;
+    }
     char head[64];
     std::snprintf(head, sizeof head, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode, FpHTTPResultCode);
     FLastErrorMsg = head + FURL + "\r\n" + LastErrorDesc();

@@ -21,7 +21,7 @@ void Autoridades(TDFeSSL *ssl, TVUDiWinReqResp &r) {
   if (r.CABundle.empty()) {
     // Many SEFAZ servers chain to ICP-Brasil authorities that the system's bundle lacks.
     std::error_code ec;
-    const auto icp = ProgramDir() / ArquivoAutoridadesICPBrasil;
+    const auto icp = ReferenceFile(ArquivoAutoridadesICPBrasil);
     if (std::filesystem::is_regular_file(icp, ec)) r.AutoridadesExtras = icp.string();
   }
 }

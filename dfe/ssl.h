@@ -138,6 +138,7 @@ class TDFeSSL {
   TListaCertificados &ListaCertificados() { return FSSLCryptClass->ListaCertificados(); }
   int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode(); }
   int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode(); }
+  std::string FalhaTransporte() const { return FSSLHttpClass ? FSSLHttpClass->FalhaTransporte() : std::string(); }
   TDFeSSLCryptClass *SSLCryptClass() const { return FSSLCryptClass.get(); }
   TDFeSSLHttpClass *SSLHttpClass() const { return FSSLHttpClass.get(); }
   TDFeSSLXmlSignClass *SSLXmlSignClass() const { return FSSLXmlSignClass.get(); }

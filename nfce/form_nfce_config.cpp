@@ -171,7 +171,7 @@ void TFormNFCE::LerConfiguracao() {
   lendo_ = true;  // the stored state is no operator's click
   ChOff->setChecked(ini.ReadBool("Geral", "Offline", true));
   lendo_ = false;
-  edtPathSchemas->setText(rd("Geral", "PathSchemas", ((ProgramDir() / "Schemas").string() + "/").c_str()));
+  edtPathSchemas->setText(rd("Geral", "PathSchemas", (ReferenceFile("Schemas").string() + "/").c_str()));
   EditLargura->setText(rd("Geral", "LarguraCupom", "300"));
 
   c.Geral().SetSSLLib(static_cast<TSSLLib>(cbSSLLib->currentIndex()));

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/frm_menu.h"
@@ -138,11 +139,15 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   Button3 = Botao(this, "Button3", "Desfazer filtro");
   Button4 = Botao(this, "Button4", "Busca por Núm. NFE");
   Button5 = Botao(this, "Button5", "Busca por Cliente");
-  filtro->addWidget(Button3);
-  filtro->addWidget(Button4);
-  filtro->addWidget(Button5);
   filtro->addStretch();
+  // The searches on a second row, so that the window fits a till's screen.
+  auto *buscas = new QHBoxLayout;
+  buscas->addWidget(Button3);
+  buscas->addWidget(Button4);
+  buscas->addWidget(Button5);
+  buscas->addStretch();
   raiz->addLayout(filtro);
+  raiz->addLayout(buscas);
 
   // Grids.
   raiz->addWidget(new QLabel("NOTAS FATURADAS - Clique para selecionar a venda p/ gerar NFE", this));
@@ -209,7 +214,13 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   auto *cadastros = new QHBoxLayout;
   for (QPushButton *b : {ButtCliente, ButProdutos, SpeedButton1}) cadastros->addWidget(b);
   f->addRow(cadastros);
-  PageControl1->addTab(impostos, "Impostos");
+  // The tax fields scroll inside their tab: the actions beside them stay on screen.
+  auto *rolagem = new QScrollArea(PageControl1);
+  rolagem->setObjectName("RolagemImpostos");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  rolagem->setWidget(impostos);
+  PageControl1->addTab(rolagem, "Impostos");
 
   // Actions, with the run part's own buttons among them.
   lista_.btnGerarNFE->setText("Gerar NFe");

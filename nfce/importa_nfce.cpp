@@ -19,6 +19,7 @@
 #include "app/frm_menu.h"
 #include "app/modal.h"
 #include "danfe/danfce_fortes.h"
+#include "dfe/ssl.h"
 #include "data/dm1.h"
 #include "form_nfce.h"
 #include "frm_importa_nfce_lista.h"
@@ -386,7 +387,12 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   try {
     tela.EnviarDocumento();
   } catch (const std::exception &e) {
-    ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
+    // An authority out of reach did not reject anything: the cashier reads why, the library's text is logged.
+    const QString semConexao = Q(tela.VUDiNFe1().SSL().FalhaTransporte());
+    if (semConexao.isEmpty())
+      ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
+    else
+      ShowError("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + semConexao);
     if (venda.FieldByName("NumNFCE").AsInteger() < 1) {
       venda.Edit();
       venda.FieldByName("Status").SetAsString("NFCE REJEITADA");

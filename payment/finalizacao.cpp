@@ -347,8 +347,8 @@ void TFrmTrocoBase::EmitirNFCe() {
   };
   NFCeHandOver *nfce = NFCe();
   if (!nfce) {
-    ShowWarning("A emissão da NFC-e ainda não está disponível nesta versão. A venda será finalizada sem o documento "
-                "fiscal.");
+    ShowError("Erro interno: a emissão da NFC-e não foi ligada à tela de pagamento na montagem do programa. A venda "
+              "será finalizada sem o documento fiscal.");
     semDocumento();
     return;
   }

@@ -720,7 +720,8 @@ void TFrmTrocoBase::IniciarPix() {
   }
   PixHandOver *pix = Pix();
   if (!pix) {
-    ShowWarning("PIX ainda não disponível nesta versão.");
+    ShowError("Erro interno: a cobrança PIX não foi ligada à tela de pagamento na montagem do programa. Acione o "
+              "suporte.");
     return;
   }
   PixVenda venda;

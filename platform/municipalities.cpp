@@ -38,7 +38,7 @@ std::string NormalizarNomeMunicipio(const std::string &nome) {
 void MunicipalityTable::SetFolder(const std::filesystem::path &folder) { folder_ = folder; }
 
 std::filesystem::path MunicipalityTable::CacheFile() const {
-  return (folder_.empty() ? ProgramDir() : folder_) / fileName_;
+  return folder_.empty() ? ReferenceFile(fileName_) : folder_ / fileName_;
 }
 
 void MunicipalityTable::Carregar() {

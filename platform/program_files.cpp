@@ -76,6 +76,16 @@ fs::path ProgramFile(std::string_view name) {
   return exact;
 }
 
+fs::path ReferenceFile(std::string_view name) {
+  const fs::path proprio = ProgramFile(name);
+  std::error_code error;
+  if (fs::exists(proprio, error)) return proprio;
+  // Another program folder (PDV_PROGRAM_DIR) holds the shop's files; the shipped data stays with the executable.
+  const fs::path junto = Executable().parent_path() / fs::path(name);
+  if (fs::exists(junto, error)) return junto;
+  return proprio;
+}
+
 bool FlagExists(std::string_view name) {
   std::error_code error;
   return fs::exists(ProgramFile(name), error);

@@ -20,6 +20,9 @@ std::filesystem::path ChangeProgramExt(std::string_view extension);
 // file differing only in case is the one found; otherwise the exact name.
 // A name that would leave the folder (absolute, or with "..") is refused with an Exception.
 std::filesystem::path ProgramFile(std::string_view name);
+// Read-only reference data the build installs beside the executable (municipalities, authorities, schemas):
+// ProgramFile(name) when it exists, else the one beside the executable when that exists, else ProgramFile(name).
+std::filesystem::path ReferenceFile(std::string_view name);
 
 // Options switched on by a file's presence; its content is never read.
 bool FlagExists(std::string_view name);

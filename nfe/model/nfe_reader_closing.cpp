@@ -1,8 +1,11 @@
 // TNFeR.LerXml after the items: totals, transport, billing, payments, closing groups, signature and protocol.
+#include <cmath>
+
 #include "dfe/leitor.h"
 #include "nfe/model/nfe_document.h"
 #include "nfe/model/nfe_reader_context.h"
 #include "platform/text_format.h"
+#include "platform/time_zone.h"
 
 namespace {
 
@@ -298,6 +301,11 @@ void LerAgropecuario(TNFeRContexto &c) {
   }
 }
 
+// Minutes east of UTC that a date-time text ends with; false when it carries none.
+bool FusoDoTexto(const std::string &texto, int &minutos) {
+  return texto.size() >= 25 && LerFusoHorario(texto.substr(texto.size() - 6), minutos);
+}
+
 void LerProtNFe(TNFeRContexto &c) {
   const int g = c.Nivel1("protNFe");
   if (g < 0) return;
@@ -306,6 +314,14 @@ void LerProtNFe(TNFeRContexto &c) {
   p.verAplic = c.Str(g, "verAplic");
   p.chNFe = c.Str(g, "chNFe");
   p.dhRecbto = c.DatHor(g, "dhRecbto");
+  // The authority answers in its own zone; the document's moments are read in the emission's, so that the
+  // emission and the authorisation printed side by side are of one clock.
+  int emissao = 0, recebimento = 0;
+  if (p.dhRecbto.Serial != 0 && FusoDoTexto(c.Esp(g, "dhRecbto"), recebimento) &&
+      FusoDoTexto(c.Esp(c.Nivel1("ide"), "dhEmi"), emissao) && emissao != recebimento) {
+    const long long segundos = std::llround(p.dhRecbto.Serial * 86400.0) + (emissao - recebimento) * 60LL;
+    p.dhRecbto.Serial = static_cast<double>(segundos) / 86400.0;
+  }
   p.nProt = c.Str(g, "nProt");
   p.digVal = c.Str(g, "digVal");
   p.cStat = c.Int(g, "cStat");

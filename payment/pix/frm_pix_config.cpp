@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -226,9 +227,15 @@ QWidget *TFrmPix::CriarPagina(const char *pagina) {
 
 void TFrmPix::CriarConfiguracao() {
   auto *lay = new QVBoxLayout(tsConfig);
-  pgConfig = new QTabWidget(tsConfig);
+  // The settings scroll, "Salvar Parâmetros" and "Ler Parâmetros" below them stay on a till's screen.
+  auto *rolagem = new QScrollArea(tsConfig);
+  rolagem->setObjectName("rolagemConfig");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  pgConfig = new QTabWidget;
   pgConfig->setObjectName("pgConfig");
-  lay->addWidget(pgConfig, 1);
+  rolagem->setWidget(pgConfig);
+  lay->addWidget(rolagem, 1);
   QWidget *pix = CriarPagina("PIX");
   pgConfig->addTab(pix, "PIX");
   pgPSPs = new QTabWidget;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,7 +79,13 @@ void TFrmPix::CriarTestes() {
   pgEndPoints = new QTabWidget;
   pgEndPoints->setObjectName("pgEndPoints");
   paginas->addTab(pgEndPoints, "End Points");
-  lay->addWidget(paginas, 3);
+  // The end points' forms scroll, so that the window fits a till's screen.
+  auto *rolagem = new QScrollArea;
+  rolagem->setObjectName("rolagemTestes");
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  rolagem->setWidget(paginas);
+  lay->addWidget(rolagem, 3);
   auto *logBox = new QVBoxLayout;
   logBox->addWidget(new QLabel("Log das Operações"));
   mLog = Memo("mLog");

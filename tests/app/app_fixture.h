@@ -26,11 +26,11 @@ class TEstiloDoCaixa {
   QPalette paleta_;
 };
 
-// A sale screen whose later operations record their calls instead of saying they are not available.
+// A sale screen whose later operations record their calls instead of opening their windows.
 class TTestMenu : public TFrmMenu {
  public:
   using TFrmMenu::TFrmMenu;
-  using TFrmMenu::NaoDisponivel;
+  using TFrmMenu::FaltaLigacao;
   QStringList Chamadas;
 
   void inserirClick() override { Chamadas << "inserirClick"; }

@@ -1,6 +1,7 @@
 // The login window: refusals keep it open, a valid login sets the operator and writes the audit line.
 #include "app/frm_login.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +71,27 @@ TEST_F(LoginTest, SalesInOfflineContingencyAreCountedInTheWarning) {
   });
   EXPECT_TRUE(Menu().PedirLogin());
   EXPECT_EQ(contagem, "2");
+}
+
+// The banner of pending offline documents shows over the sale screen, the login already closed behind it.
+TEST_F(LoginTest, TheLoginIsClosedBeforeTheOfflineBannerShows) {
+  Executar("insert into Venda (Status, Cliente) values ('NFCE OFFLINE', 'A')");
+  TTestMenu &m = Menu();
+  m.show();
+  QueueModal(Login("ADMIN", adminSenha));
+  bool loginVisivel = true;
+  QWidget *dono = nullptr;
+  QueueModal([&](QDialog &aviso) {
+    aviso.show();
+    loginVisivel = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TFrmLogin *>(w) && w->isVisible()) loginVisivel = true;
+    dono = aviso.parentWidget();
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(m.PedirLogin());
+  EXPECT_FALSE(loginVisivel) << "the login window stayed on screen behind the banner";
+  EXPECT_EQ(dono, &m) << "the banner belongs to the sale screen";
 }
 
 TEST_F(LoginTest, CancelAndEscEndTheProgram) {

@@ -249,12 +249,13 @@ TEST_F(MenuTest, APrinterPortThatIsNotAPortIsNotUsed) {
   EXPECT_EQ(Mensagens().size(), 1);
 }
 
-TEST_F(MenuTest, OperationsNotInThisBuildSaySo) {
+// Every operation is in the program: one whose window was not handed over is a fault of the build.
+TEST_F(MenuTest, AnOperationNotHandedOverIsAnInternalError) {
   Entrar("ADMIN");
   Ok();
-  // Through the screen's own stand-in, which stays while any operation is still to come.
-  Menu().NaoDisponivel("Registrar Mesa");
-  EXPECT_EQ(Mensagens(), QStringList{"Registrar Mesa: função ainda não disponível nesta versão."});
+  Menu().FaltaLigacao("Registrar Mesa");
+  EXPECT_EQ(Mensagens(), QStringList{"Erro interno: a operação \"Registrar Mesa\" não foi ligada à tela de venda na "
+                                     "montagem do programa. Acione o suporte."});
 }
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {

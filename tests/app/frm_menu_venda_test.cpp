@@ -167,6 +167,53 @@ TEST_F(VendaTest, ANewSaleClearsAnUnpaidSaleButKeepsTablesAndPaidSales) {
             QStringList{"O usuário ADMIN excluiu a comanda: " + QString::number(vazia) + " Valor da comanda: 0,00"});
 }
 
+// The NFC-e work list shares the sale row: after "Cancelar Nota" with its reversal the cancelled sale is current.
+TEST_F(VendaTest, ACancelledNFCeSaleIsNotReceivedAgainAndTheNextCodeOpensANewSale) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  struct {
+    const char *nome, *status;
+    bool recusada;
+  } casos[] = {
+      {"a cancelled NFC-e", "NFCE CANCELADA", true},
+      {"a sale cancelled on the till", "Cancelada", true},
+      {"a rejected NFC-e is received but keeps its status", "NFCE REJEITADA", false},
+  };
+  for (const auto &c : casos) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral) values (:PAR1, 'CONSUMIDOR', :PAR2, 5.5)",
+             {QDateTime::currentDateTime(), QString(c.status)});
+    const int anterior = Linhas("select max(Codigo) from Venda").front().toInt();
+    Executar("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+             "(:PAR1, '1', 'ITEM', 1, 5.5, 5.5)", {anterior});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {anterior});
+    m.SQL();
+    m.LBVerifica->setText("0");
+    m.Chamadas.clear();
+    dialogs.ClearAsked();
+    if (c.recusada) Ok();
+    QTest::keyClick(&m, Qt::Key_F7);
+    const QString pagamentos = "select count(*) from pagamentos where NumVenda = " + QString::number(anterior);
+    EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(anterior)),
+              QStringList{c.status}) << c.nome;
+    if (!c.recusada) {
+      EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"}) << c.nome;
+      continue;
+    }
+    EXPECT_EQ(Mensagens(), QStringList{"Comanda já finalizada"}) << c.nome;
+    EXPECT_TRUE(m.Chamadas.isEmpty()) << c.nome;
+    EXPECT_EQ(Linhas(pagamentos), QStringList{"0"}) << c.nome << ": the reversed payments stay reversed";
+    if (QString(c.status) == "Cancelada") continue;  // not a finished state of the code field
+
+    Digitar("55");
+    EXPECT_NE(Venda(), anterior) << c.nome << ": the code goes into a new sale";
+    EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
+    EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(anterior)),
+              QStringList{c.status}) << c.nome;
+    EXPECT_EQ(Linhas(pagamentos), QStringList{"0"}) << c.nome;
+  }
+}
+
 TEST_F(VendaTest, ClearingAnotherSalesItemsNeedsTheRight) {
   Vender("MARIA");
   TSaleMenu &m = Tela();

@@ -321,6 +321,57 @@ TEST(Https, StatusCheckOnAndOff) {
   EXPECT_NE(server.LastHead().find("Content-Type: text/xml"), std::string::npos);
 }
 
+// A server out of reach is said in Portuguese, naming the host; the library's own text goes to the log only.
+TEST(Https, TransportFailuresNameTheHostInPortuguese) {
+  testsupport::TempDir dir;
+  SetProgramDir(dir.Path());
+  std::string fechado;
+  {
+    TlsServer parado(Mutual());
+    fechado = parado.Url();
+  }
+  TlsServerOptions estranho = Mutual();
+  estranho.Cert = Certs().RogueServerPem;
+  estranho.Key = Certs().RogueServerKey;
+  TlsServer recusado(estranho);
+  TlsServer lento(Mutual(200, kRetorno, 3000));
+  TlsServer respondeu(Mutual(500, "falhou"));
+  struct Case {
+    const char *behaviour;
+    std::string url, esperado;
+  } cases[] = {
+      {"no connection", fechado, "Não foi possível conectar ao servidor 127.0.0.1: sem conexão"},
+      {"TLS refused", recusado.Url(), "A conexão segura com o servidor 127.0.0.1 foi recusada"},
+      {"time-out", lento.Url(), "O servidor 127.0.0.1 não respondeu dentro do tempo limite."},
+      {"name not found", "https://sefaz.invalid/ws", "Servidor sefaz.invalid não encontrado"},
+      {"a reply that is an error is no transport failure", respondeu.Url(), ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    Cliente cli;
+    cli.ssl.SetTimeOut(1000);
+    std::string body = kPedido;
+    const std::string msg = MessageOf([&] { cli.ssl.Enviar(body, c.url, "acao", "", "", true); });
+    ASSERT_FALSE(msg.empty());
+    if (c.esperado.empty()) {
+      EXPECT_EQ(cli.ssl.FalhaTransporte(), "");
+      continue;
+    }
+    EXPECT_EQ(cli.ssl.FalhaTransporte().rfind(c.esperado, 0), 0u) << cli.ssl.FalhaTransporte();
+    EXPECT_NE(msg.find(cli.ssl.FalhaTransporte()), std::string::npos) << msg;
+    // The log line: stamp, address, " - " and the library's text, which the message does not carry.
+    const std::string log = ReadBytes(dir / "Logs" / "Comunicacao.log");
+    const size_t fim = log.rfind("\r\n", log.size() - 3);
+    const std::string linha = log.substr(fim == std::string::npos ? 0 : fim + 2);
+    const size_t traco = linha.find(c.url + " - ");
+    ASSERT_NE(traco, std::string::npos) << log;
+    const std::string daBiblioteca = linha.substr(traco + c.url.size() + 3, linha.size() - traco - c.url.size() - 5);
+    ASSERT_FALSE(daBiblioteca.empty());
+    EXPECT_EQ(msg.find(daBiblioteca), std::string::npos) << msg;
+  }
+  SetProgramDir({});
+}
+
 TEST(Https, UnsetLibrariesFailAtFirstUse) {
   TDFeSSL ssl;
   std::string body = "<x/>";

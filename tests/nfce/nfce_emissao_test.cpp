@@ -113,6 +113,24 @@ TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
   EXPECT_EQ(servidor->Autorizados().count(DaVenda("ChaveNFE").toStdString()), 1u);
 }
 
+// The authority out of reach rejected nothing: the cashier reads why in Portuguese, naming the host.
+TEST_F(NFCeTest, AutoridadeForaDeAlcanceNaoEhRejeicao) {
+  servidor.reset();
+  EscreverServicos();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);
+  Emitir();
+  const QStringList m = Mensagens();
+  ASSERT_FALSE(m.isEmpty());
+  EXPECT_TRUE(m[0].startsWith("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r"
+                              "Não foi possível conectar ao servidor 127.0.0.1"))
+      << m.join("\n").toStdString();
+  EXPECT_FALSE(m[0].contains("REJEITADA")) << m[0].toStdString();
+  EXPECT_FALSE(m[0].contains("connect to")) << "the library's text stays in the log: " << m[0].toStdString();
+  EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE") << "issued in contingency all the same";
+}
+
 TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
   EscreverConfiguracao({"[Geral]", "Offline=1"});
   NovaVenda("10,00");

@@ -398,10 +398,10 @@ TEST_F(PaymentTest, NFCeHandOver) {
     w.show();
     w.CheckEmissao->setChecked(true);
     dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-    Ok(2);                                   // not available; "Deseja imprimir a primeira ficha?"
+    Ok(2);                                   // not handed over; "Deseja imprimir a primeira ficha?"
     w.ConfirmaNovoClick();
     ASSERT_GE(Mensagens().size(), 2);
-    EXPECT_TRUE(Mensagens()[1].startsWith("A emissão da NFC-e ainda não está disponível"));
+    EXPECT_TRUE(Mensagens()[1].startsWith("Erro interno: a emissão da NFC-e não foi ligada")) << Mensagens()[1].toStdString();
     // No document came of it: the sale is an ordinary one again, and its receipt is printed.
     EXPECT_EQ(Um(QString("select Status, Status2 from Venda where Codigo = %1").arg(venda)), "Faturada|Gerado");
     EXPECT_TRUE(Um(QString("select Observacao from Venda where Codigo = %1").arg(venda)).startsWith(" SENHA ATEND.: "));

@@ -214,6 +214,19 @@ TEST_F(PaymentTest, PixAndNFCeFlag) {
   EXPECT_EQ(w.LbMarca->text(), "1");
 }
 
+// The PIX charge is always handed over by the program: one missing is a fault of the build, said as one.
+TEST_F(PaymentTest, PixNotHandedOverIsAnInternalError) {
+  NovaVenda("10,00");
+  Pagar("PIX", "10,00");
+  TFrmTroco2 w(Menu());
+  w.show();
+  Ok();
+  w.Image3Click();
+  ASSERT_FALSE(Mensagens().isEmpty());
+  EXPECT_EQ(Mensagens().last(), "Erro interno: a cobrança PIX não foi ligada à tela de pagamento na montagem do "
+                                "programa. Acione o suporte.");
+}
+
 TEST_F(PaymentTest, CounterVoucherLinesAndDrawerCommand) {
   NovaVenda("80,00");
   Pagar("DINHEIRO", "100,00");

@@ -59,11 +59,12 @@ TEST_F(MenuPrintingTest, PaymentAndDiscountOpenThroughTheWindowsTheProgramGave) 
   ASSERT_TRUE(Menu().CaixaAberto());
   Executar("insert into ContasReceber (descricao, valor) values (:PAR1, 10)", {"REF. VENDA " + QString::number(venda)});
 
-  // Without the payment library wired in, the screens say so instead of doing nothing.
+  // Without the payment library wired in, the screens say it is a fault of the build instead of doing nothing.
   Ok();
   Menu().TrocoClick();
   ASSERT_FALSE(Mensagens().isEmpty());
-  EXPECT_TRUE(Mensagens().back().contains("ainda não disponível")) << Mensagens().back().toStdString();
+  EXPECT_TRUE(Mensagens().back().startsWith("Erro interno: a operação \"Tela de pagamento\" não foi ligada"))
+      << Mensagens().back().toStdString();
 
   int pagamentos = 0;
   QList<bool> descontos;

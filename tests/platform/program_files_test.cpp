@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include "platform/exception.h"
 #include "support/test_paths.h"
@@ -57,6 +58,23 @@ TEST_F(ProgramFiles, NamesFoundWithoutRegardToCase) {
   for (const auto &c : cases) EXPECT_EQ(ProgramFile(c.asked), dir / c.found) << c.name;
   EXPECT_TRUE(FlagExists("CHVEND.txt"));
   EXPECT_EQ(ProgramFile("sub/x.txt"), dir / "sub/x.txt") << "a folder below the program's";
+}
+
+// With another program folder the shop's files live there, the shipped reference data beside the executable.
+TEST_F(ProgramFiles, ReferenceDataFallsBackToTheExecutablesFolder) {
+  SetProgramDir({});
+  const auto junto = ProgramDir();
+  SetProgramDir(dir.Path());
+  const std::string nome = "referencia-" + std::to_string(::getpid()) + ".txt";
+  WriteFile(junto / nome, "junto");
+  std::filesystem::create_directories(junto / (nome + ".d"));
+  EXPECT_EQ(ReferenceFile(nome), junto / nome) << "only beside the executable";
+  EXPECT_EQ(ReferenceFile(nome + ".d"), junto / (nome + ".d")) << "a folder, as Schemas/";
+  WriteFile(dir / nome, "proprio");
+  EXPECT_EQ(ReferenceFile(nome), dir / nome) << "the program folder's own copy wins";
+  std::filesystem::remove(junto / nome);
+  std::filesystem::remove(junto / (nome + ".d"));
+  EXPECT_EQ(ReferenceFile("ausente.txt"), dir / "ausente.txt") << "nowhere: the program folder's name";
 }
 
 TEST_F(ProgramFiles, NamesOutsideTheFolderAreRefused) {

@@ -1044,6 +1044,33 @@ TEST(TNFeRProcessed, ProtocolOfAnNfeProc) {
   EXPECT_EQ(bare.signature.URI, proc.signature.URI);
 }
 
+// The authority answers in its own zone; the authorisation is read in the emission's, as both are printed together.
+TEST(TNFeRProcessed, AuthorisationReadInTheEmissionsZone) {
+  struct {
+    const char *nome, *dhEmi, *dhRecbto;
+    DfeDateTime esperado;
+  } casos[] = {
+      {"a -04:00 shop and a -03:00 authority", "2026-12-15T23:14:47-04:00", "2026-12-16T00:15:26-03:00",
+       Data(2026, 12, 15, 23, 15, 26)},
+      {"the same zone is kept", "2026-12-16T00:14:47-03:00", "2026-12-16T00:15:26-03:00",
+       Data(2026, 12, 16, 0, 15, 26)},
+      {"an emission ahead of the authority", "2026-12-16T03:14:47+00:00", "2026-12-16T00:15:26-03:00",
+       Data(2026, 12, 16, 3, 15, 26)},
+      {"an authorisation without offset is left as written", "2026-12-16T03:14:47-04:00", "2026-12-16T00:15:26",
+       Data(2026, 12, 16, 0, 15, 26)},
+  };
+  for (const auto &c : casos) {
+    TNFe nfe;
+    std::string protocolo = Protocolo;
+    protocolo.replace(protocolo.find("2026-12-15T10:31:02-03:00"), 25, c.dhRecbto);
+    Ler(nfe, "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                 Documento(std::string("<ide><cUF>35</cUF><mod>65</mod><dhEmi>") + c.dhEmi +
+                           "</dhEmi></ide><total/>") +
+                 protocolo + "</nfeProc>");
+    EXPECT_NEAR(nfe.procNFe.dhRecbto.Serial, c.esperado.Serial, 1e-8) << c.nome;  // to the millisecond
+  }
+}
+
 // A reader reads several texts in turn; each call starts from its own text only.
 TEST(TNFeRProcessed, OneReaderSeveralTexts) {
   TNFe a, b;
