@@ -264,6 +264,25 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
   return texto;
 }
 
+namespace {
+
+// The output buffer of the last generator of the thread, kept for the next one: a large document
+// written into fresh memory costs more in page faults than in writing, as the text doubles.
+constexpr size_t kMaiorBufferGuardado = size_t{16} << 20;
+thread_local std::string tBufferGuardado;
+
+}  // namespace
+
+TGerador::TGerador() {
+  ArquivoFormatoXML.swap(tBufferGuardado);
+  ArquivoFormatoXML.clear();
+}
+
+TGerador::~TGerador() {
+  const size_t c = ArquivoFormatoXML.capacity();
+  if (c > tBufferGuardado.capacity() && c <= kMaiorBufferGuardado) tBufferGuardado.swap(ArquivoFormatoXML);
+}
+
 void TGerador::AnexarIdentacao() {
   if (FNivelIdentacao > 0)
     ArquivoFormatoXML.append(static_cast<size_t>(Opcoes.TamanhoIdentacao * FNivelIdentacao), ' ');
