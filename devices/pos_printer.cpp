@@ -327,6 +327,18 @@ void TVUDiPosPrinter::VerificarBuffer() {
   }
 }
 
+namespace {
+
+constexpr size_t kMaiorTextoGuardado = size_t{16} << 20;
+thread_local std::string tTextoGuardado;
+
+void GuardarTexto(std::string &texto) {
+  const size_t c = texto.capacity();
+  if (c > tTextoGuardado.capacity() && c <= kMaiorTextoGuardado) tTextoGuardado.swap(texto);
+}
+
+}  // namespace
+
 void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool decodificarTags,
                                bool codificarPagina, int copias) {
   std::string texto;
@@ -348,7 +360,15 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
         erro = "em Erro";
       if (!erro.empty()) throw EPosPrinterException("Impressora " + erro);
     }
-    texto = TextoBuffer();
+    // The text of the thread's last receipt lends its memory: a long receipt copied into fresh
+    // memory pays more in page faults than in copying.
+    texto.swap(tTextoGuardado);
+    texto.clear();
+    const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
+    size_t tamanho = aString.size();
+    for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();
+    texto.reserve(tamanho);
+    for (const std::string &linha : fsBuffer.Linhas()) texto.append(linha).append(pulo);
     texto += aString;
     fsBuffer.Clear();
   } catch (...) {
@@ -360,7 +380,11 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
             ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"));
   GravarLog(texto, true);
 
-  if (codificarPagina) texto = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
+  if (codificarPagina) {
+    std::string convertido = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
+    texto.swap(convertido);
+    GuardarTexto(convertido);
+  }
   const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
   if (pulo.size() == 1) {
     // A one-byte line feed takes the place of each line end in the text itself: the receipt is
@@ -382,7 +406,9 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
   if (pulaLinha) texto += fsPosPrinterClass->Cmd().PuloDeLinha;
   if (decodificarTags) {
     fsPosPrinterClass->AntesDecodificar(texto);
-    texto = fsTagProcessor.DecodificarTagsFormatacao(texto);
+    std::string decodificado = fsTagProcessor.DecodificarTagsFormatacao(texto);
+    texto.swap(decodificado);
+    GuardarTexto(decodificado);
     fsPosPrinterClass->DepoisDecodificar(texto);
   }
   for (int i = 0; i < copias; ++i) EnviarStringDevice(i + 1 < copias ? texto : std::move(texto));
