@@ -330,11 +330,24 @@ void TVUDiPosPrinter::VerificarBuffer() {
 namespace {
 
 constexpr size_t kMaiorTextoGuardado = size_t{16} << 20;
-thread_local std::string tTextoGuardado;
+// A printer that prints after its thread's buffer is gone (at program end) uses fresh memory.
+thread_local bool tTextoEncerrado = false;
+struct TTextoGuardado {
+  std::string Texto;
+  ~TTextoGuardado() { tTextoEncerrado = true; }
+};
+thread_local TTextoGuardado tTextoGuardado;
+
+void TomarTexto(std::string &texto) {
+  if (tTextoEncerrado) return;
+  texto.swap(tTextoGuardado.Texto);
+  texto.clear();
+}
 
 void GuardarTexto(std::string &texto) {
+  if (tTextoEncerrado) return;
   const size_t c = texto.capacity();
-  if (c > tTextoGuardado.capacity() && c <= kMaiorTextoGuardado) tTextoGuardado.swap(texto);
+  if (c > tTextoGuardado.Texto.capacity() && c <= kMaiorTextoGuardado) tTextoGuardado.Texto.swap(texto);
 }
 
 }  // namespace
@@ -362,8 +375,7 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
     }
     // The text of the thread's last receipt lends its memory: a long receipt copied into fresh
     // memory pays more in page faults than in copying.
-    texto.swap(tTextoGuardado);
-    texto.clear();
+    TomarTexto(texto);
     const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
     size_t tamanho = aString.size();
     for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();

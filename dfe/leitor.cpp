@@ -98,7 +98,13 @@ namespace {
 // The text buffers of the thread's last reader, kept for the next one: copying a large document
 // into fresh memory costs more in page faults than the reading itself.
 constexpr size_t kMaiorBufferGuardado = size_t{16} << 20;
-thread_local std::string tArquivoGuardado, tGrupoGuardado;
+// A reader that outlives its thread's buffers (a static one at program end) keeps its own.
+thread_local bool tBuffersEncerrados = false;
+struct TBuffersGuardados {
+  std::string Arquivo, Grupo;
+  ~TBuffersGuardados() { tBuffersEncerrados = true; }
+};
+thread_local TBuffersGuardados tGuardados;
 
 void Tomar(std::string &texto, std::string &guardado) {
   texto.swap(guardado);
@@ -113,13 +119,15 @@ void Devolver(std::string &texto, std::string &guardado) {
 }  // namespace
 
 TLeitor::TLeitor() : FNivel(11), FGeracao(11, 0), FUltimoItem(11) {
-  Tomar(Arquivo, tArquivoGuardado);
-  Tomar(Grupo, tGrupoGuardado);
+  if (tBuffersEncerrados) return;
+  Tomar(Arquivo, tGuardados.Arquivo);
+  Tomar(Grupo, tGuardados.Grupo);
 }
 
 TLeitor::~TLeitor() {
-  Devolver(Arquivo, tArquivoGuardado);
-  Devolver(Grupo, tGrupoGuardado);
+  if (tBuffersEncerrados) return;
+  Devolver(Arquivo, tGuardados.Arquivo);
+  Devolver(Grupo, tGuardados.Grupo);
 }
 
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
