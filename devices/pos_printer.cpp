@@ -60,9 +60,6 @@ int CodePageDe(TVUDiPosPaginaCodigo pc) {
   }
 }
 
-// Bytes that are no UTF-8 were written in the ANSI code page of the till's older texts.
-std::string ComoUtf8(const std::string &s) { return IsValidUtf8(s) ? s : AnsiToUtf8(s); }
-
 }  // namespace
 
 // ---- names ----
@@ -314,8 +311,12 @@ int TVUDiPosPrinter::Colunas() const {
 std::string TVUDiPosPrinter::TextoBuffer() {
   // Every line of the buffer ends with a line feed: a last line left without one would be glued to
   // whatever is printed next.
+  const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
+  size_t tamanho = 0;
+  for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();
   std::string texto;
-  for (const std::string &linha : fsBuffer.Linhas()) texto += linha + fsPosPrinterClass->Cmd().PuloDeLinha;
+  texto.reserve(tamanho);
+  for (const std::string &linha : fsBuffer.Linhas()) texto.append(linha).append(pulo);
   return texto;
 }
 
@@ -325,6 +326,31 @@ void TVUDiPosPrinter::VerificarBuffer() {
     Imprimir();
   }
 }
+
+namespace {
+
+constexpr size_t kMaiorTextoGuardado = size_t{16} << 20;
+// A printer that prints after its thread's buffer is gone (at program end) uses fresh memory.
+thread_local bool tTextoEncerrado = false;
+struct TTextoGuardado {
+  std::string Texto;
+  ~TTextoGuardado() { tTextoEncerrado = true; }
+};
+thread_local TTextoGuardado tTextoGuardado;
+
+void TomarTexto(std::string &texto) {
+  if (tTextoEncerrado) return;
+  texto.swap(tTextoGuardado.Texto);
+  texto.clear();
+}
+
+void GuardarTexto(std::string &texto) {
+  if (tTextoEncerrado) return;
+  const size_t c = texto.capacity();
+  if (c > tTextoGuardado.Texto.capacity() && c <= kMaiorTextoGuardado) tTextoGuardado.Texto.swap(texto);
+}
+
+}  // namespace
 
 void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool decodificarTags,
                                bool codificarPagina, int copias) {
@@ -347,7 +373,15 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
         erro = "em Erro";
       if (!erro.empty()) throw EPosPrinterException("Impressora " + erro);
     }
-    texto = TextoBuffer() + aString;
+    // The text of the thread's last receipt lends its memory: a long receipt copied into fresh
+    // memory pays more in page faults than in copying.
+    TomarTexto(texto);
+    const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
+    size_t tamanho = aString.size();
+    for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();
+    texto.reserve(tamanho);
+    for (const std::string &linha : fsBuffer.Linhas()) texto.append(linha).append(pulo);
+    texto += aString;
     fsBuffer.Clear();
   } catch (...) {
     fsBuffer.Clear();
@@ -358,15 +392,38 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
             ", TraduzirTags:" + (TraduzirTags() ? "SIM" : "NAO"));
   GravarLog(texto, true);
 
-  if (codificarPagina) texto = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
-  texto = TrocarQuebrasDeLinha(texto);
+  if (codificarPagina) {
+    std::string convertido = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
+    texto.swap(convertido);
+    GuardarTexto(convertido);
+  }
+  const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
+  if (pulo.size() == 1) {
+    // A one-byte line feed takes the place of each line end in the text itself: the receipt is
+    // not copied once more.
+    size_t j = 0;
+    for (size_t i = 0; i < texto.size(); ++i) {
+      const char c = texto[i];
+      if (c == '\r' || c == '\n') {
+        texto[j++] = pulo[0];
+        if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+      } else {
+        texto[j++] = c;
+      }
+    }
+    texto.resize(j);
+  } else {
+    texto = TrocarQuebrasDeLinha(texto);
+  }
   if (pulaLinha) texto += fsPosPrinterClass->Cmd().PuloDeLinha;
   if (decodificarTags) {
     fsPosPrinterClass->AntesDecodificar(texto);
-    texto = fsTagProcessor.DecodificarTagsFormatacao(texto);
+    std::string decodificado = fsTagProcessor.DecodificarTagsFormatacao(texto);
+    texto.swap(decodificado);
+    GuardarTexto(decodificado);
     fsPosPrinterClass->DepoisDecodificar(texto);
   }
-  for (int i = 0; i < copias; ++i) EnviarStringDevice(texto);
+  for (int i = 0; i < copias; ++i) EnviarStringDevice(i + 1 < copias ? texto : std::move(texto));
 }
 
 std::string TVUDiPosPrinter::TrocarQuebrasDeLinha(const std::string &aString) const {
@@ -387,7 +444,11 @@ std::string TVUDiPosPrinter::TrocarQuebrasDeLinha(const std::string &aString) co
 }
 
 std::string TVUDiPosPrinter::CodificarPaginaDeCodigo(const std::string &aString, bool antesDasTags) const {
-  const std::string utf8 = ComoUtf8(aString);
+  // Valid UTF-8, as the receipts are, is read in place.
+  std::string convertido;
+  const bool valido = IsValidUtf8(aString);
+  if (!valido) convertido = AnsiToUtf8(aString);
+  const std::string &utf8 = valido ? aString : convertido;
   if (fsPaginaDeCodigo == TVUDiPosPaginaCodigo::pcNone) return StripAccents(utf8);
   // A look-alike bracket of escaped data must not become the "<" of a command.
   if (antesDasTags) return Utf8ToCodePageSemColchetes(utf8, CodePageDe(fsPaginaDeCodigo), EscaparTags("<"), ">");
@@ -416,17 +477,19 @@ void TVUDiPosPrinter::EnviarStringDevice(std::string aString) {
       fsInicializada = true;
     } else if (aString != fsPosPrinterClass->Cmd().Zera) {
       GravarLog("EnviarStringDevice - Inicializando: " + cmd, true);
-      aString = cmd + aString;
+      aString.insert(0, cmd);
       fsInicializada = true;
     }
   }
   try {
     bool tratado = false;
     if (fsOnEnviarStringDevice) fsOnEnviarStringDevice(aString, tratado);
+    // The whole receipt is not copied into a log line when there is no log.
+    const bool registrar = fsOnGravarLog || !fsArqLOG.empty();
     if (tratado) {
-      GravarLog("OnEnviarStringDevice(" + aString + ")", true);
+      if (registrar) GravarLog("OnEnviarStringDevice(" + aString + ")", true);
     } else {
-      GravarLog("EnviarStringDevice(" + aString + ")", true);
+      if (registrar) GravarLog("EnviarStringDevice(" + aString + ")", true);
       fsDevice->EnviaString(aString);
     }
   } catch (...) {

@@ -37,6 +37,11 @@ std::string FiltrarTextoGerador(const std::string &text, const TGeradorOpcoes &o
 
 class TGerador {
  public:
+  TGerador();
+  ~TGerador();
+  TGerador(const TGerador &) = default;
+  TGerador &operator=(const TGerador &) = default;
+
   std::string ArquivoFormatoXML;
   std::string ArquivoFormatoTXT;
   std::vector<std::string> LayoutArquivoTXT;

@@ -136,7 +136,34 @@ CURLcode AjustarContexto(CURL *, void *sslctx, void *user) {
 
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL *ADFeSSL) : TDFeSSLHttpClass(ADFeSSL) { IniciarCurl(); }
 
-TDFeHttpOpenSSL::~TDFeHttpOpenSSL() { delete FReq; }
+TDFeHttpOpenSSL::~TDFeHttpOpenSSL() {
+  delete FReq;
+  delete FPFXAberto;
+}
+
+namespace {
+
+std::string ResumoDaSenha(const std::string &senha) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(senha.data(), senha.size(), md, &n, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<char *>(md), n);
+}
+
+// The request's own references to the kept certificate, key and chain.
+void Emprestar(const TOpenSSLPFX &de, TOpenSSLPFX &para) {
+  para.Liberar();
+  X509_up_ref(de.Cert);
+  para.Cert = de.Cert;
+  if (de.Key) EVP_PKEY_up_ref(de.Key);
+  para.Key = de.Key;
+  for (X509 *c : de.Cadeia) {
+    X509_up_ref(c);
+    para.Cadeia.push_back(c);
+  }
+}
+
+}  // namespace
 
 std::string TDFeHttpOpenSSL::LastErrorDesc() const { return FSocketErro.empty() ? FLastErrorMsg : FSocketErro; }
 
@@ -183,9 +210,18 @@ void TDFeHttpOpenSSL::PrepararConexao() {
   } else if (FpDFeSSL->UseCertificateHTTP()) {
     std::string pfx = FpDFeSSL->SSLCryptClass()->CertPFXData();
     if (!pfx.empty()) {
-      if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {
-        FLastErrorMsg = "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro();
-        throw EVUDiDFeException(FLastErrorMsg);
+      const std::string resumo = ResumoDaSenha(FpDFeSSL->Senha());
+      if (FPFXAberto && FPFXBytes == pfx && FPFXSenha == resumo) {
+        Emprestar(*FPFXAberto, FReq->Cliente);
+      } else {
+        if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {
+          FLastErrorMsg = "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro();
+          throw EVUDiDFeException(FLastErrorMsg);
+        }
+        if (!FPFXAberto) FPFXAberto = new TOpenSSLPFX;
+        Emprestar(FReq->Cliente, *FPFXAberto);
+        FPFXBytes = pfx;
+        FPFXSenha = resumo;
       }
       FReq->UsarCliente = true;
     }

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -92,7 +93,42 @@ double LerDecimalDFe(const std::string &conteudo, int casas, bool floatIsIntStri
   return v;
 }
 
-TLeitor::TLeitor() : FNivel(11), FGeracao(11, 0), FUltimoItem(11) {}
+namespace {
+
+// The text buffers of the thread's last reader, kept for the next one: copying a large document
+// into fresh memory costs more in page faults than the reading itself.
+constexpr size_t kMaiorBufferGuardado = size_t{16} << 20;
+// A reader that outlives its thread's buffers (a static one at program end) keeps its own.
+thread_local bool tBuffersEncerrados = false;
+struct TBuffersGuardados {
+  std::string Arquivo, Grupo;
+  ~TBuffersGuardados() { tBuffersEncerrados = true; }
+};
+thread_local TBuffersGuardados tGuardados;
+
+void Tomar(std::string &texto, std::string &guardado) {
+  texto.swap(guardado);
+  texto.clear();
+}
+
+void Devolver(std::string &texto, std::string &guardado) {
+  const size_t c = texto.capacity();
+  if (c > guardado.capacity() && c <= kMaiorBufferGuardado) guardado.swap(texto);
+}
+
+}  // namespace
+
+TLeitor::TLeitor() : FNivel(11), FGeracao(11, 0), FUltimoItem(11) {
+  if (tBuffersEncerrados) return;
+  Tomar(Arquivo, tGuardados.Arquivo);
+  Tomar(Grupo, tGuardados.Grupo);
+}
+
+TLeitor::~TLeitor() {
+  if (tBuffersEncerrados) return;
+  Devolver(Arquivo, tGuardados.Arquivo);
+  Devolver(Grupo, tGuardados.Grupo);
+}
 
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
   std::ifstream in(CaminhoArquivo, std::ios::binary);
@@ -118,11 +154,20 @@ bool TLeitor::CarregarArquivoTexto(const std::string &conteudo) {
   return true;
 }
 
-std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::string TagFim, int item) {
+std::string_view TLeitor::TextoNivel(int nivel) const {
+  if (nivel == 0) return Arquivo;
+  const TNivel &n = FNivel[nivel];
+  // Should Arquivo have been replaced since the level was cut, the slice stays within it.
+  const std::string_view texto(Arquivo);
+  if (n.Inicio >= texto.size()) return {};
+  return texto.substr(n.Inicio, n.Tamanho);
+}
+
+const std::string &TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::string TagFim, int item) {
   if (nivel < 1 || nivel > 10) throw std::out_of_range("Índice de lista fora dos limites (" + std::to_string(nivel) + ")");
   if (TrimDFe(TagFim).empty()) TagFim = TagInicio;
   // Views into the level above (the file itself for level 1): skipping items must not copy the text.
-  const std::string_view fonte = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[nivel - 1]);
+  const std::string_view fonte = TextoNivel(nivel - 1);
   std::string_view s = fonte;
   Grupo.clear();
   const std::string fim = "</" + TagFim + ">", fimPrefixo = "</" + TagFim + ":";
@@ -155,33 +200,55 @@ std::string TLeitor::rExtrai(int nivel, const std::string &TagInicio, std::strin
   size_t pIni = s.find("<" + TagInicio + ">");
   if (pIni == npos) pIni = s.find("<" + TagInicio + " ");
   if (pIni == npos) pIni = s.find("<" + TagInicio + ":");
-  if (pIni == npos) return "";
+  if (pIni == npos) return Grupo;
   std::string_view grupo = s.substr(pIni);
   const size_t pFim2 = acharFim(grupo);
   if (pFim2 != npos) grupo = grupo.substr(0, pFim2 + TagFim.size() + 3);
   while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.remove_suffix(1);
-  FNivel[nivel] = std::string(grupo);
+  FNivel[nivel] = {static_cast<size_t>(grupo.data() - Arquivo.data()), grupo.size()};
   ++FGeracao[nivel];
-  Grupo = FNivel[nivel];
+  Grupo.assign(grupo);
   return Grupo;
 }
+
+namespace {
+
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position of `padrao` (already in upper case) in `texto` compared in upper case, from `desde`:
+// the same position as in the upper-case copy of the text, without making one.
+size_t AcharSemCaixa(std::string_view texto, std::string_view padrao, size_t desde = 0) {
+  if (padrao.empty()) return desde <= texto.size() ? desde : npos;
+  if (padrao.size() > texto.size()) return npos;
+  const char primeiro = padrao[0];
+  const size_t ultimo = texto.size() - padrao.size();
+  for (size_t i = desde; i <= ultimo; ++i) {
+    // The first character of every pattern here is "<", which upper-casing leaves alone.
+    const void *p = std::memchr(texto.data() + i, primeiro, ultimo - i + 1);
+    if (!p) return npos;
+    i = static_cast<size_t>(static_cast<const char *>(p) - texto.data());
+    size_t k = 1;
+    while (k < padrao.size() && Maiuscula(texto[i + k]) == padrao[k]) ++k;
+    if (k == padrao.size()) return i;
+  }
+  return npos;
+}
+
+}  // namespace
 
 DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::string &TAGparada) {
   using K = TpcnTipoCampo;
   const std::string tag = MaiusculasAsciiDFe(TrimDFe(TAG));
-  if (FGrupoLido.size() != Grupo.size() || FGrupoLido != Grupo) {
-    FGrupoLido = Grupo;
-    FGrupoMaiusculo = MaiusculasAsciiDFe(Grupo);
-  }
-  const std::string &g = FGrupoMaiusculo;
+  // The group is searched as if upper-cased, so that field names ignore case.
+  const std::string_view g = Grupo;
   const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
-  const size_t p = g.find(abre);
+  const size_t p = AcharSemCaixa(g, abre);
   size_t parada;
   if (!TrimDFe(TAGparada).empty()) {
-    parada = g.find("<" + MaiusculasAsciiDFe(TrimDFe(TAGparada)) + ">");
+    parada = AcharSemCaixa(g, "<" + MaiusculasAsciiDFe(TrimDFe(TAGparada)) + ">");
     if (parada == npos) parada = p;
   } else {
-    parada = g.find(fecha);
+    parada = AcharSemCaixa(g, fecha);
   }
   std::string conteudo;
   // Not-found positions count as before every other position here.
@@ -195,8 +262,13 @@ DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::
       const size_t gt = ps <= 0 ? npos : g.rfind('>', static_cast<size_t>(ps - 1));
       inicio = gt == npos ? 0 : gt + 1;
     }
-    const size_t fim = g.find(fecha, inicio);
-    if (fim != npos && fim >= inicio) conteudo = TrimDFe(Grupo.substr(inicio, fim - inicio));
+    const size_t fim = AcharSemCaixa(g, fecha, inicio);
+    if (fim != npos && fim >= inicio) {
+      std::string_view v = g.substr(inicio, fim - inicio);
+      while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
+      while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
+      conteudo.assign(v);
+    }
   }
 
   const std::string &c = conteudo;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/dfe_value.h"
@@ -10,6 +11,9 @@
 class TLeitor {
  public:
   TLeitor();
+  ~TLeitor();
+  TLeitor(const TLeitor &) = default;
+  TLeitor &operator=(const TLeitor &) = default;
 
   std::string Arquivo;
   std::string Grupo;
@@ -20,7 +24,8 @@ class TLeitor {
   bool CarregarArquivo(const std::string &CaminhoArquivo);
   bool CarregarArquivoTexto(const std::string &conteudo);
 
-  std::string rExtrai(int nivel, const std::string &TagInicio, std::string TagFim = "", int item = 1);
+  // The group found, which is Grupo itself (empty when none): copy it to keep it past the next extraction.
+  const std::string &rExtrai(int nivel, const std::string &TagInicio, std::string TagFim = "", int item = 1);
   DfeValue rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::string &TAGparada = "");
   std::string rCampoCNPJCPF(const std::string &TAGparada = "");
   std::string rAtributo(const std::string &Atributo, const std::string &Tag = "");
@@ -31,7 +36,13 @@ class TLeitor {
   void GroupRestore(bool ARemoveLast = true);
 
  private:
-  std::vector<std::string> FNivel;
+  // Each level is a slice of Arquivo (the text level 1 was cut from), so that extracting a
+  // group copies nothing but Grupo.
+  struct TNivel {
+    size_t Inicio = 0, Tamanho = 0;
+  };
+  std::string_view TextoNivel(int nivel) const;
+  std::vector<TNivel> FNivel;
   std::vector<std::string> FGroup;
   // Each level's text is replaced only by rExtrai; its count of replacements tells a
   // position remembered in it from a stale one.
@@ -46,8 +57,6 @@ class TLeitor {
     size_t Deslocamento = 0;
   };
   std::vector<TPosicaoItem> FUltimoItem;
-  // The upper-case copy of Grupo that rCampo searches, kept while Grupo is unchanged.
-  std::string FGrupoLido, FGrupoMaiusculo;
 };
 
 // Decimal content read as the tag reader and the node readers take it.

@@ -90,24 +90,32 @@ class Converter {
   template <typename Skip>
   std::string Run(std::string_view in, Skip skip) {
     std::string out;
-    char buffer[1024];
+    // The output goes straight into the text, with room for the whole input: a small output
+    // buffer makes the library convert the same input again at every refill.
+    size_t usado = 0;
     size_t pos = 0;
     while (pos < in.size()) {
+      if (out.size() - usado < in.size() - pos + 16) out.resize(usado + (in.size() - pos) + 16 + out.size() / 2);
       char *inPtr = const_cast<char *>(in.data() + pos);
       size_t inLeft = in.size() - pos;
-      char *outPtr = buffer;
-      size_t outLeft = sizeof buffer;
+      char *outPtr = out.data() + usado;
+      size_t outLeft = out.size() - usado;
       const size_t result = iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
       const int error = errno;
-      out.append(buffer, static_cast<size_t>(outPtr - buffer));
+      usado = static_cast<size_t>(outPtr - out.data());
       pos = in.size() - inLeft;
       if (result != static_cast<size_t>(-1)) continue;
-      if (error == E2BIG) continue;
+      if (error == E2BIG) {
+        out.resize(out.size() * 2 + 64);
+        continue;
+      }
       // EILSEQ or EINVAL (a sequence cut at the end): one "?" for it.
-      out += '?';
+      if (usado == out.size()) out.resize(out.size() + 16);
+      out[usado++] = '?';
       pos += skip(in, pos);
       iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     }
+    out.resize(usado);
     outFlush(out);
     return out;
   }

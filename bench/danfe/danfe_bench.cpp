@@ -1,4 +1,4 @@
-// DANFCe speed: a 10-item (and 100-item) receipt to ESC/POS bytes, goals 0.5 ms (3 ms); the 10-item
+// DANFCe speed: a 10-item (and 100-item) receipt to ESC/POS bytes, goals 0.5 ms (3 ms), 990 items within 11× of 100; the 10-item
 // receipt report laid out and written as PDF, goal 40 ms.
 #include <QBuffer>
 #include <QGuiApplication>
@@ -52,7 +52,7 @@ void EscPos(benchmark::State &state) {
   for (auto _ : state) danfe.ImprimirDANFE(&nfe);
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(EscPos)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EscPos)->Arg(10)->Arg(100)->Arg(990)->Unit(benchmark::kMicrosecond);
 
 void ReceiptReportPdf(benchmark::State &state) {
   EnsureApplication();
