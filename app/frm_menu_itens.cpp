@@ -610,6 +610,9 @@ void TFrmMenu::adicionarClick() {
   // The item row and the sale's new total are written in one transaction: one sync per item.
   // What each step wrote is kept, as when every step committed alone.
   TADOConnection &banco = dm_.Database;
+  // The item reaches the disk with the sale's finalisation, whose commit syncs every commit before it: a power
+  // cut may cost the open sale's last items, never a paid sale.
+  std::optional<TDeferredCommits> adiado(std::in_place, banco);
   bool transacao = false;
   auto confirmar = [&] {
     if (!transacao) return;
@@ -678,6 +681,7 @@ void TFrmMenu::adicionarClick() {
     throw;
   }
   confirmar();
+  adiado.reset();
   FocarCodigo();
   OferecerAdicionais();
   cadProd.Close();

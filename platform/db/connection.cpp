@@ -493,6 +493,7 @@ void TADOConnection::Open() {
   }
   impl_->open = true;
   impl_->inTransaction = false;
+  impl_->durableCommits = true;
   impl_->tables.clear();
 }
 
@@ -568,6 +569,33 @@ int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &
   } catch (...) {
     RollbackTrans();
     throw;
+  }
+}
+
+void TADOConnection::SetDurableCommits(bool durable) {
+  impl_->CheckOpen();
+  if (impl_->odbc || impl_->dialect != SqlDialect::SQLite) return;
+  if (impl_->inTransaction) throw EDatabaseError("Não é possível mudar a gravação em disco durante uma transação.");
+  // In write-ahead mode NORMAL syncs at checkpoints only; the next FULL commit syncs the log, and with it
+  // every commit written before.
+  impl_->Exec(durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+  impl_->durableCommits = durable;
+}
+
+bool TADOConnection::DurableCommits() const { return impl_->durableCommits; }
+
+TDeferredCommits::TDeferredCommits(TADOConnection &connection) : connection_(connection) {
+  if (!connection_.Connected() || connection_.InTransaction()) return;
+  if (connection_.DurableCommits()) connection_.SetDurableCommits(false);
+  changed_ = true;  // also when an earlier scope could not bring the setting back
+}
+
+TDeferredCommits::~TDeferredCommits() {
+  if (!changed_) return;
+  try {
+    // A transaction left open by a failure is its owner's to end; the setting comes back with the next scope.
+    if (connection_.Connected() && !connection_.InTransaction()) connection_.SetDurableCommits(true);
+  } catch (const EDatabaseError &) {
   }
 }
 
