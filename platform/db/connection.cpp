@@ -490,6 +490,9 @@ void TADOConnection::Open() {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The catalogue's pages stay in memory (up to 64 MiB): with SQLite's 2 MiB a search over 100 000 products
+    // read every page from the file again, and a barcode look-up two or three.
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
   }
   impl_->open = true;
   impl_->inTransaction = false;
