@@ -285,7 +285,20 @@ void TADOConnection::Impl::Bind(TStatement &statement, sqlite3_stmt *stmt, const
         }
         case QMetaType::QString: {
           const QString *text = static_cast<const QString *>(value.constData());
-          rc = sqlite3_bind_text16(stmt, i + 1, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          // A short ASCII text (a code, most names) goes in as the same bytes in UTF-8, the file's own
+          // encoding, which SQLite then need not convert at every comparison.
+          char ascii[128];
+          const qsizetype size = text->size();
+          bool simples = size <= qsizetype(sizeof ascii);
+          for (qsizetype k = 0; k < size && simples; ++k) {
+            const char16_t c = text->at(k).unicode();
+            simples = c < 0x80;
+            ascii[k] = static_cast<char>(c);
+          }
+          if (simples)
+            rc = sqlite3_bind_text(stmt, i + 1, ascii, int(size), SQLITE_TRANSIENT);
+          else
+            rc = sqlite3_bind_text16(stmt, i + 1, text->utf16(), int(size * sizeof(QChar)), SQLITE_TRANSIENT);
           break;
         }
         default: {
