@@ -273,7 +273,10 @@ void TFrmMenu::ProcurarCodigo() {
   Edit2->setText(Dinheiro(PrecoDoProduto(cadProd, CasasDoPreco(parametros))));
   Label28->hide();
   if (CHLeitor->isChecked()) {
-    if (SairDoCodigoPara(dbedit10)) adicionarClick();
+    // When the focus comes back to the code field after the item, it need not pass through the total field:
+    // the two moves only laid both fields out again.
+    const bool volta = RadioCodigo->isChecked() && PageControl2->currentIndex() == 0 && DBEdit6->isEnabled();
+    if (SairDoCodigoPara(volta ? nullptr : dbedit10)) adicionarClick();
     VoltarAoCodigo();
   } else {
     SairDoCodigoPara(DBEdit8);
@@ -291,7 +294,7 @@ bool TFrmMenu::SairDoCodigoPara(QWidget *destino) {
     throw;
   }
   MovendoFoco = antes;
-  if (pronto) MoverFoco(destino);
+  if (pronto && destino) MoverFoco(destino);
   return pronto;
 }
 
