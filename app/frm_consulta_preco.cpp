@@ -17,6 +17,7 @@
 #include "app/modal.h"
 #include "app/upper_edit.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
@@ -161,8 +162,12 @@ void TFrmConsultaPreco::PreencherGrade() {
 
 void TFrmConsultaPreco::Image31Click() {
   const QString texto = DBEdit6->text();
-  // A contains-match: the operator's own wildcards keep working.
-  TDM1::Reopen(dm_.CadProd, "Select * from Cad_prod where CodBarras like :PAR1 or Descricao like :PAR1",
+  // A contains-match: the operator's own wildcards keep working. On SQLite "|| ''" spares the planning again
+  // for every new text (a pattern that starts with "%" never uses an index).
+  TDM1::Reopen(dm_.CadProd,
+               dm_.Database.Dialect() == SqlDialect::SQLite
+                   ? "Select * from Cad_prod where CodBarras like :PAR1 || '' or Descricao like :PAR1 || ''"
+                   : "Select * from Cad_prod where CodBarras like :PAR1 or Descricao like :PAR1",
                {"%" + texto + "%"});
   PreencherGrade();
   const int achados = indices_.size();

@@ -24,6 +24,7 @@
 #include "app/modal.h"
 #include "app/upper_edit.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -274,8 +275,14 @@ void TFrmEscolhaProdVenda::CheckBox1Click() {
 }
 
 void TFrmEscolhaProdVenda::Buscar() {
-  // A contains-match: the operator's own wildcards keep working.
-  Listar("Select * from Cad_prod where TipoProduto <> :PAR1 and Descricao like :PAR2",
+  // A contains-match: the operator's own wildcards keep working. On SQLite the match runs over the narrow
+  // description index rather than the whole rows, and only the products found are read, still in the
+  // table's order; "|| ''" spares the planning again for every new text (a pattern that starts with "%"
+  // never uses an index).
+  const bool sqlite = dm_.Database.Dialect() == SqlDialect::SQLite;
+  Listar(sqlite ? "Select * from Cad_prod where TipoProduto <> :PAR1 and Indice in "
+                  "(select Indice from Cad_prod where Descricao like :PAR2 || '') order by Indice"
+                : "Select * from Cad_prod where TipoProduto <> :PAR1 and Descricao like :PAR2",
          {QString::fromUtf8(SemMateria), "%" + Edit1->text() + "%"});
 }
 

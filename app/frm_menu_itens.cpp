@@ -273,7 +273,10 @@ void TFrmMenu::ProcurarCodigo() {
   Edit2->setText(Dinheiro(PrecoDoProduto(cadProd, CasasDoPreco(parametros))));
   Label28->hide();
   if (CHLeitor->isChecked()) {
-    if (SairDoCodigoPara(dbedit10)) adicionarClick();
+    // When the focus comes back to the code field after the item, it need not pass through the total field:
+    // the two moves only laid both fields out again.
+    const bool volta = RadioCodigo->isChecked() && PageControl2->currentIndex() == 0 && DBEdit6->isEnabled();
+    if (SairDoCodigoPara(volta ? nullptr : dbedit10)) adicionarClick();
     VoltarAoCodigo();
   } else {
     SairDoCodigoPara(DBEdit8);
@@ -291,7 +294,7 @@ bool TFrmMenu::SairDoCodigoPara(QWidget *destino) {
     throw;
   }
   MovendoFoco = antes;
-  if (pronto) MoverFoco(destino);
+  if (pronto && destino) MoverFoco(destino);
   return pronto;
 }
 
@@ -616,6 +619,9 @@ void TFrmMenu::adicionarClick() {
   // The item row and the sale's new total are written in one transaction: one sync per item.
   // What each step wrote is kept, as when every step committed alone.
   TADOConnection &banco = dm_.Database;
+  // The item reaches the disk with the sale's finalisation, whose commit syncs every commit before it: a power
+  // cut may cost the open sale's last items, never a paid sale.
+  std::optional<TDeferredCommits> adiado(std::in_place, banco);
   bool transacao = false;
   auto confirmar = [&] {
     if (!transacao) return;
@@ -684,6 +690,7 @@ void TFrmMenu::adicionarClick() {
     throw;
   }
   confirmar();
+  adiado.reset();
   FocarCodigo();
   OferecerAdicionais();
   cadProd.Close();

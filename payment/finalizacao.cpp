@@ -664,6 +664,8 @@ void TFrmTrocoBase::Finalizar() {
 
   // Everything the paid sale writes, at once or not at all.
   TADOConnection &db = dm.Database;
+  // On disk when the commit returns, and with it the sale's items, whose commits may have waited for this one.
+  db.SetDurableCommits(true);
   db.BeginTransDrawCode("ContasReceber", "Codigo");
   QStringList avisos;
   bool debitouCartao = false;

@@ -1,5 +1,5 @@
-// Speed of the contains-searches of the price lookup and the product picker over 100 000 products:
-// the query, the rows read and the list filled.
+// Speed of the contains-searches of the price lookup and the product picker over 1 000, 10 000 and 100 000
+// products: the query, the rows read and the list filled. The growth is the ratio of the sizes in one run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "app/frm_consulta_preco.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int kProducts = 100000;
-
 class TSemDialogos : public DialogService {
  public:
   int MessageBox(const QString &, const QString &, int) override { return DialogResult::Ok; }
@@ -35,7 +34,7 @@ struct Shop {
   std::unique_ptr<TDM1> dm;
   std::unique_ptr<TFrmMenu> menu;
 
-  Shop() {
+  explicit Shop(int produtos) {
     SetProgramDir(dir.path().toStdString());
     SetDialogs(&dialogos);
     SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
@@ -52,7 +51,7 @@ struct Shop {
         "insert into Cad_prod (Descricao, CodBarras, CodAp1, PrecoVendaVarR, TipoProduto, QtdEstoque, Endereco, Marca) "
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < :PAR1) "
         "select 'PRODUTO ' || i, printf('789%010d', i), 'A' || i, i * 0.01, 'Produto', 10, '', 'MARCA' from n",
-        {kProducts});
+        {produtos});
     db.Execute("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'ADMIN')",
                {QDateTime::currentDateTime()});
     db.CommitTrans();
@@ -61,16 +60,21 @@ struct Shop {
   }
 };
 
-Shop &Loja() {
-  static Shop shop;
-  return shop;
+// One shop per catalogue size, each in its own folder; the program folder is the last one made.
+Shop &Loja(int produtos) {
+  static std::map<int, std::unique_ptr<Shop>> lojas;
+  std::unique_ptr<Shop> &loja = lojas[produtos];
+  if (!loja) loja = std::make_unique<Shop>(produtos);
+  SetProgramDir(loja->dir.path().toStdString());
+  return *loja;
 }
 
-// A text typed by an operator: a few products contain it (PRODUTO 4242, PRODUTO 42420 … 42429).
+// A text typed by an operator: among 100 000 products a few contain it (PRODUTO 4242, PRODUTO 42420 … 42429),
+// among 10 000 one, among 1 000 none.
 const char *const kTexto = "PRODUTO 4242";
 
 void BM_ConsultaPreco(benchmark::State &state) {
-  Shop &shop = Loja();
+  Shop &shop = Loja(static_cast<int>(state.range(0)));
   TFrmConsultaPreco janela(*shop.menu);
   int achados = 0;
   for (auto _ : state) {
@@ -81,10 +85,10 @@ void BM_ConsultaPreco(benchmark::State &state) {
   state.counters["rows"] = achados;
   state.SetLabel("price lookup: query, rows and grid");
 }
-BENCHMARK(BM_ConsultaPreco)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsultaPreco)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_EscolhaProdVenda(benchmark::State &state) {
-  Shop &shop = Loja();
+  Shop &shop = Loja(static_cast<int>(state.range(0)));
   TFrmEscolhaProdVenda &escolha = *new TFrmEscolhaProdVenda(*shop.menu);
   int achados = 0;
   for (auto _ : state) {
@@ -95,7 +99,7 @@ void BM_EscolhaProdVenda(benchmark::State &state) {
   state.counters["rows"] = achados;
   state.SetLabel("product picker: query, rows and list");
 }
-BENCHMARK(BM_EscolhaProdVenda)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscolhaProdVenda)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

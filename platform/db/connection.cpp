@@ -285,7 +285,20 @@ void TADOConnection::Impl::Bind(TStatement &statement, sqlite3_stmt *stmt, const
         }
         case QMetaType::QString: {
           const QString *text = static_cast<const QString *>(value.constData());
-          rc = sqlite3_bind_text16(stmt, i + 1, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+          // A short ASCII text (a code, most names) goes in as the same bytes in UTF-8, the file's own
+          // encoding, which SQLite then need not convert at every comparison.
+          char ascii[128];
+          const qsizetype size = text->size();
+          bool simples = size <= qsizetype(sizeof ascii);
+          for (qsizetype k = 0; k < size && simples; ++k) {
+            const char16_t c = text->at(k).unicode();
+            simples = c < 0x80;
+            ascii[k] = static_cast<char>(c);
+          }
+          if (simples)
+            rc = sqlite3_bind_text(stmt, i + 1, ascii, int(size), SQLITE_TRANSIENT);
+          else
+            rc = sqlite3_bind_text16(stmt, i + 1, text->utf16(), int(size * sizeof(QChar)), SQLITE_TRANSIENT);
           break;
         }
         default: {
@@ -490,9 +503,13 @@ void TADOConnection::Open() {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The catalogue's pages stay in memory (up to 64 MiB): with SQLite's 2 MiB a search over 100 000 products
+    // read every page from the file again, and a barcode look-up two or three.
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
   }
   impl_->open = true;
   impl_->inTransaction = false;
+  impl_->durableCommits = true;
   impl_->tables.clear();
 }
 
@@ -568,6 +585,33 @@ int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &
   } catch (...) {
     RollbackTrans();
     throw;
+  }
+}
+
+void TADOConnection::SetDurableCommits(bool durable) {
+  impl_->CheckOpen();
+  if (impl_->odbc || impl_->dialect != SqlDialect::SQLite) return;
+  if (impl_->inTransaction) throw EDatabaseError("Não é possível mudar a gravação em disco durante uma transação.");
+  // In write-ahead mode NORMAL syncs at checkpoints only; the next FULL commit syncs the log, and with it
+  // every commit written before.
+  impl_->Exec(durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+  impl_->durableCommits = durable;
+}
+
+bool TADOConnection::DurableCommits() const { return impl_->durableCommits; }
+
+TDeferredCommits::TDeferredCommits(TADOConnection &connection) : connection_(connection) {
+  if (!connection_.Connected() || connection_.InTransaction()) return;
+  if (connection_.DurableCommits()) connection_.SetDurableCommits(false);
+  changed_ = true;  // also when an earlier scope could not bring the setting back
+}
+
+TDeferredCommits::~TDeferredCommits() {
+  if (!changed_) return;
+  try {
+    // A transaction left open by a failure is its owner's to end; the setting comes back with the next scope.
+    if (connection_.Connected() && !connection_.InTransaction()) connection_.SetDurableCommits(true);
+  } catch (const EDatabaseError &) {
   }
 }
 

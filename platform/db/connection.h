@@ -48,6 +48,12 @@ class TADOConnection {
   // drawn twice by two tills: SQLite "BEGIN IMMEDIATE"; SQL Server reads the
   // maximum WITH (UPDLOCK, HOLDLOCK). The caller inserts and commits (or rolls back).
   int64_t BeginTransDrawCode(const QString &table, const QString &column);
+  // Whether a commit returns only once it is on disk (the default). Off, an SQLite commit stays atomic and
+  // survives the program's crash, but reaches the disk with the next durable commit (a power cut may lose
+  // it): for rows that a later durable commit completes. Changed outside transactions only; SQL Server
+  // and the ODBC path always keep their own.
+  void SetDurableCommits(bool durable);
+  bool DurableCommits() const;
 
   // Runs a statement; `params` are the values of its ":name" parameters in order
   // of first appearance (a name used twice takes one value). The number of rows changed.
@@ -71,6 +77,20 @@ class TADOConnection {
 
  private:
   std::unique_ptr<Impl> impl_;
+};
+
+// Commits of its lifetime wait for the next durable commit (see SetDurableCommits); the durable ones come
+// back at its end. Nothing changes inside a transaction, where the setting cannot change.
+class TDeferredCommits {
+ public:
+  explicit TDeferredCommits(TADOConnection &connection);
+  ~TDeferredCommits();
+  TDeferredCommits(const TDeferredCommits &) = delete;
+  TDeferredCommits &operator=(const TDeferredCommits &) = delete;
+
+ private:
+  TADOConnection &connection_;
+  bool changed_ = false;
 };
 
 // The ODBC connection text for a SQL Server data link: Data Source, Initial

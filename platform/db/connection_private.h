@@ -87,6 +87,7 @@ struct TADOConnection::Impl {
   bool open = false;
   bool odbc = false;
   bool inTransaction = false;
+  bool durableCommits = true;
   SqlDialect dialect = SqlDialect::SQLite;
   QHash<QString, TTableInfo> tables;
   QHash<QString, std::shared_ptr<TStatement>> statements;

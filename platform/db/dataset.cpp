@@ -29,6 +29,7 @@ uint64_t NextRowVersion() {
 
 struct Row {
   std::vector<QVariant> values;
+  // The values as read or last posted; empty while they are still `values` (copied on the first change).
   std::vector<QVariant> original;
   std::vector<bool> modified;
   uint64_t version = NextRowVersion();
@@ -168,6 +169,7 @@ struct TADOQuery::Impl {
     CheckActive();
     CheckEditing();
     Row &row = rows[current];
+    if (row.original.empty()) row.original = row.values;
     row.values[index] = value;
     row.modified[index] = true;
     row.version = NextRowVersion();
@@ -192,7 +194,7 @@ struct TADOQuery::Impl {
     }
     QStringList parts;
     for (int i : keyFields) {
-      const QVariant &v = row.original[i];
+      const QVariant &v = row.original.empty() ? row.values[i] : row.original[i];
       if (v.isNull()) {
         parts << QuoteIdentifier(fields[i].name) + " is null";
       } else if (fields[i].kind == TColumnKind::Float) {
@@ -250,7 +252,6 @@ struct TADOQuery::Impl {
       Row row;
       row.values.reserve(count);
       for (int i = 0; i < count; ++i) row.values.push_back(TADOConnection::Impl::ColumnValue(stmt, i));
-      row.original = row.values;
       row.modified.assign(count, false);
       rows.push_back(std::move(row));
       hasRow = conn.Step(stmt);
@@ -693,7 +694,6 @@ void TADOQuery::Open() {
     Row row;
     row.values.reserve(count);
     for (int i = 0; i < count; ++i) row.values.push_back(query.value(i));
-    row.original = row.values;
     row.modified.assign(count, false);
     d.rows.push_back(std::move(row));
   }
@@ -898,7 +898,7 @@ void TADOQuery::Post() {
   else
     d.PostUpdate(row);
   // What the database now holds is what later edits are matched against.
-  row.original = row.values;
+  row.original.clear();
   row.version = NextRowVersion();  // an identity read back changed a value
   row.modified.assign(row.values.size(), false);
   d.state = TDataSetState::dsBrowse;

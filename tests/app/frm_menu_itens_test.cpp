@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "app/frm_alerta.h"
 #include "app/frm_ean.h"
@@ -17,8 +18,12 @@
 #include "data/dm1.h"
 #include "platform/program_files.h"
 #include "sale_fixture.h"
+#include "support/sqlite_sync_watch.h"
 
 namespace {
+
+// Every database of this program is opened through the watching layer.
+[[maybe_unused]] const bool vigiado = (testsupport::WatchSqliteSyncs(), true);
 
 class ItensTest : public SaleTest {
  protected:
@@ -308,6 +313,29 @@ TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
   EXPECT_NE(Venda(), nova);
   EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
+}
+
+// An item's commit asks no sync of the disk: it waits, in the log, for the next durable commit (the sale's
+// finalisation), which syncs it with its own; the connection is durable again after every item.
+TEST_F(ItensTest, AnItemsCommitWaitsForTheNextDurableOne) {
+  Vender();
+  Digitar("55");
+  ASSERT_EQ(Itens().size(), 1);
+  const std::string banco = std::filesystem::canonical(dir / "pdv.db").string();
+  const testsupport::TSyncState antes = testsupport::SyncState(banco + "-wal");
+  Digitar("7891000100103");
+  Tela().CheckBox3->setChecked(true);  // grouped into the first row: an update instead of an insert
+  Digitar("55");
+  EXPECT_EQ(Itens(), (QStringList{"REFRIGERANTE|2|5,5|11", "REFRIGERANTE|1|5,5|5,5"}));
+  const testsupport::TSyncState depois = testsupport::SyncState(banco + "-wal");
+  EXPECT_EQ(depois.Syncs, antes.Syncs) << "the items asked for a sync";
+  EXPECT_GT(depois.UnsyncedWrites, antes.UnsyncedWrites) << "the items were not written to the log";
+  EXPECT_TRUE(DM().Database.DurableCommits());
+  EXPECT_EQ(Linhas("PRAGMA synchronous"), QStringList{"2"});
+  // The next durable commit takes the items to the disk with it.
+  Executar("update Venda set HoraEntrada = '10:00' where Codigo = :PAR1", {Venda()});
+  EXPECT_EQ(testsupport::UnsyncedWrites(banco), 0);
+  EXPECT_GT(testsupport::SyncState(banco + "-wal").Syncs, depois.Syncs);
 }
 
 TEST_F(ItensTest, AZeroPriceIsAddedAfterTheAlertAndDividesNothing) {

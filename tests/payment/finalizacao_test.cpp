@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include <QPushButton>
 
@@ -15,8 +16,11 @@
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
 #include "payment_fixture.h"
+#include "support/sqlite_sync_watch.h"
 
 namespace {
+// Every database of this program is opened through the watching layer.
+[[maybe_unused]] const bool vigiado = (testsupport::WatchSqliteSyncs(), true);
 QString Hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString("dd/MM/yyyy"); }
 }  // namespace
 
@@ -54,6 +58,30 @@ TEST_F(PaymentTest, CashWithChangeFinishesTheSale) {
   EXPECT_EQ(Um(QString("select count(*), sum(Valor) from pagamentos where NumVenda = %1").arg(proxima)), "7|0");
   EXPECT_EQ(Um("select count(*) from autosenha"), "1");
   EXPECT_TRUE(Menu().Chamadas.contains("MostrarTelaFundo"));
+}
+
+// The finalisation's commit syncs to disk whatever the commits before it did: the sale's items and payment
+// rows, committed without a sync, are on disk with the paid sale when the drawer opens.
+TEST_F(PaymentTest, ThePaidSaleIsOnDiskWithEverythingBeforeIt) {
+  Menu().CheckBox2->setChecked(true);  // "Verificar estoque"
+  const std::string banco = std::filesystem::canonical(dir / "pdv.db").string();
+  DM().Database.SetDurableCommits(false);  // as an item's commit leaves it at worst
+  NovaVenda("100,00", "CONSUMIDOR", {{"ARROZ TIPO 1 5KG", "2", "57,80"}, {"CAFÉ TORRADO 500G", "1", "42,20"}});
+  Pagar("DINHEIRO", "100,00");
+  ASSERT_GT(testsupport::UnsyncedWrites(banco), 0) << "the items were synced already";
+  const long syncs = testsupport::SyncState(banco + "-wal").Syncs;
+  long naoGravados = -1;
+  impressao.AoAbrirGaveta = [&] { naoGravados = testsupport::UnsyncedWrites(banco); };
+  TFrmTroco w(Menu());
+  w.show();
+  QTest::keyClick(&w, Qt::Key_F4);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(Um(QString("select Status from Venda where Codigo = %1").arg(venda)), "Faturada");
+  EXPECT_EQ(Linhas("select Tipo, Quant from LancamentosEstoques order by Codigo"), QStringList({"Saida|2", "Saida|1"}));
+  EXPECT_EQ(naoGravados, 0) << "written but not synced when the sale was finished";
+  EXPECT_GT(testsupport::SyncState(banco + "-wal").Syncs, syncs);
+  EXPECT_TRUE(DM().Database.DurableCommits());
+  EXPECT_EQ(Um("PRAGMA synchronous"), "2");
 }
 
 TEST_F(PaymentTest, RefusalsStopWithNothingWritten) {

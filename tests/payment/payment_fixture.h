@@ -1,6 +1,8 @@
 // The payment tests' shop: a sale set up through the data, a sale screen with working reloads, recorded printouts.
 #pragma once
 
+#include <functional>
+
 #include "app/app_fixture.h"
 #include "payment/sale_printing.h"
 
@@ -9,6 +11,7 @@ class TImpressaoGravada : public SalePrinting {
  public:
   QStringList Chamadas;
   QByteArray Gaveta;
+  std::function<void()> AoAbrirGaveta;  // the first thing after the paid sale is written
   void ImprimirCupom() override { Chamadas << "cupom"; }
   void ImprimirEntrega() override { Chamadas << "entrega"; }
   void ImprimirComanda(int impressora) override { Chamadas << "comanda" + QString::number(impressora); }
@@ -16,6 +19,7 @@ class TImpressaoGravada : public SalePrinting {
   void AbrirGaveta(const QByteArray &comando) override {
     Chamadas << "gaveta";
     Gaveta = comando;
+    if (AoAbrirGaveta) AoAbrirGaveta();
   }
   void ImprimirRomaneioTroca() override { Chamadas << "romaneio"; }
 };
