@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "pix/br_code.h"
 #include "support/test_certificates.h"
 
 void ConfigurarComponente(TVUDiPixCD &cd) {
@@ -40,4 +41,22 @@ void PreencherCobranca(TVUDiPixEndPointCob &ep) {
   ep.CobSolicitada.valor.original = Currency::FromDouble(12.34);
   ep.CobSolicitada.chave("fulano@example.com");
   ep.CobSolicitada.solicitacaoPagador("Venda 123");
+}
+
+testing::AssertionResult BRCodeDinamicoLegivel(const std::string &code, const std::string &location, Currency valor) {
+  if (code.size() < 8 || code.compare(code.size() - 8, 4, "6304") != 0) return testing::AssertionFailure() << "no CRC field: " << code;
+  if (code.substr(code.size() - 4) != CRC16CCITTHex(code.substr(0, code.size() - 4)))
+    return testing::AssertionFailure() << "CRC does not hold: " << code;
+  TVUDiPIXQRCodeDinamico qr;
+  try {
+    qr.AsString(code);
+  } catch (const EVUDiPixException &e) {
+    return testing::AssertionFailure() << e.what() << ": " << code;
+  }
+  if (qr.PointOfInformationMethod() != 12) return testing::AssertionFailure() << "not a dynamic code: " << code;
+  if (qr.URL() != location) return testing::AssertionFailure() << "location " << qr.URL() << ", expected " << location;
+  if (qr.TransactionAmount() != valor) return testing::AssertionFailure() << "amount " << qr.GetValueID(54) << ": " << code;
+  // Rebuilt from what was read, the code comes out the same: no field beyond its length, none out of place.
+  if (qr.AsString() != code) return testing::AssertionFailure() << "rebuilt as " << qr.AsString() << ", sent " << code;
+  return testing::AssertionSuccess();
 }

@@ -1,6 +1,8 @@
 // A PIX component and provider pointed at the PSP stand-in, and the OpenAPI check of the bodies it saw.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,3 +19,6 @@ int ConferirCorposOpenApi(const std::filesystem::path &pasta, std::string *saida
 std::filesystem::path PastaDeCorpos(const std::string &nome);
 // Fills the immediate charge of 12.34 that every provider test creates.
 void PreencherCobranca(TVUDiPixEndPointCob &ep);
+// A gateway's copy-and-paste code as a payer's app reads it: each length right, its CRC holding, the charge's location and
+// amount (none when zero).
+testing::AssertionResult BRCodeDinamicoLegivel(const std::string &code, const std::string &location, Currency valor);

@@ -48,6 +48,7 @@ TEST(PixPDV, QrCreatedQueriedPaidBySimulationAndRefunded) {
   const std::string id = a.psp.QrGerado.QrCodeId;
   ASSERT_FALSE(id.empty());
   EXPECT_FALSE(a.psp.QrGerado.QrCode.empty());
+  EXPECT_TRUE(BRCodeDinamicoLegivel(a.psp.QrGerado.QrCode, "127.0.0.1/pixpdv/qr/" + id, Currency::FromDouble(12.34)));
   a.psp.GetQrStatus(id);
   EXPECT_EQ(a.psp.QrStatus.Status, TPixPDVQrStatusTipo::pqsCreated);
   a.psp.PostQrSimulaPagar(id);

@@ -68,6 +68,7 @@ TEST(Shipay, AChargeThroughTheStandardOperationsFromOrderToRefund) {
   EXPECT_EQ(g.calendario.expiracao, 3600);
   EXPECT_EQ(g.location, "127.0.0.1/shipay/qr/" + orderId);
   EXPECT_FALSE(g.pixCopiaECola.empty());
+  EXPECT_TRUE(BRCodeDinamicoLegivel(g.pixCopiaECola, "127.0.0.1/shipay/qr/" + orderId, Currency::FromDouble(12.34)));
   EXPECT_EQ(g.devedor.cpf(), "11144477735");
   EXPECT_EQ(g.valor.original, Currency::FromDouble(12.34));
   ASSERT_NE(g.infoAdicionais.Find("order_ref"), nullptr);

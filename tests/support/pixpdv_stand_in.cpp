@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/br_code_peer.h"
 #include "support/test_certificates.h"
 
 using Json = nlohmann::ordered_json;
@@ -93,7 +94,10 @@ TlsReply PixPdvStandIn::Responder(const TlsRequest &r) {
       if (!body.contains("valor")) return Erro(400, 400, "valor ausente");
       std::string id = "qr" + std::to_string(proximo_++);
       qrs_[id].valor = body["valor"].dump();
-      return Resposta(200, Json{{"data", Json{{"qrcodeId", id}, {"qrcode", "00020101021226...6304ABCD"}, {"url", "https://pix/qr/" + id}}}});
+      const std::string location = "127.0.0.1/pixpdv/qr/" + id;
+      const double valor = body["valor"].is_number() ? body["valor"].get<double>() : 0;
+      return Resposta(200, Json{{"data", Json{{"qrcodeId", id}, {"qrcode", BRCodeDinamico(location, "LOJA TESTE LTDA", "SAO PAULO", valor)},
+                                              {"url", "https://" + location}}}});
     }
     if (rota == "qrstatus") {
       std::string id = Query(r.Path, "qrcodeid");

@@ -1,6 +1,7 @@
 // The PSP stand-in: token service, stateful charges, due-date charges, received PIX and refunds.
 #include "support/psp_stand_in.h"
 
+#include "support/br_code_peer.h"
 #include "support/test_certificates.h"
 
 #include <openssl/evp.h>
@@ -41,27 +42,6 @@ std::string Aleatorio(std::size_t n, const char *alfabeto = "abcdefghijklmnopqrs
   std::uniform_int_distribution<std::size_t> d(0, a.size() - 1);
   for (std::size_t i = 0; i < n; ++i) r += a[d(gen)];
   return r;
-}
-
-// The charge's dynamic BR Code as a bank sends it: tag-length-value fields closed by the CRC-16/CCITT-FALSE
-// of everything before it, "6304" included.
-std::string BRCodeDinamico(const std::string &location) {
-  auto tlv = [](const char *id, const std::string &v) {
-    char n[3];
-    std::snprintf(n, sizeof n, "%02zu", v.size());
-    return id + std::string(n) + v;
-  };
-  std::string code = tlv("00", "01") + tlv("01", "12") + tlv("26", tlv("00", "br.gov.bcb.pix") + tlv("25", location)) +
-                     tlv("52", "0000") + tlv("53", "986") + tlv("58", "BR") + tlv("59", "LOJA TESTE") + tlv("60", "SAO PAULO") +
-                     tlv("62", tlv("05", "***")) + "6304";
-  unsigned crc = 0xFFFF;
-  for (unsigned char c : code) {
-    crc ^= static_cast<unsigned>(c) << 8;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
-  }
-  char h[5];
-  std::snprintf(h, sizeof h, "%04X", crc);
-  return code + h;
 }
 
 std::string Base64Decode(std::string s) {
@@ -365,7 +345,7 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
     if (v)
       cob["recebedor"] = Json{{"cnpj", "12345678000195"}, {"nome", "LOJA TESTE"}, {"logradouro", "Rua das Flores, 10"},
                               {"cidade", "São Paulo"}, {"uf", "SP"}, {"cep", "01310100"}};
-    cob["pixCopiaECola"] = BRCodeDinamico(location);
+    cob["pixCopiaECola"] = BRCodeDinamico(location, "LOJA TESTE", "SAO PAULO");
     store[txid] = cob;
     state_->UltimoTxId = txid;
     Dump(v ? "CobVGerada" : "CobGerada", cob.dump());

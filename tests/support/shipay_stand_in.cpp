@@ -2,8 +2,10 @@
 #include "support/shipay_stand_in.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "support/br_code_peer.h"
 #include "support/test_certificates.h"
 
 using Json = nlohmann::ordered_json;
@@ -19,18 +21,6 @@ TlsReply Resposta(int status, const std::string &body) {
 }
 
 TlsReply Erro(int status, const std::string &m) { return Resposta(status, Json{{"code", status}, {"message", m}}.dump()); }
-
-// A dynamic BR Code for the location (CRC left as a placeholder: readers keep it unverified).
-std::string BRCode(const std::string &location) {
-  auto tlv = [](const std::string &id, const std::string &v) {
-    char n[3];
-    std::snprintf(n, sizeof n, "%02zu", v.size());
-    return id + n + v;
-  };
-  std::string t26 = tlv("00", "br.gov.bcb.pix") + tlv("25", location);
-  return tlv("00", "01") + tlv("01", "12") + tlv("26", t26) + tlv("52", "0000") + tlv("53", "986") + tlv("58", "BR") + tlv("59", "LOJA TESTE") +
-         tlv("60", "SAO PAULO") + tlv("62", tlv("05", "***")) + "6304ABCD";
-}
 
 }  // namespace
 
@@ -111,6 +101,7 @@ TlsReply ShipayStandIn::Responder(const TlsRequest &r) {
       char id[40];
       std::snprintf(id, sizeof id, "%08x-0000-4000-8000-%012d", 0xabc00000 + ++seq_, seq_);
       std::string location = "127.0.0.1/shipay/qr/" + std::string(id);
+      const double valor = b.contains("total") && b["total"].is_number() ? b["total"].get<double>() : 0;
       Json info{{"order_id", id}, {"status", path == "/order" ? "pending" : "pendingv"}, {"items", b["items"]},
                 {"total_order", b["total"]}, {"wallet", b["wallet"]}, {"pix_psp", "Banco Teste"}, {"external_id", b["order_ref"]},
                 {"created_at", "2026-12-16T10:00:00.000-03:00"}};
@@ -119,7 +110,7 @@ TlsReply ShipayStandIn::Responder(const TlsRequest &r) {
       ultimo_ = id;
       Json created{{"order_id", id}, {"status", info["status"]}, {"deep_link", "shipay://" + std::string(id)},
                    {"pix_dict_key", b.value("pix_dict_key", "")}, {"pix_psp", "Banco Teste"}, {"qr_code", "data:image/png;base64,AAAA"},
-                   {"qr_code_text", BRCode(location)}, {"wallet", b["wallet"]}};
+                   {"qr_code_text", BRCodeDinamico(location, "LOJA TESTE", "SAO PAULO", valor)}, {"wallet", b["wallet"]}};
       return Resposta(path == "/v1/bacen/order-due-date" ? 201 : 200, created.dump());
     }
     if (path == "/orders/list" && r.Method == "GET") {
