@@ -494,6 +494,8 @@ class TNFCeDoMenu : public NFCeHandOver {
 };
 }  // namespace
 
+std::unique_ptr<NFCeHandOver> EntregaNFCeDaLista(TFrmImportaNFCE &lista) { return std::make_unique<TNFCeDoMenu>(lista); }
+
 void LigarNFCeAoMenu(TFrmMenu &menu) {
   static QPointer<TFrmImportaNFCE> lista;
   static std::unique_ptr<TNFCeDoMenu> entrega;

@@ -62,6 +62,10 @@ class TFrmImportaNFCE : public QWidget {
 
 extern TFrmImportaNFCE *FrmImportaNFCE;
 
+class NFCeHandOver;
+// The payment screens' NFC-e hand-over to a work list: prepare, recreate the fiscal screen's settings, issue.
+std::unique_ptr<NFCeHandOver> EntregaNFCeDaLista(TFrmImportaNFCE &lista);
+
 // Creates the work list and the fiscal screen for the run, registers the NFC-e hand-over of the payment screens
 // and the sale screen's "Configurar NFCE".
 void LigarNFCeAoMenu(TFrmMenu &menu);

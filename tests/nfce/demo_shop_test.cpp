@@ -38,16 +38,6 @@ std::string Entre(const std::string &texto, const std::string &inicio, const std
   return b == std::string::npos ? std::string() : texto.substr(a + inicio.size(), b - a - inicio.size());
 }
 
-class TEntrega : public NFCeHandOver {
- public:
-  explicit TEntrega(TFrmImportaNFCE &l) : l_(l) {}
-  void Preparar() override { l_.DBGrid1CellClick(); }
-  void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir() override { l_.btnGerarNFEClick(); }
-
- private:
-  TFrmImportaNFCE &l_;
-};
 
 // The demo database as created, with its own cash code and CFOP table, and the first start's program folder.
 class DemoShopNFCeTest : public PaymentTest {
@@ -73,13 +63,13 @@ class DemoShopNFCeTest : public PaymentTest {
   void AbrirLista() {
     lista = std::make_unique<TFrmImportaNFCE>(DM(), Menu());
     lista->NovaFormNFCE();
-    entrega = std::make_unique<TEntrega>(*lista);
+    entrega = EntregaNFCeDaLista(*lista);
     SetNFCe(entrega.get());
   }
 
   TImpressoraLoopback impressora;
   std::unique_ptr<TFrmImportaNFCE> lista;
-  std::unique_ptr<TEntrega> entrega;
+  std::unique_ptr<NFCeHandOver> entrega;
 };
 
 TEST_F(DemoShopNFCeTest, ACashSaleEndsInContingencySignedWithTheDemoCertificateAndPrintedOnTheReceiptPrinter) {

@@ -13,19 +13,6 @@
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
 
-namespace {
-class TEntrega : public NFCeHandOver {
- public:
-  explicit TEntrega(TFrmImportaNFCE &l) : l_(l) {}
-  void Preparar() override { l_.DBGrid1CellClick(); }
-  void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir() override { l_.btnGerarNFEClick(); }
-
- private:
-  TFrmImportaNFCE &l_;
-};
-}  // namespace
-
 void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPrintOptions &options) {
   QBuffer b;
   b.open(QIODevice::WriteOnly);
@@ -119,7 +106,7 @@ TFrmImportaNFCE &NFCeTest::Lista() {
   if (!lista) {
     lista = std::make_unique<TFrmImportaNFCE>(DM(), Menu());
     lista->NovaFormNFCE();
-    entrega = std::make_unique<TEntrega>(*lista);
+    entrega = EntregaNFCeDaLista(*lista);
     SetNFCe(entrega.get());
   }
   return *lista;
