@@ -364,7 +364,8 @@ void TFrmMenu::CriarControles() {
   Timer2->start();
   Timer1Timer();
   Timer2Timer();
-  resize(1280, 800);
+  // A till's screen is 1366×768: the window opens under its title bar on it even where nothing maximises it.
+  resize(1280, 736);
 }
 
 void TFrmMenu::CriarMenu() {

@@ -383,6 +383,7 @@ class TFrmMenu : public QMainWindow {
   bool MovendoFoco = false;    // a focus move of the entry's own, not the operator's
   bool EntrouNoCodigo = false; // the code field's enter handler ran
   bool AtalhoEmCurso = false;  // Ctrl or Alt went down: the keys coming up belong to a shortcut
+  QList<int> TeclasNoCodigo;   // keys that went down in the code field and have not come up yet
   // Leaves the code field for `destino` (null: the focus stays) when the product is ready; false when it is not.
   bool SairDoCodigoPara(QWidget *destino);
   // The stock rule for `quantidade` of the looked-up product; false, with the message in Label28, when refused.

@@ -68,6 +68,8 @@ class TFiltroEntrada : public QObject {
     if (w == m_.DBEdit6) {
       if (tipo == QEvent::KeyPress) return m_.DBEdit6KeyDown(tecla);
       if (tipo == QEvent::KeyRelease) return m_.DBEdit6KeyUp(tecla);
+      // A box or window taking the focus takes the keys held down with it.
+      if (tipo == QEvent::FocusOut) m_.TeclasNoCodigo.clear();
       if (tipo == QEvent::FocusIn) {
         m_.EntrouNoCodigo = true;
         m_.DBEdit6Enter();
@@ -399,6 +401,7 @@ bool TFrmMenu::DBEdit6Exit() {
 
 bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
   const int tecla = event->key();
+  if (!TeclasNoCodigo.contains(tecla)) TeclasNoCodigo << tecla;
   if (tecla == Qt::Key_Control || tecla == Qt::Key_Alt || tecla == Qt::Key_AltGr || tecla == Qt::Key_Meta)
     AtalhoEmCurso = true;
   else if (tecla != Qt::Key_Shift && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -442,13 +445,16 @@ bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
 }
 
 bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event) {
-  // Shortcuts belong to the window.
   const int k = event->key();
+  // Only a key typed here is this field's: the Return that closed a box comes up here without having gone down.
+  const bool digitadaAqui = TeclasNoCodigo.removeAll(k) > 0;
+  // Shortcuts belong to the window.
   if (AtalhoEmCurso || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || k == Qt::Key_Control ||
       k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr) {
     if (k == Qt::Key_Shift) AtalhoEmCurso = false;
     return false;
   }
+  if (!digitadaAqui) return false;
   if (!CaixaAberto()) return true;
   const bool permitida = (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Left || k == Qt::Key_Right ||
                          k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Space || k == Qt::Key_Backspace ||

@@ -371,6 +371,35 @@ TEST_F(ItensTest, EveryKeyNeedsAnOpenShift) {
   EXPECT_TRUE(Itens().isEmpty());
 }
 
+TEST_F(ItensTest, TheReturnThatClosesTheClosedShiftBoxDoesNotBringItBackAndCtrlAOpensTheShift) {
+  Vender();
+  Executar("update AberturaCaixa set Status = 'Fechado'");
+  DM().AbrirCaixasAbertos();
+  QLineEdit caixaDeMensagem;  // where the box's Return goes down
+  auto fecharCaixaComReturn = [&] {
+    QTest::keyPress(&caixaDeMensagem, Qt::Key_Return);
+    QTest::keyRelease(Tela().DBEdit6, Qt::Key_Return);
+  };
+  fecharCaixaComReturn();
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+
+  // Return typed in the field: its box takes the focus, and the Return closing it comes up in the field.
+  Ok();
+  QTest::keyPress(Tela().DBEdit6, Qt::Key_Return);
+  QFocusEvent saida(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(Tela().DBEdit6, &saida);
+  fecharCaixaComReturn();
+  EXPECT_EQ(Mensagens(), QStringList{"Caixa não aberto"}) << "only the key typed in the field";
+
+  dialogs.ClearAsked();
+  dialogs.QueueInput("20,00");
+  dialogs.QueueAnswer(2);  // no printout
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Mensagens(), (QStringList{"Digite o valor do início do movimento", "Deseja imprimir a abertura?"}));
+  EXPECT_TRUE(Tela().CaixaEstaAbertoSemAviso());
+  EXPECT_EQ(Linhas("select Valor from AberturaCaixa where Status = 'Aberto'"), QStringList{"20"});
+}
+
 TEST_F(ItensTest, F4SetsTheQuantityOfTheNextScannedItem) {
   Vender();
   QueueModal([](QDialog &d) {

@@ -32,6 +32,7 @@
 namespace {
 
 const QSize kTela(1366, 768);
+const int kBarraDeTitulo = 32;  // what a window manager's title bar takes off a maximised window
 
 // The smallest the window can be made: its layout's minimum, or its own fixed or minimum size.
 QSize Minimo(QWidget &w) {
@@ -66,6 +67,10 @@ TEST_F(JanelasTest, EveryWindowOfTheProgramFitsATillsScreen) {
   LigarPagamentoAoMenu(menu);
   LigarPixAoMenu(menu);
   LigarNFCeAoMenu(menu);
+
+  // The sale screen opens, and is maximised, under a title bar.
+  EXPECT_LE(menu.height(), kTela.height() - kBarraDeTitulo) << "the size it opens with";
+  EXPECT_LE(Minimo(menu).height(), kTela.height() - kBarraDeTitulo);
 
   // Shown on demand: the NFC-e work list and the fiscal settings in their modal windows.
   for (const auto &abrir : {menu.AbrirImportaNFCe, menu.AbrirConfigNFCe}) {
