@@ -263,9 +263,9 @@ TEST(PosPrinterTest, SerialPortKeepsItsInitialisationAcrossControlledSends) {
 
 TEST(PosPrinterTest, ResetZeroAndImages) {
   testsupport::TempDir dir;
+  std::vector<std::string> log;  // outlives the printer, which still logs as it shuts down
   TVUDiPosPrinter p;
   pptest::Captura cap(p);
-  std::vector<std::string> log;
   p.SetOnGravarLog([&](const std::string &l, bool &tratado) {
     log.push_back(l);
     tratado = true;

@@ -261,12 +261,12 @@ TEST(PixEngine, CompressedAnswersAreInflated) {
 
 TEST(PixEngine, LogLevelsAndNoSecretInAnyLine) {
   testsupport::TempDir dir;
+  std::vector<std::string> linhas;  // outlives the engine, whose provider still logs as it goes
   Ambiente a;
   a.psp.PFX(ReadBytes(Certs().CurrentPfx));
   a.psp.SenhaPFX(Certs().Senha);
   a.cd.ArqLOG = (dir / "pix.log").string();
   a.cd.NivelLog = 4;
-  std::vector<std::string> linhas;
   a.cd.QuandoGravarLog = [&](const std::string &l, bool &) { linhas.push_back(l); };
   ASSERT_TRUE(a.Criar(kTx));
   ASSERT_TRUE(a.psp.epCob().ConsultarCobrancaImediata(kTx));

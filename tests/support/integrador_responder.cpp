@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -37,8 +36,22 @@ std::string IntegradorResponder::Resposta(int numeroSessao, const std::string &c
          "</IntegradorResposta>" + corpo + "</Integrador>";
 }
 
+namespace {
+// The session number of "<Identificador><Valor>n</Valor>", -1 without one. A plain search: std::regex
+// recurses per character and overflows a thread's stack on a whole document.
+int NumeroDaSessao(const std::string &comando) {
+  const std::string marca = "<Identificador><Valor>";
+  const size_t i = comando.find(marca);
+  if (i == std::string::npos) return -1;
+  const size_t inicio = i + marca.size();
+  size_t fim = inicio;
+  while (fim < comando.size() && fim - inicio < 9 && comando[fim] >= '0' && comando[fim] <= '9') ++fim;
+  if (fim == inicio || comando.compare(fim, 8, "</Valor>") != 0) return -1;
+  return std::stoi(comando.substr(inicio, fim - inicio));
+}
+}  // namespace
+
 void IntegradorResponder::Loop() {
-  static const std::regex numero("<Identificador><Valor>([0-9]+)</Valor>");
   while (!stop_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (std::chrono::steady_clock::now() - inicio_ < std::chrono::milliseconds(atraso_)) continue;
@@ -59,8 +72,7 @@ void IntegradorResponder::Loop() {
         comandos_.push_back(comando);
         arquivos_.push_back(a.filename().string());
       }
-      std::smatch m;
-      int n = std::regex_search(comando, m, numero) ? std::stoi(m[1]) : -1;
+      const int n = NumeroDaSessao(comando);
       std::string resposta = responder_(comando, n);
       if (resposta.empty()) continue;
       fs::path tmp = output_ / ("resposta-" + std::to_string(n) + ".tmp");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 
 #include "dfe/integrador.h"
 #include "dfe/openssl_support.h"
@@ -18,10 +17,14 @@
 
 namespace {
 
+// A plain search: std::regex recurses per character and overflows the responder thread's stack on a document.
 std::string Parametro(const std::string &comando, const std::string &nome) {
-  std::smatch m;
-  std::regex re("<Nome>" + nome + "</Nome><Valor>([^<]*)</Valor>");
-  return std::regex_search(comando, m, re) ? m[1].str() : "";
+  const std::string marca = "<Nome>" + nome + "</Nome><Valor>";
+  const size_t i = comando.find(marca);
+  if (i == std::string::npos) return "";
+  const size_t inicio = i + marca.size(), fim = comando.find('<', inicio);
+  if (fim == std::string::npos || comando.compare(fim, 8, "</Valor>") != 0) return "";
+  return comando.substr(inicio, fim - inicio);
 }
 
 struct ViaIntegrador : ComponenteDeTeste {
