@@ -267,8 +267,9 @@ void TFrmMenu::SalvarClick() {
     ShowWarning("Nenhuma venda aberta.");
     return;
   }
-  // Refused before anything is written: a cancelled NFC-e's sale keeps its status and its reversed payments.
-  if (VendaCancelada(StatusGravado())) {
+  // Refused before anything is written: a cancelled NFC-e's sale keeps its status and its reversed payments,
+  // an issued one its payments and its time.
+  if (const QString gravado = StatusGravado(); VendaCancelada(gravado) || DocumentoFiscalEmitido(gravado)) {
     ShowWarning("Comanda já finalizada");
     return;
   }

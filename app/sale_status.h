@@ -52,6 +52,13 @@ inline bool VendaCancelada(const QString &status) {
   return status == StatusVenda::Cancelada || status == StatusVenda::NFCeCancelada;
 }
 
+// A sale whose fiscal document stands (authorised, or issued in contingency): its payments are what the
+// document records, so it is not received again.
+inline bool DocumentoFiscalEmitido(const QString &status) {
+  using namespace StatusVenda;
+  return status == NFCeEnviada || status == NFCeOffline || status == NFeEnviada;
+}
+
 // A sale that lost the right to item changes: paid or pushed (Transmitido set), or cancelled.
 inline bool VendaTravada(const QString &status, const QString &transmitido) {
   return !transmitido.isEmpty() || status == StatusVenda::Cancelada;

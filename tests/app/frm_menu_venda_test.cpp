@@ -168,6 +168,36 @@ TEST_F(VendaTest, ANewSaleClearsAnUnpaidSaleButKeepsTablesAndPaidSales) {
 }
 
 // The NFC-e work list shares the sale row: after "Cancelar Nota" with its reversal the cancelled sale is current.
+TEST_F(VendaTest, ASaleWhoseNFCeWasIssuedIsNotReceivedAgainAndKeepsItsPayments) {
+  // The work list shares the sale dataset: after it closes, F7 would otherwise pay the issued sale again.
+  Vender();
+  TSaleMenu &m = Tela();
+  const QDateTime emissao(QDate(2026, 12, 1), QTime(10, 0));
+  for (const char *status : {"NFCE OFFLINE", "NFCE ENVIADA", "NFE ENVIADA"}) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, Transmitido) values (:PAR1, 'CONSUMIDOR', :PAR2, "
+             "15.5, 'Não')",
+             {emissao, QString(status)});
+    const int emitida = Linhas("select max(Codigo) from Venda").front().toInt();
+    Executar("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+             "(:PAR1, '1', 'ITEM', 1, 15.5, 15.5)", {emitida});
+    Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor, Tipo) values (:PAR1, 'DINHEIRO', 15.5, 'A VISTA')",
+             {emitida});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {emitida});
+    m.SQL();
+    m.LBVerifica->setText("0");
+    m.Chamadas.clear();
+    dialogs.ClearAsked();
+    Ok();
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens(), QStringList{"Comanda já finalizada"}) << status;
+    EXPECT_TRUE(m.Chamadas.isEmpty()) << status;
+    const QString codigo = QString::number(emitida);
+    EXPECT_EQ(Linhas("select Valor from pagamentos where NumVenda = " + codigo), QStringList{"15,5"}) << status;
+    EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + codigo), QStringList{status});
+    EXPECT_EQ(DM().Venda.FieldByName("Data").AsDateTime(), emissao) << status << ": the sale keeps its time";
+  }
+}
+
 TEST_F(VendaTest, ACancelledNFCeSaleIsNotReceivedAgainAndTheNextCodeOpensANewSale) {
   Vender();
   TSaleMenu &m = Tela();
