@@ -85,6 +85,45 @@ void RemoverDTD(xmlDocPtr doc) {
   }
 }
 
+bool Branco(xmlChar c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Drops the blanks of every text under the node, and the texts left empty.
+void SemBrancos(xmlNodePtr node) {
+  for (xmlNodePtr c = node->children, prox = nullptr; c; c = prox) {
+    prox = c->next;
+    if (c->type == XML_ELEMENT_NODE) {
+      SemBrancos(c);
+    } else if (c->type == XML_TEXT_NODE && c->content) {
+      std::string t;
+      for (const xmlChar *p = c->content; *p; ++p)
+        if (!Branco(*p)) t += static_cast<char>(*p);
+      if (t.empty()) {
+        UnlinkAndFree(c);
+      } else if (t.size() != static_cast<std::size_t>(xmlStrlen(c->content))) {
+        xmlNodeSetContentLen(c, reinterpret_cast<const xmlChar *>(t.data()), static_cast<int>(t.size()));
+      }
+    }
+  }
+}
+
+// Gives the signed tree the texts the signed document carries: the Base64 values without the
+// line breaks xmlsec writes, and the certificate as the facade reads it. A tree that still
+// differs from its text is noticed by the caller and not kept.
+void AjustarArvoreAoTexto(xmlNodePtr assinatura, const std::string &certificado) {
+  bool depoisDoValor = false;
+  for (xmlNodePtr c = assinatura->children; c; c = c->next) {
+    if (NoConfere(c, "SignatureValue", "")) depoisDoValor = true;
+    if (!depoisDoValor || c->type != XML_ELEMENT_NODE) continue;
+    SemBrancos(c);
+    if (certificado.empty() || !NoConfere(c, "KeyInfo", "")) continue;
+    for (xmlNodePtr d = c->children; d; d = d->next) {
+      if (!NoConfere(d, "X509Data", "")) continue;
+      xmlNodePtr cert = d->children;
+      if (cert && !cert->next && NoConfere(cert, "X509Certificate", "")) DefinirConteudo(cert, certificado);
+    }
+  }
+}
+
 }  // namespace
 
 void TDFeSSLXmlSignXmlSec::IniciarXmlSec(const std::string &engine) {
@@ -131,6 +170,7 @@ void TDFeSSLXmlSignXmlSec::GarantirXmlSec() {
 
 TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() {
   LiberarContexto();
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
   if (FChave) xmlSecKeyDestroy(FChave);
 }
 
@@ -200,6 +240,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
       throw EVUDiDFeException("Erro " + std::to_string(rc) + ": Falha ao assinar o Documento\r\n" +
                               (xmlSecErrorsGetMsg(2) ? xmlSecErrorsGetMsg(2) : ""));
     RemoverDTD(doc.get());
+    AjustarArvoreAoTexto(assinatura, FpDFeSSL->DadosCertificado().DERBase64());
     out = SalvarDocumento(doc.get());
   } catch (...) {
     LiberarContexto();
@@ -207,11 +248,21 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   }
   LiberarContexto();
   if (!utf8) out = RemoverDeclaracao(out);
+  std::string salvo = RemoverQuebrasForaDaRaiz(out);
   out = NormalizarXMLAssinado(out, FpDFeSSL->DadosCertificado().DERBase64());
+  // The tree serves the validation of this very text only when the text is the tree as written.
+  const bool mesmaArvore = utf8 && out == salvo;
   if (!infElement.empty()) {
     std::string dtd = Doctype(infElement, idAttr);
     auto p = out.find(dtd);
     if (p != std::string::npos) out.erase(p, dtd.size());
+  }
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
+  FUltimoDoc = nullptr;
+  FUltimoAssinado.clear();
+  if (mesmaArvore && out == salvo) {
+    FUltimoDoc = doc.release();
+    FUltimoAssinado = out;
   }
   return out;
 }
@@ -219,12 +270,18 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
 bool TDFeSSLXmlSignXmlSec::Validar(const std::string &ConteudoXML, const std::string &ArqSchema, std::string &MsgErro) {
   GarantirXmlSec();
   MsgErro.clear();
-  DocPtr doc(LerDocumento(ConteudoXML));
-  if (!doc || !xmlDocGetRootElement(doc.get())) {
+  // Validation reads the tree and never changes it, so the tree of the text just signed serves.
+  DocPtr lido;
+  xmlDocPtr doc = FUltimoDoc && ConteudoXML == FUltimoAssinado ? FUltimoDoc : nullptr;
+  if (!doc) {
+    lido.reset(LerDocumento(ConteudoXML));
+    doc = lido.get();
+  }
+  if (!doc || !xmlDocGetRootElement(doc)) {
     MsgErro = "Erro: unable to parse";
     return false;
   }
-  TResultadoSchema r = ValidarDocumentoComSchema(doc.get(), ArqSchema);
+  TResultadoSchema r = ValidarDocumentoComSchema(doc, ArqSchema);
   switch (r.Etapa) {
     case TEtapaSchema::esValido: return true;
     case TEtapaSchema::esLeitura: MsgErro = "Erro: Schema não pode ser carregado ou está corrompido"; return false;

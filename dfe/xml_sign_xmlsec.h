@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct _xmlDoc;
 struct _xmlSecDSigCtx;
 struct _xmlSecKey;
 
@@ -35,4 +36,7 @@ class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
   // PFX costs more than a signature.
   _xmlSecKey *FChave = nullptr;
   std::string FChavePFX, FChaveSenha;  // the PFX bytes; a SHA-256 of the password, never the password
+  // The tree of the last signed text, kept for its validation.
+  _xmlDoc *FUltimoDoc = nullptr;
+  std::string FUltimoAssinado;
 };

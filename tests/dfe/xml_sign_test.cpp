@@ -238,3 +238,51 @@ TEST(XmlSign, KeptKeyAndTreeFollowThePfxAndTheText) {
     EXPECT_TRUE(ssl.VerificarAssinatura(segundo, msg, "infNFe")) << msg;
   }
 }
+
+// The tree a signer keeps for the validation is the document it returns: a schema that admits no
+// blank in the Base64 values accepts the returned text, as it accepts that text read afresh.
+TEST(XmlSign, ValidationSeesTheReturnedTextNotTheLibraryTree) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "dsig.xsd",
+                         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                         "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
+                         "targetNamespace=\"http://www.w3.org/2000/09/xmldsig#\" elementFormDefault=\"qualified\">"
+                         "<xs:simpleType name=\"Base64\"><xs:restriction base=\"xs:string\">"
+                         "<xs:pattern value=\"[A-Za-z0-9+/=]+\"/></xs:restriction></xs:simpleType>"
+                         "<xs:element name=\"Signature\"><xs:complexType><xs:sequence>"
+                         "<xs:element name=\"SignedInfo\"><xs:complexType><xs:sequence>"
+                         "<xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType>"
+                         "</xs:element><xs:element name=\"SignatureValue\" type=\"ds:Base64\"/>"
+                         "<xs:element name=\"KeyInfo\"><xs:complexType><xs:sequence><xs:element name=\"X509Data\">"
+                         "<xs:complexType><xs:sequence><xs:element name=\"X509Certificate\" type=\"ds:Base64\"/>"
+                         "</xs:sequence></xs:complexType></xs:element></xs:sequence></xs:complexType></xs:element>"
+                         "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+  testsupport::WriteFile(dir / "nfe.xsd",
+                         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                         "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "
+                         "targetNamespace=\"http://www.portalfiscal.inf.br/nfe\" elementFormDefault=\"qualified\">"
+                         "<xs:import namespace=\"http://www.w3.org/2000/09/xmldsig#\" schemaLocation=\"dsig.xsd\"/>"
+                         "<xs:element name=\"NFe\"><xs:complexType><xs:sequence><xs:element name=\"infNFe\">"
+                         "<xs:complexType><xs:sequence><xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/>"
+                         "</xs:sequence><xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element>"
+                         "<xs:element name=\"infNFeSupl\"><xs:complexType><xs:sequence>"
+                         "<xs:any processContents=\"skip\" maxOccurs=\"unbounded\"/></xs:sequence></xs:complexType>"
+                         "</xs:element><xs:element ref=\"ds:Signature\"/></xs:sequence></xs:complexType></xs:element>"
+                         "</xs:schema>");
+  const std::string schema = (dir / "nfe.xsd").string();
+  for (const auto &s : kSigners) {
+    SCOPED_TRACE(s.name);
+    TDFeSSL ssl;
+    Configure(ssl, s.lib);
+    std::string assinado = ssl.Assinar(kNFe, "NFe", "infNFe");
+    std::string msg;
+    EXPECT_TRUE(ssl.Validar(assinado, schema, msg)) << msg;
+    // The same text read afresh, and a value with a line break, which the schema refuses.
+    TDFeSSL outro;
+    Configure(outro, s.lib);
+    EXPECT_TRUE(outro.Validar(assinado, schema, msg)) << msg;
+    std::string quebrado = assinado;
+    quebrado.insert(quebrado.find("</SignatureValue>") - 4, "\n");
+    EXPECT_FALSE(ssl.Validar(quebrado, schema, msg));
+  }
+}
