@@ -737,7 +737,7 @@ void TFormNFCE::BtnCancelarEventoClick() {
     const QString texto = "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\rCódigo:" +
                           QString::number(r.cStat) + "\rMotivo: " + Q(r.xMotivo);
     ShowError(texto);
-    throw Exception(S(texto));
+    throw ENFCeRecusaMostrada(S(texto));
   }
   MemoResp->setPlainText(Q(env.RetWS()));
   memoRespWS->setPlainText(Q(env.RetornoWS()));

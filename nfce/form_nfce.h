@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/exception.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,6 +26,12 @@ class TVUDiPosPrinter;
 class ZIZUzIVeDANFCeFortes;
 class ZIZUzIVeDANFeESCPOS;
 class ZIZUzIVeDANFeRL;
+
+// A refusal the fiscal screen has already shown in its own box.
+class ENFCeRecusaMostrada : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TFormNFCE : public QDialog {
   Q_OBJECT

@@ -584,8 +584,12 @@ void TListaNFCE::btnEnviarEmailClick() {
 void TListaNFCE::Button2Click() {
   try {
     lista_.FormNFCE().BtnCancelarEventoClick();
-  } catch (const std::exception &) {
-    return;  // the fiscal screen has said why, when it was refused
+  } catch (const ENFCeRecusaMostrada &) {
+    return;  // the fiscal screen has said why
+  } catch (const std::exception &e) {
+    // An authority out of reach or a document that cannot be read: said here, nothing is cancelled.
+    ShowError(QString::fromUtf8(e.what()));
+    return;
   }
   CancelarEEstornar();
 }

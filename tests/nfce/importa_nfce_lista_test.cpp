@@ -280,6 +280,26 @@ TEST_F(ListaTest, CancelarNotaByEvent) {
   EXPECT_EQ(servidor->Count("consSitNFe"), consultas + 1) << "the document is consulted afterwards";
 }
 
+// "Cancelar Nota" with the authority out of reach says why, in Portuguese, and cancels nothing.
+TEST_F(ListaTest, CancelarNotaSemAutoridadeDizPorque) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const QString arquivo = Lista().Lblocal->text();
+  servidor.reset();
+  EscreverServicos();
+  Lista().NovaFormNFCE();
+  Lista().Lblocal->setText(arquivo);
+  dialogs.ClearAsked();
+  dialogs.QueueInput("Cliente desistiu da compra");
+  Ok();  // the failure's box
+  L().Button2Click();
+  ASSERT_FALSE(Mensagens().isEmpty()) << "a failure said nothing";
+  EXPECT_TRUE(Mensagens().back().contains("127.0.0.1")) << Mensagens().join("|").toStdString();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+}
+
 // A stand-in xdg-email on PATH that records its arguments, one a line.
 class EmailTest : public ListaTest {
  protected:
