@@ -27,6 +27,7 @@
 #include "platform/code_page.h"
 #include "platform/text_format.h"
 #include "platform/text_log.h"
+#include "platform/thread_text.h"
 
 namespace {
 
@@ -308,16 +309,14 @@ int TVUDiPosPrinter::Colunas() const {
 
 // ---- printing ----
 
-std::string TVUDiPosPrinter::TextoBuffer() {
+void TVUDiPosPrinter::AnexarBuffer(std::string &texto, size_t aSeguir) const {
   // Every line of the buffer ends with a line feed: a last line left without one would be glued to
   // whatever is printed next.
   const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
-  size_t tamanho = 0;
+  size_t tamanho = texto.size() + aSeguir;
   for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();
-  std::string texto;
   texto.reserve(tamanho);
   for (const std::string &linha : fsBuffer.Linhas()) texto.append(linha).append(pulo);
-  return texto;
 }
 
 void TVUDiPosPrinter::VerificarBuffer() {
@@ -326,31 +325,6 @@ void TVUDiPosPrinter::VerificarBuffer() {
     Imprimir();
   }
 }
-
-namespace {
-
-constexpr size_t kMaiorTextoGuardado = size_t{16} << 20;
-// A printer that prints after its thread's buffer is gone (at program end) uses fresh memory.
-thread_local bool tTextoEncerrado = false;
-struct TTextoGuardado {
-  std::string Texto;
-  ~TTextoGuardado() { tTextoEncerrado = true; }
-};
-thread_local TTextoGuardado tTextoGuardado;
-
-void TomarTexto(std::string &texto) {
-  if (tTextoEncerrado) return;
-  texto.swap(tTextoGuardado.Texto);
-  texto.clear();
-}
-
-void GuardarTexto(std::string &texto) {
-  if (tTextoEncerrado) return;
-  const size_t c = texto.capacity();
-  if (c > tTextoGuardado.Texto.capacity() && c <= kMaiorTextoGuardado) tTextoGuardado.Texto.swap(texto);
-}
-
-}  // namespace
 
 void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool decodificarTags,
                                bool codificarPagina, int copias) {
@@ -373,14 +347,9 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
         erro = "em Erro";
       if (!erro.empty()) throw EPosPrinterException("Impressora " + erro);
     }
-    // The text of the thread's last receipt lends its memory: a long receipt copied into fresh
-    // memory pays more in page faults than in copying.
-    TomarTexto(texto);
-    const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
-    size_t tamanho = aString.size();
-    for (const std::string &linha : fsBuffer.Linhas()) tamanho += linha.size() + pulo.size();
-    texto.reserve(tamanho);
-    for (const std::string &linha : fsBuffer.Linhas()) texto.append(linha).append(pulo);
+    // The text of the thread's last receipt lends its memory.
+    TTextoDaThread<TVUDiPosPrinter>::Tomar(texto);
+    AnexarBuffer(texto, aString.size());
     texto += aString;
     fsBuffer.Clear();
   } catch (...) {
@@ -395,7 +364,7 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
   if (codificarPagina) {
     std::string convertido = CodificarPaginaDeCodigo(texto, decodificarTags && TraduzirTags());
     texto.swap(convertido);
-    GuardarTexto(convertido);
+    TTextoDaThread<TVUDiPosPrinter>::Devolver(convertido);
   }
   const std::string &pulo = fsPosPrinterClass->Cmd().PuloDeLinha;
   if (pulo.size() == 1) {
@@ -420,7 +389,7 @@ void TVUDiPosPrinter::Imprimir(const std::string &aString, bool pulaLinha, bool 
     fsPosPrinterClass->AntesDecodificar(texto);
     std::string decodificado = fsTagProcessor.DecodificarTagsFormatacao(texto);
     texto.swap(decodificado);
-    GuardarTexto(decodificado);
+    TTextoDaThread<TVUDiPosPrinter>::Devolver(decodificado);
     fsPosPrinterClass->DepoisDecodificar(texto);
   }
   for (int i = 0; i < copias; ++i) EnviarStringDevice(i + 1 < copias ? texto : std::move(texto));

@@ -185,7 +185,8 @@ class TVUDiPosPrinter final : public TVUDiPosPrinterOwner {
   // `antesDasTags`: the result is read as tags next, so no other character may become a "<" or ">".
   std::string CodificarPaginaDeCodigo(const std::string &aString, bool antesDasTags = false) const;
   std::string TrocarQuebrasDeLinha(const std::string &aString) const;
-  std::string TextoBuffer();
+  // Appends the buffer's lines to `texto`, reserving room for `aSeguir` more bytes.
+  void AnexarBuffer(std::string &texto, size_t aSeguir) const;
   void VerificarBuffer();
   void AbrirPorta();
   void FecharPortaControle();

@@ -9,6 +9,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "platform/thread_text.h"
 #include "dfe/dfe_util.h"
 
 namespace {
@@ -264,32 +265,10 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
   return texto;
 }
 
-namespace {
+// The output memory of the thread's last generator serves the next one.
+TGerador::TGerador() { TTextoDaThread<TGerador>::Tomar(ArquivoFormatoXML); }
 
-// The output buffer of the last generator of the thread, kept for the next one: a large document
-// written into fresh memory costs more in page faults than in writing, as the text doubles.
-constexpr size_t kMaiorBufferGuardado = size_t{16} << 20;
-// A generator that outlives its thread's buffer (a static one at program end) keeps its own.
-thread_local bool tBufferEncerrado = false;
-struct TBufferGuardado {
-  std::string Texto;
-  ~TBufferGuardado() { tBufferEncerrado = true; }
-};
-thread_local TBufferGuardado tBufferGuardado;
-
-}  // namespace
-
-TGerador::TGerador() {
-  if (tBufferEncerrado) return;
-  ArquivoFormatoXML.swap(tBufferGuardado.Texto);
-  ArquivoFormatoXML.clear();
-}
-
-TGerador::~TGerador() {
-  if (tBufferEncerrado) return;
-  const size_t c = ArquivoFormatoXML.capacity();
-  if (c > tBufferGuardado.Texto.capacity() && c <= kMaiorBufferGuardado) tBufferGuardado.Texto.swap(ArquivoFormatoXML);
-}
+TGerador::~TGerador() { TTextoDaThread<TGerador>::Devolver(ArquivoFormatoXML); }
 
 void TGerador::AnexarIdentacao() {
   if (FNivelIdentacao > 0)

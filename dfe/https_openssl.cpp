@@ -33,14 +33,18 @@ void IniciarCurl() {
   });
 }
 
-// The host of an address, without scheme, credentials, port or path.
+// The host of an address, as libcurl reads it; the address itself when it cannot be read.
 std::string HostDe(const std::string &url) {
-  std::string h = url;
-  if (auto p = h.find("://"); p != std::string::npos) h = h.substr(p + 3);
-  h = h.substr(0, h.find_first_of("/?#"));
-  if (auto p = h.rfind('@'); p != std::string::npos) h = h.substr(p + 1);
-  if (!h.empty() && h.front() == '[') return h.substr(0, h.find(']') + 1);
-  return h.substr(0, h.find(':'));
+  std::string host = url;
+  if (CURLU *u = curl_url()) {
+    char *h = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h)
+      host = h;
+    curl_free(h);
+    curl_url_cleanup(u);
+  }
+  return host;
 }
 
 // What the cashier reads when a request did not reach its server; the library's own text goes to the log.

@@ -11,6 +11,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
+#include "platform/thread_text.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -93,41 +94,20 @@ double LerDecimalDFe(const std::string &conteudo, int casas, bool floatIsIntStri
   return v;
 }
 
+// The text memory of the thread's last reader serves the next one.
 namespace {
-
-// The text buffers of the thread's last reader, kept for the next one: copying a large document
-// into fresh memory costs more in page faults than the reading itself.
-constexpr size_t kMaiorBufferGuardado = size_t{16} << 20;
-// A reader that outlives its thread's buffers (a static one at program end) keeps its own.
-thread_local bool tBuffersEncerrados = false;
-struct TBuffersGuardados {
-  std::string Arquivo, Grupo;
-  ~TBuffersGuardados() { tBuffersEncerrados = true; }
-};
-thread_local TBuffersGuardados tGuardados;
-
-void Tomar(std::string &texto, std::string &guardado) {
-  texto.swap(guardado);
-  texto.clear();
-}
-
-void Devolver(std::string &texto, std::string &guardado) {
-  const size_t c = texto.capacity();
-  if (c > guardado.capacity() && c <= kMaiorBufferGuardado) guardado.swap(texto);
-}
-
+struct TArquivoDoLeitor;
+struct TGrupoDoLeitor;
 }  // namespace
 
 TLeitor::TLeitor() : FNivel(11), FGeracao(11, 0), FUltimoItem(11) {
-  if (tBuffersEncerrados) return;
-  Tomar(Arquivo, tGuardados.Arquivo);
-  Tomar(Grupo, tGuardados.Grupo);
+  TTextoDaThread<TArquivoDoLeitor>::Tomar(Arquivo);
+  TTextoDaThread<TGrupoDoLeitor>::Tomar(Grupo);
 }
 
 TLeitor::~TLeitor() {
-  if (tBuffersEncerrados) return;
-  Devolver(Arquivo, tGuardados.Arquivo);
-  Devolver(Grupo, tGuardados.Grupo);
+  TTextoDaThread<TArquivoDoLeitor>::Devolver(Arquivo);
+  TTextoDaThread<TGrupoDoLeitor>::Devolver(Grupo);
 }
 
 bool TLeitor::CarregarArquivo(const std::string &CaminhoArquivo) {
