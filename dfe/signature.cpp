@@ -29,9 +29,13 @@ void TSignature::Assign(const TSignature &Source) {
 }
 
 bool TSignature::GerarXML() {
+  // Every block starts from a new generator with the caller's options: its level path keeps the
+  // attribute-bearing tags, which no closing tag removes, and would grow with every note signed.
+  TGerador novo;
+  novo.Opcoes = Gerador.Opcoes;
+  novo.Prefixo = Gerador.Prefixo;
+  Gerador = novo;
   TGerador &g = Gerador;
-  g.ArquivoFormatoXML.clear();
-  g.ListaDeAlertas.clear();
   g.Opcoes.TagVaziaNoFormatoResumido = false;
   g.FIgnorarTagIdentacao = "|Reference URI|SignatureMethod|Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n|"
                            "/Transforms|/Reference|";

@@ -53,6 +53,15 @@ TEST(TSignatureTest, OverlongValueIsWrittenButFails) {
   s.SignatureValue = std::string(1000, 'A');
   EXPECT_FALSE(s.GerarXML());
   EXPECT_NE(s.Gerador.ArquivoFormatoXML.find(std::string(1000, 'A')), std::string::npos);
+  ASSERT_EQ(s.Gerador.ListaDeAlertas.size(), 1u);
+  const std::string alerta = s.Gerador.ListaDeAlertas[0];
+  const std::string caminho = s.Gerador.TagNivel();
+
+  // A kept signature is written again for every note: each block starts from its own level path.
+  for (int i = 0; i < 50; ++i) s.GerarXML();
+  ASSERT_EQ(s.Gerador.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(s.Gerador.ListaDeAlertas[0].size(), alerta.size());
+  EXPECT_EQ(s.Gerador.TagNivel().size(), caminho.size());
 }
 
 TEST(SignatureTemplateTest, ShapeByDigestAndFlags) {
