@@ -166,7 +166,8 @@ void TFrmConsultaPreco::Image31Click() {
   // for every new text (a pattern that starts with "%" never uses an index).
   TDM1::Reopen(dm_.CadProd,
                dm_.Database.Dialect() == SqlDialect::SQLite
-                   ? "Select * from Cad_prod where CodBarras like :PAR1 || '' or Descricao like :PAR1 || ''"
+                   ? "Select * from Cad_prod where Indice in (select Indice from Cad_prod where CodBarras like :PAR1 || '' "
+                     "union all select Indice from Cad_prod where Descricao like :PAR1 || '') order by Indice"
                    : "Select * from Cad_prod where CodBarras like :PAR1 or Descricao like :PAR1",
                {"%" + texto + "%"});
   PreencherGrade();

@@ -46,6 +46,7 @@ class ConsultaPrecoTest : public ItemWindowsTest {
 };
 
 TEST_F(ConsultaPrecoTest, ASearchFindsByDescriptionOrBarcodeFragmentRawMaterialsIncluded) {
+  Produto("CABO 1000100", "7891000100999", "", "1.00");
   Vender();
   struct {
     const char *nome, *texto;
@@ -57,6 +58,7 @@ TEST_F(ConsultaPrecoTest, ASearchFindsByDescriptionOrBarcodeFragmentRawMaterials
       {"a barcode fragment", "0100110", 1, 343, false, false, "SODA UVA"},
       {"raw materials are listed", "FARINHA", 2, 649, true, false, "FARINHA TRIGO"},
       {"nothing", "XYZ", 0, 315, false, true, ""},
+      {"in a barcode and a description: listed once, in register order", "1000100", 3, 649, true, false, "SODA LIMAO"},
   };
   for (const auto &c : casos) {
     CtrlE([&](TFrmConsultaPreco &j) {
