@@ -111,7 +111,15 @@ std::string LocalizarURI(const std::string &ConteudoXML, const std::string &docE
 }
 
 bool ContemAssinatura(const std::string &ConteudoXML) {
-  return MinusculasAsciiDFe(ConteudoXML).find("<signature") != std::string::npos;
+  static constexpr std::string_view kMarca = "<signature";
+  const std::string_view texto = ConteudoXML;
+  for (size_t p = texto.find('<'); p != std::string_view::npos && texto.size() - p >= kMarca.size();
+       p = texto.find('<', p + 1)) {
+    size_t i = 1;
+    while (i < kMarca.size() && (texto[p + i] | 0x20) == kMarca[i]) ++i;
+    if (i == kMarca.size()) return true;
+  }
+  return false;
 }
 
 std::string EmbutirNameSpace(const std::string &ConteudoXML, const std::string &Elemento,
