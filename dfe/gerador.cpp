@@ -1,6 +1,7 @@
 // TGerador: field formats by kind, the empty-field rules, alerts and the TXT-layout side line.
 #include "dfe/gerador.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -504,6 +505,19 @@ void TGerador::FecharNivelTXT() {
   }
   IDNivel = std::move(FPilhaNivel.back());
   FPilhaNivel.pop_back();
+}
+
+TGerador::TMarca TGerador::Marcar() const {
+  return TMarca{ArquivoFormatoXML.size(), ListaDeAlertas.size(), FTagNivel, IDNivel, FPilhaNivel, FNivelIdentacao};
+}
+
+void TGerador::VoltarPara(const TMarca &Marca) {
+  ArquivoFormatoXML.resize(std::min(Marca.xml, ArquivoFormatoXML.size()));
+  if (ListaDeAlertas.size() > Marca.alertas) ListaDeAlertas.resize(Marca.alertas);
+  FTagNivel = Marca.tagNivel;
+  IDNivel = Marca.idNivel;
+  FPilhaNivel = Marca.pilhaNivel;
+  FNivelIdentacao = Marca.nivelIdentacao;
 }
 
 void TGerador::LimparTXT() {

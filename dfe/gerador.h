@@ -79,6 +79,19 @@ class TGerador {
   // Empties the TXT output and its levels before a new document.
   void LimparTXT();
 
+  // A point of the XML output to write again from: the output, the alerts, the level path
+  // and the indentation are put back as they were there. The TXT form is not kept.
+  struct TMarca {
+    size_t xml = 0;
+    size_t alertas = 0;
+    std::string tagNivel;
+    std::string idNivel;
+    std::vector<std::string> pilhaNivel;
+    int nivelIdentacao = 0;
+  };
+  TMarca Marcar() const;
+  void VoltarPara(const TMarca &Marca);
+
   // Writes the XML or TXT output with a line break at the end; file errors raise.
   bool SalvarArquivo(const std::string &CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao = TpcnFormatoGravacao::fgXML);
 

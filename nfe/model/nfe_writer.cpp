@@ -84,6 +84,18 @@ std::string TNFeW::DataHoraComFuso(const DfeValue &momento) const {
   return DataHoraSemFuso(dt) + FusoDaUF(NFe.Ide.cUF, dt);
 }
 
+void TNFeW::AtualizarChave() {
+  // The key is written back, so a drawn code stays in the document and the next
+  // generation reproduces the same key.
+  const std::string cnpjcpf = NFe.Avulsa.CNPJ.empty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
+  const int tpEmis = static_cast<int>(DfeValue(TipoEmissaoParaTexto(NFe.Ide.tpEmis)).AsInteger());
+  FChaveNFe = ComporChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, cnpjcpf, NFe.Ide.modelo, NFe.Ide.serie, NFe.Ide.nNF,
+                                tpEmis, NFe.Ide.cNF);
+  NFe.infNFe.ID = "NFe" + FChaveNFe;
+  NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
+  NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
+}
+
 bool TNFeW::GerarXml() {
   Gerador.ListaDeAlertas.clear();
 
@@ -94,15 +106,8 @@ bool TNFeW::GerarXml() {
   FormatoValor4ou2 = FUsar_tcDe4 ? TpcnTipoCampo::tcDe4 : TpcnTipoCampo::tcDe2;
   FormatoValor10ou4 = VersaoMinima(2.00) ? TpcnTipoCampo::tcDe10 : TpcnTipoCampo::tcDe4;
 
-  // The key is written back, so a drawn code stays in the document and the next
-  // generation reproduces the same key.
-  const std::string cnpjcpf = NFe.Avulsa.CNPJ.empty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
-  const int tpEmis = static_cast<int>(DfeValue(TipoEmissaoParaTexto(NFe.Ide.tpEmis)).AsInteger());
-  FChaveNFe = ComporChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, cnpjcpf, NFe.Ide.modelo, NFe.Ide.serie, NFe.Ide.nNF,
-                                tpEmis, NFe.Ide.cNF);
-  NFe.infNFe.ID = "NFe" + FChaveNFe;
-  NFe.Ide.cDV = DigitoDaChave(NFe.infNFe.ID);
-  NFe.Ide.cNF = CodigoNumericoDaChave(NFe.infNFe.ID);
+  FMarcasValidas = false;
+  AtualizarChave();
 
   // With the TXT form asked for, the generator lays it out by the table of the document's version.
   Gerador.LayoutArquivoTXT.clear();
@@ -146,15 +151,39 @@ bool TNFeW::GerarXml() {
   GerarAgropecuario();
 
   Gerador.wGrupo("/infNFe");
-  if (!NFe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
+  FMarcaSuplemento = Gerador.Marcar();
+  GerarFinal(true);
+  FMarcasValidas = Gerador.LayoutArquivoTXT.empty();
+  return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::GerarFinal(bool suplemento) {
+  if (suplemento) {
+    if (!NFe.infNFeSupl.qrCode.empty()) GerarInfNFeSupl();
+    FMarcaAssinatura = Gerador.Marcar();
+  }
   GerarAssinatura();
   Gerador.wGrupo("/NFe");
-  if (processada) {
+  if (!NFe.procNFe.nProt.empty()) {
     GerarProtNFe();
     Gerador.wGrupo("/nfeProc");
   }
-
   Gerador.gtAjustarRegistros(NFe.infNFe.ID);
+}
+
+bool TNFeW::GerarXmlDoSuplemento() {
+  if (!FMarcasValidas || !Gerador.LayoutArquivoTXT.empty() || Gerador.ArquivoFormatoXML.size() < FMarcaAssinatura.xml)
+    return GerarXml();
+  Gerador.VoltarPara(FMarcaSuplemento);
+  GerarFinal(true);
+  return Gerador.ListaDeAlertas.empty();
+}
+
+bool TNFeW::GerarXmlDaAssinatura() {
+  if (!FMarcasValidas || !Gerador.LayoutArquivoTXT.empty() || Gerador.ArquivoFormatoXML.size() < FMarcaAssinatura.xml)
+    return GerarXml();
+  Gerador.VoltarPara(FMarcaAssinatura);
+  GerarFinal(false);
   return Gerador.ListaDeAlertas.empty();
 }
 

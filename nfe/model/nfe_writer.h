@@ -38,6 +38,14 @@ class TNFeW {
 
   // Writes the whole document into Gerador.ArquivoFormatoXML; true when no alert was raised.
   bool GerarXml();
+  // The access key from the document's data, written back to infNFe.ID, cDV and cNF, as GerarXml does first.
+  void AtualizarChave();
+  // After a GerarXml of this document, when only the NFC-e supplement and the signature have changed
+  // since: writes again from the end of infNFe (GerarXmlDoSuplemento) or from the signature on
+  // (GerarXmlDaAssinatura), with what GerarXml would write there. Without such a writing (or with the
+  // TXT form) the whole document is written.
+  bool GerarXmlDoSuplemento();
+  bool GerarXmlDaAssinatura();
   // The digits of infNFe.ID followed by "-nfe.xml".
   std::string ObterNomeArquivo() const;
 
@@ -49,6 +57,8 @@ class TNFeW {
                          const std::string &Descricao);
   std::string DataHoraComFuso(const DfeValue &momento) const;
   void GerarInfNFeSupl();
+  // What follows infNFe: the supplement (when asked), the signature, the closing and the protocol.
+  void GerarFinal(bool suplemento);
   void GerarAssinatura();
   void GerarProtNFe();
   void GerarAgropecuario();
@@ -123,6 +133,9 @@ class TNFeW {
   double FVersao = 0;
   std::string FVersaoTexto;
   std::string FChaveNFe;
+  // Points of the last whole writing, kept for writing its end again.
+  TGerador::TMarca FMarcaSuplemento, FMarcaAssinatura;
+  bool FMarcasValidas = false;
   bool FUsar_tcDe4 = false;
   TpcnTipoCampo FormatoValor4ou2 = TpcnTipoCampo::tcDe2;
   TpcnTipoCampo FormatoValor10ou4 = TpcnTipoCampo::tcDe4;

@@ -98,11 +98,21 @@ std::string ZIZUzIVe::TokenCSC(const std::string &Chave, const std::string &IdTo
   return parte(Chave, 6, 8) + kConstanteToken + parte(Chave, 2, 2) + parte(IdToken, 2, 4);
 }
 
+int ZIZUzIVe::VersaoQRCodeDaNota(const TNFe &FNFe) {
+  bool ok = false;
+  const TpcnVersaoQrCode q =
+      AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode(), NumeroParaVersaoDF(ok, FNFe.infNFe.Versao));
+  return q == TpcnVersaoQrCode::veqr200 ? 2 : q == TpcnVersaoQrCode::veqr300 ? 3 : 1;
+}
+
+bool ZIZUzIVe::QRCodeUsaDigest(const TNFe &FNFe) {
+  const int versao = VersaoQRCodeDaNota(FNFe);
+  return versao == 1 || (versao == 2 && OffLine(SomenteDigitosDFe(FNFe.infNFe.ID)));
+}
+
 std::string ZIZUzIVe::GetURLQRCode(const TNFe &FNFe) {
   TConfiguracoesNFe &c = Configuracoes();
-  bool ok = false;
-  const TpcnVersaoQrCode q = AjustarVersaoQRCode(c.Geral().VersaoQRCode(), NumeroParaVersaoDF(ok, FNFe.infNFe.Versao));
-  const int versao = q == TpcnVersaoQrCode::veqr200 ? 2 : q == TpcnVersaoQrCode::veqr300 ? 3 : 1;
+  const int versao = VersaoQRCodeDaNota(FNFe);
   const std::string K = SomenteDigitosDFe(FNFe.infNFe.ID);
   const std::string A = Ambiente(FNFe.Ide.tpAmb);
   const int cUF = FNFe.Ide.cUF;

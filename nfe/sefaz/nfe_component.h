@@ -107,6 +107,8 @@ class ZIZUzIVe : public TVUDiDFe {
   // The NFC-e QR code, the consultation address and the contingency key.
   static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML);
   std::string GetURLQRCode(const TNFe &FNFe);
+  // Whether that QR code carries the signature's digest (version 1, or version 2 in contingency).
+  bool QRCodeUsaDigest(const TNFe &FNFe);
   std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string &AChaveNFe,
                            const std::string &Destinatario, const DfeDateTime &DataHoraEmissao, Currency ValorTotalNF,
                            Currency ValorTotalICMS, const std::string &DigestValue, double Versao);
@@ -140,6 +142,8 @@ class ZIZUzIVe : public TVUDiDFe {
   // The services-table entry of an NFC-e address key for the UF of CUF, an environment and a QR version.
   std::string LerURLNFCe(const std::string &Chave, int CUF, TpcnTipoAmbiente TipoAmbiente, int VersaoQR);
   std::string TokenCSC(const std::string &Chave, const std::string &IdToken);
+  // 1, 2 or 3: the QR-code layout the settings give for the note's version.
+  int VersaoQRCodeDaNota(const TNFe &FNFe);
 
   TDANFeInterface *FDANFE = nullptr;
   TStatusVUDiNFe FStatus = TStatusVUDiNFe::stIdle;

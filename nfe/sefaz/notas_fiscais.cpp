@@ -118,11 +118,15 @@ std::string NotaFiscal::GerarXML() {
   const std::string idAntigo = FNFe.infNFe.ID;
   AplicarOpcoesEscritor(false);
   FNFeW.GerarXml();
+  AposEscrever(idAntigo);
+  return FXMLOriginal;
+}
+
+void NotaFiscal::AposEscrever(const std::string &idAntigo) {
   SetXMLOriginal(FNFeW.Gerador.ArquivoFormatoXML);
   if (!FNomeArq.empty() && idAntigo != FNFe.infNFe.ID)
     FNomeArq = CalcularNomeArquivoCompleto("", std::filesystem::path(FNomeArq).parent_path().string());
   FAlertas = Juntar(FNFeW.Gerador.ListaDeAlertas);
-  return FXMLOriginal;
 }
 
 std::string NotaFiscal::GerarTXT() {
@@ -140,6 +144,25 @@ void NotaFiscal::Assinar() {
   TDFeSSL &ssl = FVUDiNFe.SSL();
   if (!ssl.AntesDeAssinar()) ssl.ValidarCNPJCertificado(FNFe.Emit.CNPJCPF);
 
+  // The signature covers infNFe only. A QR code without the digest is known before signing, so the one
+  // writing carries it and only the signature is written again (the text signed is then most often the text
+  // kept, whose tree serves its validation); otherwise the supplement follows the signature.
+  const bool nfce = FNFe.Ide.modelo == 65;
+  bool suplementoAntes = false;
+  if (nfce) {
+    FNFeW.AtualizarChave();
+    if (!FVUDiNFe.QRCodeUsaDigest(FNFe)) {
+      const TinfNFeSupl anterior = FNFe.infNFeSupl;
+      try {
+        PreencherSuplemento();
+        suplementoAntes = true;
+      } catch (const std::exception &) {
+        // Raised again, as ever, after the signature.
+        FNFe.infNFeSupl = anterior;
+      }
+    }
+  }
+
   const std::string X = GerarXML();
   FXMLAssinado = ssl.Assinar(X, "NFe", "infNFe");
   FXMLOriginal = FXMLAssinado;
@@ -152,16 +175,25 @@ void NotaFiscal::Assinar() {
   FNFe.signature.SignatureValue = leitor.rCampo(TpcnTipoCampo::tcStr, "SignatureValue").AsString();
   FNFe.signature.X509Certificate = leitor.rCampo(TpcnTipoCampo::tcStr, "X509Certificate").AsString();
 
-  if (FNFe.Ide.modelo == 65) {
-    FNFe.infNFeSupl.qrCode = FVUDiNFe.GetURLQRCode(FNFe);
-    if (FNFe.infNFe.Versao >= 4.0 - 1e-6)
-      FNFe.infNFeSupl.urlChave = FVUDiNFe.GetURLConsultaNFCe(FNFe.Ide.cUF, FNFe.Ide.tpAmb, FNFe.infNFe.Versao);
-    GerarXML();
+  if (nfce) {
+    if (suplementoAntes) {
+      FNFeW.GerarXmlDaAssinatura();
+    } else {
+      PreencherSuplemento();
+      FNFeW.GerarXmlDoSuplemento();
+    }
+    AposEscrever(FNFe.infNFe.ID);
   }
 
   TConfiguracoesNFe &c = Conf();
   if (c.Arquivos().Salvar() && !c.Arquivos().SalvarApenasNFeProcessadas())
     FVUDiNFe.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
+}
+
+void NotaFiscal::PreencherSuplemento() {
+  FNFe.infNFeSupl.qrCode = FVUDiNFe.GetURLQRCode(FNFe);
+  if (FNFe.infNFe.Versao >= 4.0 - 1e-6)
+    FNFe.infNFeSupl.urlChave = FVUDiNFe.GetURLConsultaNFCe(FNFe.Ide.cUF, FNFe.Ide.tpAmb, FNFe.infNFe.Versao);
 }
 
 std::string NotaFiscal::XMLParaConferir() const {

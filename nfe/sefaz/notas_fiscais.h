@@ -75,6 +75,10 @@ class NotaFiscal {
   void AplicarOpcoesEscritor(bool ParaTXT);
   std::string MontarNomeArquivo() const;
   std::string MontarPastaArquivo();
+  // The writer's text taken as the note's: signature state, file name after a new key, alerts.
+  void AposEscrever(const std::string &idAntigo);
+  // The NFC-e's QR code and query address, from the note and the settings.
+  void PreencherSuplemento();
   // The NFe element of the signed (or original) text, with its namespace.
   std::string XMLParaConferir() const;
   void ExigirDANFE() const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "nfe/model/nfe_exception.h"
@@ -67,6 +68,52 @@ TEST(NotaFiscal, SignedNFCeGetsItsSupplementVerifiesWithXmlsec1AndValidates) {
   EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
   EXPECT_TRUE(XmlSec1Aceita(n.XMLAssinado()));
   EXPECT_TRUE(t.Pasta.Path().empty() || std::filesystem::is_empty(t.Pasta.Path())) << "Arquivos.Salvar off: no file";
+}
+
+// The signed NFC-e is what the writer gives for the note as signed, whichever way its end was written.
+TEST(NotaFiscal, SignedNFCeIsTheWholeWritingOfTheSignedNote) {
+  struct {
+    const char *nome;
+    TSSLXmlSignLib signer;
+    bool identar, contingencia, layout310, duasVezes;
+  } casos[] = {
+      {"QR code without the digest, xmlsec", TSSLXmlSignLib::xsXmlSec, false, false, false, false},
+      {"QR code without the digest, libxml2", TSSLXmlSignLib::xsLibXml2, false, false, false, false},
+      {"contingency: the digest is in the QR code", TSSLXmlSignLib::xsXmlSec, false, true, false, false},
+      {"layout 3.10: QR code version 1", TSSLXmlSignLib::xsXmlSec, false, false, true, false},
+      {"indented", TSSLXmlSignLib::xsXmlSec, true, false, false, false},
+      {"indented, in contingency", TSSLXmlSignLib::xsLibXml2, true, true, false, false},
+      {"signed again", TSSLXmlSignLib::xsXmlSec, false, false, false, true},
+      {"signed again in contingency", TSSLXmlSignLib::xsXmlSec, false, true, false, true},
+  };
+  for (const auto &c : casos) {
+    Lista t;
+    t.NFe.Configuracoes().Geral().SetSSLXmlSignLib(c.signer);
+    t.NFe.Configuracoes().Geral().SetIdentarXML(c.identar);
+    TNFe doc = NFCeDezItens();
+    doc.infNFe.Versao = c.layout310 ? 3.10 : 4.00;
+    if (c.contingencia) doc.Ide.tpEmis = TpcnTipoEmissao::teOffLine;
+    NotaFiscal &n = t.Nova(doc);
+    n.Assinar();
+    if (c.duasVezes) {
+      n.NFe().Ide.nNF += 1;
+      n.Assinar();
+    }
+    const std::string assinado = n.XMLAssinado();
+    EXPECT_NE(n.NFe().infNFeSupl.qrCode.find(n.NumID()), std::string::npos) << c.nome;
+    std::string digestHex;
+    for (unsigned char b : n.NFe().signature.DigestValue) {
+      char h[3];
+      std::snprintf(h, sizeof h, "%02x", b);
+      digestHex += h;
+    }
+    EXPECT_EQ(n.NFe().infNFeSupl.qrCode.find(digestHex) != std::string::npos, c.contingencia || c.layout310)
+        << c.nome << ": " << n.NFe().infNFeSupl.qrCode;
+    // An indented text keeps its line breaks where the signed one had none.
+    if (!c.identar) EXPECT_TRUE(n.VerificarAssinatura()) << c.nome << ": " << n.ErroValidacao();
+    EXPECT_EQ(n.GerarXML(), assinado) << c.nome;
+    EXPECT_EQ(n.XMLAssinado(), assinado) << c.nome;
+  }
 }
 
 TEST(NotaFiscal, ModelAndLayoutDecideTheSupplement) {
