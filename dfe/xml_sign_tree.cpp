@@ -194,6 +194,123 @@ std::string SemQuebras(const std::string &xml) {
   return out;
 }
 
+namespace {
+
+// Where the reading of a text stands: enough of the markup to know whether a position is inside a start tag.
+struct TLeituraMarcacao {
+  enum class Estado { Conteudo, Abertura, Nome, Etiqueta, Atributo, Fim, Comentario, CData, Instrucao };
+  Estado estado = Estado::Conteudo;
+  size_t nomeInicio = 0, nomeFim = 0;
+  char aspa = 0;
+  bool barra = false;    // the start tag's last character read was "/"
+  bool incerto = false;  // a declaration, or a mark cut by the end of the stretch
+
+  // Reads s[p, fim): the characters there are known to be the same in both texts.
+  void Ler(std::string_view s, size_t p, size_t fim) {
+    auto ate = [&](std::string_view marca) {
+      const size_t q = s.substr(0, fim).find(marca, p);
+      if (q == std::string_view::npos) {
+        p = fim;
+        return false;
+      }
+      p = q + marca.size();
+      return true;
+    };
+    while (p < fim && !incerto) {
+      switch (estado) {
+        case Estado::Conteudo:
+          if (ate("<")) estado = Estado::Abertura;
+          break;
+        case Estado::Abertura: {
+          const std::string_view resto = s.substr(p, fim - p);
+          if (resto[0] == '/') {
+            estado = Estado::Fim;
+            ++p;
+          } else if (resto[0] == '?') {
+            estado = Estado::Instrucao;
+            ++p;
+          } else if (resto[0] == '!') {
+            if (resto.substr(0, 3) == "!--") {
+              estado = Estado::Comentario;
+              p += 3;
+            } else if (resto.substr(0, 8) == "![CDATA[") {
+              estado = Estado::CData;
+              p += 8;
+            } else {
+              incerto = true;
+            }
+          } else if (resto[0] == '>') {
+            incerto = true;
+          } else {
+            estado = Estado::Nome;
+            nomeInicio = p;
+          }
+          break;
+        }
+        case Estado::Nome:
+          while (p < fim && std::strchr(" \t\r\n/>", s[p]) == nullptr) ++p;
+          nomeFim = p;
+          if (p < fim) estado = Estado::Etiqueta;
+          barra = false;
+          break;
+        case Estado::Etiqueta: {
+          const char c = s[p++];
+          barra = c == '/';
+          if (c == '"' || c == '\'') {
+            aspa = c;
+            estado = Estado::Atributo;
+          } else if (c == '>') {
+            estado = Estado::Conteudo;
+          }
+          break;
+        }
+        case Estado::Atributo:
+          if (ate(std::string_view(&aspa, 1))) estado = Estado::Etiqueta;
+          break;
+        case Estado::Fim:
+          if (ate(">")) estado = Estado::Conteudo;
+          break;
+        case Estado::Comentario:
+          if (ate("-->")) estado = Estado::Conteudo;
+          break;
+        case Estado::CData:
+          if (ate("]]>")) estado = Estado::Conteudo;
+          break;
+        case Estado::Instrucao:
+          if (ate("?>")) estado = Estado::Conteudo;
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool MesmoDocumento(std::string_view salvo, std::string_view texto) {
+  using Estado = TLeituraMarcacao::Estado;
+  TLeituraMarcacao leitura;
+  size_t i = 0, j = 0;
+  for (;;) {
+    const size_t comum = std::min(salvo.size() - i, texto.size() - j);
+    size_t k = 0;
+    while (k < comum && salvo[i + k] == texto[j + k]) ++k;
+    if (k == comum) return salvo.size() - i == texto.size() - j;
+    leitura.Ler(salvo, i, i + k);
+    i += k;
+    j += k;
+    // The only difference allowed: an empty element closed at once in the text, by its end tag in the other.
+    if (leitura.incerto || leitura.barra || (leitura.estado != Estado::Nome && leitura.estado != Estado::Etiqueta))
+      return false;
+    const std::string_view nome = salvo.substr(leitura.nomeInicio, leitura.nomeFim - leitura.nomeInicio);
+    if (nome.empty() || texto.substr(j, 2) != "/>" || salvo.substr(i, 3) != "></" ||
+        salvo.substr(i + 3, nome.size()) != nome || salvo.substr(i + 3 + nome.size(), 1) != ">")
+      return false;
+    i += 4 + nome.size();
+    j += 2;
+    leitura.estado = Estado::Conteudo;
+  }
+}
+
 void UnlinkAndFree(_xmlNode *node) {
   if (!node) return;
   xmlUnlinkNode(node);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -25,6 +26,9 @@ std::string ConteudoDe(_xmlNode *node);
 std::string LocalSemPrefixo(const std::string &nome);
 // The text plus " --> code - message" of the library's last error.
 std::string AnexarErroLibXml2(const std::string &texto);
+// Whether `texto` is `salvo` (a text the library wrote, empty elements as start and end tags) with none,
+// some or all of its empty elements written in the short form: the two then read as the same tree.
+bool MesmoDocumento(std::string_view salvo, std::string_view texto);
 // Removes every CR and LF: a signed document keeps no line break, so none may enter the digest either.
 std::string SemQuebras(const std::string &xml);
 void UnlinkAndFree(_xmlNode *node);

@@ -272,7 +272,7 @@ bool TDFeSSLXmlSignXmlSec::Validar(const std::string &ConteudoXML, const std::st
   MsgErro.clear();
   // Validation reads the tree and never changes it, so the tree of the text just signed serves.
   DocPtr lido;
-  xmlDocPtr doc = FUltimoDoc && ConteudoXML == FUltimoAssinado ? FUltimoDoc : nullptr;
+  xmlDocPtr doc = FUltimoDoc && MesmoDocumento(FUltimoAssinado, ConteudoXML) ? FUltimoDoc : nullptr;
   if (!doc) {
     lido.reset(LerDocumento(ConteudoXML));
     doc = lido.get();

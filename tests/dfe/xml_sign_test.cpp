@@ -1,10 +1,12 @@
 // Both XML signers: signatures the independent xmlsec1 verifier accepts, line breaks, layout of the output.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
+#include "dfe/xml_sign_tree.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
 
@@ -226,6 +228,16 @@ TEST(XmlSign, KeptKeyAndTreeFollowThePfxAndTheText) {
     std::string outro = Altered(Altered(primeiro, "<NFe xmlns", "<NFX xmlns"), "</NFe>", "</NFX>");
     EXPECT_FALSE(ssl.Validar(outro, schema, msg));
     EXPECT_TRUE(ssl.Validar(primeiro, schema, msg)) << msg;
+    // The signature's empty elements in the short form, as the NF-e writer puts them: the same document.
+    std::string curto = primeiro;
+    for (const char *vazio : {"CanonicalizationMethod", "SignatureMethod", "Transform", "DigestMethod"})
+      for (size_t p; (p = curto.find(std::string("></") + vazio + ">")) != std::string::npos;)
+        curto.replace(p, 4 + std::strlen(vazio), "/>");
+    ASSERT_NE(curto, primeiro);
+    ssl.Assinar(kNFe, "NFe", "infNFe");
+    EXPECT_TRUE(ssl.Validar(curto, schema, msg)) << msg;
+    ssl.Assinar(kNFe, "NFe", "infNFe");
+    EXPECT_FALSE(ssl.Validar(Altered(Altered(curto, "<NFe xmlns", "<NFX xmlns"), "</NFe>", "</NFX>"), schema, msg));
 
     ssl.SetArquivoPFX(Certs().SanCnpjPfx.string());
     std::string segundo = ssl.Assinar(kNFe, "NFe", "infNFe");
@@ -286,3 +298,32 @@ TEST(XmlSign, ValidationSeesTheReturnedTextNotTheLibraryTree) {
     EXPECT_FALSE(ssl.Validar(quebrado, schema, msg));
   }
 }
+
+namespace {
+
+TEST(XmlSignTree, ATextIsTheSavedDocumentWhenOnlyEmptyElementsAreShort) {
+  struct {
+    const char *salvo, *texto;
+    bool mesmo;
+  } casos[] = {
+      {"<a><b x=\"1\">t</b></a>", "<a><b x=\"1\">t</b></a>", true},
+      {"<a><b x=\"1\"></b></a>", "<a><b x=\"1\"/></a>", true},
+      {"<?xml version=\"1.0\"?><a><b></b><c></c></a>", "<?xml version=\"1.0\"?><a><b/><c/></a>", true},
+      {"<a><b></b><c></c></a>", "<a><b></b><c/></a>", true},
+      {"<ds:a xmlns:ds=\"u\"><ds:b></ds:b></ds:a>", "<ds:a xmlns:ds=\"u\"><ds:b/></ds:a>", true},
+      {"<a>x</a>", "<a>y</a>", false},
+      {"<a><b x=\"1\"></b></a>", "<a><b x=\"2\"/></a>", false},
+      {"<a><b>x</b></a>", "<a><b/>x</a>", false},
+      {"<a><bc></bc></a>", "<a><b/></a>", false},
+      {"<a><b/></a>", "<a><b></b></a>", false},
+      {"<a t=\"b></b>\"></a>", "<a t=\"b/>\"></a>", false},
+      {"<a><![CDATA[<b></b>]]></a>", "<a><![CDATA[<b/>]]></a>", false},
+      {"<a><!--<b></b>--></a>", "<a><!--<b/>--></a>", false},
+      {"<a><?p <b></b>?></a>", "<a><?p <b/>?></a>", false},
+      {"<a></a>", "<a></a><b/>", false},
+      {"<a></a><b></b>", "<a></a>", false},
+  };
+  for (const auto &c : casos) EXPECT_EQ(xmlsign::MesmoDocumento(c.salvo, c.texto), c.mesmo) << c.salvo << " / " << c.texto;
+}
+
+}  // namespace
