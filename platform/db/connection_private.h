@@ -1,6 +1,8 @@
 // Internals shared by the connection and the datasets of this layer (QtSql lives here, not in the public headers).
 #pragma once
 
+#include <cstdint>
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -60,6 +62,7 @@ struct TStatement {
 
   // What a dataset learned of the result, valid while the column count holds.
   bool shapeKnown = false;
+  std::uint64_t shapeId = 0;  // new whenever the columns are worked out again
   QString baseTable;
   bool baseTableKnown = false;
   std::vector<TResultColumn> columns;

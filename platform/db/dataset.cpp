@@ -115,6 +115,7 @@ struct TADOQuery::Impl {
   bool active = false;
   TDataSetState state = TDataSetState::dsInactive;
   std::vector<FieldDef> fields;
+  std::uint64_t fieldsShape = 0;  // the statement shape `fields` was taken from; 0 when from none
   QHash<QString, int> fieldIndex;       // lower-case name -> column (the last of that name)
   QHash<QString, int> fieldIndexExact;  // the names as the result has them -> the same column
   std::vector<Row> rows;
@@ -242,9 +243,13 @@ struct TADOQuery::Impl {
     }
     if (!statement.shapeKnown || static_cast<int>(statement.columns.size()) != count) Shape(statement, stmt, hasRow);
     baseTable = statement.baseTable;
-    fields = statement.columns;
-    fieldIndex = statement.columnIndex;
-    fieldIndexExact = statement.columnIndexExact;
+    // A look-up opened again and again on one text keeps its columns instead of copying them each time.
+    if (fieldsShape == 0 || fieldsShape != statement.shapeId) {
+      fields = statement.columns;
+      fieldIndex = statement.columnIndex;
+      fieldIndexExact = statement.columnIndexExact;
+      fieldsShape = statement.shapeId;
+    }
     for (int i = 0; i < count; ++i)
       if (fields[i].kindFromRow) fields[i].kind = KindFromSqliteValue(stmt, i, hasRow);
     rows.clear();
@@ -305,6 +310,8 @@ struct TADOQuery::Impl {
     for (const FieldDef &f : statement.columns) statement.columnIndexExact.insert(f.name, index.value(f.name.toLower()));
     statement.columnIndex = std::move(index);
     statement.shapeKnown = known;
+    static std::atomic<std::uint64_t> formas{0};
+    statement.shapeId = ++formas;
   }
 
   void Opened() {
@@ -672,6 +679,7 @@ void TADOQuery::Open() {
   d.fields.clear();
   d.fieldIndex.clear();
   d.fieldIndexExact.clear();
+  d.fieldsShape = 0;
   for (int i = 0; i < record.count(); ++i) {
     FieldDef f;
     f.name = record.fieldName(i);
