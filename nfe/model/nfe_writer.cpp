@@ -171,21 +171,17 @@ void TNFeW::GerarFinal(bool suplemento) {
   Gerador.gtAjustarRegistros(NFe.infNFe.ID);
 }
 
-bool TNFeW::GerarXmlDoSuplemento() {
+bool TNFeW::GerarXmlDesde(bool suplemento) {
   if (!FMarcasValidas || !Gerador.LayoutArquivoTXT.empty() || Gerador.ArquivoFormatoXML.size() < FMarcaAssinatura.xml)
     return GerarXml();
-  Gerador.VoltarPara(FMarcaSuplemento);
-  GerarFinal(true);
+  Gerador.VoltarPara(suplemento ? FMarcaSuplemento : FMarcaAssinatura);
+  GerarFinal(suplemento);
   return Gerador.ListaDeAlertas.empty();
 }
 
-bool TNFeW::GerarXmlDaAssinatura() {
-  if (!FMarcasValidas || !Gerador.LayoutArquivoTXT.empty() || Gerador.ArquivoFormatoXML.size() < FMarcaAssinatura.xml)
-    return GerarXml();
-  Gerador.VoltarPara(FMarcaAssinatura);
-  GerarFinal(false);
-  return Gerador.ListaDeAlertas.empty();
-}
+bool TNFeW::GerarXmlDoSuplemento() { return GerarXmlDesde(true); }
+
+bool TNFeW::GerarXmlDaAssinatura() { return GerarXmlDesde(false); }
 
 void TNFeW::GerarInfNFeSupl() {
   Gerador.wGrupo("infNFeSupl", "ZX01");

@@ -59,6 +59,7 @@ class TNFeW {
   void GerarInfNFeSupl();
   // What follows infNFe: the supplement (when asked), the signature, the closing and the protocol.
   void GerarFinal(bool suplemento);
+  bool GerarXmlDesde(bool suplemento);
   void GerarAssinatura();
   void GerarProtNFe();
   void GerarAgropecuario();
