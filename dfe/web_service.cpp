@@ -13,6 +13,7 @@
 #include "dfe/integrador.h"
 #include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool ContemAssinatura(const std::string &s) { return Minusculas(s).find("<signat
 
 bool UTF8Valido(const std::string &s) {
   std::size_t i = 0;
-  while (i < s.size()) {
+  while ((i = EndOfAscii(s, i)) < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t n;
     if (c < 0x80) n = 0;
@@ -94,11 +95,14 @@ std::string ConverterParaUTF8ComDeclaracao(const std::string &texto) {
   std::string head = Minusculas(texto.substr(0, 50));
   auto enc = head.find("encoding");
   if (enc != std::string::npos && head.find("utf-8", enc) != std::string::npos) return texto;
+  static const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   std::string semDecl = texto;
   auto b = semDecl.find("<?");
   auto e = b == std::string::npos ? b : semDecl.find("?>", b);
   if (e != std::string::npos) semDecl.erase(b, e + 2 - b);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + TextoUTF8(semDecl);
+  if (!UTF8Valido(semDecl)) return declaracao + Latin1ParaUTF8(semDecl);
+  semDecl.insert(0, declaracao);
+  return semDecl;
 }
 
 TDFeWebService::TDFeWebService(TDFeWebServiceAmbiente &AOwner) : FPDFeOwner(AOwner) {

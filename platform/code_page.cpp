@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/exception.h"
 
@@ -154,9 +155,21 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 }  // namespace
 
+size_t EndOfAscii(std::string_view bytes, size_t from) {
+  // Eight bytes at a time: a document is mostly ASCII.
+  size_t i = from;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   uint32_t cp;
-  for (size_t i = 0; i < bytes.size();) {
+  for (size_t i = EndOfAscii(bytes); i < bytes.size(); i = EndOfAscii(bytes, i)) {
     const size_t n = Utf8Sequence(bytes, i, cp);
     if (!n) return false;
     i += n;

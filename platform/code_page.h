@@ -15,6 +15,8 @@ constexpr int UTF8 = 65001;
 }  // namespace CodePages
 
 bool IsValidUtf8(std::string_view bytes);
+// The first position at or after `from` that holds a byte above 127 (the size when none does).
+size_t EndOfAscii(std::string_view bytes, size_t from = 0);
 
 // UTF-8 into the bytes of a code page (any Windows "CPnnn" iconv knows, 20127
 // ASCII, 2859x ISO-8859-x, 65001 UTF-8). A character the code page lacks is

@@ -167,9 +167,16 @@ void NotaFiscal::Assinar() {
   FXMLAssinado = ssl.Assinar(X, "NFe", "infNFe");
   FXMLOriginal = FXMLAssinado;
 
+  // The values are read in the signature block, which closes the document: a text of the note
+  // (an observation quoting "Reference URI=") is not taken for them.
   TLeitor leitor;
-  leitor.Arquivo = FXMLAssinado;
-  leitor.Grupo = FXMLAssinado;
+  size_t assinatura = FXMLAssinado.size();
+  do
+    assinatura = assinatura == 0 ? std::string::npos : FXMLAssinado.rfind("<Signature", assinatura - 1);
+  while (assinatura != std::string::npos && FXMLAssinado.compare(assinatura, 11, "<Signature ") != 0 &&
+         FXMLAssinado.compare(assinatura, 11, "<Signature>") != 0);
+  leitor.Arquivo = assinatura == std::string::npos ? FXMLAssinado : FXMLAssinado.substr(assinatura);
+  leitor.Grupo = leitor.Arquivo;
   FNFe.signature.URI = leitor.rAtributo("Reference URI=");
   FNFe.signature.DigestValue = leitor.rCampo(TpcnTipoCampo::tcStr, "DigestValue").AsString();
   FNFe.signature.SignatureValue = leitor.rCampo(TpcnTipoCampo::tcStr, "SignatureValue").AsString();

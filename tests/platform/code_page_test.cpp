@@ -94,4 +94,17 @@ TEST(CodePage, StripAccents) {
   for (const auto &c : cases) EXPECT_EQ(StripAccents(c.text), c.expected) << c.name;
 }
 
+// A byte above 127 is found wherever it falls among the eight-byte steps over ASCII.
+TEST(CodePage, ValidUtf8AtEveryPlaceOfAnAsciiRun) {
+  for (size_t antes : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+    const std::string a(antes, 'x');
+    EXPECT_TRUE(IsValidUtf8(a)) << antes;
+    EXPECT_TRUE(IsValidUtf8(a + "ção" + a)) << antes;
+    EXPECT_FALSE(IsValidUtf8(a + "\xE7" + a)) << antes;
+    EXPECT_FALSE(IsValidUtf8(a + "\xC3")) << antes;
+    EXPECT_EQ(EndOfAscii(a + "é" + a), antes) << antes;
+    EXPECT_EQ(EndOfAscii(a, antes / 2), antes) << antes;
+  }
+}
+
 }  // namespace
