@@ -57,6 +57,10 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
   std::string uri = LocalizarURI(xml, docElement, IdAttr);
 
   xmlResetLastError();
+  // The tree kept from the last signing goes before the new one is read: its memory serves the new tree.
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
+  FUltimoDoc = nullptr;
+  FUltimoAssinado.clear();
   DocPtr doc(LerDocumento(xml));
   if (!doc) throw EVUDiDFeException(AnexarErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
 

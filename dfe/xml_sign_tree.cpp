@@ -248,7 +248,7 @@ struct TLeituraMarcacao {
           break;
         }
         case Estado::Nome:
-          while (p < fim && std::strchr(" \t\r\n/>", s[p]) == nullptr) ++p;
+          while (p < fim && s[p] != ' ' && s[p] != '>' && s[p] != '/' && s[p] != '\t' && s[p] != '\r' && s[p] != '\n') ++p;
           nomeFim = p;
           if (p < fim) estado = Estado::Etiqueta;
           barra = false;
@@ -292,7 +292,9 @@ bool MesmoDocumento(std::string_view salvo, std::string_view texto) {
   size_t i = 0, j = 0;
   for (;;) {
     const size_t comum = std::min(salvo.size() - i, texto.size() - j);
+    // Blocks compared at once up to the first one that differs.
     size_t k = 0;
+    while (k + 64 <= comum && std::memcmp(salvo.data() + i + k, texto.data() + j + k, 64) == 0) k += 64;
     while (k < comum && salvo[i + k] == texto[j + k]) ++k;
     if (k == comum) return salvo.size() - i == texto.size() - j;
     leitura.Ler(salvo, i, i + k);

@@ -223,6 +223,10 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
   std::string uri = LocalizarURI(xml, docElement, idAttr);
 
+  // The tree kept from the last signing goes before the new one is read: its memory serves the new tree.
+  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
+  FUltimoDoc = nullptr;
+  FUltimoAssinado.clear();
   DocPtr doc(LerDocumento(xml));
   if (!doc || !xmlDocGetRootElement(doc.get())) throw EVUDiDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
 

@@ -12,18 +12,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 #include <xmlsec/crypto.h>
-#include <xmlsec/templates.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
-#include <xmlsec/xmltree.h>
 
 #include "dfe/ssl.h"
 #include "dfe/xml_sign_xmlsec.h"
+#include "bench/support/xmlsec_direto.h"
 
 namespace {
 
@@ -135,37 +129,7 @@ void BM_AssinarEValidarNFCeCDireto(benchmark::State &state) {
   }
   const std::string xml = NFCe();
   bool valido = true;
-  for (auto _ : state) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
-    xmlNodePtr root = xmlDocGetRootElement(doc);
-    xmlNodePtr inf = xmlSecFindNode(root, BAD_CAST "infNFe", BAD_CAST "http://www.portalfiscal.inf.br/nfe");
-    xmlAttrPtr id = xmlHasProp(inf, BAD_CAST "Id");
-    xmlChar *idValue = xmlNodeListGetString(doc, id->children, 1);
-    xmlAddID(nullptr, doc, idValue, id);
-    std::string uri = std::string("#") + reinterpret_cast<const char *>(idValue);
-    xmlFree(idValue);
-    xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
-    xmlAddChild(root, sig);
-    xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
-    xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
-    xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr));
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = key;  // lent, not copied
-    if (xmlSecDSigCtxSign(ctx, sig) < 0) valido = false;
-    ctx->signKey = nullptr;
-    xmlSecDSigCtxDestroy(ctx);
-    xmlBufferPtr buf = xmlBufferCreate();
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
-    xmlSaveDoc(save, doc);
-    xmlSaveClose(save);
-    benchmark::DoNotOptimize(xmlBufferContent(buf));
-    xmlBufferFree(buf);
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
-    if (xmlSchemaValidateDoc(vctx, doc) != 0) valido = false;
-    xmlSchemaFreeValidCtxt(vctx);
-    xmlFreeDoc(doc);
-  }
+  for (auto _ : state) valido = benchsupport::AssinarEValidarDireto(xml, key, schema) && valido;
   if (!valido) state.SkipWithError("not signed or not valid");
   xmlSchemaFree(schema);
   xmlSecKeyDestroy(key);

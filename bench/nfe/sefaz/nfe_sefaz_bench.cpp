@@ -1,4 +1,5 @@
-// NotaFiscal.Assinar + Validar of a 10-item NFC-e: the writer twice, the signature, the QR hash and the schema check.
+// NotaFiscal.Assinar + Validar of a 10-item NFC-e: the writing, the signature, the QR hash and the schema check,
+// beside a C program signing and validating the same document.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/xmlsec_direto.h"
 #include "nfe/model/nfe_samples.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -94,6 +96,55 @@ void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_AssinarEValidarNFCe10Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The measuring stick on the very document: the NFC-e as the till writes it (supplement included,
+// signature left out) signed and validated directly on libxml2 and xmlsec1 by a C program.
+void BM_AssinarEValidarNFCe10ItensCDireto(benchmark::State &state) {
+  ZIZUzIVe nfe;
+  TConfiguracoesNFe &c = nfe.Configuracoes();
+  c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+  c.Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec);
+  const std::string pfx = Pfx();
+  c.Certificados().SetSenha("bench");
+  c.Certificados().SetDadosPFX(pfx);
+  c.Geral().SetModeloDF(TpcnModeloDF::moNFCe);
+  c.Geral().SetIdCSC("1");
+  c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+  c.WebServices().SetUF("SP");
+  c.WebServices().SetAmbiente(TpcnTipoAmbiente::taHomologacao);
+  c.WebServices().SetParams({"[NFCe_SP_H]", "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
+                             "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"});
+  c.Arquivos().SetSalvar(false);
+  NotaFiscal &n = nfe.NotasFiscais().Add();
+  n.NFe().Assign(DezItens());
+  std::string xml;
+  try {
+    n.Assinar();
+    xml = n.XMLAssinado();
+  } catch (const std::exception &e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const size_t a = xml.find("<Signature "), b = xml.find("</Signature>");
+  if (a == std::string::npos || b == std::string::npos) {
+    state.SkipWithError("no signature");
+    return;
+  }
+  xml.erase(a, b + 12 - a);
+  xmlSecKeyPtr key = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pfx.data()),
+                                                  static_cast<xmlSecSize>(pfx.size()), xmlSecKeyDataFormatPkcs12,
+                                                  "bench", nullptr, nullptr);
+  xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt((Schemas() / "nfe_v4.00.xsd").string().c_str());
+  xmlSchemaPtr schema = pctx ? xmlSchemaParse(pctx) : nullptr;
+  if (pctx) xmlSchemaFreeParserCtxt(pctx);
+  bool valido = key && schema;
+  if (valido)
+    for (auto _ : state) valido = benchsupport::AssinarEValidarDireto(xml, key, schema) && valido;
+  if (!valido) state.SkipWithError("not signed or not valid");
+  if (schema) xmlSchemaFree(schema);
+  if (key) xmlSecKeyDestroy(key);
+}
+BENCHMARK(BM_AssinarEValidarNFCe10ItensCDireto)->Unit(benchmark::kMicrosecond);
 
 // The local business-rule check of a 990-item NF-e.
 void BM_RegrasDeNegocio990Itens(benchmark::State &state) {
