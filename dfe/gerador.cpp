@@ -127,12 +127,15 @@ void FormatarData(const DfeDateTime &moment, FormaData forma, std::string &out) 
 
 // Whether the tag begins with one of the "|"-separated entries: "|" + tag holds "|" + entry.
 bool ListaContem(std::string_view lista, std::string_view tag) {
+  // Only a tag that holds "|" itself can match an entry anywhere but at its start.
+  const bool barraNaTag = tag.find('|') != std::string_view::npos;
   size_t start = 0;
   while (start <= lista.size()) {
     const size_t bar = lista.find('|', start);
     const std::string_view entrada =
         lista.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    if (!entrada.empty())
+    if (!entrada.empty() && tag.substr(0, entrada.size()) == entrada) return true;
+    if (!entrada.empty() && barraNaTag)
       for (size_t p = tag.find(entrada); p != std::string_view::npos; p = tag.find(entrada, p + 1))
         if (p == 0 || tag[p - 1] == '|') return true;
     if (bar == std::string_view::npos) break;
