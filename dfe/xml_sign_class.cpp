@@ -15,8 +15,6 @@ std::string Minusculas(std::string s) {
   return s;
 }
 
-void RemoverTodos(std::string &s, char c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
-
 }  // namespace
 
 std::string TDFeSSLXmlSignClass::Assinar(const std::string &, const std::string &, const std::string &, const std::string &,
@@ -96,30 +94,31 @@ std::string TDFeSSLXmlSignClass::ComDeclaracaoUTF8(const std::string &xml) {
 }
 
 std::string TDFeSSLXmlSignClass::RemoverQuebrasForaDaRaiz(const std::string &xml) {
-  std::string out = xml;
   // Prolog: between the declaration and the root start tag.
   std::size_t rootStart = 0;
   while (true) {
-    rootStart = out.find('<', rootStart);
-    if (rootStart == std::string::npos || rootStart + 1 >= out.size()) return out;
-    char c = out[rootStart + 1];
+    rootStart = xml.find('<', rootStart);
+    if (rootStart == std::string::npos || rootStart + 1 >= xml.size()) return xml;
+    char c = xml[rootStart + 1];
     if (c != '?' && c != '!') break;
-    auto close = out.find('>', rootStart);
-    if (close == std::string::npos) return out;
+    auto close = xml.find('>', rootStart);
+    if (close == std::string::npos) return xml;
     rootStart = close + 1;
   }
-  std::string prolog = out.substr(0, rootStart);
-  RemoverTodos(prolog, '\r');
-  RemoverTodos(prolog, '\n');
-  std::string rest = out.substr(rootStart);
-  auto last = rest.find_last_of('>');
-  if (last != std::string::npos) {
-    std::string tail = rest.substr(last + 1);
-    RemoverTodos(tail, '\r');
-    RemoverTodos(tail, '\n');
-    rest = rest.substr(0, last + 1) + tail;
-  }
-  return prolog + rest;
+  std::size_t last = xml.find_last_of('>');
+  if (last == std::string::npos || last < rootStart) last = xml.size() - 1;
+  // One copy: the prolog and what follows the root lose their line breaks, the root stays as it is.
+  std::string out;
+  out.reserve(xml.size());
+  auto semQuebras = [&out](std::string_view parte) {
+    for (char c : parte)
+      if (c != '\r' && c != '\n') out += c;
+  };
+  const std::string_view texto = xml;
+  semQuebras(texto.substr(0, rootStart));
+  out.append(texto.substr(rootStart, last + 1 - rootStart));
+  semQuebras(texto.substr(last + 1));
+  return out;
 }
 
 std::string TDFeSSLXmlSignClass::InserirModeloAssinatura(const std::string &ConteudoXML, bool ComX509,

@@ -254,6 +254,14 @@ struct TLeituraMarcacao {
           barra = false;
           break;
         case Estado::Etiqueta: {
+          // Attribute names and blanks are skipped to the next quote, bar or end of the tag.
+          const size_t q = s.substr(0, fim).find_first_of("\"'/>", p);
+          if (q == std::string_view::npos) {
+            barra = false;
+            p = fim;
+            break;
+          }
+          p = q;
           const char c = s[p++];
           barra = c == '/';
           if (c == '"' || c == '\'') {
