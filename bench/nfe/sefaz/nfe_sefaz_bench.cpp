@@ -63,14 +63,13 @@ TNFe DezItens() {
   return nfe;
 }
 
-void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
-  ZIZUzIVe nfe;
+// A till issuing homologation NFC-e in SP with the signer chosen, the certificate `pfx` and the schemas.
+void Configurar(ZIZUzIVe &nfe, TSSLXmlSignLib signer, const std::string &pfx) {
   TConfiguracoesNFe &c = nfe.Configuracoes();
   c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-  // Argument 0: the libxml2 signer; 1: xmlsec, the one the OpenSSL set brings.
-  c.Geral().SetSSLXmlSignLib(state.range(0) == 0 ? TSSLXmlSignLib::xsLibXml2 : TSSLXmlSignLib::xsXmlSec);
+  c.Geral().SetSSLXmlSignLib(signer);
   c.Certificados().SetSenha("bench");
-  c.Certificados().SetDadosPFX(Pfx());
+  c.Certificados().SetDadosPFX(pfx);
   c.Geral().SetModeloDF(TpcnModeloDF::moNFCe);
   c.Geral().SetIdCSC("1");
   c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
@@ -80,6 +79,12 @@ void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
                              "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"});
   c.Arquivos().SetPathSchemas(Schemas().string() + "/");
   c.Arquivos().SetSalvar(false);
+}
+
+void BM_AssinarEValidarNFCe10Itens(benchmark::State &state) {
+  ZIZUzIVe nfe;
+  // Argument 0: the libxml2 signer; 1: xmlsec, the one the OpenSSL set brings.
+  Configurar(nfe, state.range(0) == 0 ? TSSLXmlSignLib::xsLibXml2 : TSSLXmlSignLib::xsXmlSec, Pfx());
   NotaFiscal &n = nfe.NotasFiscais().Add();
   n.NFe().Assign(DezItens());
   try {
@@ -101,20 +106,8 @@ BENCHMARK(BM_AssinarEValidarNFCe10Itens)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 // signature left out) signed and validated directly on libxml2 and xmlsec1 by a C program.
 void BM_AssinarEValidarNFCe10ItensCDireto(benchmark::State &state) {
   ZIZUzIVe nfe;
-  TConfiguracoesNFe &c = nfe.Configuracoes();
-  c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-  c.Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec);
   const std::string pfx = Pfx();
-  c.Certificados().SetSenha("bench");
-  c.Certificados().SetDadosPFX(pfx);
-  c.Geral().SetModeloDF(TpcnModeloDF::moNFCe);
-  c.Geral().SetIdCSC("1");
-  c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
-  c.WebServices().SetUF("SP");
-  c.WebServices().SetAmbiente(TpcnTipoAmbiente::taHomologacao);
-  c.WebServices().SetParams({"[NFCe_SP_H]", "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
-                             "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"});
-  c.Arquivos().SetSalvar(false);
+  Configurar(nfe, TSSLXmlSignLib::xsXmlSec, pfx);
   NotaFiscal &n = nfe.NotasFiscais().Add();
   n.NFe().Assign(DezItens());
   std::string xml;
