@@ -149,10 +149,10 @@ void NotaFiscal::Assinar() {
   // kept, whose tree serves its validation); otherwise the supplement follows the signature.
   const bool nfce = FNFe.Ide.modelo == 65;
   bool suplementoAntes = false;
+  const TinfNFeSupl anterior = FNFe.infNFeSupl;
   if (nfce) {
     FNFeW.AtualizarChave();
     if (!FVUDiNFe.QRCodeUsaDigest(FNFe)) {
-      const TinfNFeSupl anterior = FNFe.infNFeSupl;
       try {
         PreencherSuplemento();
         suplementoAntes = true;
@@ -163,8 +163,17 @@ void NotaFiscal::Assinar() {
     }
   }
 
-  const std::string X = GerarXML();
-  FXMLAssinado = ssl.Assinar(X, "NFe", "infNFe");
+  try {
+    const std::string X = GerarXML();
+    FXMLAssinado = ssl.Assinar(X, "NFe", "infNFe");
+  } catch (...) {
+    // A note that could not be signed is left as a signing after the supplement would leave it.
+    if (suplementoAntes) {
+      FNFe.infNFeSupl = anterior;
+      GerarXML();
+    }
+    throw;
+  }
   FXMLOriginal = FXMLAssinado;
 
   // The values are read in the signature block, which closes the document: a text of the note

@@ -147,6 +147,18 @@ TEST(NotaFiscal, CertificateCnpjIsCheckedOnlyWithoutTheBeforeSigningHandler) {
   EXPECT_TRUE(chamado);
 }
 
+// A signing that fails leaves the note as it was written, without a supplement it never got.
+TEST(NotaFiscal, AFailedSigningLeavesNoSupplement) {
+  Lista t;
+  NotaFiscal &n = t.Nova();
+  t.NFe.SetOnAntesDeAssinar([](std::string &, const std::string &, const std::string &, const std::string &,
+                               const std::string &, const std::string &) { throw std::runtime_error("sem assinatura"); });
+  EXPECT_EQ(MensagemDe([&] { n.Assinar(); }), "sem assinatura");
+  EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+  EXPECT_EQ(n.XMLOriginal().find("infNFeSupl"), std::string::npos);
+  EXPECT_NE(n.XMLOriginal().find("<infNFe "), std::string::npos);
+}
+
 TEST(NotaFiscal, SigningSavesUnlessOnlyProcessedDocumentsAreKept) {
   for (bool apenasProcessadas : {false, true}) {
     Lista t;
