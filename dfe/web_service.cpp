@@ -12,6 +12,7 @@
 #include "dfe/dfe_exception.h"
 #include "dfe/integrador.h"
 #include "dfe/openssl_support.h"
+#include "dfe/signature.h"
 #include "dfe/ssl.h"
 #include "platform/code_page.h"
 
@@ -38,8 +39,6 @@ std::string Minusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
-
-bool ContemAssinatura(const std::string &s) { return Minusculas(s).find("<signature") != std::string::npos; }
 
 bool UTF8Valido(const std::string &s) {
   std::size_t i = 0;
@@ -70,8 +69,6 @@ std::string Latin1ParaUTF8(const std::string &s) {
   }
   return out;
 }
-
-std::string TextoUTF8(const std::string &s) { return UTF8Valido(s) ? s : Latin1ParaUTF8(s); }
 
 std::string DataDMY(double dias) {
   std::time_t t = static_cast<std::time_t>(std::floor((dias - 25569.0) * 86400.0));

@@ -38,9 +38,7 @@ std::string EntreTextos(const std::string &s, const std::string &a, const std::s
 
 }  // namespace
 
-TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() {
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
-}
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
 
 void TDFeSSLXmlSignLibXml2::DefinirNoAssinaturaPadrao(std::string &SignatureNode, std::string &SelectionNamespaces) {
   SignatureNode = "Signature";
@@ -57,10 +55,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
   std::string uri = LocalizarURI(xml, docElement, IdAttr);
 
   xmlResetLastError();
-  // The tree kept from the last signing goes before the new one is read: its memory serves the new tree.
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
-  FUltimoDoc = nullptr;
-  FUltimoAssinado.clear();
+  FUltimo.Liberar();
   DocPtr doc(LerDocumento(xml));
   if (!doc) throw EVUDiDFeException(AnexarErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\""));
 
@@ -84,9 +79,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string &ConteudoXML, const
   std::string out = SalvarDocumento(doc.get());
   if (!utf8) out = RemoverDeclaracao(out);
   out = RemoverQuebrasForaDaRaiz(out);
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
-  FUltimoDoc = doc.release();
-  FUltimoAssinado = out;
+  FUltimo.Guardar(doc.release(), out);
   return out;
 }
 
@@ -95,7 +88,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
   xmlResetLastError();
   // Validation reads the tree and never changes it, so the tree of the text just signed serves.
   DocPtr lido;
-  xmlDocPtr doc = FUltimoDoc && MesmoDocumento(FUltimoAssinado, ConteudoXML) ? FUltimoDoc : nullptr;
+  xmlDocPtr doc = FUltimo.Para(ConteudoXML);
   if (!doc) {
     lido.reset(LerDocumento(ConteudoXML));
     doc = lido.get();

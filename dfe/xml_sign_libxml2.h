@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dfe/xml_sign_class.h"
+#include "dfe/xml_sign_tree.h"
 
 struct _xmlDoc;
 
@@ -27,6 +28,5 @@ class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
  private:
   // The tree of the last document signed, with its text: validating that very text reads the
   // tree it came from instead of parsing it again.
-  _xmlDoc *FUltimoDoc = nullptr;
-  std::string FUltimoAssinado;
+  xmlsign::TArvoreAssinada FUltimo;
 };

@@ -321,6 +321,22 @@ bool MesmoDocumento(std::string_view salvo, std::string_view texto) {
   }
 }
 
+void TArvoreAssinada::Liberar() {
+  if (FDoc) xmlFreeDoc(FDoc);
+  FDoc = nullptr;
+  FTexto.clear();
+}
+
+void TArvoreAssinada::Guardar(_xmlDoc *doc, std::string texto) {
+  Liberar();
+  FDoc = doc;
+  FTexto = std::move(texto);
+}
+
+_xmlDoc *TArvoreAssinada::Para(std::string_view texto) const {
+  return FDoc && MesmoDocumento(FTexto, texto) ? FDoc : nullptr;
+}
+
 void UnlinkAndFree(_xmlNode *node) {
   if (!node) return;
   xmlUnlinkNode(node);

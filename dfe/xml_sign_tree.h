@@ -29,6 +29,24 @@ std::string AnexarErroLibXml2(const std::string &texto);
 // Whether `texto` is `salvo` (a text the library wrote, empty elements as start and end tags) with none,
 // some or all of its empty elements written in the short form: the two then read as the same tree.
 bool MesmoDocumento(std::string_view salvo, std::string_view texto);
+// The tree of the text a signer returned last, kept so that validating that very text reads no new tree.
+class TArvoreAssinada {
+ public:
+  TArvoreAssinada() = default;
+  TArvoreAssinada(const TArvoreAssinada &) = delete;
+  TArvoreAssinada &operator=(const TArvoreAssinada &) = delete;
+  ~TArvoreAssinada() { Liberar(); }
+  // Frees the kept tree: before the next text is read, whose tree takes its memory.
+  void Liberar();
+  // Takes `doc` as the tree of `texto`.
+  void Guardar(_xmlDoc *doc, std::string texto);
+  // The kept tree when `texto` reads as it (MesmoDocumento), otherwise null.
+  _xmlDoc *Para(std::string_view texto) const;
+
+ private:
+  _xmlDoc *FDoc = nullptr;
+  std::string FTexto;
+};
 // Removes every CR and LF: a signed document keeps no line break, so none may enter the digest either.
 std::string SemQuebras(const std::string &xml);
 void UnlinkAndFree(_xmlNode *node);

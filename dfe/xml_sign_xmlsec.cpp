@@ -170,7 +170,6 @@ void TDFeSSLXmlSignXmlSec::GarantirXmlSec() {
 
 TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() {
   LiberarContexto();
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
   if (FChave) xmlSecKeyDestroy(FChave);
 }
 
@@ -223,10 +222,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
   std::string uri = LocalizarURI(xml, docElement, idAttr);
 
-  // The tree kept from the last signing goes before the new one is read: its memory serves the new tree.
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
-  FUltimoDoc = nullptr;
-  FUltimoAssinado.clear();
+  FUltimo.Liberar();
   DocPtr doc(LerDocumento(xml));
   if (!doc || !xmlDocGetRootElement(doc.get())) throw EVUDiDFeException("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
 
@@ -261,13 +257,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
     auto p = out.find(dtd);
     if (p != std::string::npos) out.erase(p, dtd.size());
   }
-  if (FUltimoDoc) xmlFreeDoc(FUltimoDoc);
-  FUltimoDoc = nullptr;
-  FUltimoAssinado.clear();
-  if (mesmaArvore && out == salvo) {
-    FUltimoDoc = doc.release();
-    FUltimoAssinado = out;
-  }
+  if (mesmaArvore && out == salvo) FUltimo.Guardar(doc.release(), out);
   return out;
 }
 
@@ -276,7 +266,7 @@ bool TDFeSSLXmlSignXmlSec::Validar(const std::string &ConteudoXML, const std::st
   MsgErro.clear();
   // Validation reads the tree and never changes it, so the tree of the text just signed serves.
   DocPtr lido;
-  xmlDocPtr doc = FUltimoDoc && MesmoDocumento(FUltimoAssinado, ConteudoXML) ? FUltimoDoc : nullptr;
+  xmlDocPtr doc = FUltimo.Para(ConteudoXML);
   if (!doc) {
     lido.reset(LerDocumento(ConteudoXML));
     doc = lido.get();

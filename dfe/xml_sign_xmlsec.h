@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dfe/xml_sign_class.h"
+#include "dfe/xml_sign_tree.h"
 
 #include <string>
 
@@ -37,6 +38,5 @@ class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
   _xmlSecKey *FChave = nullptr;
   std::string FChavePFX, FChaveSenha;  // the PFX bytes; a SHA-256 of the password, never the password
   // The tree of the last signed text, kept for its validation.
-  _xmlDoc *FUltimoDoc = nullptr;
-  std::string FUltimoAssinado;
+  xmlsign::TArvoreAssinada FUltimo;
 };

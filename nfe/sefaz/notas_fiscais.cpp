@@ -179,11 +179,7 @@ void NotaFiscal::Assinar() {
   // The values are read in the signature block, which closes the document: a text of the note
   // (an observation quoting "Reference URI=") is not taken for them.
   TLeitor leitor;
-  size_t assinatura = FXMLAssinado.size();
-  do
-    assinatura = assinatura == 0 ? std::string::npos : FXMLAssinado.rfind("<Signature", assinatura - 1);
-  while (assinatura != std::string::npos && FXMLAssinado.compare(assinatura, 11, "<Signature ") != 0 &&
-         FXMLAssinado.compare(assinatura, 11, "<Signature>") != 0);
+  const size_t assinatura = FXMLAssinado.rfind("<Signature xmlns");
   leitor.Arquivo = assinatura == std::string::npos ? FXMLAssinado : FXMLAssinado.substr(assinatura);
   leitor.Grupo = leitor.Arquivo;
   FNFe.signature.URI = leitor.rAtributo("Reference URI=");
