@@ -90,12 +90,7 @@ TEST_F(NFCeTest, RejeicaoViraContingenciaComOMesmoNumero) {
 }
 
 TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
-  servidor.reset();
-  EscreverServicos();
-  NovaVenda("10,00");
-  Pagar("DINHEIRO", "10,00");
-  Ok(1);
-  Emitir();
+  EmitirComAutoridadeForaDoAr();
   EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
   EXPECT_EQ(DaVenda("NumNFCE"), "1");
   const QString arquivo = DaVenda("LocalXML2");
@@ -115,12 +110,7 @@ TEST_F(NFCeTest, ServicoForaDoArFicaOfflineEDepoisEnviaComSeuNumero) {
 
 // The authority out of reach rejected nothing: the cashier reads why in Portuguese, naming the host.
 TEST_F(NFCeTest, AutoridadeForaDeAlcanceNaoEhRejeicao) {
-  servidor.reset();
-  EscreverServicos();
-  NovaVenda("10,00");
-  Pagar("DINHEIRO", "10,00");
-  Ok(1);
-  Emitir();
+  EmitirComAutoridadeForaDoAr();
   const QStringList m = Mensagens();
   ASSERT_FALSE(m.isEmpty());
   EXPECT_TRUE(m[0].startsWith("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r"

@@ -117,3 +117,12 @@ void NFCeTest::Emitir() {
   l.DBGrid1CellClick();
   l.btnGerarNFEClick();
 }
+
+void NFCeTest::EmitirComAutoridadeForaDoAr() {
+  servidor.reset();
+  EscreverServicos();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);
+  Emitir();
+}

@@ -41,6 +41,8 @@ class NFCeTest : public PaymentTest {
   TFormNFCE &Tela() { return Lista().FormNFCE(); }
   // Prepares and issues the data module's current sale as the payment screen does.
   void Emitir();
+  // A cash sale of 10,00 issued with no authority listening: the failed send's message answered.
+  void EmitirComAutoridadeForaDoAr();
   QString DaVenda(const QString &colunas) {
     return Um(QString("select %1 from Venda where Codigo = %2").arg(colunas).arg(venda));
   }

@@ -59,6 +59,18 @@ struct Ambiente {
 
 const std::string kTx = "TXIDMOTOR000000000000000000000001";
 
+// The bank's answer to the charge's PUT: 201 with `corpo`; every other request goes to the stand-in.
+void ResponderCriacao(PspStandIn &stand, std::string corpo) {
+  stand.Interceptar([corpo = std::move(corpo)](const TlsRequest &r) -> std::optional<TlsReply> {
+    if (r.Method != "PUT") return std::nullopt;
+    TlsReply t;
+    t.Status = 201;
+    t.ContentType = "application/json";
+    t.Body = corpo;
+    return t;
+  });
+}
+
 TlsReply Redirecionar(int status, const std::string &location) {
   TlsReply a;
   a.Status = status;
@@ -400,14 +412,7 @@ TEST(PixEngine, EndpointArgumentChecksAndTheCreatingMethod) {
 
 TEST(PixEngine, CopyAndPasteTextIsBuiltFromTheLocationWhenTheBankSendsNone) {
   Ambiente a;
-  a.stand.Interceptar([](const TlsRequest &r) -> std::optional<TlsReply> {
-    if (r.Method != "PUT") return std::nullopt;
-    TlsReply t;
-    t.Status = 201;
-    t.ContentType = "application/json";
-    t.Body = R"({"txid":"TXIDMOTOR000000000000000000000001","status":"ATIVA","location":"pix.example.com/qr/v2/abc","valor":{"original":"12.34"}})";
-    return t;
-  });
+  ResponderCriacao(a.stand, R"({"txid":"TXIDMOTOR000000000000000000000001","status":"ATIVA","location":"pix.example.com/qr/v2/abc","valor":{"original":"12.34"}})");
   ASSERT_TRUE(a.Criar(kTx));
   const std::string cc = a.psp.epCob().CobGerada.pixCopiaECola;
   TVUDiPIXQRCodeDinamico lido;
@@ -422,14 +427,7 @@ TEST(PixEngine, CopyAndPasteTextIsBuiltFromTheLocationWhenTheBankSendsNone) {
 
 TEST(PixEngine, AnAnswerWithANumberBeyondItsFieldFailsTheCallWithItsProblem) {
   Ambiente a;
-  a.stand.Interceptar([](const TlsRequest &r) -> std::optional<TlsReply> {
-    if (r.Method != "PUT") return std::nullopt;
-    TlsReply t;
-    t.Status = 201;
-    t.ContentType = "application/json";
-    t.Body = R"({"txid":"TXIDMOTOR000000000000000000000001","status":"ATIVA","calendario":{"expiracao":4294967297}})";
-    return t;
-  });
+  ResponderCriacao(a.stand, R"({"txid":"TXIDMOTOR000000000000000000000001","status":"ATIVA","calendario":{"expiracao":4294967297}})");
   EXPECT_FALSE(a.Criar(kTx));
   const TVUDiPIXProblema &p = a.psp.epCob().Problema;
   EXPECT_EQ(p.detail, "Valor fora do limite: expiracao");
