@@ -87,12 +87,9 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string &ConteudoXML, const std::s
   MsgErro.clear();
   xmlResetLastError();
   // Validation reads the tree and never changes it, so the tree of the text just signed serves.
-  DocPtr lido;
-  xmlDocPtr doc = FUltimo.Para(ConteudoXML);
-  if (!doc) {
-    lido.reset(LerDocumento(ConteudoXML));
-    doc = lido.get();
-  }
+  xmlDocPtr lidoAgora = nullptr;
+  xmlDocPtr doc = FUltimo.ParaOuLido(ConteudoXML, lidoAgora);
+  DocPtr lido(lidoAgora);
   if (!doc || !xmlDocGetRootElement(doc)) {
     MsgErro = AnexarErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
     return false;

@@ -333,8 +333,11 @@ void TArvoreAssinada::Guardar(_xmlDoc *doc, std::string texto) {
   FTexto = std::move(texto);
 }
 
-_xmlDoc *TArvoreAssinada::Para(std::string_view texto) const {
-  return FDoc && MesmoDocumento(FTexto, texto) ? FDoc : nullptr;
+_xmlDoc *TArvoreAssinada::ParaOuLido(const std::string &texto, _xmlDoc *&lido) const {
+  lido = nullptr;
+  if (FDoc && MesmoDocumento(FTexto, texto)) return FDoc;
+  lido = LerDocumento(texto);
+  return lido;
 }
 
 void UnlinkAndFree(_xmlNode *node) {

@@ -40,8 +40,9 @@ class TArvoreAssinada {
   void Liberar();
   // Takes `doc` as the tree of `texto`.
   void Guardar(_xmlDoc *doc, std::string texto);
-  // The kept tree when `texto` reads as it (MesmoDocumento), otherwise null.
-  _xmlDoc *Para(std::string_view texto) const;
+  // The tree to read `texto` on: the kept one when `texto` reads as it (MesmoDocumento), else the text
+  // read afresh (`lido`, freed by the caller); null when the text does not parse.
+  _xmlDoc *ParaOuLido(const std::string &texto, _xmlDoc *&lido) const;
 
  private:
   _xmlDoc *FDoc = nullptr;

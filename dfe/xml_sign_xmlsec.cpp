@@ -265,12 +265,9 @@ bool TDFeSSLXmlSignXmlSec::Validar(const std::string &ConteudoXML, const std::st
   GarantirXmlSec();
   MsgErro.clear();
   // Validation reads the tree and never changes it, so the tree of the text just signed serves.
-  DocPtr lido;
-  xmlDocPtr doc = FUltimo.Para(ConteudoXML);
-  if (!doc) {
-    lido.reset(LerDocumento(ConteudoXML));
-    doc = lido.get();
-  }
+  xmlDocPtr lidoAgora = nullptr;
+  xmlDocPtr doc = FUltimo.ParaOuLido(ConteudoXML, lidoAgora);
+  DocPtr lido(lidoAgora);
   if (!doc || !xmlDocGetRootElement(doc)) {
     MsgErro = "Erro: unable to parse";
     return false;
