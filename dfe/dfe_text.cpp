@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char32_t kCp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -332,6 +336,60 @@ std::string MinusculasAsciiDFe(std::string text) {
   for (char &c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
+}
+
+namespace {
+
+char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool LetraAscii(char c) { return Minuscula(c) >= 'a' && Minuscula(c) <= 'z'; }
+
+bool IguaisEm(const char *a, const char *b, size_t n, bool semCaixa) {
+  if (!semCaixa) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, size_t desde, bool semCaixa) {
+  constexpr size_t npos = std::string_view::npos;
+  const size_t k = padrao.size();
+  if (desde > texto.size() || k > texto.size() - desde) return npos;
+  if (k == 0) return desde;
+  const char *t = texto.data(), *p = padrao.data();
+  const size_t ultimo = texto.size() - k;  // the last place the pattern can start
+  size_t i = desde;
+#if defined(__SSE2__)
+  // A letter matched in either case is compared with its 0x20 bit set, which folds only its own upper case onto it.
+  const bool dobraPrimeiro = semCaixa && LetraAscii(p[0]), dobraUltimo = semCaixa && LetraAscii(p[k - 1]);
+  const __m128i bit = _mm_set1_epi8(0x20);
+  const __m128i primeiro = _mm_set1_epi8(dobraPrimeiro ? Minuscula(p[0]) : p[0]);
+  const __m128i derradeiro = _mm_set1_epi8(dobraUltimo ? Minuscula(p[k - 1]) : p[k - 1]);
+  for (; i + 15 <= ultimo; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + k - 1));
+    if (dobraPrimeiro) a = _mm_or_si128(a, bit);
+    if (dobraUltimo) b = _mm_or_si128(b, bit);
+    auto candidatos = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiro), _mm_cmpeq_epi8(b, derradeiro))));
+    for (; candidatos; candidatos &= candidatos - 1) {
+      const size_t c = i + static_cast<size_t>(__builtin_ctz(candidatos));
+      if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
+    }
+  }
+#endif
+  for (; i <= ultimo; ++i)
+    if (IguaisEm(t + i, p, k, semCaixa)) return i;
+  return npos;
+}
+
+size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao) {
+  size_t ultimo = std::string_view::npos;
+  for (size_t p = ProcurarTextoDFe(texto, padrao); p != std::string_view::npos;
+       p = ProcurarTextoDFe(texto, padrao, p + 1))
+    ultimo = p;
+  return ultimo;
 }
 
 std::string TrocarTextoDFe(const std::string &text, const std::string &from, const std::string &to) {

@@ -1,6 +1,7 @@
 // Text helpers of the fiscal layer: diacritics, blanks, line breaks, XML escaping and references.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,14 @@ std::string DecodificarReferenciasDFe(const std::string &text);
 std::string SomenteDigitosDFe(const std::string &text);
 std::string MaiusculasAsciiDFe(std::string text);
 std::string MinusculasAsciiDFe(std::string text);
+// Where `padrao` first occurs in `texto` at or after `desde` (npos when it does not), as
+// std::string_view::find; with `semCaixa` ASCII letters match in either case. Built for markup, where
+// the pattern's first character ("<") starts every tag: places are tried 16 at a time on the pattern's
+// first and last characters, not one call per tag.
+std::size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, std::size_t desde = 0,
+                             bool semCaixa = false);
+// Where `padrao` last occurs in `texto` (npos when it does not), as std::string_view::rfind.
+std::size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao);
 // Every occurrence of `from` replaced by `to`.
 std::string TrocarTextoDFe(const std::string &text, const std::string &from, const std::string &to);
 // The code point as UTF-8.

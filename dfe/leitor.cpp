@@ -191,44 +191,19 @@ const std::string &TLeitor::rExtrai(int nivel, const std::string &TagInicio, std
   return Grupo;
 }
 
-namespace {
-
-char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Position of `padrao` (already in upper case) in `texto` compared in upper case, from `desde`:
-// the same position as in the upper-case copy of the text, without making one.
-size_t AcharSemCaixa(std::string_view texto, std::string_view padrao, size_t desde = 0) {
-  if (padrao.empty()) return desde <= texto.size() ? desde : npos;
-  if (padrao.size() > texto.size()) return npos;
-  const char primeiro = padrao[0];
-  const size_t ultimo = texto.size() - padrao.size();
-  for (size_t i = desde; i <= ultimo; ++i) {
-    // The first character of every pattern here is "<", which upper-casing leaves alone.
-    const void *p = std::memchr(texto.data() + i, primeiro, ultimo - i + 1);
-    if (!p) return npos;
-    i = static_cast<size_t>(static_cast<const char *>(p) - texto.data());
-    size_t k = 1;
-    while (k < padrao.size() && Maiuscula(texto[i + k]) == padrao[k]) ++k;
-    if (k == padrao.size()) return i;
-  }
-  return npos;
-}
-
-}  // namespace
-
 DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::string &TAGparada) {
   using K = TpcnTipoCampo;
   const std::string tag = MaiusculasAsciiDFe(TrimDFe(TAG));
   // The group is searched as if upper-cased, so that field names ignore case.
   const std::string_view g = Grupo;
   const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
-  const size_t p = AcharSemCaixa(g, abre);
+  const size_t p = ProcurarTextoDFe(g, abre, 0, true);
   size_t parada;
   if (!TrimDFe(TAGparada).empty()) {
-    parada = AcharSemCaixa(g, "<" + MaiusculasAsciiDFe(TrimDFe(TAGparada)) + ">");
+    parada = ProcurarTextoDFe(g, "<" + TrimDFe(TAGparada) + ">", 0, true);
     if (parada == npos) parada = p;
   } else {
-    parada = AcharSemCaixa(g, fecha);
+    parada = ProcurarTextoDFe(g, fecha, 0, true);
   }
   std::string conteudo;
   // Not-found positions count as before every other position here.
@@ -242,7 +217,7 @@ DfeValue TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string &TAG, const std::
       const size_t gt = ps <= 0 ? npos : g.rfind('>', static_cast<size_t>(ps - 1));
       inicio = gt == npos ? 0 : gt + 1;
     }
-    const size_t fim = AcharSemCaixa(g, fecha, inicio);
+    const size_t fim = ProcurarTextoDFe(g, fecha, inicio, true);
     if (fim != npos && fim >= inicio) {
       std::string_view v = g.substr(inicio, fim - inicio);
       while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);

@@ -111,15 +111,7 @@ std::string LocalizarURI(const std::string &ConteudoXML, const std::string &docE
 }
 
 bool ContemAssinatura(const std::string &ConteudoXML) {
-  static constexpr std::string_view kMarca = "<signature";
-  const std::string_view texto = ConteudoXML;
-  for (size_t p = texto.find('<'); p != std::string_view::npos && texto.size() - p >= kMarca.size();
-       p = texto.find('<', p + 1)) {
-    size_t i = 1;
-    while (i < kMarca.size() && (texto[p + i] | 0x20) == kMarca[i]) ++i;
-    if (i == kMarca.size()) return true;
-  }
-  return false;
+  return ProcurarTextoDFe(ConteudoXML, "<signature", 0, true) != std::string::npos;
 }
 
 std::string EmbutirNameSpace(const std::string &ConteudoXML, const std::string &Elemento,
@@ -132,7 +124,7 @@ std::string EmbutirNameSpace(const std::string &ConteudoXML, const std::string &
   std::string resultado;
   const std::string fim = "</" + Elemento + ">";
   if (size_t p = ConteudoXML.find("<" + Elemento + " xmlns"); p != std::string::npos) {
-    size_t f = ConteudoXML.find(fim, p);
+    size_t f = ProcurarTextoDFe(ConteudoXML, fim, p);
     if (f != std::string::npos) resultado = ConteudoXML.substr(p, f + fim.size() - p);
   } else {
     // The first element of that name, whatever its letter case or prefix.

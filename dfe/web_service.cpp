@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/dfe_text.h"
 #include "dfe/integrador.h"
 #include "dfe/openssl_support.h"
 #include "dfe/signature.h"
@@ -94,7 +95,7 @@ std::string ConverterParaUTF8ComDeclaracao(const std::string &texto) {
   if (enc != std::string::npos && head.find("utf-8", enc) != std::string::npos) return texto;
   static const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   std::string semDecl = texto;
-  auto b = semDecl.find("<?");
+  auto b = ProcurarTextoDFe(semDecl, "<?");
   auto e = b == std::string::npos ? b : semDecl.find("?>", b);
   if (e != std::string::npos) semDecl.erase(b, e + 2 - b);
   if (!UTF8Valido(semDecl)) return declaracao + Latin1ParaUTF8(semDecl);

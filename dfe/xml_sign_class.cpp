@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/dfe_text.h"
 #include "dfe/signature.h"
 #include "dfe/ssl.h"
 
@@ -136,8 +137,8 @@ std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string &Conteu
   std::string xml = DeclaraUTF8(ConteudoXML) ? ConteudoXML : RemoverDeclaracao(ConteudoXML);
   // The documents reach the signers without line breaks, so only those the library wrote around the root go.
   xml = RemoverQuebrasForaDaRaiz(xml);
-  auto sv = xml.rfind("<SignatureValue>");
-  if (sv == std::string::npos) sv = xml.rfind("<SignatureValue");
+  auto sv = ProcurarUltimoDFe(xml, "<SignatureValue>");
+  if (sv == std::string::npos) sv = ProcurarUltimoDFe(xml, "<SignatureValue");
   if (sv == std::string::npos) return xml;
   if (!CertificadoBase64.empty()) {
     auto replaceBetween = [&](const std::string &open, const std::string &close, const std::string &content) {

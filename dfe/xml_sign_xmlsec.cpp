@@ -254,7 +254,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   const bool mesmaArvore = utf8 && out == salvo;
   if (!infElement.empty()) {
     std::string dtd = Doctype(infElement, idAttr);
-    auto p = out.find(dtd);
+    auto p = ProcurarTextoDFe(out, dtd);
     if (p != std::string::npos) out.erase(p, dtd.size());
   }
   if (mesmaArvore && out == salvo) FUltimo.Guardar(doc.release(), out);

@@ -179,7 +179,7 @@ void NotaFiscal::Assinar() {
   // The values are read in the signature block, which closes the document: a text of the note
   // (an observation quoting "Reference URI=") is not taken for them.
   TLeitor leitor;
-  const size_t assinatura = FXMLAssinado.rfind("<Signature xmlns");
+  const size_t assinatura = ProcurarUltimoDFe(FXMLAssinado, "<Signature xmlns");
   leitor.Arquivo = assinatura == std::string::npos ? FXMLAssinado : FXMLAssinado.substr(assinatura);
   leitor.Grupo = leitor.Arquivo;
   FNFe.signature.URI = leitor.rAtributo("Reference URI=");
