@@ -55,7 +55,7 @@ std::string Juntar(const std::vector<std::string> &linhas) {
 }
 
 bool TerminaCom(const std::string &s, const std::string &fim) {
-  return s.size() >= fim.size() && Maiusculas(s.substr(s.size() - fim.size())) == Maiusculas(fim);
+  return s.size() >= fim.size() && IguaisSemCaixaDFe(std::string_view(s).substr(s.size() - fim.size()), fim);
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ std::string TVUDiDFe::LocalizarArquivoSchema(const std::string &NomeSchema, doub
   std::string procurado = Versao != 0 ? NomeSchema + FPSeparadorVersaoSchema + FormatarVersaoSchema(Versao) + ".xsd"
                                       : NomeSchema + ".xsd";
   for (const auto &nome : FListaDeSchemas)
-    if (Maiusculas(nome) == Maiusculas(procurado)) return pasta + nome;
+    if (IguaisSemCaixaDFe(nome, procurado)) return pasta + nome;
 
   Versao = 0;
   std::string achado;
@@ -334,7 +334,7 @@ void TVUDiDFe::LerServicoDeParams(const std::string &ModeloDFe, const std::strin
   buscar();
   while (URL.empty()) {
     if (!secao.empty() && std::any_of(visitadas.begin(), visitadas.end(),
-                                      [&](const std::string &s) { return Maiusculas(s) == Maiusculas(secao); }))
+                                      [&](const std::string &s) { return IguaisSemCaixaDFe(s, secao); }))
       throw EVUDiDFeException("Redirecionamento circular detectado: Sessão \"" + secao + "\" no arquivo \"" + recurso +
                               "\"");
     if (!FPIniParams->SectionExists(secao))

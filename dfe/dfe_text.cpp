@@ -352,6 +352,10 @@ bool IguaisEm(const char *a, const char *b, size_t n, bool semCaixa) {
 
 }  // namespace
 
+bool IguaisSemCaixaDFe(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && IguaisEm(a.data(), b.data(), a.size(), true);
+}
+
 size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, size_t desde, bool semCaixa) {
   constexpr size_t npos = std::string_view::npos;
   const size_t k = padrao.size();

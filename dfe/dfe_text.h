@@ -32,6 +32,8 @@ std::string DecodificarReferenciasDFe(const std::string &text);
 std::string SomenteDigitosDFe(const std::string &text);
 std::string MaiusculasAsciiDFe(std::string text);
 std::string MinusculasAsciiDFe(std::string text);
+// Whether the two texts are equal, ASCII letters in either case.
+bool IguaisSemCaixaDFe(std::string_view a, std::string_view b);
 // Where `padrao` first occurs in `texto` at or after `desde` (npos when it does not), as
 // std::string_view::find; with `semCaixa` ASCII letters match in either case. Built for markup, where
 // the pattern's first character ("<") starts every tag: places are tried 16 at a time on the pattern's

@@ -125,7 +125,12 @@ std::string EmbutirNameSpace(const std::string &ConteudoXML, const std::string &
   const std::string fim = "</" + Elemento + ">";
   if (size_t p = ConteudoXML.find("<" + Elemento + " xmlns"); p != std::string::npos) {
     size_t f = ProcurarTextoDFe(ConteudoXML, fim, p);
-    if (f != std::string::npos) resultado = ConteudoXML.substr(p, f + fim.size() - p);
+    // Built behind the declaration at once: the document is copied one time.
+    if (f != std::string::npos) {
+      resultado.reserve(declaracao.size() + f + fim.size() - p);
+      resultado.append(declaracao).append(ConteudoXML, p, f + fim.size() - p);
+      return resultado;
+    }
   } else {
     // The first element of that name, whatever its letter case or prefix.
     const std::string lower = MinusculasAsciiDFe(ConteudoXML), nome = MinusculasAsciiDFe(Elemento);

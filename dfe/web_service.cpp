@@ -94,13 +94,21 @@ std::string ConverterParaUTF8ComDeclaracao(const std::string &texto) {
   auto enc = head.find("encoding");
   if (enc != std::string::npos && head.find("utf-8", enc) != std::string::npos) return texto;
   static const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-  std::string semDecl = texto;
-  auto b = ProcurarTextoDFe(semDecl, "<?");
-  auto e = b == std::string::npos ? b : semDecl.find("?>", b);
-  if (e != std::string::npos) semDecl.erase(b, e + 2 - b);
-  if (!UTF8Valido(semDecl)) return declaracao + Latin1ParaUTF8(semDecl);
-  semDecl.insert(0, declaracao);
-  return semDecl;
+  auto b = ProcurarTextoDFe(texto, "<?");
+  auto e = b == std::string::npos ? b : texto.find("?>", b);
+  if (e != std::string::npos) {
+    std::string semDecl = texto;
+    semDecl.erase(b, e + 2 - b);
+    if (!UTF8Valido(semDecl)) return declaracao + Latin1ParaUTF8(semDecl);
+    semDecl.insert(0, declaracao);
+    return semDecl;
+  }
+  // A text without a declaration is copied once, behind the new one.
+  if (!UTF8Valido(texto)) return declaracao + Latin1ParaUTF8(texto);
+  std::string out;
+  out.reserve(declaracao.size() + texto.size());
+  out.append(declaracao).append(texto);
+  return out;
 }
 
 TDFeWebService::TDFeWebService(TDFeWebServiceAmbiente &AOwner) : FPDFeOwner(AOwner) {

@@ -94,31 +94,34 @@ std::string TDFeSSLXmlSignClass::ComDeclaracaoUTF8(const std::string &xml) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + RemoverDeclaracao(xml);
 }
 
-std::string TDFeSSLXmlSignClass::RemoverQuebrasForaDaRaiz(const std::string &xml) {
-  // Prolog: between the declaration and the root start tag.
+namespace {
+
+// The prolog (between the declaration and the root start tag) and what follows the root lose their line
+// breaks in place; the root stays as it is.
+void TirarQuebrasForaDaRaiz(std::string &xml) {
   std::size_t rootStart = 0;
   while (true) {
     rootStart = xml.find('<', rootStart);
-    if (rootStart == std::string::npos || rootStart + 1 >= xml.size()) return xml;
+    if (rootStart == std::string::npos || rootStart + 1 >= xml.size()) return;
     char c = xml[rootStart + 1];
     if (c != '?' && c != '!') break;
     auto close = xml.find('>', rootStart);
-    if (close == std::string::npos) return xml;
+    if (close == std::string::npos) return;
     rootStart = close + 1;
   }
   std::size_t last = xml.find_last_of('>');
   if (last == std::string::npos || last < rootStart) last = xml.size() - 1;
-  // One copy: the prolog and what follows the root lose their line breaks, the root stays as it is.
-  std::string out;
-  out.reserve(xml.size());
-  auto semQuebras = [&out](std::string_view parte) {
-    for (char c : parte)
-      if (c != '\r' && c != '\n') out += c;
-  };
-  const std::string_view texto = xml;
-  semQuebras(texto.substr(0, rootStart));
-  out.append(texto.substr(rootStart, last + 1 - rootStart));
-  semQuebras(texto.substr(last + 1));
+  auto quebra = [](char c) { return c == '\r' || c == '\n'; };
+  xml.erase(std::remove_if(xml.begin() + static_cast<std::ptrdiff_t>(last + 1), xml.end(), quebra), xml.end());
+  const auto inicio = xml.begin(), raiz = inicio + static_cast<std::ptrdiff_t>(rootStart);
+  xml.erase(std::remove_if(inicio, raiz, quebra), raiz);
+}
+
+}  // namespace
+
+std::string TDFeSSLXmlSignClass::RemoverQuebrasForaDaRaiz(const std::string &xml) {
+  std::string out = xml;
+  TirarQuebrasForaDaRaiz(out);
   return out;
 }
 
@@ -136,7 +139,7 @@ std::string TDFeSSLXmlSignClass::InserirModeloAssinatura(const std::string &Cont
 std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string &ConteudoXML, const std::string &CertificadoBase64) {
   std::string xml = DeclaraUTF8(ConteudoXML) ? ConteudoXML : RemoverDeclaracao(ConteudoXML);
   // The documents reach the signers without line breaks, so only those the library wrote around the root go.
-  xml = RemoverQuebrasForaDaRaiz(xml);
+  TirarQuebrasForaDaRaiz(xml);
   auto sv = ProcurarUltimoDFe(xml, "<SignatureValue>");
   if (sv == std::string::npos) sv = ProcurarUltimoDFe(xml, "<SignatureValue");
   if (sv == std::string::npos) return xml;
@@ -145,7 +148,7 @@ std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string &Conteu
       auto a = xml.find(open, sv);
       auto b = xml.rfind(close);
       if (a == std::string::npos || b == std::string::npos || b < a) return false;
-      xml = xml.substr(0, a + open.size()) + content + xml.substr(b);
+      xml.replace(a + open.size(), b - a - open.size(), content);
       return true;
     };
     if (!replaceBetween("<X509Data>", "</X509Data>", "<X509Certificate>" + CertificadoBase64 + "</X509Certificate>"))
@@ -158,17 +161,17 @@ std::string TDFeSSLXmlSignClass::NormalizarXMLAssinado(const std::string &Conteu
   }
   auto ki = xml.find("</KeyInfo>", sv);
   if (ki != std::string::npos) {
-    std::string mid = xml.substr(sv, ki - sv);
-    // Blanks inside the start tags must stay; only the Base64 texts lose theirs.
-    std::string clean;
+    // Blanks inside the start tags must stay; only the Base64 texts lose theirs (in place).
     bool inTag = false;
-    for (char c : mid) {
+    std::size_t w = sv;
+    for (std::size_t r = sv; r < ki; ++r) {
+      const char c = xml[r];
       if (c == '<') inTag = true;
       if (c == '>') inTag = false;
       if (!inTag && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) continue;
-      clean += c;
+      xml[w++] = c;
     }
-    xml = xml.substr(0, sv) + clean + xml.substr(ki);
+    xml.erase(w, ki - w);
   }
   return xml;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/dfe_text.h"
 
 namespace xmlsign {
 
@@ -292,10 +293,23 @@ struct TLeituraMarcacao {
   }
 };
 
+// Whether, past its declaration, the well-formed text holds no comment, CDATA section, instruction or
+// declaration: its every "<" then opens a tag.
+bool SoEtiquetas(std::string_view s) {
+  constexpr size_t npos = std::string_view::npos;
+  size_t desde = 0;
+  if (s.substr(0, 2) == "<?") {
+    desde = ProcurarTextoDFe(s, "?>");
+    if (desde == npos || s.substr(1, desde).find('<') != npos) return false;
+  }
+  return ProcurarTextoDFe(s, "<!", desde) == npos && ProcurarTextoDFe(s, "<?", desde) == npos;
+}
+
 }  // namespace
 
 bool MesmoDocumento(std::string_view salvo, std::string_view texto) {
   using Estado = TLeituraMarcacao::Estado;
+  const bool soEtiquetas = SoEtiquetas(salvo);
   TLeituraMarcacao leitura;
   size_t i = 0, j = 0;
   for (;;) {
@@ -305,7 +319,14 @@ bool MesmoDocumento(std::string_view salvo, std::string_view texto) {
     while (k + 64 <= comum && std::memcmp(salvo.data() + i + k, texto.data() + j + k, 64) == 0) k += 64;
     while (k < comum && salvo[i + k] == texto[j + k]) ++k;
     if (k == comum) return salvo.size() - i == texto.size() - j;
-    leitura.Ler(salvo, i, i + k);
+    if (soEtiquetas) {
+      const size_t etiqueta = i + k == 0 ? std::string_view::npos : salvo.rfind('<', i + k - 1);
+      if (etiqueta == std::string_view::npos) return false;
+      leitura = TLeituraMarcacao{};
+      leitura.Ler(salvo, etiqueta, i + k);
+    } else {
+      leitura.Ler(salvo, i, i + k);
+    }
     i += k;
     j += k;
     // The only difference allowed: an empty element closed at once in the text, by its end tag in the other.

@@ -65,10 +65,9 @@ std::string Doctype(const std::string &infElement, const std::string &idAttr) {
   return "<!DOCTYPE test [<!ATTLIST " + infElement + " " + idAttr + " ID #IMPLIED>]>";
 }
 
-std::string InserirDoctype(const std::string &xml, const std::string &declaracao) {
+void InserirDoctype(std::string &xml, const std::string &declaracao) {
   auto p = xml.find("?>");
-  if (p == std::string::npos) return declaracao + xml;
-  return xml.substr(0, p + 2) + declaracao + xml.substr(p + 2);
+  xml.insert(p == std::string::npos ? 0 : p + 2, declaracao);
 }
 
 std::string ResumoDaSenha(const std::string &senha) {
@@ -219,7 +218,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   std::string xml = SemQuebras(ConteudoXML);
   bool utf8 = DeclaraUTF8(xml);
   if (!utf8) xml = ComDeclaracaoUTF8(xml);
-  if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
+  if (!infElement.empty()) InserirDoctype(xml, Doctype(infElement, idAttr));
   std::string uri = LocalizarURI(xml, docElement, idAttr);
 
   FUltimo.Liberar();
@@ -257,7 +256,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
     auto p = ProcurarTextoDFe(out, dtd);
     if (p != std::string::npos) out.erase(p, dtd.size());
   }
-  if (mesmaArvore && out == salvo) FUltimo.Guardar(doc.release(), out);
+  if (mesmaArvore && out == salvo) FUltimo.Guardar(doc.release(), std::move(salvo));
   return out;
 }
 
@@ -303,7 +302,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string &ConteudoXML, s
   std::string der;
   DecodeBase64(certTexto, der);
   std::string xml = ConteudoXML;
-  if (!infElement.empty()) xml = InserirDoctype(xml, Doctype(infElement, idAttr));
+  if (!infElement.empty()) InserirDoctype(xml, Doctype(infElement, idAttr));
 
   xmlSecKeysMngrPtr mngr = xmlSecKeysMngrCreate();
   if (!mngr) {

@@ -134,7 +134,7 @@ DfeDateTime LerHora(const std::string &t, size_t ph, size_t pn, size_t ps) {
 }  // namespace
 
 bool IgualSemCaixaXml(const std::string &a, const std::string &b) {
-  return MaiusculasAsciiDFe(a) == MaiusculasAsciiDFe(b);
+  return IguaisSemCaixaDFe(a, b);
 }
 
 TVUDiXmlWriter::TVUDiXmlWriter() : document_(std::make_unique<TVUDiXmlDocument>()) {

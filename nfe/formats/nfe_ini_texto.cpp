@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "dfe/dfe_text.h"
+
 namespace {
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0'; }
@@ -14,13 +16,6 @@ std::string_view Aparar(std::string_view s) {
 }
 
 char Minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ size_t TNFeIniTexto::HashSemCaixa::operator()(std::string_view s) const noexcept
 }
 
 bool TNFeIniTexto::IgualSemCaixa::operator()(std::string_view a, std::string_view b) const noexcept {
-  return IguaisSemCaixa(a, b);
+  return IguaisSemCaixaDFe(a, b);
 }
 
 TNFeIniTexto TNFeIniTexto::Analisar(std::string_view texto) {
@@ -71,7 +66,7 @@ TNFeIniTexto TNFeIniTexto::Analisar(std::string_view texto) {
     std::string_view valor = Aparar(linha.substr(igual + 1));
     bool existe = false;
     for (const auto &par : atual->chaves)
-      if (IguaisSemCaixa(par.first, chave)) {
+      if (IguaisSemCaixaDFe(par.first, chave)) {
         existe = true;
         break;
       }
@@ -107,7 +102,7 @@ const std::string *TNFeIniTexto::Valor(std::string_view secao, std::string_view 
   const Secao_ *s = Secao(secao);
   if (!s) return nullptr;
   for (const auto &par : s->chaves)
-    if (IguaisSemCaixa(par.first, chave)) return &par.second;
+    if (IguaisSemCaixaDFe(par.first, chave)) return &par.second;
   return nullptr;
 }
 
@@ -122,7 +117,7 @@ void TNFeIniTexto::WriteString(std::string_view secao, std::string_view chave, s
     if (c == '\r' || c == '\n') c = ' ';
   Secao_ &s = SecaoParaEscrita(secao);
   for (auto &par : s.chaves)
-    if (IguaisSemCaixa(par.first, chave)) {
+    if (IguaisSemCaixaDFe(par.first, chave)) {
       par.second = std::move(limpo);
       return;
     }

@@ -5,21 +5,13 @@
 #include <string>
 
 #include "dfe/dfe_exception.h"
+#include "dfe/dfe_text.h"
 
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IguaisSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Minuscula(a[i]) != Minuscula(b[i])) return false;
-  return true;
-}
 
 // A name starts with a letter, "_", ":" or a byte of a multi-byte character.
 bool InicioDeNome(char c) {
@@ -211,7 +203,7 @@ int TNFeRArvore::Procurar(int pai, std::string_view nome, int item, bool semCaix
   if (pai == 0) {
     for (int i = Primeiro(h); i >= 0; i = proximo_[static_cast<size_t>(i)]) {
       const TNFeRNo &no = nos_[static_cast<size_t>(i)];
-      if (semCaixa ? !IguaisSemCaixa(no.Nome, nome) : no.Nome != nome) continue;
+      if (semCaixa ? !IguaisSemCaixaDFe(no.Nome, nome) : no.Nome != nome) continue;
       if (--item <= 0) return i;
     }
     return -1;
@@ -219,7 +211,7 @@ int TNFeRArvore::Procurar(int pai, std::string_view nome, int item, bool semCaix
   for (int i = pai; i < fim; ++i) {
     const TNFeRNo &no = nos_[static_cast<size_t>(i)];
     if (no.HashNome != h) continue;
-    if (semCaixa ? !IguaisSemCaixa(no.Nome, nome) : no.Nome != nome) continue;
+    if (semCaixa ? !IguaisSemCaixaDFe(no.Nome, nome) : no.Nome != nome) continue;
     if (--item <= 0) return i;
   }
   return -1;

@@ -164,8 +164,8 @@ void NotaFiscal::Assinar() {
   }
 
   try {
-    const std::string X = GerarXML();
-    FXMLAssinado = ssl.Assinar(X, "NFe", "infNFe");
+    GerarXML();
+    FXMLAssinado = ssl.Assinar(FXMLOriginal, "NFe", "infNFe");
   } catch (...) {
     // A note that could not be signed is left as a signing after the supplement would leave it.
     if (suplementoAntes) {

@@ -322,6 +322,14 @@ TEST(XmlSignTree, ATextIsTheSavedDocumentWhenOnlyEmptyElementsAreShort) {
       {"<a><?p <b></b>?></a>", "<a><?p <b/>?></a>", false},
       {"<a></a>", "<a></a><b/>", false},
       {"<a></a><b></b>", "<a></a>", false},
+      // Past the declaration, differences read from the tag they fall in.
+      {"<?xml version=\"1.0\"?><a><b t=\"x>y\"></b><c>z</c><d></d></a>",
+       "<?xml version=\"1.0\"?><a><b t=\"x>y\"/><c>z</c><d/></a>", true},
+      {"<?xml version=\"1.0\"?><a><b t=\"x></b>\"></b></a>", "<?xml version=\"1.0\"?><a><b t=\"x/>\"></b></a>", false},
+      {"<a><b>></b></b></a>", "<a><b>/></b></a>", false},
+      {"<?p <b></b>?><a></a>", "<?p <b/>?><a></a>", false},
+      {"<?p?><a><!--c--><b></b></a>", "<?p?><a><!--c--><b/></a>", true},
+      {"<?p?><a><!--<b></b>--></a>", "<?p?><a><!--<b/>--></a>", false},
   };
   for (const auto &c : casos) EXPECT_EQ(xmlsign::MesmoDocumento(c.salvo, c.texto), c.mesmo) << c.salvo << " / " << c.texto;
 }
