@@ -350,6 +350,35 @@ bool IguaisEm(const char *a, const char *b, size_t n, bool semCaixa) {
   return true;
 }
 
+#if defined(__SSE2__)
+// The places of a 16-place step where the pattern's first and last characters both stand. A letter matched
+// in either case is compared with its 0x20 bit set, which folds only its own upper case onto it.
+class TCandidatos {
+ public:
+  TCandidatos(std::string_view padrao, bool semCaixa)
+      : k_(padrao.size()),
+        dobraPrimeiro_(semCaixa && LetraAscii(padrao.front())),
+        dobraUltimo_(semCaixa && LetraAscii(padrao.back())),
+        bit_(_mm_set1_epi8(0x20)),
+        primeiro_(_mm_set1_epi8(dobraPrimeiro_ ? Minuscula(padrao.front()) : padrao.front())),
+        ultimo_(_mm_set1_epi8(dobraUltimo_ ? Minuscula(padrao.back()) : padrao.back())) {}
+
+  // Bit j for place `i + j`; the text holds at least `i + 15 + k` characters.
+  unsigned Em(const char *t, size_t i) const {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + k_ - 1));
+    if (dobraPrimeiro_) a = _mm_or_si128(a, bit_);
+    if (dobraUltimo_) b = _mm_or_si128(b, bit_);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiro_), _mm_cmpeq_epi8(b, ultimo_))));
+  }
+
+ private:
+  size_t k_;
+  bool dobraPrimeiro_, dobraUltimo_;
+  __m128i bit_, primeiro_, ultimo_;
+};
+#endif
+
 }  // namespace
 
 bool IguaisSemCaixaDFe(std::string_view a, std::string_view b) {
@@ -365,35 +394,40 @@ size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, size_t 
   const size_t ultimo = texto.size() - k;  // the last place the pattern can start
   size_t i = desde;
 #if defined(__SSE2__)
-  // A letter matched in either case is compared with its 0x20 bit set, which folds only its own upper case onto it.
-  const bool dobraPrimeiro = semCaixa && LetraAscii(p[0]), dobraUltimo = semCaixa && LetraAscii(p[k - 1]);
-  const __m128i bit = _mm_set1_epi8(0x20);
-  const __m128i primeiro = _mm_set1_epi8(dobraPrimeiro ? Minuscula(p[0]) : p[0]);
-  const __m128i derradeiro = _mm_set1_epi8(dobraUltimo ? Minuscula(p[k - 1]) : p[k - 1]);
-  for (; i + 15 <= ultimo; i += 16) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + k - 1));
-    if (dobraPrimeiro) a = _mm_or_si128(a, bit);
-    if (dobraUltimo) b = _mm_or_si128(b, bit);
-    auto candidatos = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiro), _mm_cmpeq_epi8(b, derradeiro))));
-    for (; candidatos; candidatos &= candidatos - 1) {
-      const size_t c = i + static_cast<size_t>(__builtin_ctz(candidatos));
+  const TCandidatos candidatos(padrao, semCaixa);
+  for (; i + 15 <= ultimo; i += 16)
+    for (unsigned m = candidatos.Em(t, i); m; m &= m - 1) {
+      const size_t c = i + static_cast<size_t>(__builtin_ctz(m));
       if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
     }
-  }
 #endif
+  // The places left (a short text, the end of a long one) are tried on their first character first.
+  const char primeiro = semCaixa ? Minuscula(p[0]) : p[0];
   for (; i <= ultimo; ++i)
-    if (IguaisEm(t + i, p, k, semCaixa)) return i;
+    if ((semCaixa ? Minuscula(t[i]) : t[i]) == primeiro && IguaisEm(t + i + 1, p + 1, k - 1, semCaixa)) return i;
   return npos;
 }
 
-size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao) {
-  size_t ultimo = std::string_view::npos;
-  for (size_t p = ProcurarTextoDFe(texto, padrao); p != std::string_view::npos;
-       p = ProcurarTextoDFe(texto, padrao, p + 1))
-    ultimo = p;
-  return ultimo;
+size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao, bool semCaixa) {
+  constexpr size_t npos = std::string_view::npos;
+  const size_t k = padrao.size();
+  if (k > texto.size()) return npos;
+  if (k == 0) return texto.size();
+  const char *t = texto.data(), *p = padrao.data();
+  size_t fim = texto.size() - k + 1;  // the places left to try are those before it
+#if defined(__SSE2__)
+  const TCandidatos candidatos(padrao, semCaixa);
+  for (; fim >= 16; fim -= 16)
+    for (unsigned m = candidatos.Em(t, fim - 16); m; m &= ~(1u << (31 - __builtin_clz(m)))) {
+      const size_t c = fim - 16 + static_cast<size_t>(31 - __builtin_clz(m));
+      if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
+    }
+#endif
+  const char primeiro = semCaixa ? Minuscula(p[0]) : p[0];
+  while (fim-- > 0)
+    if ((semCaixa ? Minuscula(t[fim]) : t[fim]) == primeiro && IguaisEm(t + fim + 1, p + 1, k - 1, semCaixa))
+      return fim;
+  return npos;
 }
 
 std::string TrocarTextoDFe(const std::string &text, const std::string &from, const std::string &to) {

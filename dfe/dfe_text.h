@@ -40,8 +40,9 @@ bool IguaisSemCaixaDFe(std::string_view a, std::string_view b);
 // first and last characters, not one call per tag.
 std::size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, std::size_t desde = 0,
                              bool semCaixa = false);
-// Where `padrao` last occurs in `texto` (npos when it does not), as std::string_view::rfind.
-std::size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao);
+// Where `padrao` last occurs in `texto` (npos when it does not), as std::string_view::rfind; tried from
+// the end in the same steps.
+std::size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao, bool semCaixa = false);
 // Every occurrence of `from` replaced by `to`.
 std::string TrocarTextoDFe(const std::string &text, const std::string &from, const std::string &to);
 // The code point as UTF-8.

@@ -270,6 +270,28 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
 }
 
 // The output memory of the thread's last generator serves the next one.
+bool TGerador::IgnoradaNoNivel(std::string_view tag) {
+  if (FNivelVisto != FIgnorarTagNivel) {
+    FNivelVisto = FIgnorarTagNivel;
+    std::fill(std::begin(FInicioNoNivel), std::end(FInicioNoNivel), 0);
+    for (size_t i = 0; i + 1 < FNivelVisto.size(); ++i)
+      if (FNivelVisto[i] == '|' && FNivelVisto[i + 1] != '|') {
+        const auto c = static_cast<unsigned char>(FNivelVisto[i + 1]);
+        FInicioNoNivel[c / 64] |= uint64_t{1} << (c % 64);
+      }
+    // A list not opened by "|" holds an entry at its start too.
+    if (!FNivelVisto.empty() && FNivelVisto[0] != '|') {
+      const auto c = static_cast<unsigned char>(FNivelVisto[0]);
+      FInicioNoNivel[c / 64] |= uint64_t{1} << (c % 64);
+    }
+  }
+  if (tag.empty()) return false;
+  const auto c = static_cast<unsigned char>(tag[0]);
+  // Only a tag holding "|" itself can match an entry past its start.
+  if (!(FInicioNoNivel[c / 64] >> (c % 64) & 1) && tag.find('|') == std::string_view::npos) return false;
+  return ListaContem(FIgnorarTagNivel, tag);
+}
+
 TGerador::TGerador() { TTextoDaThread<TGerador>::Tomar(ArquivoFormatoXML); }
 
 TGerador::~TGerador() { TTextoDaThread<TGerador>::Devolver(ArquivoFormatoXML); }
@@ -389,14 +411,14 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
     }
   }
 
-  if (!ListaContem(FIgnorarTagNivel, t)) {
+  if (!IgnoradaNoNivel(t)) {
     if (!fechamento) {
       FTagNivel += '<';
       FTagNivel += t;
       FTagNivel += '>';
     }
     if (fechamento && t.compare(1, 3, "det") == 0) {
-      size_t p = FTagNivel.find("<det");
+      size_t p = ProcurarTextoDFe(FTagNivel, "<det");
       if (p == std::string::npos) FTagNivel.clear();
       else FTagNivel.resize(p);
     } else {
@@ -404,7 +426,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
       FEntrada.assign(1, '<');
       FEntrada.append(t, 1);
       FEntrada += '>';
-      if (size_t p = FTagNivel.find(FEntrada); p != std::string::npos) FTagNivel.erase(p, FEntrada.size());
+      // Searched at 16 places a step: every tag of the path starts with the entry's "<".
+      if (size_t p = ProcurarTextoDFe(FTagNivel, FEntrada); p != std::string::npos) FTagNivel.erase(p, FEntrada.size());
     }
   }
 

@@ -110,6 +110,11 @@ class TGerador {
   std::unordered_map<std::string, std::vector<size_t>> FBlocoTXT;
   // Work buffers kept between calls, so a field or group allocates nothing once warm.
   std::string FTag, FTexto, FEntrada;
+  // FIgnorarTagNivel as last seen, with the first characters of its entries: most tags start with none of
+  // them and skip the search of the list.
+  std::string FNivelVisto;
+  uint64_t FInicioNoNivel[4] = {};
+  bool IgnoradaNoNivel(std::string_view tag);
 };
 
 // Formats a value by field kind as the generator writes it; `vazio` tells whether

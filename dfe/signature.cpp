@@ -111,7 +111,8 @@ std::string LocalizarURI(const std::string &ConteudoXML, const std::string &docE
 }
 
 bool ContemAssinatura(const std::string &ConteudoXML) {
-  return ProcurarTextoDFe(ConteudoXML, "<signature", 0, true) != std::string::npos;
+  // Looked for from the end, where a signature stands.
+  return ProcurarUltimoDFe(ConteudoXML, "<signature", true) != std::string::npos;
 }
 
 std::string EmbutirNameSpace(const std::string &ConteudoXML, const std::string &Elemento,

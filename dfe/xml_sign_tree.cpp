@@ -190,6 +190,8 @@ std::string AnexarErroLibXml2(const std::string &texto) {
 }
 
 std::string SemQuebras(const std::string &xml) {
+  // Most texts hold no line break: two fast scans spare the character-by-character pass.
+  if (!std::memchr(xml.data(), '\n', xml.size()) && !std::memchr(xml.data(), '\r', xml.size())) return xml;
   std::string out = xml;
   out.erase(std::remove_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }), out.end());
   return out;

@@ -48,6 +48,8 @@ TEST(ProcurarTextoDFeTest, AgreesWithFindAtEveryPlace) {
                     std::string_view(Minusculas(trocado)).find(Minusculas(padrao), desde));
         }
         EXPECT_EQ(ProcurarUltimoDFe(texto, padrao), std::string_view(texto).rfind(padrao));
+        EXPECT_EQ(ProcurarUltimoDFe(TrocarCaixa(texto), padrao, true),
+                  std::string_view(Minusculas(texto)).rfind(Minusculas(padrao)));
       }
     }
   }
@@ -62,6 +64,8 @@ TEST(ProcurarTextoDFeTest, EdgesAndCase) {
   EXPECT_EQ(ProcurarTextoDFe(doc, "", doc.size() + 1), npos);
   EXPECT_EQ(ProcurarTextoDFe("<a>", "<a><b>"), npos);
   EXPECT_EQ(ProcurarUltimoDFe(doc, "<nota>"), npos);
+  EXPECT_EQ(ProcurarUltimoDFe(doc, ""), doc.size());
+  EXPECT_EQ(ProcurarUltimoDFe("<a>", "<a><b>"), npos);
   // Only letters fold: "[" (0x5B) is not "{" (0x7B), "@" is not "`".
   EXPECT_EQ(ProcurarTextoDFe("x{y`", "[Y@", 0, true), npos);
   EXPECT_EQ(ProcurarTextoDFe("x{y`", "{Y`", 0, true), 1u);

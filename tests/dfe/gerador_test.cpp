@@ -256,6 +256,16 @@ TEST(TGeradorTest, LevelPathFollowsGroupsAndCutsAtDet) {
   ignorado.FIgnorarTagNivel = "|obsCont|";
   ignorado.wGrupo("obsCont xCampo=\"a\"");
   EXPECT_EQ(ignorado.TagNivel(), "");
+  // A list changed on the same generator counts from the next tag; so does an entry before the first bar.
+  ignorado.FIgnorarTagNivel = "infAdic|obsFisco|";
+  ignorado.wGrupo("infAdic");
+  ignorado.wGrupo("obsCont xCampo=\"b\"");
+  EXPECT_EQ(ignorado.TagNivel(), "<obsCont xCampo=\"b\">");
+  // A tag holding a bar matches an entry just past it.
+  TGerador barra;
+  barra.FIgnorarTagNivel = "|obsFisco|";
+  barra.wGrupo("x|obsFisco");
+  EXPECT_EQ(barra.TagNivel(), "");
 }
 
 TEST(TGeradorTest, OnlyGroupInPathGivesTheDocumentedAlert) {
