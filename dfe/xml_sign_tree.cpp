@@ -147,13 +147,23 @@ std::string CanonizarElemento(_xmlDoc *doc, const std::string &nome) {
   return CanonizarNo(doc, node);
 }
 
-std::string SalvarDocumento(_xmlDoc *doc) {
-  xmlBufferPtr buf = xmlBufferCreate();
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY);
+namespace {
+
+int AnexarAoTexto(void *texto, const char *bytes, int n) {
+  static_cast<std::string *>(texto)->append(bytes, static_cast<std::size_t>(n));
+  return n;
+}
+
+}  // namespace
+
+std::string SalvarDocumento(_xmlDoc *doc, std::size_t previsto) {
+  // Written straight into the text, not into a growing buffer copied at the end.
+  std::string out;
+  out.reserve(previsto);
+  xmlSaveCtxtPtr ctx = xmlSaveToIO(AnexarAoTexto, nullptr, &out, "UTF-8", XML_SAVE_NO_EMPTY);
+  if (!ctx) return out;
   xmlSaveDoc(ctx, doc);
   xmlSaveClose(ctx);
-  std::string out(reinterpret_cast<const char *>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
   return out;
 }
 

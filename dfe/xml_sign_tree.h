@@ -19,7 +19,8 @@ _xmlNode *InserirTemplateAssinatura(_xmlDoc *doc, const std::string &modelo, con
 std::string CanonizarNo(_xmlDoc *doc, _xmlNode *node);
 std::string CanonizarElemento(_xmlDoc *doc, const std::string &nome);
 // The document as written by the library, empty elements as start and end tags.
-std::string SalvarDocumento(_xmlDoc *doc);
+// `previsto`: the room kept for the text at first.
+std::string SalvarDocumento(_xmlDoc *doc, std::size_t previsto = 0);
 std::string SalvarNo(_xmlDoc *doc, _xmlNode *node);
 void DefinirConteudo(_xmlNode *node, const std::string &texto);
 std::string ConteudoDe(_xmlNode *node);

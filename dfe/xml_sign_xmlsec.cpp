@@ -240,7 +240,8 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
                               (xmlSecErrorsGetMsg(2) ? xmlSecErrorsGetMsg(2) : ""));
     RemoverDTD(doc.get());
     AjustarArvoreAoTexto(assinatura, FpDFeSSL->DadosCertificado().DERBase64());
-    out = SalvarDocumento(doc.get());
+    // Room for the text read and the signature's values.
+    out = SalvarDocumento(doc.get(), xml.size() + 4096);
   } catch (...) {
     LiberarContexto();
     throw;

@@ -79,7 +79,9 @@ void NotaFiscal::SetXMLOriginal(const std::string &AValue) {
     FXMLOriginal = AValue;
   } else {
     // An 8-bit text that is not UTF-8 is taken in the Windows code page.
-    FXMLOriginal = ConverterParaUTF8ComDeclaracao(IsValidUtf8(AValue) ? AValue : AnsiToUtf8(AValue));
+    // Two calls rather than one on a conditional, which would copy a valid text first.
+    FXMLOriginal = IsValidUtf8(AValue) ? ConverterParaUTF8ComDeclaracao(AValue)
+                                       : ConverterParaUTF8ComDeclaracao(AnsiToUtf8(AValue));
   }
   FXMLAssinado = ContemAssinatura(FXMLOriginal) ? FXMLOriginal : "";
 }

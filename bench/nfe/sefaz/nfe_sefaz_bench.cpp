@@ -41,8 +41,10 @@ std::string Pfx() {
   return out;
 }
 
+// The schema folder as a till names it: one absolute path (the program's folder), not a walk through "..".
 std::filesystem::path Schemas() {
-  return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "dfe" / "data" / "schemas" / "PL_009_V4";
+  return std::filesystem::weakly_canonical(std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "dfe" /
+                                           "data" / "schemas" / "PL_009_V4");
 }
 
 TNFe DezItens() {
