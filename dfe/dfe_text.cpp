@@ -400,6 +400,15 @@ size_t ProcurarTextoDFe(std::string_view texto, std::string_view padrao, size_t 
       const size_t c = i + static_cast<size_t>(__builtin_ctz(m));
       if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
     }
+  // The places left, in one step ending at the last place, those already tried masked off.
+  if (i <= ultimo && ultimo >= 15) {
+    const size_t j = ultimo - 15;
+    for (unsigned m = candidatos.Em(t, j) & ~((1u << (i - j)) - 1); m; m &= m - 1) {
+      const size_t c = j + static_cast<size_t>(__builtin_ctz(m));
+      if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
+    }
+    return npos;
+  }
 #endif
   // The places left (a short text, the end of a long one) are tried on their first character first.
   const char primeiro = semCaixa ? Minuscula(p[0]) : p[0];
@@ -417,11 +426,20 @@ size_t ProcurarUltimoDFe(std::string_view texto, std::string_view padrao, bool s
   size_t fim = texto.size() - k + 1;  // the places left to try are those before it
 #if defined(__SSE2__)
   const TCandidatos candidatos(padrao, semCaixa);
+  const bool passos = fim >= 16;
   for (; fim >= 16; fim -= 16)
     for (unsigned m = candidatos.Em(t, fim - 16); m; m &= ~(1u << (31 - __builtin_clz(m)))) {
       const size_t c = fim - 16 + static_cast<size_t>(31 - __builtin_clz(m));
       if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
     }
+  // The places left, in one step from the first place, those already tried masked off.
+  if (passos && fim > 0) {
+    for (unsigned m = candidatos.Em(t, 0) & ((1u << fim) - 1); m; m &= ~(1u << (31 - __builtin_clz(m)))) {
+      const size_t c = static_cast<size_t>(31 - __builtin_clz(m));
+      if (IguaisEm(t + c + 1, p + 1, k - 1, semCaixa)) return c;
+    }
+    return npos;
+  }
 #endif
   const char primeiro = semCaixa ? Minuscula(p[0]) : p[0];
   while (fim-- > 0)
