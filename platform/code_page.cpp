@@ -91,12 +91,21 @@ class Converter {
   template <typename Skip>
   std::string Run(std::string_view in, Skip skip) {
     std::string out;
+    Run(in, skip, out);
+    return out;
+  }
+
+  // The same, written onto the end of `out`: a long text converted in pieces takes no new text per piece.
+  template <typename Skip>
+  void Run(std::string_view in, Skip skip, std::string &out) {
     // The output goes straight into the text, with room for the whole input: a small output
     // buffer makes the library convert the same input again at every refill.
-    size_t usado = 0;
+    const size_t inicio = out.size();
+    size_t usado = inicio;
     size_t pos = 0;
     while (pos < in.size()) {
-      if (out.size() - usado < in.size() - pos + 16) out.resize(usado + (in.size() - pos) + 16 + out.size() / 2);
+      if (out.size() - usado < in.size() - pos + 16)
+        out.resize(usado + (in.size() - pos) + 16 + (out.size() - inicio) / 2);
       char *inPtr = const_cast<char *>(in.data() + pos);
       size_t inLeft = in.size() - pos;
       char *outPtr = out.data() + usado;
@@ -107,7 +116,7 @@ class Converter {
       pos = in.size() - inLeft;
       if (result != static_cast<size_t>(-1)) continue;
       if (error == E2BIG) {
-        out.resize(out.size() * 2 + 64);
+        out.resize(out.size() + (out.size() - inicio) + 64);
         continue;
       }
       // EILSEQ or EINVAL (a sequence cut at the end): one "?" for it.
@@ -118,7 +127,6 @@ class Converter {
     }
     out.resize(usado);
     outFlush(out);
-    return out;
   }
 
  private:
@@ -201,12 +209,13 @@ std::string Utf8ToCodePageSemColchetes(std::string_view utf8, int codePage, std:
     return n ? n : size_t{1};
   };
   std::string out;
-  out.reserve(utf8.size());
+  // A single-byte page writes no more bytes than UTF-8 reads: with the converter's margin, one allocation.
+  out.reserve(utf8.size() + 64);
   for (size_t i = 0; i < utf8.size();) {
     size_t fim = i;
     while (fim < utf8.size() && static_cast<unsigned char>(utf8[fim]) < 0x80) ++fim;
     if (fim > i) {
-      out += converter.Run(utf8.substr(i, fim - i), skip);
+      converter.Run(utf8.substr(i, fim - i), skip, out);
       i = fim;
       continue;
     }

@@ -30,6 +30,18 @@ TEST(CodePage, Utf8IntoThePrinterCodePages) {
   for (const auto &c : cases) EXPECT_EQ(Utf8ToCodePage(c.utf8, c.codePage), c.expected) << c.name;
 }
 
+// The printer's form for text that goes before its tags: what a character becomes is written with the given
+// marks in place of the brackets; the text's own brackets stay. Long runs convert as short ones.
+TEST(CodePage, BracketsMadeByTheConversionAreMarked) {
+  EXPECT_EQ(Utf8ToCodePageSemColchetes("<b>a\u2039b\u203A</b>", CodePages::CP850, "[", "]"), "<b>a[b]</b>");
+  EXPECT_EQ(Utf8ToCodePageSemColchetes("Açúcar \xFF", CodePages::CP850, "[", "]"), "A\x87\xA3" "car ?");
+  const std::string ascii(200000, 'x');
+  const std::string texto = ascii + "São" + ascii + "\u2039" + ascii;
+  const std::string esperado = ascii + "S\xC6o" + ascii + "[" + ascii;
+  EXPECT_EQ(Utf8ToCodePageSemColchetes(texto, CodePages::CP850, "[", "]"), esperado);
+  EXPECT_EQ(Utf8ToCodePageSemColchetes(texto, CodePages::UTF8, "[", "]"), texto);
+}
+
 TEST(CodePage, CodePageBytesToUtf8) {
   struct Case {
     const char *name;
