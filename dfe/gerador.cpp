@@ -269,7 +269,6 @@ std::string FormatarCampoDFe(TpcnTipoCampo Tipo, const DfeValue &valor, int ocor
   return texto;
 }
 
-// The output memory of the thread's last generator serves the next one.
 bool TGerador::IgnoradaNoNivel(std::string_view tag) {
   if (FNivelVisto != FIgnorarTagNivel) {
     FNivelVisto = FIgnorarTagNivel;
@@ -292,6 +291,7 @@ bool TGerador::IgnoradaNoNivel(std::string_view tag) {
   return ListaContem(FIgnorarTagNivel, tag);
 }
 
+// The output memory of the thread's last generator serves the next one.
 TGerador::TGerador() { TTextoDaThread<TGerador>::Tomar(ArquivoFormatoXML); }
 
 TGerador::~TGerador() { TTextoDaThread<TGerador>::Devolver(ArquivoFormatoXML); }

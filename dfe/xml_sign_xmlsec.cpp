@@ -250,14 +250,13 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(const std::string &ConteudoXML, const 
   if (!utf8) out = RemoverDeclaracao(out);
   std::string salvo = RemoverQuebrasForaDaRaiz(out);
   out = NormalizarXMLAssinado(out, FpDFeSSL->DadosCertificado().DERBase64());
-  // The tree serves the validation of this very text only when the text is the tree as written.
-  const bool mesmaArvore = utf8 && out == salvo;
   if (!infElement.empty()) {
     std::string dtd = Doctype(infElement, idAttr);
     auto p = ProcurarTextoDFe(out, dtd);
     if (p != std::string::npos) out.erase(p, dtd.size());
   }
-  if (mesmaArvore && out == salvo) FUltimo.Guardar(doc.release(), std::move(salvo));
+  // The tree serves the validation of this very text only when the text is the tree as written.
+  if (utf8 && out == salvo) FUltimo.Guardar(doc.release(), std::move(salvo));
   return out;
 }
 

@@ -6,7 +6,6 @@
 
 #include <string>
 
-struct _xmlDoc;
 struct _xmlSecDSigCtx;
 struct _xmlSecKey;
 

@@ -212,8 +212,7 @@ std::string Utf8ToCodePageSemColchetes(std::string_view utf8, int codePage, std:
   // A single-byte page writes no more bytes than UTF-8 reads: with the converter's margin, one allocation.
   out.reserve(utf8.size() + 64);
   for (size_t i = 0; i < utf8.size();) {
-    size_t fim = i;
-    while (fim < utf8.size() && static_cast<unsigned char>(utf8[fim]) < 0x80) ++fim;
+    const size_t fim = EndOfAscii(utf8, i);
     if (fim > i) {
       converter.Run(utf8.substr(i, fim - i), skip, out);
       i = fim;
