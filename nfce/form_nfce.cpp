@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -368,16 +369,19 @@ void TFormNFCE::MontarTela() {
   // Right half: actions, numbering, message and the reply panes.
   auto *direita = new QVBoxLayout;
   auto *acoes = new QGroupBox("AÇÕES NFE", this);
-  auto *grade = new QVBoxLayout(acoes);
+  // The actions in three columns: the reply panes below keep the height of the screen.
+  auto *grade = new QGridLayout(acoes);
   btnStatusServ = new QPushButton("Status Serviço", acoes);
   btnStatusServ->setObjectName("btnStatusServ");
-  grade->addWidget(btnStatusServ);
+  grade->addWidget(btnStatusServ, 0, 0);
+  int n = 1;
   for (const char *t : {"Imprimir DANFE NFCE (65)", "Consultar carregando XML", "Validar XML",
                         "Cancelamento NFe com XML", "Criar e Enviar", "Inutilizar Numeração", "Enviar NFe Email",
                         "Gerar TXT", "Gerar NFCE", "Assinar", "Cancelamento NFe por evento"}) {
     auto *b = new QPushButton(t, acoes);
     b->setEnabled(false);
-    grade->addWidget(b);
+    grade->addWidget(b, n / 3, n % 3);
+    ++n;
   }
   // Actions nothing enables look disabled whatever the program's style.
   acoes->setStyleSheet("QPushButton:disabled { color: #9a9a9a; }");

@@ -1,4 +1,5 @@
 // The inspection tree of a stored document, read through the fiscal screen from the sale's document file.
+#include <QCoreApplication>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <fstream>
@@ -279,6 +280,28 @@ TEST_F(InspecaoTest, InvalidFileKeepsThePreviousTree) {
   EXPECT_TRUE(duas[0].contains("000000042")) << duas[0].toStdString();
   EXPECT_TRUE(duas[1].contains("000000043")) << duas[1].toStdString();
   EXPECT_EQ(t.PaginasResposta->currentWidget(), t.trvwNFe);
+}
+
+// The inspection tree takes the height the fiscal screen has: at the size it opens with and when it grows.
+TEST_F(InspecaoTest, TreeTakesTheScreensHeight) {
+  TEstiloDoCaixa estilo;
+  Venda("", Gravar(Documento(60), "nota.xml"));
+  TFormNFCE &t = Tela();
+  t.ButImpostosClick();
+  ASSERT_EQ(t.trvwNFe->topLevelItemCount(), 1);
+  t.trvwNFe->expandItem(t.trvwNFe->topLevelItem(0));
+  t.show();
+  QCoreApplication::processEvents();
+  const int linha = t.trvwNFe->visualItemRect(t.trvwNFe->topLevelItem(0)).height();
+  ASSERT_GT(linha, 0);
+  const int aoAbrir = t.trvwNFe->viewport()->height() / linha;
+  EXPECT_LE(t.frameGeometry().height(), 768);
+  t.resize(t.width(), t.height() + 200);
+  QCoreApplication::processEvents();
+  const int maior = t.trvwNFe->viewport()->height() / linha;
+  t.hide();
+  EXPECT_GE(aoAbrir, 12) << "lines of the tree at the size the screen opens with";
+  EXPECT_GE(maior, aoAbrir + 5) << "the tree grows with the screen";
 }
 
 // The tax situation of ISSQN travels only in the 2.00 layout, so the model is filled directly here.
