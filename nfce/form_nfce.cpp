@@ -709,7 +709,7 @@ void TFormNFCE::ButProtClick() {
   memoLog->appendPlainText("Arquivo gravado em: " + arquivo);
 }
 
-void TFormNFCE::BtnCancelarEventoClick() {
+void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir) {
   const QDateTime agora = QDateTime::currentDateTime();
   const int64_t lote = agora.toString("yyMMddhhmm").toLongLong();
   const std::string naoCarregou = "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!";
@@ -722,6 +722,7 @@ void TFormNFCE::BtnCancelarEventoClick() {
     if (arquivo.isEmpty()) throw Exception(naoCarregou);
   }
   if (!nfe_->NotasFiscais().LoadFromFile(S(arquivo), false)) throw Exception(naoCarregou);
+  if (conferir) conferir(nfe_->NotasFiscais().Items(0));
   TEventoNFe &eventos = nfe_->EventoNFe();
   eventos.Evento.Clear();
   eventos.idLote = lote;

@@ -21,6 +21,7 @@ class TDM1;
 class TFrmMenu;
 class TFrmImportaNFCE;
 class ZIZUzIVe;
+class NotaFiscal;
 class TVUDiMail;
 class TVUDiPosPrinter;
 class ZIZUzIVeDANFCeFortes;
@@ -74,7 +75,8 @@ class TFormNFCE : public QDialog {
   void btnStatusServClick();
   void btnConsultarClick();
   void ButProtClick();
-  void BtnCancelarEventoClick();
+  // `conferir`, when given, sees the loaded document before anything is sent and raises to refuse it.
+  void BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir = {});
   void btnEnviarEmailClick();
   void btnGerarTXTClick();
   // Inspection tree of the current sale's document on the "NFe" tab (the work list's "Chave de acesso").

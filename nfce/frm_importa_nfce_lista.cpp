@@ -23,13 +23,17 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/frm_menu.h"
 #include "app/modal.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
+#include "dfe/dfe_text.h"
 #include "form_nfce.h"
 #include "importa_nfce.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -67,15 +71,28 @@ QTableWidget *Grade(QWidget *dono, const char *nome, const QStringList &titulos)
   g->verticalHeader()->hide();
   return g;
 }
-void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas) {
+// Money columns read as money: two decimals (unit prices with the program's price decimals).
+QString Celula(TADOQuery &q, const QString &coluna, const QStringList &dinheiro) {
+  if (!q.HasField(coluna)) return {};
+  TField f = q.FieldByName(coluna);
+  if (f.IsNull() || !dinheiro.contains(coluna, Qt::CaseInsensitive)) return f.AsString();
+  const int casas = coluna.compare("ValorUnit", Qt::CaseInsensitive) == 0 ? std::max(2, CasasDecimaisPreco) : 2;
+  return QString::fromStdString(FormatFloat("#,##0." + std::string(static_cast<size_t>(casas), '0'), f.AsCurrency()));
+}
+
+void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QStringList &dinheiro) {
+  const QSignalBlocker quieto(g);  // refilling the grid is no choice of the operator's
   g->setRowCount(0);
   if (!q.Active()) return;
   const int atual = q.RecNo();
   g->setRowCount(q.RecordCount());
   int linha = 0;
   for (q.First(); !q.Eof(); q.Next(), ++linha)
-    for (int c = 0; c < colunas.size(); ++c)
-      g->setItem(linha, c, new QTableWidgetItem(q.HasField(colunas[c]) ? q.FieldByName(colunas[c]).AsString() : ""));
+    for (int c = 0; c < colunas.size(); ++c) {
+      auto *item = new QTableWidgetItem(Celula(q, colunas[c], dinheiro));
+      if (dinheiro.contains(colunas[c], Qt::CaseInsensitive)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      g->setItem(linha, c, item);
+    }
   if (atual > 0) {
     q.SetRecNo(atual);
     g->setCurrentCell(atual - 1, 0);
@@ -87,6 +104,8 @@ const QStringList kColunasVenda = {"NumNFCE", "Cliente", "Data",   "TotalGeral",
 const QStringList kColunasItens = {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut",
                                    "NCM",           "MVA",       "CFOP",  "IPI",       "ClassFiscal", "Estoque",
                                    "Local",         "CodigoItem", "ICMS", "CFOP1"};
+const QStringList kDinheiroVenda = {"TotalGeral"};
+const QStringList kDinheiroItens = {"ValorUnit", "ValorTotal"};
 
 // Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows).
 class TTeclasGrade : public QObject {
@@ -105,6 +124,8 @@ class TTeclasGrade : public QObject {
 TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
     : QWidget(&lista), lista_(lista), dm_(dm), menu_(menu) {
   setObjectName("ListaNFCE");
+  // An action that cannot act on the chosen sale looks disabled whatever the program's style.
+  setStyleSheet("QPushButton:disabled { color: #9a9a9a; background: #eef1f5; border-color: #d3dae3; }");
   auto *raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
 
@@ -163,12 +184,15 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   PopupMenu1->setObjectName("PopupMenu1");
   QAction *ajuste = PopupMenu1->addAction("Ajuste");
   ajuste->setObjectName("A1");
-  raiz->addWidget(DBGrid1, 2);
+  // The grids take the height the window has; the tax tab and the actions below keep theirs.
+  DBGrid1->setMinimumHeight(170);
+  raiz->addWidget(DBGrid1, 3);
   raiz->addWidget(new QLabel("ITENS DA NOTA", this));
   DBGrid2 = Grade(this, "DBGrid2",
                   {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut", "NCM", "MVA / IVA",
                    "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"});
-  raiz->addWidget(DBGrid2, 1);
+  DBGrid2->setMinimumHeight(110);
+  raiz->addWidget(DBGrid2, 2);
 
   // Tax tab.
   PageControl1 = new QTabWidget(this);
@@ -239,16 +263,27 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   const QList<QWidget *> botoes = {lista_.btnGerarNFE, lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar,
                                    lista_.btnImprimir, Button8, Salvar, btnConsultar, btnEnviarEmail, Button2, Button9,
                                    ButProt, lista_.CheckBox3};
-  for (int i = 0; i < botoes.size(); ++i) acoes->addWidget(botoes[i], i / 2, i % 2);
+  for (int i = 0; i < botoes.size(); ++i) acoes->addWidget(botoes[i], i / 3, i % 3);
   auto *baixo = new QHBoxLayout;
-  baixo->addWidget(PageControl1, 2);
+  PageControl1->setFixedHeight(200);
+  baixo->addWidget(PageControl1, 1);
   baixo->addLayout(acoes, 1);
-  raiz->addLayout(baixo, 2);
+  raiz->addLayout(baixo);
   raiz->addWidget(lista_.Lblocal);
 
   auto ligar = [this](QPushButton *b, void (TListaNFCE::*acao)()) {
     connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
   };
+  // The run's own buttons act first; then the list shows what they changed.
+  for (QPushButton *b : {lista_.btnGerarNFE, lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar,
+                         lista_.btnImprimir})
+    connect(b, &QPushButton::clicked, this, [this] {
+      try {
+        Atualizar();
+      } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    });
   ligar(Label41, &TListaNFCE::Label41Click);
   ligar(Button3, &TListaNFCE::Button3Click);
   ligar(Button4, &TListaNFCE::Button4Click);
@@ -273,6 +308,15 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
       ShowError(QString::fromUtf8(e.what()));
     }
     Atualizar();
+  });
+  // Any way the highlight moves (arrows, a drag, a click) moves the sale the items, label and actions belong to.
+  connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior, int) {
+    if (linha == anterior) return;
+    try {
+      EscolherLinha(linha);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
   });
   connect(CB1, &QComboBox::currentTextChanged, this, [this] {
     if (!carregando_) Executar(&TListaNFCE::CB1Change);
@@ -329,6 +373,11 @@ void TListaNFCE::Mostrar() {
   QDialog janela(pai);
   janela.setObjectName("FrmImportaNFCEJanela");
   janela.setWindowTitle("GERAR NFC-E (MOD. 65)");
+  // The window opens at a till screen's size, under its title bar.
+  QSize tamanho(1280, 720);
+  if (QScreen *tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+    tamanho = tamanho.boundedTo(tela->availableGeometry().size() - QSize(0, 32));
+  janela.resize(tamanho);
   auto *l = new QVBoxLayout(&janela);
   lista_.setParent(&janela, Qt::Widget);
   l->addWidget(&lista_);
@@ -465,26 +514,45 @@ void TListaNFCE::DBGrid1CellClick(int linha) {
   lista_.DBGrid1CellClick();
 }
 
-void TListaNFCE::DBGrid1KeyUp() {
+void TListaNFCE::DBGrid1KeyUp() { EscolherLinha(DBGrid1->currentRow()); }
+
+void TListaNFCE::EscolherLinha(int linha) {
   TADOQuery &venda = dm_.Venda;
-  const int linha = DBGrid1->currentRow();
   if (!venda.Active() || linha < 0 || linha >= venda.RecordCount()) return;
-  venda.SetRecNo(linha + 1);
+  if (venda.RecNo() != linha + 1) venda.SetRecNo(linha + 1);
   CarregarItens();
   const QString cliente = venda.FieldByName("Cliente").AsString();
   if (dm_.CadCliFornec.Active()) dm_.CadCliFornec.Locate("RazaoSocial", cliente);
-  AjustarBotoes();
-  CarregarCampos();
+  AtualizarVenda();
 }
 
 void TListaNFCE::AjustarBotoes() {
-  // An authorised sale has nothing left to validate, sign or send.
-  if (dm_.Venda.Active() && !dm_.Venda.IsEmpty() &&
-      dm_.Venda.FieldByName("Status").AsString().contains("NFCE ENVIADA")) {
-    lista_.btnValidarXML->setEnabled(false);
+  TADOQuery &v = dm_.Venda;
+  const bool venda = v.Active() && !v.IsEmpty() && v.RecNo() > 0;
+  auto ler = [&](const char *c) { return venda ? v.FieldByName(c).AsString().trimmed() : QString(); };
+  const QString status = ler("Status");
+  const int codigo = venda ? v.FieldByName("Codigo").AsInteger() : 0;
+  const bool autorizada = status.contains("ENVIADA");
+  const bool cancelada = status.contains("CANCELADA");
+  const bool documento = lista_.Lblocal->text() != TFrmImportaNFCE::SemArquivo;
+  const bool numerada = venda && !v.FieldByName("NumNFCE").IsNull() && !ler("NumNFCE").isEmpty();
+  // Validate, sign and send are enabled one after another on one sale: another sale starts the chain again.
+  if (codigo != vendaDosPassos_) {
+    vendaDosPassos_ = codigo;
+    lista_.btnValidarXML->setEnabled(true);
     lista_.BtnAssinar->setEnabled(false);
     lista_.btnCriarEnviar->setEnabled(false);
   }
+  // An authorised or cancelled sale has nothing left to validate, sign or send.
+  const bool aEnviar = documento && !autorizada && !cancelada;
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar})
+    b->setEnabled(aEnviar && b->isEnabled());
+  // "Gerar NFe" builds the one sale the grid holds, while it has no number.
+  lista_.btnGerarNFE->setEnabled(venda && v.RecordCount() == 1 && !numerada && status != "NFCE ENVIADA");
+  for (QPushButton *b : {lista_.btnImprimir, btnConsultar, btnEnviarEmail, Button9, ButProt}) b->setEnabled(documento);
+  Button8->setEnabled(venda && (!ler("LocalXML").isEmpty() || documento));
+  Button2->setEnabled(documento && autorizada && !cancelada);
+  if (!venda) Salvar->setEnabled(false);
 }
 
 void TListaNFCE::A1Click() {
@@ -527,6 +595,7 @@ bool TListaNFCE::SemDocumento() {
 }
 
 void TListaNFCE::btnConsultarClick() {
+  lista_.DocumentoDaVenda();
   if (SemDocumento()) return;
   if (Ask("Você realmente deseja CONSULTAR essa nota?", DialogFlags::OkCancel) != DialogResult::Ok) return;
   lista_.FormNFCE().btnConsultarClick();
@@ -557,6 +626,7 @@ bool TListaNFCE::EnviarEmailMAPI(QWidget *, const QList<QPair<QString, QString>>
 }
 
 void TListaNFCE::btnEnviarEmailClick() {
+  lista_.DocumentoDaVenda();
   if (SemDocumento()) return;
   if (Ask("Você deseja utilizar o editor de e-mail´s padrão do Windows para o envio? Obs.: Caso diga NÃO o BRIVO "
           "enviará para você.",
@@ -582,15 +652,51 @@ void TListaNFCE::btnEnviarEmailClick() {
 }
 
 void TListaNFCE::Button2Click() {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) {
+    ShowError("Escolha na lista a venda cuja NFC-e deve ser cancelada.");
+    return;
+  }
+  lista_.DocumentoDaVenda();
+  // What the sale records of its NFC-e, taken before anything is sent (the status window lets clicks through).
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  const QString chave = venda.FieldByName("ChaveNFE").AsString().trimmed();
+  const int numero = venda.FieldByName("NumNFCE").AsInteger();
+  const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
+  auto conferir = [&](const NotaFiscal &nota) {
+    const QString doc = QString::fromStdString(SomenteDigitosDFe(nota.NFe().infNFe.ID));
+    bool confere;
+    QString daVenda;
+    if (!chave.isEmpty()) {
+      confere = doc == chave && (numero < 1 || nota.NFe().Ide.nNF == numero);
+      daVenda = "chave " + chave;
+    } else if (numero >= 1) {
+      confere = nota.NFe().Ide.nNF == numero;
+      daVenda = "NFC-e nº " + QString::number(numero);
+    } else {
+      confere = !arquivo.isEmpty() &&
+                QFileInfo(QString::fromStdString(nota.NomeArq())).absoluteFilePath() == QFileInfo(arquivo).absoluteFilePath();
+      daVenda = arquivo.isEmpty() ? QString("nenhuma NFC-e registrada") : "arquivo " + arquivo;
+    }
+    if (!confere)
+      throw Exception(("A NFC-e carregada (nº " + QString::number(nota.NFe().Ide.nNF) + ", chave " + doc +
+                       ") não é a da venda " + QString::number(codigo) + " escolhida na lista (" + daVenda +
+                       "). Nada foi enviado à SEFAZ.")
+                          .toStdString());
+  };
   try {
-    lista_.FormNFCE().BtnCancelarEventoClick();
+    lista_.FormNFCE().BtnCancelarEventoClick(conferir);
   } catch (const ENFCeRecusaMostrada &) {
     return;  // the fiscal screen has said why
   } catch (const std::exception &e) {
-    // An authority out of reach or a document that cannot be read: said here, nothing is cancelled.
+    // An authority out of reach, a document that cannot be read or is another sale's: said here, nothing cancelled.
     ShowError(QString::fromUtf8(e.what()));
     return;
   }
+  // The sale marked is the one whose document the authority cancelled, wherever the list stands now.
+  if (!venda.Active() || !venda.Locate("Codigo", codigo))
+    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  lista_.DocumentoDaVenda();
   CancelarEEstornar();
 }
 
@@ -682,16 +788,20 @@ void TListaNFCE::CancelarEEstornar() {
 void TListaNFCE::Button8Click() { lista_.FormNFCE().ButImpostosClick(); }
 
 void TListaNFCE::Button9Click() {
+  lista_.DocumentoDaVenda();
   TFormNFCE &tela = lista_.FormNFCE();
   // The list is not emptied first: every document loaded so far goes into the file.
   tela.VUDiNFe1().NotasFiscais().LoadFromFile(lista_.Lblocal->text().toStdString(), false);
   tela.btnGerarTXTClick();
 }
 
-void TListaNFCE::ButProtClick() { lista_.FormNFCE().ButProtClick(); }
+void TListaNFCE::ButProtClick() {
+  lista_.DocumentoDaVenda();
+  lista_.FormNFCE().ButProtClick();
+}
 
 void TListaNFCE::ButtClienteClick() {
-  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  PararPassos();
   if (!Permitido("ClienteFornec")) {
     ShowMessage("Acesso negado");
     return;
@@ -702,17 +812,21 @@ void TListaNFCE::ButtClienteClick() {
 }
 
 void TListaNFCE::ButProdutosClick() {
-  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  PararPassos();
   if (!Permitido("Produtos")) ShowMessage("Acesso negado. ");
 }
 
 void TListaNFCE::SpeedButton1Click() {
-  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
+  PararPassos();
   if (!Permitido("NFE")) {
     ShowMessage("Acesso negado");
     return;
   }
   ExecModal(lista_.NovaFormNFCE());
+}
+
+void TListaNFCE::PararPassos() {
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar}) b->setEnabled(false);
 }
 
 void TListaNFCE::CarregarItens() {
@@ -743,11 +857,17 @@ void TListaNFCE::CarregarCampos() {
 }
 
 void TListaNFCE::Atualizar() {
+  Exibir(DBGrid1, dm_.Venda, kColunasVenda, kDinheiroVenda);
+  AtualizarVenda();
+}
+
+void TListaNFCE::AtualizarVenda() {
   const bool tem = dm_.Venda.Active() && !dm_.Venda.IsEmpty();
-  Exibir(DBGrid1, dm_.Venda, kColunasVenda);
   if (tem && dm_.VendaDados.Active())
-    Exibir(DBGrid2, dm_.VendaDados, kColunasItens);
+    Exibir(DBGrid2, dm_.VendaDados, kColunasItens, kDinheiroItens);
   else
     DBGrid2->setRowCount(0);
   CarregarCampos();
+  lista_.DocumentoDaVenda();
+  AjustarBotoes();
 }

@@ -55,6 +55,8 @@ class TListaNFCE : public QWidget {
 
   // Refills both grids and the tax boxes from the current sale dataset.
   void Atualizar();
+  // Refills what belongs to the current sale: items, tax boxes, the document label and the buttons.
+  void AtualizarVenda();
 
   QDateEdit *DateTimePicker1, *DateTimePicker2;
   QPushButton *Label41;
@@ -75,7 +77,11 @@ class TListaNFCE : public QWidget {
   void Abrir(const QString &sql, const QVariantList &params, bool ultimo);
   void CarregarCampos();
   void CarregarItens();
+  // Each button enabled only when it can act on the sale the list stands on.
   void AjustarBotoes();
+  void PararPassos();
+  // The grid's highlighted row becomes the current sale, with its items, customer and document.
+  void EscolherLinha(int linha);
   void Historico(const QString &linha);
   void Campo(QComboBox *box, const char *coluna);
   // Runs a handler, shows what it raises and refills the grids.
@@ -85,4 +91,5 @@ class TListaNFCE : public QWidget {
   TDM1 &dm_;
   TFrmMenu &menu_;
   bool carregando_ = false;
+  int vendaDosPassos_ = -1;
 };

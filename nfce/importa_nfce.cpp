@@ -92,6 +92,8 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
   auto ligar = [this](QPushButton *b, void (TFrmImportaNFCE::*op)()) {
     connect(b, &QPushButton::clicked, this, [this, op] {
       try {
+        // A click acts on the sale the list stands on; "Gerar NFe" builds its document anew.
+        if (op != &TFrmImportaNFCE::btnGerarNFEClick) DocumentoDaVenda();
         (this->*op)();
       } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
@@ -225,6 +227,13 @@ void TFrmImportaNFCE::DBGrid1CellClick() {
   } else {
     btnGerarNFE->setEnabled(true);
   }
+}
+
+void TFrmImportaNFCE::DocumentoDaVenda() {
+  TADOQuery &venda = dm_.Venda;
+  QString local;
+  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0) local = venda.FieldByName("LocalXML2").AsString().trimmed();
+  Lblocal->setText(local.isEmpty() ? QString(SemArquivo) : local);
 }
 
 // --- 2. Issue ---

@@ -33,6 +33,10 @@ class TFrmImportaNFCE : public QWidget {
   void btnCriarEnviarClick();
   void btnImprimirClick();
 
+  // `Lblocal` <- the current sale's document file, or the placeholder when no sale is current or it has none:
+  // the list's actions take the document of the sale they stand on, never one left from an earlier sale.
+  void DocumentoDaVenda();
+
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
 

@@ -1,6 +1,8 @@
 // The visible NFC-e work list: filters and searches per state, "Ajuste", the reversal of "Cancelar Nota",
 // e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -280,6 +282,108 @@ TEST_F(ListaTest, CancelarNotaByEvent) {
   EXPECT_EQ(servidor->Count("consSitNFe"), consultas + 1) << "the document is consulted afterwards";
 }
 
+// Two authorised sales; the list re-queried as the cashier does ("Aprovada", "Executar").
+class DocumentoDaLinhaTest : public ListaTest {
+ protected:
+  void DuasAutorizadas() {
+    for (const QString &total : {QString("10,00"), QString("20,00")}) {
+      NovaVenda(total);
+      Pagar("DINHEIRO", total);
+      Emitir();
+      ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+      vendas << venda;
+    }
+    TListaNFCE &l = L();
+    l.FormActivate();
+    Estado(l.Enviada);
+    QTest::mouseClick(l.Label41, Qt::LeftButton);  // "Executar": the first sale highlighted
+    ASSERT_EQ(DM().Venda.FieldByName("Codigo").AsInteger(), vendas[0]);
+  }
+  QString De(int v, const QString &coluna) {
+    return Um(QString("select %1 from Venda where Codigo = %2").arg(coluna).arg(v));
+  }
+  // The access keys the authority was asked to cancel.
+  QStringList Cancelamentos() {
+    QStringList chaves;
+    for (const SefazRequest &r : servidor->Requests())
+      if (r.Root == "envEvento") {
+        const size_t i = r.Body.find("<chNFe>");
+        chaves << QString::fromStdString(r.Body.substr(i + 7, 44));
+      }
+    return chaves;
+  }
+  QList<int> vendas;
+};
+
+TEST_F(DocumentoDaLinhaTest, CancelarNotaAfterARequeryCancelsTheHighlightedSale) {
+  DuasAutorizadas();
+  TListaNFCE &l = L();
+  EXPECT_EQ(Lista().Lblocal->text(), De(vendas[0], "LocalXML2")) << "the label follows the highlighted row";
+  ASSERT_TRUE(l.Button2->isEnabled());
+  dialogs.QueueInput("Cliente desistiu da compra");
+  dialogs.QueueAnswer(DialogResult::Cancel);  // no reversal
+  Ok();                                       // the consultation's protocol
+  QTest::mouseClick(l.Button2, Qt::LeftButton);
+  EXPECT_EQ(Cancelamentos(), QStringList({De(vendas[0], "ChaveNFE")}));
+  EXPECT_EQ(De(vendas[0], "Status"), "NFCE CANCELADA");
+  EXPECT_EQ(De(vendas[1], "Status"), "NFCE ENVIADA");
+}
+
+// The document loaded is checked against what the highlighted sale records of its NFC-e before anything is sent.
+TEST_F(DocumentoDaLinhaTest, AnotherSalesDocumentIsRefusedWithNothingSent) {
+  DuasAutorizadas();
+  const QString outro = De(vendas[1], "LocalXML2");
+  struct Caso {
+    const char *regra;
+    QString arquivo;  // what the highlighted sale names as its file
+  };
+  const Caso casos[] = {
+      {"its file holds the other sale's document", outro},
+      {"no file: the one chosen in the dialog is the other sale's", ""},
+  };
+  for (const Caso &c : casos) {
+    Executar("update Venda set LocalXML2 = :PAR1 where Codigo = :PAR2", {c.arquivo, vendas[0]});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {vendas[0]});
+    L().Atualizar();
+    Tela().EscolherArquivo = [outro](const QString &, const QString &, const QString &) { return outro; };
+    Ok();  // why nothing was sent
+    L().Button2Click();
+    EXPECT_TRUE(Cancelamentos().isEmpty()) << c.regra;
+    EXPECT_TRUE(Mensagens().back().contains("não é a da venda " + QString::number(vendas[0]))) << c.regra << ": "
+        << Mensagens().back().toStdString();
+    EXPECT_TRUE(Mensagens().back().contains("Nada foi enviado")) << c.regra;
+    EXPECT_EQ(De(vendas[0], "Status"), "NFCE ENVIADA") << c.regra;
+    EXPECT_EQ(De(vendas[1], "Status"), "NFCE ENVIADA") << c.regra;
+  }
+}
+
+// "Busca por Núm. NFE": the highlighted row, its items and the label name the sale searched for.
+TEST_F(DocumentoDaLinhaTest, SearchByNumberShowsOneSale) {
+  DuasAutorizadas();
+  TListaNFCE &l = L();
+  const QString numero = De(vendas[0], "NumNFCE");
+  dialogs.QueueInput(numero);
+  QTest::mouseClick(l.Button4, Qt::LeftButton);
+  const int linha = l.DBGrid1->currentRow();
+  ASSERT_GE(linha, 0);
+  EXPECT_EQ(l.DBGrid1->item(linha, 0)->text(), numero);
+  EXPECT_EQ(l.DBGrid1->item(linha, 3)->text(), "10,00") << "the total reads as money";
+  ASSERT_EQ(l.DBGrid2->rowCount(), 1);
+  EXPECT_EQ(l.DBGrid2->item(0, 4)->text(), "10,00") << "the items are the highlighted sale's";
+  EXPECT_EQ(Lista().Lblocal->text(), De(vendas[0], "LocalXML2"));
+
+  // The arrows move the highlight, and the items and the label with it.
+  l.DBGrid1->setFocus();
+  QTest::keyClick(l.DBGrid1, linha == 0 ? Qt::Key_Down : Qt::Key_Up);
+  const int outra = l.DBGrid1->currentRow();
+  ASSERT_NE(outra, linha);
+  const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  EXPECT_EQ(l.DBGrid1->item(outra, 0)->text(), De(codigo, "NumNFCE"));
+  EXPECT_EQ(Lista().Lblocal->text(), De(codigo, "LocalXML2"));
+  ASSERT_EQ(l.DBGrid2->rowCount(), 1);
+  EXPECT_EQ(l.DBGrid2->item(0, 4)->text(), l.DBGrid1->item(outra, 3)->text());
+}
+
 // "Cancelar Nota" with the authority out of reach says why, in Portuguese, and cancels nothing.
 TEST_F(ListaTest, CancelarNotaSemAutoridadeDizPorque) {
   NovaVenda("10,00");
@@ -335,7 +439,10 @@ TEST_F(EmailTest, DesktopMailClientGetsRecipientSubjectBodyAndFile) {
 
   const QString arquivo = QString::fromStdString((dir / "nota.xml").string());
   std::ofstream(arquivo.toStdString()) << "<NFe/>";
-  Lista().Lblocal->setText(arquivo);
+  // The document is the chosen sale's.
+  NovaVenda("10,00");
+  Executar("update Venda set LocalXML2 = :PAR1 where Codigo = :PAR2", {arquivo, venda});
+  TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {venda});
   Tela().edtEmailAssunto->setText("Sua NFC-e");
   Tela().mmEmailMsg->setPlainText("Obrigado pela compra");
   dialogs.QueueAnswer(DialogResult::Yes);
@@ -377,6 +484,51 @@ TEST_F(ListaTest, GerarTxtAfterTwoLoadsWritesBoth) {
   EXPECT_TRUE(texto.startsWith("NOTA FISCAL|2")) << texto.left(300).toStdString();
   EXPECT_EQ(texto.count("\nA|4.00|NFe"), 2);
   EXPECT_EQ(t.VUDiNFe1().NotasFiscais().Count(), 2);
+}
+
+// The window at the size it opens with, in the till's style: the grids show several rows and take the height the
+// window gains, amounts read as money, an action that cannot act on the chosen sale is disabled and looks so.
+TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
+  TEstiloDoCaixa estilo;
+  Executar("delete from Venda");
+  for (int i = 0; i < 12; ++i) Venda("CLIENTE " + QString::number(i), "NFCE FATURADA", -1);
+  Executar("update Venda set TotalGeral = 5.5");
+  TListaNFCE &l = L();
+  auto linhas = [](QTableWidget *g) { return g->viewport()->height() / g->verticalHeader()->defaultSectionSize(); };
+  QSize tamanho;
+  int vendas = 0, itens = 0, vendasMaior = 0, itensMaior = 0;
+  QImage desabilitado, habilitado;
+  bool gerar = true, cancelar = true;
+  QString total;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    tamanho = d.frameGeometry().size();
+    vendas = linhas(l.DBGrid1);
+    itens = linhas(l.DBGrid2);
+    total = l.DBGrid1->item(0, 3)->text();
+    gerar = Lista().btnGerarNFE->isEnabled();  // twelve sales in the grid: none chosen to build
+    cancelar = l.Button2->isEnabled();          // no document
+    desabilitado = l.Button2->grab().toImage();
+    l.Button2->setEnabled(true);
+    habilitado = l.Button2->grab().toImage();
+    d.resize(d.width(), d.height() + 240);
+    QCoreApplication::processEvents();
+    vendasMaior = linhas(l.DBGrid1);
+    itensMaior = linhas(l.DBGrid2);
+    return int(QDialog::Accepted);
+  });
+  l.Mostrar();
+  EXPECT_LE(tamanho.width(), 1366);
+  EXPECT_LE(tamanho.height(), 768);
+  EXPECT_GE(vendas, 5) << "sales shown at the size the window opens with";
+  EXPECT_GE(itens, 3);
+  EXPECT_GT(vendasMaior, vendas) << "the sale grid grows with the window";
+  EXPECT_GT(itensMaior + vendasMaior, itens + vendas + 5);
+  EXPECT_EQ(total, "5,50");
+  EXPECT_FALSE(gerar);
+  EXPECT_FALSE(cancelar);
+  EXPECT_NE(desabilitado, habilitado) << "a disabled button looks disabled";
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {
