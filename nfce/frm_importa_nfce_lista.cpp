@@ -552,7 +552,10 @@ void TListaNFCE::AjustarBotoes() {
   for (QPushButton *b : {lista_.btnImprimir, btnConsultar, btnEnviarEmail, Button9, ButProt}) b->setEnabled(documento);
   Button8->setEnabled(venda && (!ler("LocalXML").isEmpty() || documento));
   Button2->setEnabled(documento && autorizada && !cancelada);
-  if (!venda) Salvar->setEnabled(false);
+  // "Salvar" posts an edit of the sale: with none pending it has nothing to do.
+  const auto estado = v.Active() ? v.State() : TDataSetState::dsBrowse;
+  Salvar->setEnabled(venda && Salvar->isEnabled() &&
+                     (estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert));
 }
 
 void TListaNFCE::A1Click() {

@@ -494,11 +494,14 @@ TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
   for (int i = 0; i < 12; ++i) Venda("CLIENTE " + QString::number(i), "NFCE FATURADA", -1);
   Executar("update Venda set TotalGeral = 5.5");
   TListaNFCE &l = L();
+  // The hidden preparation of a paid sale writes its notes through the box, as the payment screens leave it.
+  TDM1::Reopen(DM().Venda, "select * from Venda order by Codigo");
+  Lista().Memo1->setPlainText("Tribut. TOTAIS R$ 0,55");
   auto linhas = [](QTableWidget *g) { return g->viewport()->height() / g->verticalHeader()->defaultSectionSize(); };
   QSize tamanho;
   int vendas = 0, itens = 0, vendasMaior = 0, itensMaior = 0;
   QImage desabilitado, habilitado;
-  bool gerar = true, cancelar = true;
+  bool gerar = true, cancelar = true, salvar = true;
   QString total;
   QueueModal([&](QDialog &d) {
     d.show();
@@ -509,6 +512,7 @@ TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
     total = l.DBGrid1->item(0, 3)->text();
     gerar = Lista().btnGerarNFE->isEnabled();  // twelve sales in the grid: none chosen to build
     cancelar = l.Button2->isEnabled();          // no document
+    salvar = l.Salvar->isEnabled();             // nothing edited
     desabilitado = l.Button2->grab().toImage();
     l.Button2->setEnabled(true);
     habilitado = l.Button2->grab().toImage();
@@ -528,6 +532,7 @@ TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
   EXPECT_EQ(total, "5,50");
   EXPECT_FALSE(gerar);
   EXPECT_FALSE(cancelar);
+  EXPECT_FALSE(salvar);
   EXPECT_NE(desabilitado, habilitado) << "a disabled button looks disabled";
 }
 
