@@ -16,6 +16,8 @@ namespace {
 class PizzaTest : public OrdersTest {
  protected:
   void SetUp() override {
+    // The tests' own pizzas and border, in place of the demo's.
+    Executar("delete from Cad_prod where Grupo in ('PIZZAS', 'BORDAS')");
     calabresa = Sabor("CALABRESA G", "12G", "40");
     Sabor("CALABRESA M", "12M", "30");
     Sabor("MUSSARELA G", "13G", "30");

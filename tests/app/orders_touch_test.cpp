@@ -281,17 +281,17 @@ TEST_F(TouchTest, OnTheTillsScreenATileShowsItsWholeNameAndPrice) {
     int linhas;           // of the name at the page's own font, in the tile's width
     bool fontePropria;    // shown at the page's own font
   } casos[] = {
-      {"PIZZA FRANGO COM CATUPIRY GG", "5.5", "5,50", 3, true},
+      {"TORTA FRANGO COM CATUPIRY GG", "5.5", "5,50", 3, true},
       {"AGUA", "1234.5", "1.234,50", 1, true},
-      {"PIZZA DE FRANGO COM CATUPIRY MILHO VERDE E BACON", "64.9", "64,90", 4, false},
+      {"TORTA DE FRANGO COM CATUPIRY MILHO VERDE E BACON", "64.9", "64,90", 4, false},
   };
-  Grupo("PIZZAS");
-  for (const Caso &c : casos) ProdutoTouch(c.nome, "PIZZAS", "", c.preco);
+  Grupo("TORTAS");
+  for (const Caso &c : casos) ProdutoTouch(c.nome, "TORTAS", "", c.preco);
   Vender();
   Tela().resize(1366, 768);
   Pagina();
   QApplication::processEvents();
-  TocarGrupo("PIZZAS");
+  TocarGrupo("TORTAS");
   QListView *grade = Pagina().DBCtrlGrid3;
   const QFontMetrics propria(grade->font());
   for (const Caso &c : casos) {
@@ -322,7 +322,7 @@ TEST_F(TouchTest, OnTheTillsScreenATileShowsItsWholeNameAndPrice) {
   }
   // A name no tile holds loses its last words, never its price.
   const QRect tile = grade->visualRect(grade->model()->index(0, 0));
-  const TTileLayout l = LayoutDoTile(tile, grade->font(), QString("PIZZA ").repeated(40).trimmed() + "\n9,90", false);
+  const TTileLayout l = LayoutDoTile(tile, grade->font(), QString("TORTA ").repeated(40).trimmed() + "\n9,90", false);
   EXPECT_TRUE(l.Linhas.endsWith(QString::fromUtf8("…\n9,90"))) << l.Linhas.toStdString();
   EXPECT_TRUE(l.Texto.contains(QFontMetrics(l.Fonte).boundingRect(l.Texto, l.Alinhamento, l.Linhas)));
 }
