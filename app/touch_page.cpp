@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
@@ -296,7 +297,12 @@ bool TTouchPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TTouchPage::Ajustar(QListView *v, int colunas, int linhas) {
-  const int w = std::max(40, (v->viewport()->width() - 2) / colunas);
+  // A wrapping grid lays its tiles out short of a vertical scroll bar's width, shown or not.
+  const int barra = v->isWrapping() && v->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                            !v->verticalScrollBar()->isVisible()
+                        ? v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v->verticalScrollBar())
+                        : 0;
+  const int w = std::max(40, (v->viewport()->width() - barra - 2) / colunas);
   const int h = std::max(24, (v->viewport()->height() - 2) / linhas);
   v->setGridSize(QSize(w, h));
   if (v == DBCtrlGrid3) Produtos->TamanhoFoto = QSize(w, h);

@@ -287,12 +287,19 @@ TEST_F(TouchTest, OnTheTillsScreenATileShowsItsWholeNameAndPrice) {
   };
   Grupo("TORTAS");
   for (const Caso &c : casos) ProdutoTouch(c.nome, "TORTAS", "", c.preco);
+  for (const char *outro : {"A1", "A2", "A3", "A4", "A5"}) ProdutoTouch(outro, "TORTAS", "", "1");
   Vender();
   Tela().resize(1366, 768);
   Pagina();
   QApplication::processEvents();
   TocarGrupo("TORTAS");
   QListView *grade = Pagina().DBCtrlGrid3;
+  // Seven product tiles a row and six group tiles, the room of a scroll bar kept.
+  for (auto [g, n] : {std::pair{grade, 7}, std::pair{Pagina().DBCtrlGrid2, 6}}) {
+    ASSERT_GT(g->model()->rowCount(), n);
+    EXPECT_EQ(g->visualRect(g->model()->index(n - 1, 0)).top(), g->visualRect(g->model()->index(0, 0)).top()) << n;
+    EXPECT_GT(g->visualRect(g->model()->index(n, 0)).top(), g->visualRect(g->model()->index(0, 0)).top()) << n;
+  }
   const QFontMetrics propria(grade->font());
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
