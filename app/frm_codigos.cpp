@@ -262,12 +262,28 @@ void TFrmCodigos::CheckBox1Click() {
 }
 
 bool TFrmCodigos::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::KeyRelease) {
-    for (int i = 0; i < 4; ++i)
-      if (watched == Edits[size_t(i)]) {
-        EditKeyUp(i, static_cast<QKeyEvent *>(event)->key());
-        return false;
-      }
+  for (size_t i = 0; i < Edits.size(); ++i) {
+    if (watched != Edits[i]) continue;
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (!teclas_[i].contains(tecla->key())) teclas_[i] << tecla->key();
+        break;
+      case QEvent::KeyRelease:
+        // Only a key that went down here is this edit's: the Return that closed a message box, or that chose
+        // the size, comes up here without having gone down, and must not run the action again.
+        if (!teclas_[i].contains(tecla->key())) break;
+        if (!tecla->isAutoRepeat()) teclas_[i].removeAll(tecla->key());
+        EditKeyUp(int(i), tecla->key());
+        break;
+      case QEvent::FocusOut:
+        // A box or window taking the focus takes the keys held down with it.
+        teclas_[i].clear();
+        break;
+      default:
+        break;
+    }
+    return false;
   }
   if (event->type() == QEvent::KeyPress) {
     const int tecla = static_cast<QKeyEvent *>(event)->key();

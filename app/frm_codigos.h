@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <array>
 #include <memory>
 
@@ -58,5 +59,6 @@ class TFrmCodigos : public QDialog {
 
  private:
   std::array<TSabor, 4> sabores_{};
+  std::array<QList<int>, 4> teclas_;  // per code edit: keys that went down there and have not come up yet
   TTelaPedidos &tela_;
 };

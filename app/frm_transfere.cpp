@@ -42,6 +42,7 @@ TFrmtransfere::TFrmtransfere(TTelaPedidos &tela, QWidget *parent) : QDialog(pare
   Button1 = new QPushButton("==> TRANSFERIR", this);
   Button1->setObjectName("Button1");
   Button1->setAutoDefault(false);
+  Button1->installEventFilter(this);
   direita->addWidget(Button1);
   direita->addStretch();
   l->addLayout(direita);
@@ -83,10 +84,15 @@ void TFrmtransfere::Button1Click() {
 }
 
 bool TFrmtransfere::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == SP1 && event->type() == QEvent::KeyPress) {
-    const int tecla = static_cast<QKeyEvent *>(event)->key();
-    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-      Button1->setFocus();
+  if ((watched == SP1 || watched == Button1) && event->type() == QEvent::KeyPress) {
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+      // Enter in the number moves to the button, Enter on the button transfers; a held Enter that moved
+      // the focus repeats onto the button and must not transfer by itself.
+      if (watched == SP1)
+        Button1->setFocus();
+      else if (!tecla->isAutoRepeat())
+        Button1Click();
       return true;
     }
   }

@@ -4,12 +4,15 @@
 #include <QAbstractListModel>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QPixmap>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <vector>
 
 #include "orders/touch_lists.h"
@@ -80,6 +83,55 @@ void PreencherTiles(TTileModel &model, TADOQuery &ds, const char *texto, const c
 QPixmap FotoDoTile(TTileModel &model, int linha) { return model.Foto(linha); }
 int TilesDecodificados(const TTileModel &model) { return model.Decodificadas(); }
 
+TTileLayout LayoutDoTile(const QRect &tile, const QFont &fonte, const QString &texto, bool comFoto) {
+  TTileLayout l;
+  const QRect r = tile.adjusted(2, 2, -2, -2);  // inside the frame
+  const QRect area = r.adjusted(3, 1, -3, -1);
+  const int quebra = Qt::AlignHCenter | Qt::TextWordWrap;
+  // The name and the price show whole: the font gives way first, down to three quarters of its size; past
+  // that the name loses its last words. The price is never cut.
+  const int corte = int(texto.lastIndexOf('\n'));
+  const QString preco = corte >= 0 ? texto.mid(corte) : QString();
+  QStringList palavras = (corte >= 0 ? texto.left(corte) : texto).split(' ', Qt::SkipEmptyParts);
+  const bool emPontos = fonte.pointSizeF() > 0;
+  const qreal tamanho = emPontos ? fonte.pointSizeF() : qreal(std::max(1, fonte.pixelSize()));
+  QFont f = fonte;
+  QString linhas = texto;
+  QRect precisa;
+  auto medir = [&] {
+    precisa = QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), quebra, linhas);
+    return precisa.width() <= area.width() && precisa.height() <= area.height();
+  };
+  for (qreal t = tamanho; !medir();) {
+    if (t - 0.5 >= tamanho * 0.75) {
+      t -= 0.5;
+      if (emPontos) f.setPointSizeF(t);
+      else f.setPixelSize(int(t));
+    } else if (palavras.size() > 1) {
+      palavras.removeLast();
+      linhas = palavras.join(' ') + QString::fromUtf8("…") + preco;
+    } else {
+      break;  // one word that no tile holds
+    }
+  }
+  l.Fonte = f;
+  l.Linhas = linhas;
+  const int alturaTexto = std::min(precisa.height(), area.height());
+  // The picture takes what the text leaves, when that is worth showing.
+  if (comFoto) {
+    const QRect foto = r.adjusted(4, 4, -4, -(alturaTexto + 4));
+    if (foto.height() > 8) l.Foto = foto;
+  }
+  if (!l.Foto.isEmpty()) {
+    l.Texto = QRect(area.left(), area.bottom() - alturaTexto + 1, area.width(), alturaTexto);
+    l.Alinhamento = quebra | Qt::AlignBottom;
+  } else {
+    l.Texto = area;
+    l.Alinhamento = quebra | Qt::AlignVCenter;
+  }
+  return l;
+}
+
 namespace {
 
 // A tile: its picture proportional at the top, the name, and the price centred below; the current one highlighted.
@@ -97,23 +149,21 @@ class TTileDelegate : public QStyledItemDelegate {
     p->fillRect(r, atual ? QColor(255, 214, 102) : QColor(240, 244, 250));
     p->setPen(QColor(150, 160, 175));
     p->drawRect(r.adjusted(0, 0, -1, -1));
-    QStringList linhas = index.data(Qt::DisplayRole).toString().split('\n');
-    const int alturaTexto = option.fontMetrics.height() * int(linhas.size()) + 4;
-    QRect areaFoto = r.adjusted(4, 4, -4, -alturaTexto);
     const QVariant foto = index.data(TTileModel::FotoRole);
-    if (foto.isValid() && areaFoto.height() > 8) {
-      const QPixmap pix = foto.value<QPixmap>().scaled(areaFoto.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
-      p->drawPixmap(areaFoto.x() + (areaFoto.width() - pix.width()) / 2, areaFoto.y(), pix);
-    } else {
-      areaFoto.setHeight(0);
+    const TTileLayout l = LayoutDoTile(option.rect, option.font, index.data(Qt::DisplayRole).toString(), foto.isValid());
+    if (!l.Foto.isEmpty()) {
+      const QPixmap pix = foto.value<QPixmap>().scaled(l.Foto.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
+      p->drawPixmap(l.Foto.x() + (l.Foto.width() - pix.width()) / 2, l.Foto.y(), pix);
     }
     p->setPen(Qt::black);
-    QRect texto = r.adjusted(3, areaFoto.height() + 4, -3, -2);
-    const int flags = (foto.isValid() ? Qt::AlignHCenter | Qt::AlignBottom : Qt::AlignCenter) | Qt::TextWordWrap;
-    p->drawText(texto, flags, linhas.join('\n'));
+    p->setFont(l.Fonte);
+    p->drawText(l.Texto, l.Alinhamento, l.Linhas);
     p->restore();
   }
 };
+
+// The buttons on a bar keep to the bar's height, which the tiles need more.
+constexpr const char *BotaoDeBarra = "padding: 1px 12px;";
 
 QLabel *Barra(const QString &texto, QWidget *parent) {
   auto *barra = new QLabel(texto, parent);
@@ -163,25 +213,28 @@ TTouchPage::TTouchPage(TListasTouch &listas, std::function<void()> tocarProduto,
     b->setObjectName(nomes[i++]);
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip("Pizza");
+    b->setStyleSheet(BotaoDeBarra);
     barraProdutos->addWidget(b);
     connect(b, &QPushButton::clicked, this, [pizza, b] { pizza(b->text()); });
   }
   l->addLayout(barraProdutos);
   DBCtrlGrid3 = Grade("DBCtrlGrid3", this, false);
-  l->addWidget(DBCtrlGrid3, 3);
+  // The product tiles take most of the page: three rows that hold a name of three lines and its price.
+  l->addWidget(DBCtrlGrid3, 5);
 
   auto *barraGrupos = new QHBoxLayout;
   barraGrupos->addWidget(Barra("Grupos", this), 1);
   SpeedTodos = new QPushButton("Selecionar todos", this);
   SpeedTodos->setObjectName("SpeedTodos");
   SpeedTodos->setFocusPolicy(Qt::NoFocus);
+  SpeedTodos->setStyleSheet(BotaoDeBarra);
   barraGrupos->addWidget(SpeedTodos);
   l->addLayout(barraGrupos);
   DBCtrlGrid2 = Grade("DBCtrlGrid2", this, false);
   l->addWidget(DBCtrlGrid2, 2);
   l->addWidget(Barra("SubGrupos", this));
   DBCtrlGrid4 = Grade("DBCtrlGrid4", this, true);
-  DBCtrlGrid4->setFixedHeight(48);
+  DBCtrlGrid4->setFixedHeight(34);  // one line of names
   l->addWidget(DBCtrlGrid4);
 
   Produtos = new TTileModel;
@@ -244,7 +297,12 @@ bool TTouchPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TTouchPage::Ajustar(QListView *v, int colunas, int linhas) {
-  const int w = std::max(40, (v->viewport()->width() - 2) / colunas);
+  // A wrapping grid lays its tiles out short of a vertical scroll bar's width, shown or not.
+  const int barra = v->isWrapping() && v->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                            !v->verticalScrollBar()->isVisible()
+                        ? v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v->verticalScrollBar())
+                        : 0;
+  const int w = std::max(40, (v->viewport()->width() - barra - 2) / colunas);
   const int h = std::max(24, (v->viewport()->height() - 2) / linhas);
   v->setGridSize(QSize(w, h));
   if (v == DBCtrlGrid3) Produtos->TamanhoFoto = QSize(w, h);

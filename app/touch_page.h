@@ -1,6 +1,8 @@
 // The sale screen's page "Touch": product tiles 7 × 3, group tiles 6 × 3, the sub-group strip and the pizza sizes.
 #pragma once
 
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -49,6 +51,17 @@ class TTouchPage : public QWidget {
   TListasTouch &listas_;
   std::function<void()> tocarProduto_;
 };
+
+// Where a tile paints its picture and its text (the name, and the price on the last line), in which font.
+struct TTileLayout {
+  QRect Foto;       // empty: no picture
+  QRect Texto;
+  int Alinhamento = 0;
+  QFont Fonte;
+  QString Linhas;   // the text as painted
+};
+// The layout of a tile of rectangle `tile` whose text is `texto` ("name\nprice", or the name alone).
+TTileLayout LayoutDoTile(const QRect &tile, const QFont &fonte, const QString &texto, bool comFoto);
 
 // The tiles of one list: text, price and a picture decoded on first use.
 class TTileModel;

@@ -43,9 +43,17 @@ TDemoDatabase CreateDemoDatabase(const QString &path) {
       db.Execute("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso) values (:PAR1, :PAR2, :PAR3, 1)",
                  {QString::fromUtf8(f.nome), QString::fromLatin1(f.tipo), QString::fromLatin1(f.codigo)});
 
-    for (const char *grupo : {"BEBIDAS", "LANCHES", "MERCEARIA"})
-      db.Execute("insert into Grupos (Descricao, Imprimir) values (:PAR1, :PAR2)",
-                 {QString::fromLatin1(grupo), QString::fromLatin1(std::string_view(grupo) == "LANCHES" ? "Sim" : "")});
+    struct Grupo {
+      const char *descricao, *imprimir, *imprimir2, *imprimir3;
+    };
+    // Each production printer has its groups: the kitchen makes the snacks and the pizzas (borders
+    // included), the bar pours the drinks, the dessert counter the desserts. Imprimir3 holds one letter.
+    const Grupo grupos[] = {{"BEBIDAS", "", "Sim", ""},    {"LANCHES", "Sim", "", ""}, {"MERCEARIA", "", "", ""},
+                            {"PIZZAS", "Sim", "", ""},     {"BORDAS", "Sim", "", ""},  {"SOBREMESAS", "", "", "S"}};
+    for (const Grupo &g : grupos)
+      db.Execute("insert into Grupos (Descricao, Imprimir, Imprimir2, Imprimir3) values (:PAR1, :PAR2, :PAR3, :PAR4)",
+                 {QString::fromLatin1(g.descricao), QString::fromLatin1(g.imprimir), QString::fromLatin1(g.imprimir2),
+                  QString::fromLatin1(g.imprimir3)});
 
     struct Produto {
       const char *descricao, *barras, *codAp1, *grupo, *un;
@@ -61,6 +69,23 @@ TDemoDatabase CreateDemoDatabase(const QString &path) {
         {"ARROZ TIPO 1 5KG", "7890000000048", "20", "MERCEARIA", "UN", 2890, 30},
         {"CAFÉ TORRADO 500G", "7890000000055", "21", "MERCEARIA", "UN", 1790, 25},
         {"QUEIJO MUSSARELA KG", "", "2001", "MERCEARIA", "KG", 4990, 10},
+        // The pizza window finds a flavour by its code followed by the size: 40G is the calabresa in size G.
+        {"PIZZA CALABRESA M", "40M", "401", "PIZZAS", "UN", 3990, 0},
+        {"PIZZA CALABRESA G", "40G", "402", "PIZZAS", "UN", 4990, 0},
+        {"PIZZA CALABRESA GG", "40GG", "403", "PIZZAS", "UN", 5990, 0},
+        {"PIZZA MUSSARELA M", "41M", "411", "PIZZAS", "UN", 3690, 0},
+        {"PIZZA MUSSARELA G", "41G", "412", "PIZZAS", "UN", 4690, 0},
+        {"PIZZA MUSSARELA GG", "41GG", "413", "PIZZAS", "UN", 5690, 0},
+        {"PIZZA PORTUGUESA M", "42M", "421", "PIZZAS", "UN", 4290, 0},
+        {"PIZZA PORTUGUESA G", "42G", "422", "PIZZAS", "UN", 5290, 0},
+        {"PIZZA PORTUGUESA GG", "42GG", "423", "PIZZAS", "UN", 6290, 0},
+        {"PIZZA FRANGO COM CATUPIRY M", "43M", "431", "PIZZAS", "UN", 4490, 0},
+        {"PIZZA FRANGO COM CATUPIRY G", "43G", "432", "PIZZAS", "UN", 5490, 0},
+        {"PIZZA FRANGO COM CATUPIRY GG", "43GG", "433", "PIZZAS", "UN", 6490, 0},
+        {"BORDA RECHEADA DE CATUPIRY", "", "50", "BORDAS", "UN", 800, 0},
+        {"BORDA RECHEADA DE CHEDDAR", "", "51", "BORDAS", "UN", 900, 0},
+        {"PUDIM DE LEITE", "", "60", "SOBREMESAS", "UN", 900, 0},
+        {"SORVETE 2 BOLAS", "", "61", "SOBREMESAS", "UN", 1200, 0},
     };
     // The register's product code is the short code the cashier types.
     for (const Produto &p : produtos)
@@ -71,6 +96,18 @@ TDemoDatabase CreateDemoDatabase(const QString &path) {
           {QString::fromUtf8(p.descricao), QString::fromLatin1(p.barras), QString::fromLatin1(p.codAp1),
            QString::fromLatin1(p.grupo), QString::fromLatin1(p.un),
            CurrencyVariant(Currency::FromRaw(p.precoCentavos * 100)), p.estoque, QString::fromLatin1(p.codAp1).toInt()});
+
+    // Kitchen commands of the F3 window: notes for free, extras at their price.
+    struct Comando {
+      const char *texto;
+      int64_t precoCentavos;
+    };
+    const Comando comandos[] = {{"SEM CEBOLA", 0},    {"SEM TOMATE", 0},      {"BEM PASSADO", 0},
+                                {"QUEIJO EXTRA", 300}, {"BACON EXTRA", 400}, {"PARA VIAGEM", 0}};
+    int ordem = 0;
+    for (const Comando &c : comandos)
+      db.Execute("insert into Comandos (Comando, Valor, ordenacao) values (:PAR1, :PAR2, :PAR3)",
+                 {QString::fromLatin1(c.texto), CurrencyVariant(Currency::FromRaw(c.precoCentavos * 100)), ++ordem});
 
     // The consumer's NFC-e names the recipient by RazaoSocial; a non-contributor (IsentoIE "Não").
     db.Execute(

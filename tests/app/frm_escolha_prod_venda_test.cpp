@@ -53,11 +53,12 @@ class EscolhaTest : public ItemWindowsTest {
 TEST_F(EscolhaTest, SearchesFromThreeLettersGroupsAndNeverRawMaterials) {
   Vender();
   Ok();  // the refusal of "SO" below
+  const int produtos = Linhas("select count(*) from Cad_prod").value(0).toInt();
   F6([&](TFrmEscolhaProdVenda &j) {
     EXPECT_EQ(j.LbOperador->text(), "ADMIN");
     EXPECT_EQ(j.Edit1->text(), "");
     const int todos = j.Listados();
-    EXPECT_EQ(todos, 10) << "the eight of the demo and two sodas; the raw material is not listed";
+    EXPECT_EQ(todos, produtos - 1) << "the demo's and two sodas; the raw material is not listed";
     QTest::keyClicks(j.Edit1, "so");
     EXPECT_EQ(j.Edit1->text(), "SO") << "letters become capitals";
     EXPECT_EQ(j.Listados(), todos) << "two letters do not search";

@@ -41,6 +41,7 @@ TEST_F(CentralWindows, ExitWindowAsksBeforeClosingUntilAPushRan) {
 
 TEST_F(CentralWindows, PullStartsByItselfWithAutomaticoAndLogsItsFailure) {
   CreateFlag("Automatico.txt");
+  const QStringList catalogo = Linhas("select count(*) from Cad_prod");
   TFrmSincronizar janela(DM());
   janela.show();
   EXPECT_TRUE(janela.ChAutomatico->isChecked());
@@ -50,7 +51,7 @@ TEST_F(CentralWindows, PullStartsByItselfWithAutomaticoAndLogsItsFailure) {
   janela.Timer1Timer();
   EXPECT_FALSE(janela.isVisible());
   EXPECT_NE(testsupport::ReadFile(dir / "LogSinc.txt").find("Falha ao conectar ao servidor. Data: "), std::string::npos);
-  EXPECT_EQ(Linhas("select count(*) from Cad_prod"), QStringList{"8"}) << "the shop's catalogue stays";
+  EXPECT_EQ(Linhas("select count(*) from Cad_prod"), catalogo) << "the shop's catalogue stays";
 }
 
 TEST_F(CentralWindows, SwitchingTheUploadOffKeepsTheOptionForTheNextStart) {

@@ -16,6 +16,8 @@ namespace {
 class PizzaTest : public OrdersTest {
  protected:
   void SetUp() override {
+    // The tests' own pizzas and border, in place of the demo's.
+    Executar("delete from Cad_prod where Grupo in ('PIZZAS', 'BORDAS')");
     calabresa = Sabor("CALABRESA G", "12G", "40");
     Sabor("CALABRESA M", "12M", "30");
     Sabor("MUSSARELA G", "13G", "30");
@@ -131,6 +133,37 @@ TEST_F(PizzaTest, TheSizePanelAndTheValueToCharge) {
   s[1].Achado = false;
   EXPECT_EQ(ValorACobrar(s), *Currency::ParseDot("30")) << "recomputed from what is visible now";
   EXPECT_TRUE(ItensCompletos().isEmpty()) << "cancelled";
+}
+
+TEST_F(PizzaTest, AReturnActsOnlyInTheEditItWentDownIn) {
+  Vender();
+  WriteValueFile("Qtd.txt", "2");
+  QueueModal([&](QDialog &d) {
+    auto &p = dynamic_cast<TFrmCodigos &>(d);
+    p.show();
+    p.activateWindow();
+    p.FormActivate();
+    // The size chosen with Return: its release comes up in the first code edit, which keeps the focus.
+    p.RBG->setChecked(true);
+    QTest::keyPress(p.RBG, Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.Edits[0]);
+    QTest::keyRelease(p.Edits[0], Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.Edits[0]) << "the release of the size's Return moved on";
+    QTest::keyClicks(p.Edits[0], "99");
+    QTest::keyClick(p.Edits[0], Qt::Key_Return);
+    EXPECT_EQ(p.focusWidget(), p.Edits[1]);
+    QTest::keyClicks(p.Edits[1], "13");
+    Ok();
+    QTest::keyClick(p.Edits[1], Qt::Key_Return);
+    // The Return that closes the box went down in the box; its release comes up in the edit.
+    QTest::keyRelease(p.Edits[1], Qt::Key_Return);
+    EXPECT_EQ(Mensagens().count("O primeiro produto não foi encontrado"), 1) << "the box came back";
+    EXPECT_TRUE(p.isVisible()) << "the window stays open after the message";
+    p.hide();
+    return int(QDialog::Rejected);
+  });
+  Tela().AbrirPizza("1/2");
+  EXPECT_TRUE(ItensCompletos().isEmpty());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/frm_transfere.h"
 #include "app/mesas_page.h"
@@ -215,6 +217,31 @@ TEST_F(MesasTest, MovingAWholeTable) {
   EXPECT_EQ(Linhas("select movimento from TabMovimento where movimento like '%transferiu%'"),
             QStringList{"MARIA transferiu a mesa 4 para a mesa: 9"});
   EXPECT_EQ(DM().Venda.FieldByName("Mesa").AsString(), "9") << "the moved table is current";
+}
+
+TEST_F(MesasTest, EnterTypesTheTargetAndTransfers) {
+  Vender("MARIA");
+  dialogs.QueueInput("4");
+  dialogs.QueueInput("");
+  dialogs.QueueInput("");
+  Tela().PaginaMesas->SpeedAbreMesaClick();
+  QueueModal([](QDialog &d) {
+    auto &t = dynamic_cast<TFrmtransfere &>(d);
+    t.show();
+    t.activateWindow();
+    t.SP1->setFocus();
+    t.SP1->selectAll();
+    QTest::keyClicks(t.SP1, "12");
+    QTest::keyClick(t.SP1, Qt::Key_Return);
+    EXPECT_EQ(t.focusWidget(), t.Button1) << "Enter in the number moves to the button";
+    QTest::keyClick(t.Button1, Qt::Key_Return);
+    EXPECT_FALSE(t.isVisible()) << "Enter on the button transfers and closes";
+    const int r = t.result();
+    t.hide();
+    return r;
+  });
+  Tela().PaginaMesas->SpeedtransferClick();
+  EXPECT_EQ(Linhas("select Mesa, Comanda, Valor5 from Venda where Status = 'Aberta'"), QStringList{"12|12|12"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -271,6 +272,66 @@ TEST_F(TouchTest, OnTheTillsScreenTheTilesKeepTheirRowsAndTheSalesItemsTakeTheRe
   EXPECT_GE(Tela().PaginaTouch->height(), Tela().PaginaTouch->minimumHeight());
   const int baseDaGrade = itens->mapTo(&Tela(), QPoint(0, itens->height())).y();
   EXPECT_LE(baseDaGrade, Tela().height());
+}
+
+TEST_F(TouchTest, OnTheTillsScreenATileShowsItsWholeNameAndPrice) {
+  TEstiloDoCaixa estilo;
+  struct Caso {
+    const char *nome, *preco, *mostrado;
+    int linhas;           // of the name at the page's own font, in the tile's width
+    bool fontePropria;    // shown at the page's own font
+  } casos[] = {
+      {"TORTA FRANGO COM CATUPIRY GG", "5.5", "5,50", 3, true},
+      {"AGUA", "1234.5", "1.234,50", 1, true},
+      {"TORTA DE FRANGO COM CATUPIRY MILHO VERDE E BACON", "64.9", "64,90", 4, false},
+  };
+  Grupo("TORTAS");
+  for (const Caso &c : casos) ProdutoTouch(c.nome, "TORTAS", "", c.preco);
+  for (const char *outro : {"A1", "A2", "A3", "A4", "A5"}) ProdutoTouch(outro, "TORTAS", "", "1");
+  Vender();
+  Tela().resize(1366, 768);
+  Pagina();
+  QApplication::processEvents();
+  TocarGrupo("TORTAS");
+  QListView *grade = Pagina().DBCtrlGrid3;
+  // Seven product tiles a row and six group tiles, the room of a scroll bar kept.
+  for (auto [g, n] : {std::pair{grade, 7}, std::pair{Pagina().DBCtrlGrid2, 6}}) {
+    ASSERT_GT(g->model()->rowCount(), n);
+    EXPECT_EQ(g->visualRect(g->model()->index(n - 1, 0)).top(), g->visualRect(g->model()->index(0, 0)).top()) << n;
+    EXPECT_GT(g->visualRect(g->model()->index(n, 0)).top(), g->visualRect(g->model()->index(0, 0)).top()) << n;
+  }
+  const QFontMetrics propria(grade->font());
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const QModelIndex i = grade->model()->index(Linha(grade->model(), c.nome), 0);
+    const QString texto = i.data().toString();
+    EXPECT_EQ(texto.section('\n', 1), c.mostrado) << "the price as shown";
+    const QRect tile = grade->visualRect(i);
+    ASSERT_GE(propria.boundingRect(QRect(0, 0, tile.width() - 10, 1000), Qt::TextWordWrap, c.nome).height(),
+              c.linhas * propria.lineSpacing())
+        << "a tile " << tile.width() << " wide";
+    for (bool foto : {false, true}) {
+      const TTileLayout l = LayoutDoTile(tile, grade->font(), texto, foto);
+      const QRect pintado = QFontMetrics(l.Fonte).boundingRect(l.Texto, l.Alinhamento, l.Linhas);
+      EXPECT_TRUE(l.Texto.contains(pintado)) << (foto ? "with" : "without") << " a picture: " << pintado.height()
+                                             << " high in " << l.Texto.height() << " of a tile " << tile.height();
+      EXPECT_EQ(l.Linhas, texto) << "nothing left out";
+      EXPECT_TRUE(tile.contains(l.Texto));
+      EXPECT_FALSE(l.Foto.intersects(l.Texto));
+      if (c.fontePropria) {
+        EXPECT_EQ(l.Fonte, grade->font());
+      }
+      EXPECT_GE(l.Fonte.pointSizeF(), grade->font().pointSizeF() * 0.75) << "still readable";
+      if (foto && c.linhas == 1) {
+        EXPECT_FALSE(l.Foto.isEmpty()) << "a short name leaves room for the picture";
+      }
+    }
+  }
+  // A name no tile holds loses its last words, never its price.
+  const QRect tile = grade->visualRect(grade->model()->index(0, 0));
+  const TTileLayout l = LayoutDoTile(tile, grade->font(), QString("TORTA ").repeated(40).trimmed() + "\n9,90", false);
+  EXPECT_TRUE(l.Linhas.endsWith(QString::fromUtf8("…\n9,90"))) << l.Linhas.toStdString();
+  EXPECT_TRUE(l.Texto.contains(QFontMetrics(l.Fonte).boundingRect(l.Texto, l.Alinhamento, l.Linhas)));
 }
 
 }  // namespace

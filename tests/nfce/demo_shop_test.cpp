@@ -1,8 +1,18 @@
 // The demo shop's first start sets up the fiscal road: its cash sale becomes a signed homologation NFC-e.
+#include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
+#include "app/frm_codigos.h"
+#include "app/frm_comandos.h"
+#include "app/sale_fixture.h"
 #include "data/demo_shop.h"
 #include "data/dm1.h"
 #include "dfe/dfe_util.h"
@@ -138,6 +148,88 @@ TEST_F(DemoShopNFCeTest, ACashSaleEndsInContingencySignedWithTheDemoCertificateA
   if (qr.rfind("<![CDATA[", 0) == 0) qr = qr.substr(9, qr.size() - 12);
   ASSERT_FALSE(qr.empty()) << xml;
   EXPECT_NE(impresso.find(qr), std::string::npos) << qr;
+}
+
+// The demo shop as created walks the restaurant road: a pizza of two halves typed by flavour code with a
+// border, a command into an item, and each production printer's ticket with the items of the groups that
+// name it.
+class DemoShopRestaurantTest : public SaleTest {
+ protected:
+  void Item(const QString &descricao) {
+    Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) select :PAR1, Descricao, "
+             "1, PrecoVendaVarR, PrecoVendaVarR from Cad_prod where Descricao = :PAR2",
+             {Venda(), descricao});
+  }
+  TImpressoraLoopback cozinha, bar, sobremesas;
+};
+
+TEST_F(DemoShopRestaurantTest, APizzaOfTwoHalvesACommandAndATicketForEachProductionPrinter) {
+  PrepararPastaDemonstracao();
+  Vender();
+  QueueModal([](QDialog &d) {
+    auto &p = dynamic_cast<TFrmCodigos &>(d);
+    p.show();
+    EXPECT_EQ(p.Sabores(), 2) << "two halves";
+    p.RBG->setChecked(true);
+    QTest::keyClick(p.RBG, Qt::Key_Return);
+    QTest::keyClick(p.CheckBox1, Qt::Key_Space);
+    EXPECT_EQ(p.DBGrid1->rowCount(), 2) << "the borders";
+    QTest::keyClicks(p.Edits[0], "40");
+    QTest::keyClick(p.Edits[0], Qt::Key_Return);
+    QTest::keyClicks(p.Edits[1], "42");
+    QTest::keyClick(p.Edits[1], Qt::Key_Return);
+    const int r = p.result();
+    p.hide();
+    return r;
+  });
+  Tela().AbrirPizza("1/2");
+  const QStringList pizza = Linhas("select Descricao, Quant, ClassFiscal from VendaDados where CodigoVenda = " +
+                                   QString::number(Venda()) + " order by CodigoItem");
+  ASSERT_EQ(pizza.size(), 3) << Mensagens().join("; ").toStdString();
+  EXPECT_EQ(pizza[0], "PIZZA - G|1| - BORDA RECHEADA DE CATUPIRY");
+  EXPECT_TRUE(pizza[1].startsWith("PIZZA CALABRESA G|0,5|(IA) 1/2")) << pizza[1].toStdString();
+  EXPECT_TRUE(pizza[2].startsWith("PIZZA PORTUGUESA G|0,5|(IA) 1/2")) << pizza[2].toStdString();
+  // Every size of the window finds every flavour.
+  for (const char *tamanho : {"M", "G", "GG"})
+    for (const char *codigo : {"40", "41", "42", "43"}) {
+      const TSabor s = ProcurarSabor(DM(), codigo, tamanho);
+      EXPECT_TRUE(s.Achado && s.Descricao.endsWith(QString(" ") + tamanho)) << codigo << tamanho;
+    }
+
+  Item("X-SALADA");
+  Item("REFRIGERANTE LATA 350ML");
+  Item("PUDIM DE LEITE");
+  Tela().SQL();
+  Tela().DBGrid1->setCurrentCell(3, 0);
+  QueueModal([](QDialog &d) {
+    auto &c = dynamic_cast<TFrmComandos &>(d);
+    c.FormShow();
+    EXPECT_GE(c.DBGrid1->rowCount(), 3) << "commands to pick";
+    c.CheckBox1->setChecked(true);
+    c.DBGrid1->selectionModel()->select(c.DBGrid1->model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(c.DBGrid1, Qt::Key_Return);
+    const int r = c.result();
+    if (c.isVisible()) c.reject();
+    return r;
+  });
+  Tela().ComandosClick();
+  EXPECT_EQ(Linhas("select ClassFiscal from VendaDados where Descricao = 'X-SALADA'"), QStringList{" - SEM CEBOLA"});
+
+  Tela().Comando2->setPlainText(QString::fromStdString(cozinha.Porta()));
+  Tela().Comando3->setPlainText(QString::fromStdString(bar.Porta()));
+  Tela().Comando4->setPlainText(QString::fromStdString(sobremesas.Porta()));
+  Tela().Print2Click();
+  Tela().Print3Click();
+  Tela().Print4Click();
+  const std::string c = cozinha.Recebido(), b = bar.Recebido(), s = sobremesas.Recebido();
+  for (const char *item : {"PIZZA - G", "PIZZA CALABRESA G", "PIZZA PORTUGUESA G", "X-SALADA"})
+    EXPECT_NE(c.find(item), std::string::npos) << item << " in the kitchen: " << c;
+  EXPECT_EQ(c.find("REFRIGERANTE"), std::string::npos) << c;
+  EXPECT_NE(b.find("REFRIGERANTE LATA 350ML"), std::string::npos) << b;
+  EXPECT_EQ(b.find("PIZZA"), std::string::npos) << b;
+  EXPECT_NE(s.find("PUDIM DE LEITE"), std::string::npos) << s;
+  EXPECT_EQ(s.find("X-SALADA"), std::string::npos) << s;
 }
 
 }  // namespace
