@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "app/frm_menu.h"
@@ -63,10 +66,6 @@ TFrmGrade::TFrmGrade(QWidget *parent) : QDialog(parent) {
   ST1->setHorizontalHeaderLabels({"Tamanho", "Qtd", "Validade"});
   ST1->verticalHeader()->hide();
   ST1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  // The validity is read whole.
-  ST1->setColumnWidth(ColLote, 64);
-  ST1->setColumnWidth(ColQtd, 64);
-  ST1->setColumnWidth(ColValidade, 84);
   // Tab leaves the grid for its buttons.
   ST1->setTabKeyNavigation(false);
   ST1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -74,7 +73,7 @@ TFrmGrade::TFrmGrade(QWidget *parent) : QDialog(parent) {
                        QAbstractItemView::EditKeyPressed);
   ST1->setItemDelegate(new TDelegadoGrade(ST1, [this] { Descer(); }));
   ST1->installEventFilter(this);
-  ST1->setMinimumSize(240, 260);
+  ST1->setMinimumHeight(260);
 
   Label1 = new QLabel("Total de peças:", this);
   Label1->setObjectName("Label1");
@@ -102,6 +101,7 @@ TFrmGrade::TFrmGrade(QWidget *parent) : QDialog(parent) {
 
   connect(Calcular, &QPushButton::clicked, this, [this] { CalcularClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  AjustarColunas();
 }
 
 QString TFrmGrade::Celula(int linha, int coluna) const {
@@ -123,6 +123,30 @@ void TFrmGrade::Preencher(TADOQuery &lotes) {
     ST1->setItem(linha, ColValidade, data);
   }
   lotes.First();
+  AjustarColunas(linha);
+}
+
+void TFrmGrade::AjustarColunas(int linhas) {
+  // Each column as wide as its header and what it holds (a validity date, the batches on file), at least
+  // the 64 pixels of the design; a batch name of many words stops at a width the screen still holds.
+  // Measured in the type the style sheet gives the grid.
+  ensurePolished();
+  const int datas = ST1->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                    2 * (ST1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ST1) + 1);
+  const int grade = ST1->showGrid() ? 1 : 0;  // the grid line takes its pixel off the cell
+  const int minimas[] = {64, 64, datas + grade};
+  int larguras = 0;
+  for (int coluna = 0; coluna < ST1->columnCount(); ++coluna) {
+    int largura = std::max(minimas[coluna], ST1->horizontalHeader()->sectionSizeHint(coluna));
+    for (int linha = 0; linha < linhas; ++linha)
+      if (ST1->item(linha, coluna))
+        largura = std::max(largura, ST1->sizeHintForIndex(ST1->model()->index(linha, coluna)).width() + grade);
+    if (coluna == ColLote) largura = std::min(largura, 360);
+    ST1->setColumnWidth(coluna, largura);
+    larguras += largura;
+  }
+  // The grid shows all three columns side by side, beside its vertical scroll bar.
+  ST1->setMinimumWidth(larguras + 2 * ST1->frameWidth() + ST1->verticalScrollBar()->sizeHint().width());
 }
 
 void TFrmGrade::showEvent(QShowEvent *event) {

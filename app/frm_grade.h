@@ -60,5 +60,7 @@ class TFrmGrade : public QDialog {
   // The sum of the filled lines; false (after the error box) when a cell is not a positive quantity.
   bool Somar(Currency &total);
   QString Celula(int linha, int coluna) const;
+  // Column widths for the header and the first `linhas` lines, and the grid wide enough for them.
+  void AjustarColunas(int linhas = 0);
   void Descer();
 };

@@ -149,8 +149,9 @@ void TFrmMenu::SpeedSangriaClick() {
     ShowError(ErroDeValor(texto));
     return;
   }
-  if (*valor < Currency()) {
-    ShowError("O valor da sangria não pode ser negativo.");
+  // A withdrawal of nothing would still leave its rows, its bank entry and a printout.
+  if (*valor <= Currency()) {
+    ShowError("O valor da sangria deve ser maior que zero.");
     return;
   }
   const QString operador = Label7->text();
@@ -183,6 +184,11 @@ void TFrmMenu::SpeedValoresClick() {
   std::optional<Currency> valor = LerValor(texto);
   if (!valor) {
     ShowError(ErroDeValor(texto));
+    return;
+  }
+  // Money taken out of the till is a withdrawal, with its rows and printout; an addition only adds.
+  if (*valor <= Currency()) {
+    ShowError("O valor da inclusão deve ser maior que zero.");
     return;
   }
   IncluirValorNoCaixa(dm_, *valor);

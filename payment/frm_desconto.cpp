@@ -4,12 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
@@ -42,6 +44,7 @@ TFrmDesconto::TFrmDesconto(TFrmMenu &menu, QWidget *parent) : QDialog(parent), m
   form->addRow("Desconto em R$", DBEdit2);
   form->addRow("Motivo", ComboMotivo);
   layout->addLayout(form);
+  layout->addLayout(CriarTeclado());
   auto label = [&](const char *name, const QString &text) {
     auto *l = new QLabel(text, this);
     l->setObjectName(name);
@@ -55,8 +58,11 @@ TFrmDesconto::TFrmDesconto(TFrmMenu &menu, QWidget *parent) : QDialog(parent), m
   Label6 = label("Label6", "0");
   LbAdm = label("LbAdm", "0");
   LbAdm->hide();
-  auto *limites = new QHBoxLayout;
-  for (QLabel *l : {Label4, Label5, Label6}) limites->addWidget(l);
+  // The figures the limit is judged by, each under its caption.
+  auto *limites = new QFormLayout;
+  limites->addRow("Desconto dado (%):", Label4);
+  limites->addRow("Desconto permitido (%):", Label5);
+  limites->addRow("Desconto permitido (R$):", Label6);
   layout->addLayout(limites);
   layout->addWidget(Label3);
   OKBtn = new QPushButton("OK", this);
@@ -73,6 +79,40 @@ TFrmDesconto::TFrmDesconto(TFrmMenu &menu, QWidget *parent) : QDialog(parent), m
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   DBEdit1->installEventFilter(this);
   DBEdit2->installEventFilter(this);
+}
+
+QGridLayout *TFrmDesconto::CriarTeclado() {
+  struct Tecla {
+    const char *nome, *texto;
+    int linha, coluna;
+  };
+  const Tecla teclas[] = {
+      {"Tecla7", "7", 0, 0}, {"Tecla8", "8", 0, 1},       {"Tecla9", "9", 0, 2},
+      {"Tecla4", "4", 1, 0}, {"Tecla5", "5", 1, 1},       {"Tecla6", "6", 1, 2},
+      {"Tecla1", "1", 2, 0}, {"Tecla2", "2", 2, 1},       {"Tecla3", "3", 2, 2},
+      {"Tecla0", "0", 3, 0}, {"TeclaVirgula", ",", 3, 1}, {"TeclaApagar", "Apagar", 3, 2},
+  };
+  auto *teclado = new QGridLayout;
+  for (const Tecla &t : teclas) {
+    auto *botao = new QPushButton(QString::fromUtf8(t.texto), this);
+    botao->setObjectName(t.nome);
+    // A key keeps the focus in the box being typed: leaving a box has effects of its own.
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setAutoDefault(false);
+    botao->setMinimumSize(56, 40);
+    teclado->addWidget(botao, t.linha, t.coluna);
+    const QString texto = QString::fromUtf8(t.texto);
+    const bool apagar = std::string_view(t.nome) == "TeclaApagar";
+    connect(botao, &QPushButton::clicked, this, [this, texto, apagar] {
+      QLineEdit *caixa = caixaDoTeclado_ ? caixaDoTeclado_ : DBEdit1;
+      if (!caixa->hasFocus()) caixa->setFocus();
+      if (apagar)
+        caixa->backspace();
+      else
+        caixa->insert(texto);
+    });
+  }
+  return teclado;
 }
 
 void TFrmDesconto::showEvent(QShowEvent *event) {
@@ -124,6 +164,7 @@ bool TFrmDesconto::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
+  if (event->type() == QEvent::FocusIn) caixaDoTeclado_ = static_cast<QLineEdit *>(watched);
   if (event->type() == QEvent::FocusOut) {
     if (watched == DBEdit1) DBEdit1Exit();
     if (watched == DBEdit2) DBEdit2Exit();

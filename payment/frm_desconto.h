@@ -6,6 +6,7 @@
 #include "platform/currency.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,9 +40,12 @@ class TFrmDesconto : public QDialog {
 
  private:
   void Aviso();
+  // The on-screen keypad under the boxes: digits, the comma and a backspace, typed into the box in use.
+  QGridLayout *CriarTeclado();
   TFrmMenu &menu_;
   Currency permitidoPct_;
   Currency permitidoValor_;
+  QLineEdit *caixaDoTeclado_ = nullptr;  // the box the keypad types into: the last one of the two in use
 };
 
 extern TFrmDesconto *FrmDesconto;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -63,13 +65,26 @@ class TListaParcelas : public QStyledItemDelegate {
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override {
     auto *lista = new QComboBox(parent);
     lista->setObjectName("PickParcelas");
+    lista->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lista->setEditable(true);
     lista->setInsertPolicy(QComboBox::NoInsert);
     lista->addItems(indices_);
+    // The cell is as narrow as its column; the list opens as wide as its longest plan.
+    QAbstractItemView *vista = lista->view();
+    vista->setMinimumWidth(vista->sizeHintForColumn(0) + 2 * vista->frameWidth() +
+                           vista->verticalScrollBar()->sizeHint().width());
     return lista;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
     static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+  }
+  // The box as wide as its longest plan too: past its column it grows to the left, over the form's name,
+  // rather than out of the grid.
+  void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
+    QRect area = option.rect;
+    area.setWidth(std::max(area.width(), editor->sizeHint().width()));
+    if (editor->parentWidget() && area.right() > editor->parentWidget()->width()) area.moveRight(option.rect.right());
+    editor->setGeometry(area);
   }
   void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);

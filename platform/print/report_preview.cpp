@@ -5,16 +5,32 @@
 #include "platform/print/report_printer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// The window the preview opens in front of: the modal one in force, else the active one.
+QWidget *Opener(QWidget *parent) {
+  if (parent) return parent;
+  if (QWidget *modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+// Room for the window manager's frame and title bar around the preview.
+const QSize kMoldura(16, 40);
+
+}  // namespace
+
 ReportPreview::ReportPreview(ReportDocument document, ReportPrintOptions options, QWidget *parent)
-    : QDialog(parent), document_(std::move(document)), options_(std::move(options)) {
+    : QDialog(Opener(parent)), document_(std::move(document)), options_(std::move(options)) {
   setObjectName(QStringLiteral("ReportPreview"));
   setWindowTitle(options_.PreviewTitle.isEmpty() ? QStringLiteral("Visualização de impressão") : options_.PreviewTitle);
   PdfFilter.Title = options_.JobTitle;
@@ -47,7 +63,12 @@ ReportPreview::ReportPreview(ReportDocument document, ReportPrintOptions options
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(toolbar);
   layout->addWidget(scroll_);
-  resize(900, 800);
+  // An A4 page wide, and short enough for a till's 1366×768 screen under a title bar, or for the smaller
+  // screen it opens on, so the toolbar stays in reach; the pages scroll.
+  QSize tamanho(900, 720);
+  if (const QScreen *tela = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+    tamanho = tamanho.boundedTo(tela->availableGeometry().size() - kMoldura);
+  resize(tamanho);
 
   AskFileName = [this] {
     return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));

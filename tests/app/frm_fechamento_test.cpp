@@ -436,19 +436,36 @@ TEST_F(FechamentoTest, AWithdrawalWritesItsMovementRowBankEntryLogLineAndPrintou
   for (const char *t : {"Sangria / Retiradas", "Atendente:", "JOAO", "Doc. nº:", "150,00", "Histórico:", "troco"})
     EXPECT_TRUE(saida.Impressos[0].contains(QString::fromUtf8(t))) << t;
 
-  // Both boxes cancelled: a withdrawal of 0,00 described "Sangria"; letters store nothing.
-  dialogs.QueueInputCancel();
-  dialogs.QueueInputCancel();
-  Ok();
-  QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
-  dialogs.QueueInput("x");
-  dialogs.QueueInput("dez");
-  Ok();
-  QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
-  EXPECT_EQ(Mensagens().last(), "'dez' não é um valor de ponto flutuante válido");
-  EXPECT_EQ(Linhas("select FormaPGTO, Sistema from FechamentoCaixa order by ID"),
-            (QStringList{"troco|-150", "Sangria|0"}));
-  EXPECT_EQ(Linhas("select count(*) from LancBancario"), QStringList{"3"});
+  // Nothing withdrawn, less than nothing, or letters: refused, and nothing is stored or printed.
+  struct Recusa {
+    const char *valor;  // nullptr: both boxes cancelled, which leaves the proposed 0,00
+    const char *mensagem;
+  } recusas[] = {
+      {nullptr, "O valor da sangria deve ser maior que zero."},
+      {"0", "O valor da sangria deve ser maior que zero."},
+      {"-5,00", "O valor da sangria deve ser maior que zero."},
+      {"dez", "'dez' não é um valor de ponto flutuante válido"},
+  };
+  for (const Recusa &r : recusas) {
+    SCOPED_TRACE(r.valor ? r.valor : "cancelled");
+    dialogs.ClearAsked();
+    if (r.valor) {
+      dialogs.QueueInput("x");
+      dialogs.QueueInput(r.valor);
+    } else {
+      dialogs.QueueInputCancel();
+      dialogs.QueueInputCancel();
+    }
+    Ok();
+    QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().last(), QString::fromUtf8(r.mensagem));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  EXPECT_EQ(Linhas("select FormaPGTO, Sistema from FechamentoCaixa order by ID"), QStringList{"troco|-150"});
+  EXPECT_EQ(Linhas("select count(*) from LancBancario"), QStringList{"2"});
+  EXPECT_EQ(Linhas("select count(*) from TabMovimento"), QStringList{"1"});
+  EXPECT_EQ(saida.Previas.size(), 1);
+  EXPECT_EQ(saida.Impressos.size(), 1);
 }
 
 TEST_F(FechamentoTest, WithdrawalsAndAdditionsAskTheRightOfSomeoneWhoHasIt) {
@@ -474,6 +491,20 @@ TEST_F(FechamentoTest, WithdrawalsAndAdditionsAskTheRightOfSomeoneWhoHasIt) {
   EXPECT_TRUE(saida.Previas[0].contains("150,00"));
   EXPECT_EQ(Menu().LbValorAbertura->text(), "150,00");
   EXPECT_TRUE(Linhas("select * from TabMovimento").isEmpty()) << "the addition is not logged";
+
+  // Nothing to add, or less than nothing, is refused; the shift keeps its balance.
+  for (const char *valor : {"0,00", "-10"}) {
+    SCOPED_TRACE(valor);
+    Ok();
+    QueueModal(Senha("GERENTE", "ger456"));
+    dialogs.QueueInput(valor);
+    Ok();
+    QTest::mouseClick(Menu().SpeedValores, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().last(), "O valor da inclusão deve ser maior que zero.");
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  EXPECT_EQ(Linhas("select Valor from AberturaCaixa"), QStringList{"150"});
+  EXPECT_EQ(saida.Previas.size(), 1) << "no reprint offered";
 }
 
 TEST_F(FechamentoTest, OnlyAnAdministratorsPasswordUnlocksAndAnyOtherTextLocksAgain) {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +146,39 @@ TEST_F(GradeTest, NoPiecesDiscardsTheWindowAndTheProductGoesInWithoutABatch) {
   Digitar("300");
   EXPECT_EQ(Mensagens().size(), 1);
   EXPECT_EQ(Itens().last(), "CAMISA G|2|10|20");
+}
+
+TEST_F(GradeTest, TheHeaderTheBatchesAndTheirValidityShowWhole) {
+  TEstiloDoCaixa estilo;  // the grid's type as the cashier reads it
+  Executar("insert into lotes (IDProduto, Lote, Quant, Validade) values (:PAR1, 'EXTRA GRANDE', 10, :PAR2)",
+           {camisa, QDateTime(QDate(2027, 6, 30), QTime(0, 0))});
+  Vender();
+  int vistas = 0;
+  QueueModal([&](QDialog &d) {
+    auto &g = static_cast<TFrmGrade &>(d);
+    g.show();
+    QTableWidget &grade = *g.ST1;
+    QHeaderView &cabecalho = *grade.horizontalHeader();
+    const int linhaDaGrade = grade.showGrid() ? 1 : 0;  // painted off the cell's width
+    int larguras = 0;
+    for (int coluna = 0; coluna < grade.columnCount(); ++coluna) {
+      const int largura = grade.columnWidth(coluna);
+      larguras += largura;
+      EXPECT_GE(largura, cabecalho.sectionSizeHint(coluna))
+          << "header " << grade.horizontalHeaderItem(coluna)->text().toStdString();
+      for (int linha = 0; linha < 4; ++linha)
+        if (QTableWidgetItem *item = grade.item(linha, coluna)) {
+          ++vistas;
+          EXPECT_GE(largura, grade.sizeHintForIndex(grade.model()->index(linha, coluna)).width() + linhaDaGrade)
+              << item->text().toStdString();
+        }
+    }
+    EXPECT_GE(grade.viewport()->width(), larguras) << "every column in view, none behind a scroll bar";
+    g.Limpar();
+    return int(QDialog::Rejected);
+  });
+  Digitar("300");
+  EXPECT_EQ(vistas, 8) << "four batches, each with its validity";
 }
 
 }  // namespace

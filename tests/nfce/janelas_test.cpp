@@ -12,6 +12,7 @@
 #include "app/frm_ean.h"
 #include "app/frm_fechamento.h"
 #include "app/frm_grade.h"
+#include "app/frm_imp.h"
 #include "app/frm_prevenda.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_seleciona_venda.h"
@@ -20,7 +21,9 @@
 #include "app/startup.h"
 #include "app/tela_fundo.h"
 #include "app/app_fixture.h"
+#include "danfe/danfe_rl.h"
 #include "data/dm1.h"
+#include "nfe/model/nfe_samples.h"
 #include "nfce/form_nfce.h"
 #include "nfce/importa_nfce.h"
 #include "payment/frm_cheques.h"
@@ -28,6 +31,9 @@
 #include "payment/frm_troco.h"
 #include "payment/menu_printing.h"
 #include "payment/pix/frm_pix.h"
+#include "platform/print/report_preview.h"
+#include "till/fechamento.h"
+#include "till/till_shift.h"
 
 namespace {
 
@@ -43,11 +49,13 @@ QSize Minimo(QWidget &w) {
 
 class JanelasTest : public AppTest {
  protected:
-  // Shows the window offscreen and records it when it does not fit.
-  void Medir(QWidget &w, const QString &nome) {
+  // Shows the window offscreen and records it when it does not fit; `aberta`: also the size it opens with,
+  // under a title bar.
+  void Medir(QWidget &w, const QString &nome, bool aberta = false) {
     const bool visivel = w.isVisible();
     w.show();
-    const QSize m = Minimo(w);
+    QSize m = Minimo(w);
+    if (aberta) m = m.expandedTo(w.size() + QSize(0, kBarraDeTitulo));
     if (m.width() > kTela.width() || m.height() > kTela.height())
       grandes << nome + " (" + w.metaObject()->className() + "): " + QString::number(m.width()) + "x" +
                      QString::number(m.height());
@@ -126,6 +134,28 @@ TEST_F(JanelasTest, EveryWindowOfTheProgramFitsATillsScreen) {
   Medir(ean, "TEAN");
   TFrmBarraProgresso progresso(&menu);
   Medir(progresso, "TFrmBarraProgresso");
+
+  // The print previews, each made as the program's preview service makes it, on the reports it shows there.
+  auto previa = [&](Report &relatorio, const QString &nome) {
+    ReportPreview preview(ReportDocument::Build(relatorio), relatorio.Print);
+    Medir(preview, nome, true);
+  };
+  previa(*TFrmImp2(menu.DM()).CriarRL2(), "Romaneio de troca");
+  auto sangria = CriarRelatorioSangria();
+  PreencherRelatorioSangria(*sangria, QDateTime::currentDateTime(), "ADMIN", 123, "150,00", "troco");
+  previa(*sangria, "Sangria");
+  auto abertura = CriarRelatorioAbertura();
+  PreencherRelatorioAbertura(*abertura, QDateTime::currentDateTime(), "ADMIN", "150,00", "", "Novo valor de abertura");
+  previa(*abertura, "Novo valor de abertura");
+  TDadosRelatorioFechamento fechamento;
+  fechamento.Momento = QDateTime::currentDateTime();
+  fechamento.Atendente = "ADMIN";
+  fechamento.Linhas = {{"DINHEIRO", Currency::FromInt(100), Currency::FromInt(100), {}}};
+  previa(*CriarRelatorioFechamento(fechamento), "Fechamento");
+  ZIZUzIVeDANFeRL danfe;
+  TNFe nfe = AmostraNFeRegimeNormal();
+  nfe.infNFe.ID = "NFe" + ChaveDaAmostra(nfe);
+  previa(danfe.CriarFormulario(nfe)->RLNFe, "DANFe");
 
   for (QWidget *w : QApplication::topLevelWidgets()) {
     if (qobject_cast<QMenu *>(w) || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup) continue;

@@ -520,6 +520,51 @@ TEST_F(PaymentTest, EachOpeningOfTheDiscountWindowTypesIntoItsFirstField) {
   }
 }
 
+TEST_F(PaymentTest, TheDiscountKeypadTypesIntoTheBoxInUseAndTheFiguresSayWhatTheyAre) {
+  Executar("update Cad_usu set DescontoPermitido = 10 where Usuario = 'ADMIN'");
+  NovaVenda("200,00");
+  TFrmDesconto d(Menu());
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QStringList faltam;
+  auto teclar = [&](std::initializer_list<const char *> nomes) {
+    for (const char *nome : nomes) {
+      auto *tecla = d.findChild<QPushButton *>(nome);
+      if (!tecla) {
+        faltam << nome;
+        continue;
+      }
+      EXPECT_GT(tecla->mapTo(&d, QPoint()).y(), d.DBEdit2->mapTo(&d, QPoint()).y()) << nome << " under the boxes";
+      QTest::mouseClick(tecla, Qt::LeftButton);
+    }
+  };
+  teclar({"Tecla1", "Tecla5", "TeclaApagar"});
+  EXPECT_EQ(d.DBEdit1->text(), "1") << "the first key replaces the proposed text";
+  EXPECT_EQ(QApplication::focusWidget(), d.DBEdit1) << "the keys leave the focus in the box";
+  teclar({"TeclaApagar"});
+  QTest::keyClick(d.DBEdit1, Qt::Key_Tab);
+  teclar({"Tecla2", "Tecla0", "TeclaVirgula", "Tecla0", "Tecla0"});
+  EXPECT_EQ(d.DBEdit2->text(), "20,00");
+  teclar({"Tecla3", "Tecla4", "Tecla6", "Tecla7", "Tecla8", "Tecla9"});
+  EXPECT_TRUE(faltam.isEmpty()) << "keys missing: " << faltam.join(", ").toStdString();
+  d.DBEdit2->setText("20,00");
+
+  // The figures the window shows carry their captions.
+  for (QLabel *figura : {d.Label4, d.Label5, d.Label6}) {
+    if (!figura->isVisible()) continue;
+    QString legenda;
+    for (QLabel *l : d.findChildren<QLabel *>())
+      if (l->buddy() == figura && l->isVisible()) legenda = l->text();
+    EXPECT_FALSE(legenda.isEmpty()) << figura->objectName().toStdString() << " (" << figura->text().toStdString()
+                                    << ") shows bare";
+  }
+
+  QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(Um(QString("select DescontoReal, TotalGeral from Venda where Codigo = %1").arg(venda)), "20|180");
+}
+
 TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
   NovaVenda("28,90");
   Executar("insert into Trocas (NumVenda, Produto, Qtd) values (:PAR1, 'CAFÉ TORRADO 500G', 2)", {venda});

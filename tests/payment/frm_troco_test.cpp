@@ -1,4 +1,5 @@
 // The payment screens: summing with the cap passes and the residue rule, change, grid keys, prepaid card, hot keys.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +178,32 @@ TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
   QApplication::processEvents();  // the cell takes what the editor holds once the key is done
   EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = '%2'").arg(venda).arg(forma)),
             "3X SEM JUROS");
+}
+
+TEST_F(PaymentTest, TheInstalmentListOpensWideEnoughToReadEveryIndex) {
+  TEstiloDoCaixa estilo;
+  Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('10X COM ENTRADA E JUROS', 10, 2)");
+  NovaVenda("90,00");
+  TFrmTroco w(Menu());
+  w.show();
+  QApplication::processEvents();
+  QTableWidget &grade = *w.DBGrid1;
+  grade.setCurrentCell(0, 2);
+  grade.editItem(grade.item(0, 2));
+  auto *lista = grade.findChild<QComboBox *>("PickParcelas");
+  ASSERT_NE(lista, nullptr);
+  EXPECT_GE(lista->width(), lista->sizeHint().width()) << "the box in the cell holds the longest plan too";
+  EXPECT_TRUE(grade.viewport()->rect().contains(lista->geometry())) << "and stays inside the grid";
+  QTest::keyClick(lista, Qt::Key_Down, Qt::AltModifier);
+  QAbstractItemView *vista = lista->view();
+  ASSERT_TRUE(vista->isVisible()) << "Alt+Down opens the list";
+  ASSERT_EQ(lista->count(), 3);
+  for (int i = 0; i < lista->count(); ++i) {
+    const QModelIndex indice = lista->model()->index(i, 0);
+    EXPECT_GE(vista->viewport()->width(), vista->sizeHintForIndex(indice).width())
+        << lista->itemText(i).toStdString() << " is cut";
+  }
+  lista->hidePopup();
 }
 
 TEST_F(PaymentTest, HotKeysOfTheSecondScreen) {

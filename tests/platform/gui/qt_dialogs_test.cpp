@@ -103,6 +103,16 @@ TEST(QtDialogService, InputQueryWithPasswordEcho) {
   OnModal([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
   EXPECT_FALSE(service.InputQuery(QStringLiteral("Obs."), QStringLiteral("Digite a observação"), value));
   EXPECT_EQ(value, QStringLiteral("1234")) << "cancel keeps the value";
+
+  // An amount proposed with the decimal comma shows as it is given.
+  QString shown;
+  OnModal([&](QWidget *dialog) {
+    if (auto *edit = dialog->findChild<QLineEdit *>()) shown = edit->text();
+    qobject_cast<QDialog *>(dialog)->reject();
+  });
+  QString amount = QStringLiteral("0,00");
+  service.InputQuery(QStringLiteral("Valor"), QStringLiteral("Digite o valor da retirada"), amount);
+  EXPECT_EQ(shown, QStringLiteral("0,00"));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "support/test_paths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,18 @@ TEST(ReportPreview, ShowsPagesAndSavesAndPrintsThroughItsActions) {
   ASSERT_EQ(errors.size(), 2) << "a cancelled save is no error";
   EXPECT_EQ(errors[0], "Impressora offline");
   EXPECT_TRUE(errors[1].startsWith("Erro ao gravar PDF"));
+}
+
+TEST(ReportPreview, OpensInFrontOfTheActiveWindowWithinATillsScreen) {
+  QWidget opener;
+  opener.show();
+  QApplication::setActiveWindow(&opener);
+  ReportPreview preview(TwoPages(), ReportPrintOptions());
+  EXPECT_EQ(preview.parentWidget(), &opener);
+  preview.show();
+  EXPECT_LE(preview.height() + 32, 768) << "under a title bar on a 1366x768 screen";
+  EXPECT_LE(preview.width(), opener.screen()->availableGeometry().width());
+  EXPECT_LE(preview.height(), opener.screen()->availableGeometry().height());
 }
 
 }  // namespace
