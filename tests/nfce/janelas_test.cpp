@@ -159,7 +159,7 @@ TEST_F(JanelasTest, EveryWindowOfTheProgramFitsATillsScreen) {
 
   for (QWidget *w : QApplication::topLevelWidgets()) {
     if (qobject_cast<QMenu *>(w) || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup) continue;
-    Medir(*w, w->objectName());
+    Medir(*w, w->objectName(), true);
   }
   EXPECT_GE(medidas, 30);
   EXPECT_TRUE(grandes.isEmpty()) << grandes.join("\n").toStdString();
