@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,7 @@ TFrmCodigos::TFrmCodigos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent),
   DBGrid1->setObjectName("DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Descricao", "PrecoVendaVarR"});
   DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -258,6 +260,9 @@ void TFrmCodigos::CheckBox1Click() {
   }
   Bordas->First();
   if (linha > 0) DBGrid1->selectRow(0);
+  // The description keeps its 300 px beside the price, title and figures whole.
+  DBGrid1->setMinimumWidth(300 + DBGrid1->horizontalHeader()->sectionSizeHint(1) + 2 * DBGrid1->frameWidth() +
+                           DBGrid1->verticalScrollBar()->sizeHint().width());
   DBGrid1->show();
 }
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QTest>
 
 #include "app/frm_codigos.h"
@@ -164,6 +166,29 @@ TEST_F(PizzaTest, AReturnActsOnlyInTheEditItWentDownIn) {
   });
   Tela().AbrirPizza("1/2");
   EXPECT_TRUE(ItensCompletos().isEmpty());
+}
+
+TEST_F(PizzaTest, TheBorderGridShowsItsTitlesNamesAndPricesWhole) {
+  Vender();
+  WriteValueFile("Qtd.txt", "2");
+  Executar("update Cad_prod set Descricao = 'BORDA CATUPIRY COM CHEDDAR CREMOSO' where Grupo = 'BORDAS'");
+  QueueModal([&](QDialog &d) {
+    auto &p = dynamic_cast<TFrmCodigos &>(d);
+    d.show();  // at the size it opens with
+    p.FormActivate();
+    p.CheckBox1->setChecked(true);
+    p.CheckBox1Click();
+    QCoreApplication::processEvents();
+    QTableWidget &g = *p.DBGrid1;
+    const QFontMetrics titulos(g.horizontalHeader()->font()), linhas(g.font());
+    const int margens = 12;  // a cell's padding and grid line
+    EXPECT_GE(g.horizontalHeader()->sectionSize(1), titulos.horizontalAdvance("PrecoVendaVarR") + margens);
+    EXPECT_GE(g.columnWidth(0), linhas.horizontalAdvance(g.item(0, 0)->text()) + margens) << g.item(0, 0)->text().toStdString();
+    EXPECT_GE(g.columnWidth(1), linhas.horizontalAdvance(g.item(0, 1)->text()) + margens);
+    EXPECT_LE(g.horizontalHeader()->length(), g.viewport()->width()) << "both columns in view";
+    return int(QDialog::Rejected);
+  });
+  Tela().AbrirPizza("1/2");
 }
 
 }  // namespace
