@@ -539,6 +539,7 @@ TEST_F(ExclusaoTest, DeletionWithTheRightOrAnApproval) {
     EXPECT_EQ(Observacao(), c.nota) << c.nome;
     QStringList mov = Linhas("select movimento from TabMovimento where movimento like '%excluiu o item%'");
     if (c.exclui) {
+      ASSERT_FALSE(mov.isEmpty()) << c.nome;
       EXPECT_EQ(mov.last(), QString("O usuário %1 excluiu o item: \"REFRIGERANTE\" da comanda: %2")
                                 .arg(c.operador)
                                 .arg(Venda()))
@@ -574,6 +575,7 @@ TEST_F(ExclusaoTest, DeletionRefusals) {
     dialogs.ClearAsked();
     Ok(c.perguntas + 1);
     m.OKClick();
+    ASSERT_FALSE(Mensagens().isEmpty()) << c.nome;
     EXPECT_EQ(Mensagens().last(), c.mensagem) << c.nome;
     EXPECT_EQ(Itens().size(), 1) << c.nome;
   }
