@@ -106,6 +106,10 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
 
 TFrmMenu::~TFrmMenu() {
   if (FrmMenu == this) FrmMenu = nullptr;
+  // The controls are destroyed after this class's part of the object: their last events must reach no filter of it.
+  if (qApp) qApp->removeEventFilter(this);
+  qDeleteAll(Filtros);
+  Filtros.clear();
 }
 
 // ---------------------------------------------------------------- controls

@@ -484,6 +484,8 @@ class TFrmMenu : public QMainWindow {
   void EntregarTelaFundo();
 
   TDM1 &dm_;
+  // The screen's own event filters, removed before its controls go: they act on this screen's members.
+  QList<QObject *> Filtros;
   std::function<void()> entregaPendente_;
   bool shown_ = false;
   bool compacto_ = false;

@@ -114,6 +114,7 @@ void TFrmMenu::CriarJanelasDeItens() {
   DBEdit4->setObjectName("DBEdit4");
   DBEdit4->hide();
   auto *filtro = new TFiltroBotoes(*this);
+  Filtros << filtro;
   for (QObject *o : {static_cast<QObject *>(Image31), static_cast<QObject *>(DBEdit9), static_cast<QObject *>(DBEdit4)})
     o->installEventFilter(filtro);
   Image31->setCursor(Qt::PointingHandCursor);

@@ -209,6 +209,8 @@ void TFrmMenu::ButClick() {
   if (!PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão de sangria.")) return;
   if (!AbrirImportaNFCe) return FaltaLigacao("Import. NFCE");
   AbrirImportaNFCe();
+  // The list may have issued or cancelled any sale, the one left current included: the next code reads it afresh.
+  LBVerifica->setText("0");
 }
 
 void TFrmMenu::SpeedPixClick() {

@@ -64,7 +64,8 @@ class TFiltroEntrada : public QObject {
  private:
   bool Tratar(QObject *w, QEvent *event) {
     const QEvent::Type tipo = event->type();
-    auto *tecla = static_cast<QKeyEvent *>(event);
+    // Every kind of event passes here; only a key event is read as one.
+    auto *tecla = tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease ? static_cast<QKeyEvent *>(event) : nullptr;
     if (w == m_.DBEdit6) {
       if (tipo == QEvent::KeyPress) return m_.DBEdit6KeyDown(tecla);
       if (tipo == QEvent::KeyRelease) return m_.DBEdit6KeyUp(tecla);
@@ -157,6 +158,7 @@ void TFrmMenu::CriarEntradaDeItens() {
   }
 
   auto *filtro = new TFiltroEntrada(*this);
+  Filtros << filtro;
   for (QWidget *w : {static_cast<QWidget *>(DBEdit6), static_cast<QWidget *>(DBEdit7),
                      static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(Edit2),
                      static_cast<QWidget *>(dbedit10), static_cast<QWidget *>(DBGrid1)})

@@ -507,6 +507,13 @@ void TFrmMenu::MostrarTelaFundo() {
         VoltarAoCodigo();
         DBEdit6->setText(codigo);
         break;
+      case TTelaFundo::TSaida::AbrirCaixa: {
+        // Opening the shift opens its first sale; with the shift open already, only its warning and a new sale.
+        const int anterior = CodigoVendaAtual();
+        A1Click();
+        if (CodigoVendaAtual() == anterior) inserirClick();
+        break;
+      }
       case TTelaFundo::TSaida::Nenhuma:
         break;
     }

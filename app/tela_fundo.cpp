@@ -87,6 +87,13 @@ bool TTelaFundo::eventFilter(QObject *watched, QEvent *event) {
       Sair(TSaida::Esc);
       return true;
     }
+    // The till may still be closed (a first start): its key works here as on the sale screen.
+    const Qt::KeyboardModifiers mods =
+        static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (k == Qt::Key_A && mods == Qt::ControlModifier) {
+      Sair(TSaida::AbrirCaixa);
+      return true;
+    }
   }
   if (watched != EdtCodigo && event->type() == QEvent::MouseButtonRelease) {
     ImageFundoClick();

@@ -10,8 +10,8 @@ class TTelaFundo : public QDialog {
   Q_OBJECT
 
  public:
-  // How the window was left, for the sale screen to go on.
-  enum class TSaida { Nenhuma, Codigo, Esc, Clique };
+  // How the window was left, for the sale screen to go on (AbrirCaixa: Ctrl+A, the sale screen's "Abrir Caixa").
+  enum class TSaida { Nenhuma, Codigo, Esc, Clique, AbrirCaixa };
 
   explicit TTelaFundo(QWidget *parent = nullptr);
 

@@ -84,6 +84,51 @@ TEST_F(JanelasTest, TheIdleWindowStartsTheNextSale) {
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
 }
 
+// A first start as the README tells it: log in, Ctrl+A opens the till from the idle window, codes go into its
+// first sale. With the till open already, Ctrl+A there only warns and starts the next sale.
+TEST_F(JanelasTest, CtrlAOnTheIdleWindowOpensTheTillAndItsFirstSale) {
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  TSaleMenu &m = Tela();
+  m.ComTelaFundo = true;
+  auto ctrlA = [](QDialog &d) {
+    auto *tela = qobject_cast<TTelaFundo *>(&d);
+    EXPECT_NE(tela, nullptr);
+    if (!tela) return int(QDialog::Rejected);
+    tela->show();
+    QTest::keyClick(tela->EdtCodigo, Qt::Key_A, Qt::ControlModifier);
+    return tela->result();
+  };
+  QueueModal(Login("ADMIN", adminSenha));
+  Ok();  // the first show's new sale: "Caixa não aberto"
+  QueueModal(ctrlA);
+  dialogs.QueueInput("50,00");
+  dialogs.QueueAnswer(2);  // "Deseja imprimir a abertura?": Cancel
+  m.FormShow();
+  EXPECT_EQ(Mensagens(), (QStringList{"Caixa não aberto", "Digite o valor do início do movimento",
+                                      "Deseja imprimir a abertura?"}));
+  EXPECT_EQ(Linhas("select Valor, Status, Usuario from AberturaCaixa"), QStringList{"50|Aberto|ADMIN"});
+  const int primeira = Venda();
+  ASSERT_NE(primeira, 0);
+
+  dialogs.ClearAsked();
+  Ok();
+  QueueModal(ctrlA);
+  m.MostrarTelaFundo();
+  EXPECT_EQ(Mensagens(), QStringList{"Você deve finalizar o movimento antes de iniciar novamente"});
+  EXPECT_EQ(Linhas("select count(*) from AberturaCaixa"), QStringList{"1"});
+  const int segunda = Venda();
+  EXPECT_NE(segunda, primeira);
+
+  m.show();
+  m.activateWindow();
+  m.CHLeitor->setChecked(true);
+  dialogs.ClearAsked();
+  Digitar("55");
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+  EXPECT_EQ(Venda(), segunda);
+  EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
 TEST_F(JanelasTest, TheIdleWindowShowsItsBuiltInPictures) {
   TTelaFundo tela;
   for (QLabel *imagem : {tela.ImageFundo, tela.ImageBrivo}) {

@@ -145,7 +145,9 @@ TEST_F(GradeTest, NoPiecesDiscardsTheWindowAndTheProductGoesInWithoutABatch) {
   Ok();
   Digitar("300");
   EXPECT_EQ(Mensagens().size(), 1);
-  EXPECT_EQ(Itens().last(), "CAMISA G|2|10|20");
+  const QStringList itens = Itens();
+  ASSERT_FALSE(itens.isEmpty());
+  EXPECT_EQ(itens.last(), "CAMISA G|2|10|20");
 }
 
 TEST_F(GradeTest, TheHeaderTheBatchesAndTheirValidityShowWhole) {

@@ -315,6 +315,35 @@ TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
   EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
 }
 
+// The NFC-e list leaves current the sale picked there: a code typed after it goes into a new sale, as after a sale
+// issued at the till, and the issued sale keeps what it has.
+TEST_F(ItensTest, ACodeTypedAfterTheNFCeListSwappedInAnIssuedSaleOpensANewSale) {
+  Vender();
+  Digitar("55");  // the sale at the till is checked once, and found open
+  ASSERT_EQ(Tela().LBVerifica->text(), "1");
+  for (const char *status : {"NFCE ENVIADA", "NFCE OFFLINE", "NFCE CANCELADA", "NFE ENVIADA"}) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, Transmitido) values (:PAR1, 'CONSUMIDOR', :PAR2, "
+             "5.5, 'Não')",
+             {QDateTime::currentDateTime(), QString(status)});
+    const int emitida = Linhas("select max(Codigo) from Venda").front().toInt();
+    Executar("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+             "(:PAR1, '1', 'ITEM', 1, 5.5, 5.5)", {emitida});
+    // The list reopens the shared sale dataset on its own query and closes on the sale chosen.
+    Tela().AbrirImportaNFCe = [&] {
+      TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {emitida});
+    };
+    Tela().But->click();
+    ASSERT_EQ(Venda(), emitida) << status;
+    dialogs.ClearAsked();
+    Digitar("55");
+    EXPECT_TRUE(Mensagens().isEmpty()) << status << ": " << Mensagens().join("\n").toStdString();
+    EXPECT_NE(Venda(), emitida) << status;
+    EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << status;
+    EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + QString::number(emitida)),
+              QStringList{"ITEM"}) << status;
+  }
+}
+
 // An item's commit asks no sync of the disk: it waits, in the log, for the next durable commit (the sale's
 // finalisation), which syncs it with its own; the connection is durable again after every item.
 TEST_F(ItensTest, AnItemsCommitWaitsForTheNextDurableOne) {
@@ -510,6 +539,7 @@ TEST_F(ExclusaoTest, DeletionWithTheRightOrAnApproval) {
     EXPECT_EQ(Observacao(), c.nota) << c.nome;
     QStringList mov = Linhas("select movimento from TabMovimento where movimento like '%excluiu o item%'");
     if (c.exclui) {
+      ASSERT_FALSE(mov.isEmpty()) << c.nome;
       EXPECT_EQ(mov.last(), QString("O usuário %1 excluiu o item: \"REFRIGERANTE\" da comanda: %2")
                                 .arg(c.operador)
                                 .arg(Venda()))
@@ -545,6 +575,7 @@ TEST_F(ExclusaoTest, DeletionRefusals) {
     dialogs.ClearAsked();
     Ok(c.perguntas + 1);
     m.OKClick();
+    ASSERT_FALSE(Mensagens().isEmpty()) << c.nome;
     EXPECT_EQ(Mensagens().last(), c.mensagem) << c.nome;
     EXPECT_EQ(Itens().size(), 1) << c.nome;
   }
