@@ -269,7 +269,8 @@ void TFrmCodigos::CheckBox1Click() {
 bool TFrmCodigos::eventFilter(QObject *watched, QEvent *event) {
   for (size_t i = 0; i < Edits.size(); ++i) {
     if (watched != Edits[i]) continue;
-    auto *tecla = static_cast<QKeyEvent *>(event);
+    const bool chave = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    auto *tecla = chave ? static_cast<QKeyEvent *>(event) : nullptr;  // only key events are read as keys
     switch (event->type()) {
       case QEvent::KeyPress:
         if (!teclas_[i].contains(tecla->key())) teclas_[i] << tecla->key();
