@@ -33,10 +33,16 @@ function(pdv_tests name)
   else()
     target_link_libraries(${name} PRIVATE ${A_DEPS} pdv_test_support GTest::gmock)
   endif()
+  # Under the sanitizers every test finds the leak suppressions itself, whatever folder it runs in.
+  set(sanitizer_environment)
+  if(PDV_SANITIZE)
+    set(sanitizer_environment ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment})
 endfunction()
 
 # pdv_benchmark(<target> <source> [DEPS <targets...>])
