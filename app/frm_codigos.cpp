@@ -269,26 +269,8 @@ void TFrmCodigos::CheckBox1Click() {
 bool TFrmCodigos::eventFilter(QObject *watched, QEvent *event) {
   for (size_t i = 0; i < Edits.size(); ++i) {
     if (watched != Edits[i]) continue;
-    const bool chave = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    auto *tecla = chave ? static_cast<QKeyEvent *>(event) : nullptr;  // only key events are read as keys
-    switch (event->type()) {
-      case QEvent::KeyPress:
-        if (!teclas_[i].contains(tecla->key())) teclas_[i] << tecla->key();
-        break;
-      case QEvent::KeyRelease:
-        // Only a key that went down here is this edit's: the Return that closed a message box, or that chose
-        // the size, comes up here without having gone down, and must not run the action again.
-        if (!teclas_[i].contains(tecla->key())) break;
-        if (!tecla->isAutoRepeat()) teclas_[i].removeAll(tecla->key());
-        EditKeyUp(int(i), tecla->key());
-        break;
-      case QEvent::FocusOut:
-        // A box or window taking the focus takes the keys held down with it.
-        teclas_[i].clear();
-        break;
-      default:
-        break;
-    }
+    // The Return that closed a message box, or that chose the size, comes up here without having gone down.
+    if (teclas_[i].Acompanhar(*event)) EditKeyUp(int(i), static_cast<QKeyEvent *>(event)->key());
     return false;
   }
   if (event->type() == QEvent::KeyPress) {

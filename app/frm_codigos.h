@@ -2,9 +2,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
 #include <array>
 #include <memory>
+
+#include "app/key_origin.h"
 
 #include "orders/pizza.h"
 
@@ -59,6 +60,6 @@ class TFrmCodigos : public QDialog {
 
  private:
   std::array<TSabor, 4> sabores_{};
-  std::array<QList<int>, 4> teclas_;  // per code edit: keys that went down there and have not come up yet
+  std::array<TTeclasDescidas, 4> teclas_;  // per code edit
   TTelaPedidos &tela_;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/key_origin.h"
 #include "platform/db/dataset.h"
 
 class QAction;
@@ -353,7 +354,8 @@ class TFrmMenu : public QMainWindow {
   // A sale found finished (not yet checked for this sale) makes way for a new one, the code field kept.
   void ConferirVendaEncerrada();
   bool DBEdit6KeyDown(QKeyEvent *event);
-  bool DBEdit6KeyUp(QKeyEvent *event);
+  // `digitadaAqui`: the key went down in the code field (the Return that closed a box comes up there without).
+  bool DBEdit6KeyUp(QKeyEvent *event, bool digitadaAqui);
   void DBEdit7Enter();
   void DBEdit7Exit();
   void DBEdit8Enter();
@@ -383,7 +385,7 @@ class TFrmMenu : public QMainWindow {
   bool MovendoFoco = false;    // a focus move of the entry's own, not the operator's
   bool EntrouNoCodigo = false; // the code field's enter handler ran
   bool AtalhoEmCurso = false;  // Ctrl or Alt went down: the keys coming up belong to a shortcut
-  QList<int> TeclasNoCodigo;   // keys that went down in the code field and have not come up yet
+  TTeclasDescidas TeclasNoCodigo;  // keys that went down in the code field and have not come up yet
   // Leaves the code field for `destino` (null: the focus stays) when the product is ready; false when it is not.
   bool SairDoCodigoPara(QWidget *destino);
   // The stock rule for `quantidade` of the looked-up product; false, with the message in Label28, when refused.

@@ -67,10 +67,9 @@ class TFiltroEntrada : public QObject {
     // Every kind of event passes here; only a key event is read as one.
     auto *tecla = tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease ? static_cast<QKeyEvent *>(event) : nullptr;
     if (w == m_.DBEdit6) {
+      const bool digitadaAqui = m_.TeclasNoCodigo.Acompanhar(*event);
       if (tipo == QEvent::KeyPress) return m_.DBEdit6KeyDown(tecla);
-      if (tipo == QEvent::KeyRelease) return m_.DBEdit6KeyUp(tecla);
-      // A box or window taking the focus takes the keys held down with it.
-      if (tipo == QEvent::FocusOut) m_.TeclasNoCodigo.clear();
+      if (tipo == QEvent::KeyRelease) return m_.DBEdit6KeyUp(tecla, digitadaAqui);
       if (tipo == QEvent::FocusIn) {
         m_.EntrouNoCodigo = true;
         m_.DBEdit6Enter();
@@ -403,7 +402,6 @@ bool TFrmMenu::DBEdit6Exit() {
 
 bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
   const int tecla = event->key();
-  if (!TeclasNoCodigo.contains(tecla)) TeclasNoCodigo << tecla;
   if (tecla == Qt::Key_Control || tecla == Qt::Key_Alt || tecla == Qt::Key_AltGr || tecla == Qt::Key_Meta)
     AtalhoEmCurso = true;
   else if (tecla != Qt::Key_Shift && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -446,10 +444,8 @@ bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
   }
 }
 
-bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event) {
+bool TFrmMenu::DBEdit6KeyUp(QKeyEvent *event, bool digitadaAqui) {
   const int k = event->key();
-  // Only a key typed here is this field's: the Return that closed a box comes up here without having gone down.
-  const bool digitadaAqui = TeclasNoCodigo.removeAll(k) > 0;
   // Shortcuts belong to the window.
   if (AtalhoEmCurso || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || k == Qt::Key_Control ||
       k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr) {
