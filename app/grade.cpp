@@ -6,9 +6,18 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QTableWidget>
+#include <algorithm>
+#include <string>
 
 #include "platform/db/dataset.h"
 #include "platform/text_format.h"
+
+QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas) {
+  if (!dados.HasField(coluna)) return {};
+  TField f = dados.FieldByName(coluna);
+  if (f.IsNull() || !dinheiro.contains(coluna)) return f.AsString();
+  return QString::fromStdString(FormatFloat("#,##0." + std::string(size_t(std::max(casas, 0)), '0'), f.AsCurrency()));
+}
 
 void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas, const QStringList &dinheiro) {
   grade->setRowCount(0);
@@ -17,16 +26,8 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
   grade->setRowCount(dados.RecordCount());
   int linha = 0;
   for (dados.First(); !dados.Eof(); dados.Next(), ++linha) {
-    for (int c = 0; c < colunas.size(); ++c) {
-      QString texto;
-      if (dados.HasField(colunas[c])) {
-        TField f = dados.FieldByName(colunas[c]);
-        texto = dinheiro.contains(colunas[c]) && !f.IsNull()
-                    ? QString::fromStdString(FormatFloat("#,##0.00", f.AsCurrency()))
-                    : f.AsString();
-      }
-      grade->setItem(linha, c, new QTableWidgetItem(texto));
-    }
+    for (int c = 0; c < colunas.size(); ++c)
+      grade->setItem(linha, c, new QTableWidgetItem(TextoDaCelula(dados, colunas[c], dinheiro)));
   }
   if (atual > 0) {
     dados.SetRecNo(atual);

@@ -11,6 +11,9 @@ class TADOQuery;
 // names them) and puts the dataset back on the row it was on, which the grid selects.
 void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas,
                     const QStringList &dinheiro = {});
+// The text of `coluna` on the current row of `dados`: money as "#,##0.00" (`casas` decimals) when `dinheiro`
+// names it, else the field's own text; empty for a column the dataset lacks.
+QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas = 2);
 // A read-only, whole-row grid with these captions.
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome);
 // Moves the dataset to the grid's current row (nothing when either is empty).

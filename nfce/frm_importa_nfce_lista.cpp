@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include "app/frm_menu.h"
+#include "app/grade.h"
 #include "app/modal.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
@@ -71,13 +72,9 @@ QTableWidget *Grade(QWidget *dono, const char *nome, const QStringList &titulos)
   g->verticalHeader()->hide();
   return g;
 }
-// Money columns read as money: two decimals (unit prices with the program's price decimals).
+// Money columns read as money: two decimals, unit prices with the program's price decimals.
 QString Celula(TADOQuery &q, const QString &coluna, const QStringList &dinheiro) {
-  if (!q.HasField(coluna)) return {};
-  TField f = q.FieldByName(coluna);
-  if (f.IsNull() || !dinheiro.contains(coluna, Qt::CaseInsensitive)) return f.AsString();
-  const int casas = coluna.compare("ValorUnit", Qt::CaseInsensitive) == 0 ? std::max(2, CasasDecimaisPreco) : 2;
-  return QString::fromStdString(FormatFloat("#,##0." + std::string(static_cast<size_t>(casas), '0'), f.AsCurrency()));
+  return TextoDaCelula(q, coluna, dinheiro, coluna == "ValorUnit" ? std::max(2, CasasDecimaisPreco) : 2);
 }
 
 void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QStringList &dinheiro) {
@@ -90,7 +87,7 @@ void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QSt
   for (q.First(); !q.Eof(); q.Next(), ++linha)
     for (int c = 0; c < colunas.size(); ++c) {
       auto *item = new QTableWidgetItem(Celula(q, colunas[c], dinheiro));
-      if (dinheiro.contains(colunas[c], Qt::CaseInsensitive)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (dinheiro.contains(colunas[c])) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       g->setItem(linha, c, item);
     }
   if (atual > 0) {
