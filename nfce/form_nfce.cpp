@@ -888,6 +888,10 @@ void TFormNFCE::Button3Click() {
 }
 
 void TFormNFCE::Button5Click() {
-  const QStringList linhas = memoLog->toPlainText().split('\n');
-  ShowMessage(linhas.isEmpty() ? QString() : linhas.back());
+  // An empty log has no last line: say so rather than show an empty box.
+  if (memoLog->toPlainText().isEmpty()) {
+    ShowMessage("Nenhuma linha no Log.");
+    return;
+  }
+  ShowMessage(memoLog->toPlainText().split('\n').back());
 }

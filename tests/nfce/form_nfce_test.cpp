@@ -497,6 +497,9 @@ TEST_F(FormNFCETest, AcoesEBotoesDaTelaFiscal) {
     QPushButton *sha = botao("Button5");
     EXPECT_EQ(sha->text(), "SHA256+RSA");
     EXPECT_TRUE(sha->isVisible() && sha->isEnabled());
+    Ok(1);
+    QTest::mouseClick(sha, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().last(), "Nenhuma linha no Log.");
     t->memoLog->appendPlainText("Arquivo gravado em: /a.xml");
     t->memoLog->appendPlainText("Arquivo gravado em: /b.xml");
     Ok(1);
