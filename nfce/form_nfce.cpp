@@ -203,13 +203,21 @@ void TFormNFCE::MontarTela() {
     edtSenha->setEchoMode(QLineEdit::Password);
     f->addRow("Senha", edtSenha);
     edtNumSerie = Edit(w, "edtNumSerie");
-    auto *cert = new QPushButton("...", w);
-    cert->setObjectName("sbtnGetCert");
+    sbtnGetCert = new QPushButton("...", w);
+    sbtnGetCert->setObjectName("sbtnGetCert");
     auto *linha = new QHBoxLayout;
     linha->addWidget(edtNumSerie);
-    linha->addWidget(cert);
+    linha->addWidget(sbtnGetCert);
     f->addRow("Número de Série", linha);
-    connect(cert, &QPushButton::clicked, this, [this] { sbtnGetCertClick(); });
+    btnSubjectName = new QPushButton("Subject Name", w);
+    btnSubjectName->setObjectName("btnSubjectName");
+    Button5 = new QPushButton("SHA256+RSA", w);
+    Button5->setObjectName("Button5");
+    auto *certBotoes = new QHBoxLayout;
+    certBotoes->addWidget(btnSubjectName);
+    certBotoes->addWidget(Button5);
+    certBotoes->addStretch();
+    f->addRow(certBotoes);
   }
   {
     auto [w, f] = pagina("Geral");
@@ -246,7 +254,12 @@ void TFormNFCE::MontarTela() {
     f->addRow("CSRT", EdtCSRT);
     f->addRow(cbxRetirarAcentos);
     f->addRow(ckSalvar);
-    f->addRow("Logs", edtPathLogs);
+    sbtnPathSalvar = new QPushButton("...", w);
+    sbtnPathSalvar->setObjectName("sbtnPathSalvar");
+    auto *logs = new QHBoxLayout;
+    logs->addWidget(edtPathLogs);
+    logs->addWidget(sbtnPathSalvar);
+    f->addRow("Logs", logs);
     f->addRow(ChOff);
     f->addRow(ChAut);
     f->addRow("Schemas", edtPathSchemas);
@@ -363,28 +376,67 @@ void TFormNFCE::MontarTela() {
     rgTipoDanfe = Combo(w, "rgTipoDanfe", {"Retrato", "Paisagem"});
     edtLogoMarca = Edit(w, "edtLogoMarca");
     f->addRow("Tipo", rgTipoDanfe);
-    f->addRow("Logo marca", edtLogoMarca);
+    sbtnLogoMarca = new QPushButton("...", w);
+    sbtnLogoMarca->setObjectName("sbtnLogoMarca");
+    auto *logo = new QHBoxLayout;
+    logo->addWidget(edtLogoMarca);
+    logo->addWidget(sbtnLogoMarca);
+    f->addRow("Logo marca", logo);
   }
 
   // Right half: actions, numbering, message and the reply panes.
   auto *direita = new QVBoxLayout;
   auto *acoes = new QGroupBox("AÇÕES NFE", this);
-  // The actions in three columns: the reply panes below keep the height of the screen.
+  // The actions in two columns, so that both halves fit a till's screen side by side.
   auto *grade = new QGridLayout(acoes);
   btnStatusServ = new QPushButton("Status Serviço", acoes);
   btnStatusServ->setObjectName("btnStatusServ");
   grade->addWidget(btnStatusServ, 0, 0);
+  // Every other action is shown disabled and nothing enables it; the work list and the issuing run call the
+  // operations that have one directly.
+  const std::pair<QPushButton **, std::pair<const char *, const char *>> inativos[] = {
+      {&btnImprimir, {"btnImprimir", "Imprimir DANFE NFCE (65)"}},
+      {&btnConsultar, {"btnConsultar", "Consultar carregando XML"}},
+      {&btnValidarXML, {"btnValidarXML", "Validar XML"}},
+      {&btnCancNF, {"btnCancNF", "Cancelamento NFe com XML"}},
+      {&btnCriarEnviar, {"btnCriarEnviar", "Criar e Enviar"}},
+      {&btnInutilizar, {"btnInutilizar", "Inutilizar Numeração"}},
+      {&btnConsCad, {"btnConsCad", "Consulta Cadastro"}},
+      {&btnGerarPDF, {"btnGerarPDF", "Gerar PDF"}},
+      {&btnEnviarEmail, {"btnEnviarEmail", "Enviar NFe Email"}},
+      {&btnConsultarRecibo, {"btnConsultarRecibo", "Consultar Recibo Lote"}},
+      {&btnImportarXML, {"btnImportarXML", "Importar TXT/XML"}},
+      {&btnConsultarChave, {"btnConsultarChave", "Consultar pela Chave"}},
+      {&btnCancelarChave, {"btnCancelarChave", "Cancelamento NFe pela Chave"}},
+      {&btnGerarTXT, {"btnGerarTXT", "Gerar TXT"}},
+      {&btnCarregarXMLEnviar, {"btnCarregarXMLEnviar", "Carregar XML e Enviar"}},
+      {&btnCartadeCorrecao, {"btnCartadeCorrecao", "Carta de Correção"}},
+      {&btnValidarAssinatura, {"btnValidarAssinatura", "Validar Assinatura"}},
+      {&btnGerarNFE, {"btnGerarNFE", "Gerar NFCE"}},
+      {&Button1, {"Button1", "Assinar"}},
+      {&BtnCancelarEvento, {"BtnCancelarEvento", "Cancelamento NFe por evento"}},
+      {&btnInutilizacaoMultiplaIndividual, {"btnInutilizacaoMultiplaIndividual", "Inutilização múltipla - individual"}},
+      {&btnInutilizacaoMultiplaFaixa, {"btnInutilizacaoMultiplaFaixa", "Inutilização múltipla - faixa"}}};
   int n = 1;
-  for (const char *t : {"Imprimir DANFE NFCE (65)", "Consultar carregando XML", "Validar XML",
-                        "Cancelamento NFe com XML", "Criar e Enviar", "Inutilizar Numeração", "Enviar NFe Email",
-                        "Gerar TXT", "Gerar NFCE", "Assinar", "Cancelamento NFe por evento"}) {
-    auto *b = new QPushButton(t, acoes);
-    b->setEnabled(false);
-    grade->addWidget(b, n / 3, n % 3);
+  for (const auto &[b, nome] : inativos) {
+    *b = new QPushButton(nome.second, acoes);
+    (*b)->setObjectName(nome.first);
+    (*b)->setEnabled(false);
+    grade->addWidget(*b, n / 2, n % 2);
     ++n;
   }
-  // Actions nothing enables look disabled whatever the program's style.
-  acoes->setStyleSheet("QPushButton:disabled { color: #9a9a9a; }");
+  // Hidden for the whole run.
+  ButImpostos = new QPushButton("Verificar impostos", acoes);
+  ButImpostos->setObjectName("ButImpostos");
+  ButImpostos->setEnabled(false);
+  ButImpostos->hide();
+  btnMensErro = new QPushButton("Mens. Erro", acoes);
+  btnMensErro->setObjectName("btnMensErro");
+  btnMensErro->hide();
+  // Actions nothing enables look disabled whatever the program's style; the grid is dense so that the reply
+  // panes below keep their height.
+  acoes->setStyleSheet("QPushButton { padding: 2px 8px; } QPushButton:disabled { color: #9a9a9a; }");
+  grade->setVerticalSpacing(2);
   direita->addWidget(acoes);
   auto *numeracao = new QHBoxLayout;
   numeracao->addWidget(new QLabel("Início da NFE:", this));
@@ -404,7 +456,12 @@ void TFormNFCE::MontarTela() {
   MemoMensagem = new QPlainTextEdit(this);
   MemoMensagem->setObjectName("MemoMensagem");
   MemoMensagem->setMaximumHeight(60);
-  direita->addWidget(MemoMensagem);
+  Button3 = new QPushButton("OK", this);
+  Button3->setObjectName("Button3");
+  auto *mensagem = new QHBoxLayout;
+  mensagem->addWidget(MemoMensagem, 1);
+  mensagem->addWidget(Button3, 0, Qt::AlignTop);
+  direita->addLayout(mensagem);
 
   PaginasResposta = new QTabWidget(this);
   PaginasResposta->setObjectName("PageControl2");
@@ -429,22 +486,41 @@ void TFormNFCE::MontarTela() {
   PaginasResposta->setCurrentWidget(memoLog);
   direita->addWidget(PaginasResposta, 1);
   raiz->addLayout(direita, 1);
-  resize(1000, 680);
+  resize(1000, 720);
 
   // An error of an operation started here is shown here.
-  auto acao = [this](QPushButton *b, void (TFormNFCE::*op)()) {
-    connect(b, &QPushButton::clicked, this, [this, op] {
+  auto rodar = [this](QPushButton *b, std::function<void()> op) {
+    connect(b, &QPushButton::clicked, this, [op] {
       try {
-        (this->*op)();
+        op();
+      } catch (const ENFCeRecusaMostrada &) {
       } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
       }
     });
   };
+  auto acao = [this, rodar](QPushButton *b, void (TFormNFCE::*op)()) { rodar(b, [this, op] { (this->*op)(); }); };
   acao(btnStatusServ, &TFormNFCE::btnStatusServClick);
   acao(btnSalvarConfig, &TFormNFCE::btnSalvarConfigClick);
   acao(BtAmpliar, &TFormNFCE::BtAmpliarClick);
   acao(Button2, &TFormNFCE::Button2Click);
+  acao(Button3, &TFormNFCE::Button3Click);
+  acao(btnSubjectName, &TFormNFCE::Button3Click);
+  acao(Button5, &TFormNFCE::Button5Click);
+  acao(btnMensErro, &TFormNFCE::Button5Click);
+  acao(sbtnGetCert, &TFormNFCE::sbtnGetCertClick);
+  acao(sbtnLogoMarca, &TFormNFCE::sbtnLogoMarcaClick);
+  acao(sbtnPathSalvar, &TFormNFCE::sbtnPathSalvarClick);
+  acao(ButImpostos, &TFormNFCE::ButImpostosClick);
+  acao(btnImprimir, &TFormNFCE::btnImprimirClick);
+  acao(btnConsultar, &TFormNFCE::btnConsultarClick);
+  acao(btnValidarXML, &TFormNFCE::btnValidarXMLClick);
+  acao(btnCriarEnviar, &TFormNFCE::btnCriarEnviarClick);
+  acao(btnEnviarEmail, &TFormNFCE::btnEnviarEmailClick);
+  acao(btnGerarTXT, &TFormNFCE::btnGerarTXTClick);
+  acao(Button1, &TFormNFCE::Button1Click);
+  rodar(btnGerarNFE, [this] { btnGerarNFEClick(); });
+  rodar(BtnCancelarEvento, [this] { BtnCancelarEventoClick(); });
   auto lib = [this](QComboBox *c, std::function<void(int)> aplicar) {
     connect(c, &QComboBox::activated, this, [this, c, aplicar] {
       if (c->currentIndex() >= 0) aplicar(c->currentIndex());
@@ -812,6 +888,10 @@ void TFormNFCE::Button3Click() {
 }
 
 void TFormNFCE::Button5Click() {
-  const QStringList linhas = memoLog->toPlainText().split('\n');
-  ShowMessage(linhas.isEmpty() ? QString() : linhas.back());
+  // An empty log has no last line: say so rather than show an empty box.
+  if (memoLog->toPlainText().isEmpty()) {
+    ShowMessage("Nenhuma linha no Log.");
+    return;
+  }
+  ShowMessage(memoLog->toPlainText().split('\n').back());
 }

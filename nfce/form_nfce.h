@@ -82,6 +82,8 @@ class TFormNFCE : public QDialog {
   // Inspection tree of the current sale's document on the "NFe" tab (the work list's "Chave de acesso").
   void ButImpostosClick();
   void sbtnGetCertClick();
+  void sbtnLogoMarcaClick();
+  void sbtnPathSalvarClick();
   void Button2Click();  // "OK" beside "Início da NFE:"
   void BtAmpliarClick();
   void Button3Click();
@@ -91,6 +93,7 @@ class TFormNFCE : public QDialog {
   // The open dialog of the document operations; tests put their own (empty: cancelled).
   std::function<QString(const QString &titulo, const QString &filtro, const QString &pasta)> EscolherArquivo;
   std::function<QString(const QString &filtro)> EscolherArquivoSalvar;
+  std::function<QString(const QString &inicio)> EscolherPasta;
 
   // Settings tab.
   QComboBox *cbSSLLib, *cbCryptLib, *cbHttpLib, *cbXmlSignLib, *cbSSLType, *cbFormaEmissao, *cbModeloDF, *cbVersaoDF;
@@ -113,9 +116,17 @@ class TFormNFCE : public QDialog {
   QComboBox *rgTipoDanfe;
   QLineEdit *edtLogoMarca;
   QLabel *Label1;
+  QPushButton *sbtnGetCert, *btnSubjectName, *Button5, *sbtnPathSalvar, *sbtnLogoMarca;
 
   // Actions and panes.
-  QPushButton *btnStatusServ, *btnSalvarConfig, *BtAmpliar, *Button2;
+  QPushButton *btnStatusServ, *btnSalvarConfig, *BtAmpliar, *Button2, *Button3;
+  // "AÇÕES NFE": shown disabled, nothing enables them.
+  QPushButton *btnImprimir, *btnConsultar, *btnValidarXML, *btnCancNF, *btnCriarEnviar, *btnInutilizar, *btnConsCad,
+      *btnGerarPDF, *btnEnviarEmail, *btnConsultarRecibo, *btnImportarXML, *btnConsultarChave, *btnCancelarChave,
+      *btnGerarTXT, *btnCarregarXMLEnviar, *btnCartadeCorrecao, *btnValidarAssinatura, *btnGerarNFE, *Button1,
+      *BtnCancelarEvento, *btnInutilizacaoMultiplaIndividual, *btnInutilizacaoMultiplaFaixa;
+  // Hidden for the whole run.
+  QPushButton *ButImpostos, *btnMensErro;
   QSpinBox *SP1;
   QPlainTextEdit *MemoResp, *WBResposta, *memoLog, *memoRespWS, *MemoDados, *MemoMensagem;
   QTreeWidget *trvwNFe, *TreeViewRetornoConsulta;

@@ -1,11 +1,13 @@
 // TFormNFCE: the NFC-e settings file beside the program and the component set-up it drives.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <stdexcept>
 
+#include "danfe/dfe_report.h"
 #include "form_nfce.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -283,6 +285,7 @@ void TFormNFCE::LerConfiguracao() {
   mmEmailMsg->setPlainText(msg);
   SetIndex(rgTipoDanfe, ini.ReadInteger("DANFE", "Tipo", 0));
   edtLogoMarca->setText(rd("DANFE", "LogoMarca"));
+  if (auto *impressora = dynamic_cast<TVUDiDFeReport *>(nfe_->DANFE())) impressora->Logo = S(edtLogoMarca);
   AtualizaSSLLibsCombo();
 }
 
@@ -312,4 +315,21 @@ void TFormNFCE::AtualizaSSLLibsCombo() {
   cbSSLType->setCurrentIndex(static_cast<int>(c.WebServices().SSLType()));
   const auto http = c.Geral().SSLHttpLib();
   cbSSLType->setEnabled(http == TSSLHttpLib::httpWinHttp || http == TSSLHttpLib::httpOpenSSL);
+}
+
+void TFormNFCE::sbtnLogoMarcaClick() {
+  const QString pasta = Q(ProgramDir().string());
+  const QString filtro = "Arquivos BMP (*.bmp);;Todos os Arquivos (*.*)";
+  const QString escolhido = EscolherArquivo ? EscolherArquivo("Selecione o Logo", filtro, pasta)
+                                            : QFileDialog::getOpenFileName(this, "Selecione o Logo", pasta, filtro);
+  if (escolhido.isEmpty()) return;
+  ultimoArquivo_ = escolhido;
+  edtLogoMarca->setText(escolhido);
+}
+
+void TFormNFCE::sbtnPathSalvarClick() {
+  const QString inicio = edtPathLogs->text().isEmpty() ? Q(ProgramDir().string()) : edtPathLogs->text();
+  // The folder dialog lets the operator create a new folder there.
+  const QString pasta = EscolherPasta ? EscolherPasta(inicio) : QFileDialog::getExistingDirectory(this, QString(), inicio);
+  if (!pasta.isEmpty()) edtPathLogs->setText(pasta);
 }

@@ -78,7 +78,8 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
   CHTudo->hide();
   Origem = new QComboBox(this);
   Origem->setObjectName("Origem");
-  Origem->addItems({"oeNacional", "oeEstrangeiraAdquiridaBrasil", "oeEstrangeiraImportacaoDireta"});
+  Origem->addItems({"oeEstrangeiraAdquiridaBrasil", "oeEstrangeiraImportacaoDireta", "oeNacional"});
+  Origem->setCurrentText("oeNacional");
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   btnGerarNFE = Botao(this, "btnGerarNFE", "Gerar NFCE");

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <filesystem>
@@ -253,10 +255,11 @@ TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
   t.FormActivate();
   EXPECT_EQ(t.SP1->value(), 41);
   EXPECT_EQ(Lista().Lblocal->text(), TFrmImportaNFCE::SemArquivo);
-  t.BtAmpliarClick();
-  t.BtAmpliarClick();
+  t.BtAmpliar->click();
+  t.BtAmpliar->click();
+  EXPECT_EQ(t.SP1->value(), 43);
   Ok(1);
-  t.Button2Click();
+  t.Button2->click();
   EXPECT_TRUE(Mensagens().contains("Número da NFE alterado com sucesso"));
   EXPECT_EQ(Linhas("select Numero, NF, IDEmpresa from NFCEletr order by Numero"),
             (QStringList{"41|7|1", "43|NULO|1"}));
@@ -392,7 +395,7 @@ TEST_F(FormNFCETest, CertificadoEscolhidoNoRepositorio) {
   // The certificate by its serial number in the store, as the settings describe it: no file.
   EscreverConfiguracao({"[Certificado]", "CryptLib=3", "[Certificado]", "Caminho=", "[Certificado]", "Senha="});
   TFormNFCE &t = Lista().NovaFormNFCE();
-  t.sbtnGetCertClick();
+  t.sbtnGetCert->click();
   EXPECT_EQ(t.edtNumSerie->text().toStdString(), serie);
   ASSERT_EQ(vistas.size(), 1u);
   t.btnSalvarConfigClick();
@@ -405,4 +408,137 @@ TEST_F(FormNFCETest, CertificadoEscolhidoNoRepositorio) {
   DefinirSeletorCertificado(nullptr);
   unsetenv("PDV_CERT_STORE_DIR");
   unsetenv("PDV_SECRET_KEY_FILE");
+}
+
+// What the administrator sees on "Configurar NFCE": the actions, the memo's "OK", the certificate tab's buttons and
+// the pickers, each found by name and clicked.
+TEST_F(FormNFCETest, AcoesEBotoesDaTelaFiscal) {
+  LigarNFCeAoMenu(Menu());
+  Executar("update Cad_usu set ExcluirLimpar = 'Sim' where Usuario = 'ADMIN'");
+  bool abriu = false;
+  QueueModal([&](QDialog &d) {
+    auto *t = qobject_cast<TFormNFCE *>(&d);
+    if (!t) return int(QDialog::Rejected);
+    abriu = true;
+    t->show();
+    auto botao = [&](const char *nome) {
+      auto *b = t->findChild<QPushButton *>(nome);
+      EXPECT_NE(b, nullptr) << nome;
+      return b;
+    };
+
+    // "AÇÕES NFE": "Status Serviço" acts; the others are on screen, disabled, and a click does nothing.
+    const std::pair<const char *, const char *> inativos[] = {
+        {"btnImprimir", "Imprimir DANFE NFCE (65)"},
+        {"btnConsultar", "Consultar carregando XML"},
+        {"btnValidarXML", "Validar XML"},
+        {"btnCancNF", "Cancelamento NFe com XML"},
+        {"btnCriarEnviar", "Criar e Enviar"},
+        {"btnInutilizar", "Inutilizar Numeração"},
+        {"btnConsCad", "Consulta Cadastro"},
+        {"btnGerarPDF", "Gerar PDF"},
+        {"btnEnviarEmail", "Enviar NFe Email"},
+        {"btnConsultarRecibo", "Consultar Recibo Lote"},
+        {"btnImportarXML", "Importar TXT/XML"},
+        {"btnConsultarChave", "Consultar pela Chave"},
+        {"btnCancelarChave", "Cancelamento NFe pela Chave"},
+        {"btnGerarTXT", "Gerar TXT"},
+        {"btnCarregarXMLEnviar", "Carregar XML e Enviar"},
+        {"btnCartadeCorrecao", "Carta de Correção"},
+        {"btnValidarAssinatura", "Validar Assinatura"},
+        {"btnGerarNFE", "Gerar NFCE"},
+        {"Button1", "Assinar"},
+        {"BtnCancelarEvento", "Cancelamento NFe por evento"},
+        {"btnInutilizacaoMultiplaIndividual", "Inutilização múltipla - individual"},
+        {"btnInutilizacaoMultiplaFaixa", "Inutilização múltipla - faixa"}};
+    const size_t pedidos = servidor->Requests().size();
+    for (const auto &[nome, texto] : inativos) {
+      QPushButton *b = botao(nome);
+      if (!b) continue;
+      EXPECT_EQ(b->text(), QString::fromUtf8(texto)) << nome;
+      EXPECT_TRUE(b->isVisible()) << nome;
+      EXPECT_FALSE(b->isEnabled()) << nome;
+      QTest::mouseClick(b, Qt::LeftButton);
+    }
+    EXPECT_EQ(servidor->Requests().size(), pedidos);
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+    EXPECT_FALSE(t->ButImpostos->isVisible() || t->ButImpostos->isEnabled());
+    EXPECT_FALSE(t->btnMensErro->isVisible());
+    EXPECT_EQ(botao("ButImpostos"), t->ButImpostos);
+    QPushButton *status = botao("btnStatusServ");
+    EXPECT_TRUE(status->isVisible() && status->isEnabled());
+    QTest::mouseClick(status, Qt::LeftButton);
+    EXPECT_TRUE(t->MemoDados->toPlainText().split('\n').contains("Status Serviço"));
+    EXPECT_EQ(servidor->Count("consStatServ"), 1);
+
+    // "OK" beside the message memo, and "Subject Name": the parameters being edited are posted; else nothing.
+    auto *abas = t->findChild<QTabWidget *>("PageControl1");
+    abas->setCurrentIndex(0);
+    EXPECT_EQ(abas->tabText(0), "Certificado");
+    struct Caso {
+      const char *botao, *texto;
+    } posta[] = {{"Button3", "OK"}, {"btnSubjectName", "Subject Name"}};
+    for (const Caso &c : posta) {
+      QPushButton *b = botao(c.botao);
+      EXPECT_EQ(b->text(), c.texto);
+      EXPECT_TRUE(b->isVisible() && b->isEnabled()) << c.botao;
+      DM().TabParametros.First();
+      DM().TabParametros.Edit();
+      DM().TabParametros.FieldByName("MensagemNFE").SetAsString(QString("Volte sempre ") + c.botao);
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(DM().TabParametros.State(), TDataSetState::dsBrowse) << c.botao;
+      EXPECT_EQ(Um("select MensagemNFE from parametro"), QString("Volte sempre ") + c.botao);
+      QTest::mouseClick(b, Qt::LeftButton);  // nothing being edited
+      EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+    }
+    EXPECT_EQ(t->MemoMensagem->parentWidget(), t->Button3->parentWidget());
+
+    // "SHA256+RSA": the last line of "Log" in a box.
+    QPushButton *sha = botao("Button5");
+    EXPECT_EQ(sha->text(), "SHA256+RSA");
+    EXPECT_TRUE(sha->isVisible() && sha->isEnabled());
+    Ok(1);
+    QTest::mouseClick(sha, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().last(), "Nenhuma linha no Log.");
+    t->memoLog->appendPlainText("Arquivo gravado em: /a.xml");
+    t->memoLog->appendPlainText("Arquivo gravado em: /b.xml");
+    Ok(1);
+    QTest::mouseClick(sha, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().last(), "Arquivo gravado em: /b.xml");
+
+    // The logo and log-folder pickers; a cancelled picker keeps the field.
+    const QString programa = QString::fromStdString(ProgramDir().string());
+    QString logo = "/loja/logo.bmp";
+    t->EscolherArquivo = [&](const QString &titulo, const QString &filtro, const QString &pasta) {
+      EXPECT_EQ(titulo, "Selecione o Logo");
+      EXPECT_EQ(filtro, "Arquivos BMP (*.bmp);;Todos os Arquivos (*.*)");
+      EXPECT_EQ(pasta, programa);
+      return logo;
+    };
+    abas->setCurrentIndex(abas->indexOf(t->edtLogoMarca->parentWidget()));
+    QTest::mouseClick(botao("sbtnLogoMarca"), Qt::LeftButton);
+    EXPECT_EQ(t->edtLogoMarca->text(), "/loja/logo.bmp");
+    logo.clear();
+    QTest::mouseClick(botao("sbtnLogoMarca"), Qt::LeftButton);
+    EXPECT_EQ(t->edtLogoMarca->text(), "/loja/logo.bmp");
+    // Saved, it becomes the logo of the document printer in use.
+    QTest::mouseClick(t->btnSalvarConfig, Qt::LeftButton);
+    EXPECT_EQ(IniFile(ChangeProgramExt("NFCE.ini")).ReadString("DANFE", "LogoMarca"), "/loja/logo.bmp");
+    EXPECT_EQ(t->VUDiNFeDANFCeFortes1().Logo, "/loja/logo.bmp");
+    QStringList inicios;
+    t->EscolherPasta = [&](const QString &inicio) {
+      inicios << inicio;
+      return QString("/loja/Logs");
+    };
+    abas->setCurrentIndex(abas->indexOf(t->edtPathLogs->parentWidget()));
+    t->edtPathLogs->clear();
+    QTest::mouseClick(botao("sbtnPathSalvar"), Qt::LeftButton);
+    QTest::mouseClick(botao("sbtnPathSalvar"), Qt::LeftButton);
+    EXPECT_EQ(inicios, (QStringList{programa, "/loja/Logs"}));
+    EXPECT_EQ(t->edtPathLogs->text(), "/loja/Logs");
+    t->hide();
+    return int(QDialog::Accepted);
+  });
+  Menu().SpeedButton9->click();
+  EXPECT_TRUE(abriu);
 }

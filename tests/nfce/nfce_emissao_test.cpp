@@ -211,11 +211,17 @@ TEST_F(NFCeTest, ConstrutorItensTotaisEPagamentos) {
   Executar("update pagamentos set Valor = 5 where NumVenda = :PAR1 and FormaPGTO = 'PIX'", {venda});
   TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
   TFrmImportaNFCE &l = Lista();
+  // The product origin box offers the three origins and starts on the national one.
+  ASSERT_EQ(l.Origem->count(), 3);
+  EXPECT_EQ(l.Origem->itemText(0), "oeEstrangeiraAdquiridaBrasil");
+  EXPECT_EQ(l.Origem->itemText(1), "oeEstrangeiraImportacaoDireta");
+  EXPECT_EQ(l.Origem->currentText(), "oeNacional");
   l.DBGrid1CellClick();
   l.btnGerarNFEClick();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   const std::string xml = Ler(DaVenda("LocalXML2"));
   auto tem = [&](const std::string &t) { return xml.find(t) != std::string::npos; };
+  EXPECT_TRUE(tem("<orig>0</orig>"));
   EXPECT_TRUE(tem("<xProd>SUCO 100%</xProd>"));
   EXPECT_TRUE(tem("<CFOP>5405</CFOP>"));
   EXPECT_TRUE(tem("<CSOSN>500</CSOSN>"));
