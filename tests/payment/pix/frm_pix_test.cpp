@@ -2,12 +2,17 @@
 // the QR code as painted, the settings file and its guard, and the console's BR Code analysis.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +22,7 @@
 #include "payment/pix/frm_pix.h"
 #include "pix/br_code.h"
 #include "pix/endpoints.h"
+#include "pix/pix_cd.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
@@ -487,6 +493,8 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
     if (r.Method == "PUT" && r.Path.find("/cobv/") != std::string::npos)
       multa = r.Body.find("\"multa\":{\"modalidade\":2,\"valorPerc\":\"2.00\"}") != std::string::npos;
   EXPECT_TRUE(multa);
+  t->chCobVsLocation->setChecked(true);
+  t->seCobVsPagina->setValue(0);
   t->btCobVsConsultarClick();
   EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
 }
@@ -537,4 +545,208 @@ TEST_F(PixTelaTest, CertificateToolsWriteKeysForTheOwnerOnly) {
   t->btSicrediGerarChaveClick();
   EXPECT_EQ(dialogs_.AskedTexts().last(), "Chave Privada já existe, deseja realmente sobreescrecer ?");
   EXPECT_EQ(t->mSicrediChave->toPlainText(), antes);
+}
+
+namespace {
+
+template <class W>
+W *Achar(QWidget *janela, const char *nome) {
+  W *w = janela->findChild<W *>(nome);
+  EXPECT_NE(w, nullptr) << nome;
+  return w;
+}
+
+void AbrirEndPoint(TFrmPix &t, const char *pagina) {
+  t.pgPrincipal->setCurrentWidget(t.tsTestes);
+  Achar<QTabWidget>(&t, "pgTestes")->setCurrentIndex(0);
+  for (int i = 0; i < t.pgEndPoints->count(); ++i)
+    if (t.pgEndPoints->tabText(i) == pagina) t.pgEndPoints->setCurrentIndex(i);
+}
+
+// A click on the box itself (a check box stretched over its row takes clicks on its box and text only).
+void Marcar(QCheckBox *c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); }
+
+// A day well before today, at noon local time, as the API writes it (UTC).
+QDate DiaAntigo() { return QDate::currentDate().addDays(-10); }
+std::string HorarioAntigo(int horas = 12) {
+  return QDateTime(DiaAntigo(), QTime(horas, 0)).toUTC().toString("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'").toStdString();
+}
+
+std::string UltimaConsulta(const PspStandIn &stand, const std::string &recurso) {
+  std::string r;
+  for (const auto &q : stand.Requests())
+    if (q.Method == "GET" && q.Path.find(recurso + "?") != std::string::npos) r = q.Path;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(PixTelaTest, ConsoleListsAnotherPeriodEachByItsOwnPage) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  // Two charges of an earlier day (one paid by Fulano), one of today.
+  AbrirEndPoint(*t, "/cob");
+  auto *criar = Achar<QPushButton>(t.get(), "btCobCriar");
+  ASSERT_TRUE(criar);
+  struct Cob {
+    const char *txid, *nome, *doc;
+  };
+  auto tx = [](const std::string &n) { return n + std::string(30 - n.size(), '0'); };
+  const std::string pago = tx("ANTIGAA"), outro = tx("ANTIGAB"), hoje = tx("HOJE");
+  for (const Cob &c : {Cob{"ANTIGAA", "Fulano", "11144477735"}, Cob{"ANTIGAB", "", ""}, Cob{"HOJE", "", ""}}) {
+    t->edCobTxId->setText(QString::fromStdString(tx(c.txid)));
+    t->edCobNome->setText(c.nome);
+    t->edCobDoc->setText(c.doc);
+    QTest::mouseClick(criar, Qt::LeftButton);
+    ASSERT_TRUE(t->mCob->toPlainText().contains("- pixCopiaECola -")) << t->mCob->toPlainText().toStdString();
+  }
+  stand_.Datar(pago, HorarioAntigo());
+  stand_.Datar(outro, HorarioAntigo());
+  const std::string e2e = stand_.Pagar(pago, HorarioAntigo(13));
+  ASSERT_FALSE(e2e.empty());
+  // The /pix page's paging is its own: the other lists do not read it.
+  t->sePagina->setValue(7);
+  t->seItensPagina->setValue(3);
+
+  // /cob: today by default; the earlier day by its own dates, page and filters.
+  auto *listar = Achar<QPushButton>(t.get(), "btCobsConsultar");
+  auto *inicio = Achar<QDateEdit>(t.get(), "dtCobsInicio");
+  auto *fim = Achar<QDateEdit>(t.get(), "dtCobsFim");
+  auto *pagina = Achar<QSpinBox>(t.get(), "seCobsPagina");
+  auto *itens = Achar<QSpinBox>(t.get(), "seCobsItensPagina");
+  ASSERT_TRUE(listar && inicio && fim && pagina && itens);
+  for (QWidget *w : {static_cast<QWidget *>(listar), static_cast<QWidget *>(inicio), static_cast<QWidget *>(fim),
+                     static_cast<QWidget *>(pagina), static_cast<QWidget *>(itens), static_cast<QWidget *>(t->edCobsDoc),
+                     static_cast<QWidget *>(t->chCobsLocation), static_cast<QWidget *>(t->cbCobsStatus)})
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_EQ(inicio->date(), QDate::currentDate());
+  EXPECT_EQ(pagina->value(), 1);
+  EXPECT_EQ(itens->value(), 10);
+  Marcar(t->chCobsLocation);
+  ASSERT_TRUE(t->chCobsLocation->isChecked());
+  pagina->setValue(0);
+  QTest::mouseClick(listar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCob->toPlainText().toStdString();
+  EXPECT_TRUE(t->mCob->toPlainText().contains(QString::fromStdString(hoje)));
+  inicio->setDate(DiaAntigo());
+  fim->setDate(DiaAntigo());
+  pagina->setValue(1);
+  itens->setValue(1);
+  QTest::mouseClick(listar, Qt::LeftButton);
+  const QString segunda = t->mCob->toPlainText();
+  EXPECT_TRUE(segunda.contains("Encontrado: 1, Cobranças")) << segunda.toStdString();
+  EXPECT_TRUE(segunda.contains(QString::fromStdString(outro)));
+  EXPECT_FALSE(segunda.contains(QString::fromStdString(pago)));
+  EXPECT_FALSE(segunda.contains(QString::fromStdString(hoje)));
+  const std::string consulta = UltimaConsulta(stand_, "/cob");
+  const std::string de = QDateTime(DiaAntigo(), QTime(0, 0)).toUTC().toString("yyyy-MM-dd'T'HH'%3A'mm'%3A'ss").toStdString();
+  EXPECT_NE(consulta.find("inicio=" + de), std::string::npos) << consulta;
+  EXPECT_NE(consulta.find("paginacao.paginaAtual=1&paginacao.itensPorPagina=1"), std::string::npos) << consulta;
+  // Status and CPF of the list's own inputs.
+  pagina->setValue(0);
+  itens->setValue(10);
+  t->cbCobsStatus->setCurrentIndex(2);  // stcCONCLUIDA
+  QTest::keyClicks(t->edCobsDoc, "11144477735");
+  QTest::mouseClick(listar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCob->toPlainText().toStdString();
+  EXPECT_TRUE(t->mCob->toPlainText().contains(QString::fromStdString(pago)));
+  EXPECT_NE(UltimaConsulta(stand_, "/cob").find("cpf=11144477735&locationPresente=true&status=CONCLUIDA"), std::string::npos);
+
+  // /pix: the PIX received on that day.
+  AbrirEndPoint(*t, "/pix");
+  auto *recebidos = Achar<QPushButton>(t.get(), "btPixRecebidosConsultar");
+  auto *pixInicio = Achar<QDateEdit>(t.get(), "dtPixRecInicio");
+  auto *pixFim = Achar<QDateEdit>(t.get(), "dtPixRecFim");
+  ASSERT_TRUE(recebidos && pixInicio && pixFim);
+  EXPECT_TRUE(pixInicio->isVisible());
+  t->sePagina->setValue(0);
+  QTest::mouseClick(recebidos, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().contains("Encontrado: 0, documentos PIX")) << t->mPix->toPlainText().toStdString();
+  pixInicio->setDate(DiaAntigo().addDays(-1));
+  pixFim->setDate(DiaAntigo());
+  QTest::mouseClick(recebidos, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().contains("Encontrado: 1, documentos PIX")) << t->mPix->toPlainText().toStdString();
+  EXPECT_TRUE(t->mPix->toPlainText().contains(QString::fromStdString(e2e)));
+  EXPECT_NE(UltimaConsulta(stand_, "/pix").find("paginacao.itensPorPagina=3"), std::string::npos);
+  auto *limparPix = Achar<QPushButton>(t.get(), "btPixLimpar");
+  ASSERT_TRUE(limparPix);
+  QTest::mouseClick(limparPix, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().isEmpty());
+
+  // /cobv: a due-date charge of that day, listed by the page's own inputs; its copy-and-paste copied.
+  AbrirEndPoint(*t, "/cobv");
+  auto *copiar = Achar<QPushButton>(t.get(), "btCobVCopiaECola");
+  ASSERT_TRUE(copiar);
+  EXPECT_FALSE(copiar->isVisible());
+  QTest::mouseClick(Achar<QPushButton>(t.get(), "btCobVCriar"), Qt::LeftButton);
+  ASSERT_TRUE(copiar->isVisible());
+  EXPECT_TRUE(Achar<QLabel>(t.get(), "lCobVCopiaECola")->isVisible());
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(copiar, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), t->edCobVCopiaECola->text().trimmed());
+  EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+  stand_.Datar(stand_.UltimoTxId(), HorarioAntigo());
+  auto *vInicio = Achar<QDateEdit>(t.get(), "dtCobVsInicio");
+  auto *vFim = Achar<QDateEdit>(t.get(), "dtCobVsFim");
+  auto *vItens = Achar<QSpinBox>(t.get(), "seCobVsItensPagina");
+  auto *vLocation = Achar<QCheckBox>(t.get(), "chCobVsLocation");
+  auto *vListar = Achar<QPushButton>(t.get(), "btCobVsConsultar");
+  ASSERT_TRUE(vInicio && vFim && vItens && vLocation && vListar);
+  EXPECT_TRUE(vInicio->isVisible());
+  Marcar(vLocation);
+  Achar<QSpinBox>(t.get(), "seCobVsPagina")->setValue(0);
+  vItens->setValue(5);
+  QTest::mouseClick(vListar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 0, Cobranças")) << t->mCobV->toPlainText().toStdString();
+  vInicio->setDate(DiaAntigo());
+  vFim->setDate(DiaAntigo());
+  QTest::mouseClick(vListar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
+  EXPECT_NE(UltimaConsulta(stand_, "/cobv").find("locationPresente=true&paginacao.itensPorPagina=5"), std::string::npos)
+      << UltimaConsulta(stand_, "/cobv");
+  auto *limparV = Achar<QPushButton>(t.get(), "btCobVLimpar");
+  ASSERT_TRUE(limparV);
+  QTest::mouseClick(limparV, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().isEmpty());
+
+  // /cob "Limpar" empties the answer and the QR picture.
+  AbrirEndPoint(*t, "/cob");
+  t->edCobTxId->clear();
+  t->edCobNome->clear();
+  QTest::mouseClick(criar, Qt::LeftButton);
+  ASSERT_FALSE(t->imCobQRCode->pixmap().isNull());
+  auto *limparCob = Achar<QPushButton>(t.get(), "btCobLimpar");
+  ASSERT_TRUE(limparCob);
+  EXPECT_TRUE(limparCob->isVisible());
+  QTest::mouseClick(limparCob, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().isEmpty());
+  EXPECT_TRUE(t->imCobQRCode->pixmap().isNull());
+  AbrirEndPoint(*t, "Simular Pagamento");
+  t->mSimular->setPlainText("Result Code: 200");
+  auto *limparSim = Achar<QPushButton>(t.get(), "btSimularLimpar");
+  ASSERT_TRUE(limparSim);
+  QTest::mouseClick(limparSim, Qt::LeftButton);
+  EXPECT_TRUE(t->mSimular->toPlainText().isEmpty());
+}
+
+TEST_F(PixTelaTest, DynamicQrCodeCopiesTheSelectedText) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  t->pgPrincipal->setCurrentWidget(t->tsTestes);
+  Achar<QTabWidget>(t.get(), "pgTestes")->setCurrentIndex(1);
+  Achar<QTabWidget>(t.get(), "pgQRCode")->setCurrentIndex(1);
+  QTest::keyClicks(t->edQRDURL, "pix.example.com/qr/v2/abc");
+  QTest::mouseClick(Achar<QPushButton>(t.get(), "btQRDGerar"), Qt::LeftButton);
+  ASSERT_FALSE(t->mQRD->toPlainText().isEmpty());
+  auto *copiar = Achar<QPushButton>(t.get(), "btQRDCopiar");
+  ASSERT_TRUE(copiar);
+  EXPECT_TRUE(copiar->isVisible());
+  QApplication::clipboard()->setText("antes");
+  QTest::mouseClick(copiar, Qt::LeftButton);  // nothing selected: nothing copied
+  EXPECT_EQ(QApplication::clipboard()->text(), "antes");
+  t->mQRD->selectAll();
+  QTest::mouseClick(copiar, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), t->mQRD->toPlainText());
 }
