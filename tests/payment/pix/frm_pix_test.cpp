@@ -556,6 +556,14 @@ W *Achar(QWidget *janela, const char *nome) {
   return w;
 }
 
+// The settings' provider page, as the user opens it: "Configuracao", "PSPs", the provider's tab.
+void AbrirPSP(TFrmPix &t, const char *psp) {
+  t.pgPrincipal->setCurrentWidget(t.tsConfig);
+  t.pgConfig->setCurrentWidget(t.pgPSPs);
+  for (int i = 0; i < t.pgPSPs->count(); ++i)
+    if (t.pgPSPs->tabText(i) == QString::fromUtf8(psp)) t.pgPSPs->setCurrentIndex(i);
+}
+
 void AbrirEndPoint(TFrmPix &t, const char *pagina) {
   t.pgPrincipal->setCurrentWidget(t.tsTestes);
   Achar<QTabWidget>(&t, "pgTestes")->setCurrentIndex(0);
@@ -580,6 +588,229 @@ std::string UltimaConsulta(const PspStandIn &stand, const std::string &recurso) 
 }
 
 }  // namespace
+
+TEST_F(PixTelaTest, EachBankPageShowsTheKindOfTheKeyTyped) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  // Read from the file as well as typed.
+  EXPECT_EQ(t->TiposChave.at("GerenciaNet")->currentText(), "tchEmail");
+  struct Caso {
+    const char *chave, *tipo;
+  };
+  const Caso casos[] = {{"fulano@example.com", "tchEmail"},   {"11144477735", "tchCPF"},
+                        {"11222333000181", "tchCNPJ"},        {"+5511987654321", "tchCelular"},
+                        {"123e4567-e89b-12d3-a456-426614174000", "tchAleatoria"}, {"isto nao", "tchNenhuma"}};
+  struct Banco {
+    const char *pagina, *secao;
+  };
+  const Banco bancos[] = {{"Banco do Brasil", "BancoBrasil"}, {"Itaú", "Itau"},           {"Santander", "Santander"},
+                          {"Sicredi", "Sicredi"},             {"Sicoob", "Sicoob"},       {"PagSeguro", "PagSeguro"},
+                          {"GerenciaNet", "GerenciaNet"},     {"Bradesco", "Bradesco"}};
+  int n = 0;
+  for (const Banco &b : bancos) {
+    AbrirPSP(*t, b.pagina);
+    auto *edit = Achar<QLineEdit>(t.get(), ("ed" + std::string(b.secao) + "ChavePIX").c_str());
+    auto *tipo = Achar<QComboBox>(t.get(), ("cbx" + std::string(b.secao) + "TipoChave").c_str());
+    ASSERT_TRUE(edit && tipo);
+    EXPECT_TRUE(tipo->isVisible()) << b.pagina;
+    EXPECT_EQ(tipo->count(), 6);
+    // Every kind on one page, one kind on each of the others.
+    for (const Caso &c : n == 0 ? std::vector<Caso>(std::begin(casos), std::end(casos)) : std::vector<Caso>{casos[n % 6]}) {
+      edit->clear();
+      QTest::keyClicks(edit, QString::fromUtf8(c.chave));
+      EXPECT_EQ(tipo->currentText(), c.tipo) << b.pagina << " " << c.chave;
+      EXPECT_EQ(t->Sinalizado(b.secao, "ChavePIX"), std::string(c.tipo) == "tchNenhuma") << b.pagina << " " << c.chave;
+    }
+    ++n;
+  }
+}
+
+TEST_F(PixTelaTest, ItauKeyAndCertificatePageIsOffInHomologationAndValidatesItsFiles) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  AbrirPSP(*t, "Itaú");
+  auto *pgItau = Achar<QTabWidget>(t.get(), "pgItau");
+  auto *pagina = Achar<QWidget>(t.get(), "tsItauChaveCertificado");
+  ASSERT_TRUE(pgItau && pagina);
+  EXPECT_EQ(pgItau->tabText(pgItau->indexOf(pagina)), "Chave  e Certificado");
+  pgItau->setCurrentWidget(pagina);
+  auto *gerar = Achar<QPushButton>(t.get(), "btItauGerarChave");
+  auto *solicitar = Achar<QPushButton>(t.get(), "btItauSolicitar");
+  auto *renovar = Achar<QPushButton>(t.get(), "btItauRenovar");
+  auto *escolherChave = Achar<QPushButton>(t.get(), "btItauArqChavePrivada");
+  auto *escolherCert = Achar<QPushButton>(t.get(), "btItauArqCertificado");
+  auto *validar = Achar<QPushButton>(t.get(), "btItauValidarChaveCertificado");
+  ASSERT_TRUE(gerar && solicitar && renovar && escolherChave && escolherCert && validar);
+  EXPECT_EQ(gerar->text(), "Gerar Chave Privada");
+  EXPECT_EQ(solicitar->text(), "Solicitar Certificado");
+  EXPECT_EQ(renovar->text(), "Renovar Certificado");
+  EXPECT_EQ(validar->text(), "Validar Chave e Certificado");
+
+  // Homologation: everything on the page is off and nothing writes the key.
+  EXPECT_TRUE(t->lbItauHomologacao->isVisible());
+  for (QPushButton *b : {gerar, solicitar, renovar, escolherChave, escolherCert, validar}) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  int escolhas = 0;
+  t->EscolherArquivo = [&](const QString &, const QString &) { return ++escolhas, QString(); };
+  QTest::mouseClick(escolherChave, Qt::LeftButton);
+  EXPECT_EQ(escolhas, 0);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btItauGerarChaveClick();
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Desabilitado em Homologação"}));
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btItauSolicitarCertificadoClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Desabilitado em Homologação");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ItauChavePrivada.pem"));
+
+  // Production: the page is on; missing files show the validation button.
+  auto *ambiente = static_cast<QComboBox *>(t->Controle("PIX", "Ambiente"));
+  ambiente->setCurrentIndex(1);
+  EXPECT_FALSE(t->lbItauHomologacao->isVisible());
+  for (QPushButton *b : {gerar, solicitar, renovar, escolherChave, escolherCert}) EXPECT_TRUE(b->isEnabled());
+  QTest::mouseClick(t->btSalvarParametros, Qt::LeftButton);
+  EXPECT_EQ(t->Componente().Ambiente, TVUDiPixCDAmbiente::ambProducao);
+  EXPECT_TRUE(gerar->isEnabled());
+  EXPECT_TRUE(validar->isVisible());
+  EXPECT_TRUE(validar->isEnabled());
+  std::filesystem::copy_file(Certs().ClientPem, dir_ / "ItauCertificado.pem");
+  ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "ItauChavePrivada.pem").string() +
+                  "' 2>/dev/null && echo ok"),
+            "ok\n");
+  QTest::mouseClick(validar, Qt::LeftButton);
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "OK");
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqCertificado"), "OK");
+  EXPECT_FALSE(validar->isVisible());
+  // The picker keeps the name alone for a file of the program's folder; a changed name asks for validation again.
+  t->EscolherArquivo = [&](const QString &, const QString &inicial) {
+    EXPECT_EQ(inicial.toStdString(), (dir_ / "ItauChavePrivada.pem").string());
+    return QString::fromStdString((dir_ / "outra.pem").string());
+  };
+  QTest::mouseClick(escolherChave, Qt::LeftButton);
+  EXPECT_EQ(t->Valor("Itau", "ArqChavePrivada"), "outra.pem");
+  EXPECT_TRUE(t->Sinalizado("Itau", "ArqChavePrivada"));
+  EXPECT_TRUE(validar->isVisible());
+  auto *chave = static_cast<QLineEdit *>(t->Controle("Itau", "ArqChavePrivada"));
+  chave->clear();
+  QTest::keyClicks(chave, "ItauChavePrivada.pem");
+  QTest::mouseClick(validar, Qt::LeftButton);
+  EXPECT_FALSE(validar->isVisible());
+
+  // "Gerar Chave e Certificado" shows the two files as they are now.
+  auto *passos = Achar<QTabWidget>(t.get(), "pgItauChaveCertificado");
+  ASSERT_TRUE(passos);
+  std::filesystem::remove(dir_ / "ItauCertificado.pem");
+  passos->setCurrentWidget(t->tsItauGerarChaveCertificado);
+  EXPECT_EQ(passos->tabText(passos->currentIndex()), "Gerar Chave e Certificado");
+  auto *passo1 = Achar<QLineEdit>(t.get(), "edItauGerarChave");
+  auto *passo2 = Achar<QLineEdit>(t.get(), "edItauGerarCertificado");
+  ASSERT_TRUE(passo1 && passo2);
+  EXPECT_TRUE(passo1->isVisible());
+  EXPECT_EQ(passo1->text().toStdString(), (dir_ / "ItauChavePrivada.pem").string());
+  EXPECT_EQ(passo2->text().toStdString(), (dir_ / "ItauCertificado.pem").string());
+  EXPECT_TRUE(t->mItauChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_EQ(t->mItauCertificado->toPlainText().toStdString(), "Arquivo: " + (dir_ / "ItauCertificado.pem").string() + "  não encontrado");
+  // The key of step 1 is overwritten only when confirmed.
+  const std::string antes = testsupport::ReadFile(dir_ / "ItauChavePrivada.pem");
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::No);
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"A chave já existe, deseja realmente sobreescrecer ?"}));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "ItauChavePrivada.pem"), antes);
+  dialogs_.QueueAnswer(DialogResult::Yes);
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "ItauChavePrivada.pem"), antes);
+  EXPECT_TRUE(t->mItauChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  // Back in homologation the page turns off again.
+  ambiente->setCurrentIndex(0);
+  EXPECT_FALSE(gerar->isEnabled());
+  EXPECT_TRUE(t->lbItauHomologacao->isVisible());
+}
+
+TEST_F(PixTelaTest, ExtractionTakesItsPfxThroughThePicker) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  std::filesystem::copy_file(Certs().CurrentPfx, dir_ / "loja.pfx");
+  std::string escolhido;
+  t->EscolherArquivo = [&](const QString &, const QString &) { return QString::fromStdString(escolhido); };
+  struct Caso {
+    const char *pagina, *pfx, *escolher, *senha, *olho, *extrair;
+  };
+  const Caso casos[] = {
+      {"Santander", "edSantanderExtrairPFX", "btSantanderExtrairPFX", "edSantanderExtrairSenha", "olhoSantanderExtrairSenha",
+       "btSantanderExtrairPEM"},
+      {"Sicoob", "edSicoobExtrairPFX", "btSicoobExtrairPFX", "edSicoobExtrairSenha", "olhoSicoobExtrairSenha", "btSicoobExtrair"},
+  };
+  for (const Caso &c : casos) {
+    AbrirPSP(*t, c.pagina);
+    auto *pfx = Achar<QLineEdit>(t.get(), c.pfx);
+    auto *escolher = Achar<QPushButton>(t.get(), c.escolher);
+    auto *senha = Achar<QLineEdit>(t.get(), c.senha);
+    auto *olho = Achar<QPushButton>(t.get(), c.olho);
+    auto *extrair = Achar<QPushButton>(t.get(), c.extrair);
+    ASSERT_TRUE(pfx && escolher && senha && olho && extrair);
+    for (QWidget *w : {static_cast<QWidget *>(escolher), static_cast<QWidget *>(olho), static_cast<QWidget *>(extrair)}) {
+      EXPECT_TRUE(w->isVisible()) << c.pagina;
+      EXPECT_TRUE(w->isEnabled()) << c.pagina;
+    }
+    // A file elsewhere keeps its path; one of the program's folder its name alone; a cancelled dialog changes nothing.
+    escolhido = Certs().CurrentPfx.string();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text().toStdString(), Certs().CurrentPfx.string());
+    escolhido = (dir_ / "loja.pfx").string();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text(), "loja.pfx");
+    escolhido.clear();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text(), "loja.pfx");
+    // The password shows only while its eye is held down.
+    QTest::keyClicks(senha, QString::fromStdString(Certs().Senha));
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    QTest::mousePress(olho, Qt::LeftButton);
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(olho, Qt::LeftButton);
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    dialogs_.ClearAsked();
+    dialogs_.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(extrair, Qt::LeftButton);
+    ASSERT_EQ(dialogs_.AskedTexts().size(), 1);
+    EXPECT_TRUE(dialogs_.AskedTexts()[0].contains("gerad")) << dialogs_.AskedTexts()[0].toStdString();
+  }
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SantanderCertificado.pem").find("BEGIN CERTIFICATE"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SicoobChavePrivada.key").find("PRIVATE KEY"), std::string::npos);
+}
+
+TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {
+  Configurar();
+  ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "SicrediChavePrivada.key").string() +
+                  "' 2>/dev/null && echo ok"),
+            "ok\n");
+  auto t = Tela();
+  t->show();
+  AbrirPSP(*t, "Sicredi");
+  auto *pg = Achar<QTabWidget>(t.get(), "pgSicredi");
+  ASSERT_TRUE(pg);
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().isEmpty());
+  pg->setCurrentWidget(t->tsSicrediGerarChave);
+  EXPECT_EQ(pg->tabText(pg->currentIndex()), "Gerar Chave/CSR");
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_TRUE(t->mSicrediCSR->toPlainText().isEmpty());
+  QTest::keyClicks(t->edSicrediEmail, "loja@example.com");
+  auto *csr = Achar<QPushButton>(t.get(), "btSicrediGerarCSR");
+  ASSERT_TRUE(csr);
+  EXPECT_TRUE(csr->isVisible());
+  QTest::mouseClick(csr, Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "SicrediCertificado.csr"));
+  // Another screen shows both files on that page.
+  auto outra = Tela();
+  outra->show();
+  AbrirPSP(*outra, "Sicredi");
+  outra->pgSicredi->setCurrentWidget(outra->tsSicrediGerarChave);
+  EXPECT_TRUE(outra->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_TRUE(outra->mSicrediCSR->toPlainText().contains("BEGIN CERTIFICATE REQUEST"));
+}
 
 TEST_F(PixTelaTest, ConsoleListsAnotherPeriodEachByItsOwnPage) {
   Configurar();
