@@ -257,6 +257,10 @@ void TFrmPix::CriarConfiguracao() {
       v->addWidget(lbItauHomologacao);
       pnItauChaveCertificado = new QWidget;
       pnItauChaveCertificado->setObjectName("pnItauChaveCertificado");
+      // Greyed while off, so the page reads as unusable in homologation.
+      pnItauChaveCertificado->setStyleSheet(
+          "QPushButton:disabled { color: #a0a0a0; border-color: #d5dbe3; }"
+          "QLineEdit:disabled, QPlainTextEdit:disabled { color: #a0a0a0; background: #eef1f5; }");
       auto *pv = new QVBoxLayout(pnItauChaveCertificado);
       pv->setContentsMargins(0, 0, 0, 0);
       pgItauChaveCertificado = new QTabWidget;
@@ -310,7 +314,7 @@ void TFrmPix::CriarConfiguracao() {
           e->setEchoMode(QLineEdit::Password);
           auto *olho = new QPushButton("Ver");
           olho->setObjectName(QString::fromStdString("olho" + std::string(c.Secao) + c.Chave));
-          olho->setFixedWidth(40);
+          olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
           olho->setToolTip("Mostrar enquanto pressionado");
           connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
           connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
@@ -320,7 +324,7 @@ void TFrmPix::CriarConfiguracao() {
           // The picker keeps only the file name of a file in the program's folder.
           auto *escolher = new QPushButton("...");
           escolher->setObjectName(QString::fromStdString("bt" + std::string(c.Secao) + c.Chave));
-          escolher->setFixedWidth(30);
+          escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
           const std::string sec = c.Secao, ch = c.Chave;
           const bool preset = sec == "Itau" || sec == "PagSeguro" || sec == "Sicoob" || sec == "Sicredi" ||
                               (sec == "BancoBrasil" && ch == "ArqPFX");
@@ -835,8 +839,9 @@ void TFrmPix::AtualizarIndicadores() {
     const std::string chave = S(Valor(s, "ChavePIX"));
     Sinalizar(s, "ChavePIX", !chave.empty() && IdentificarTipoChave(chave) == TVUDiPIXTipoChave::tchNenhuma);
   }
-  // Itaú's key and certificate matter only outside the test environment.
-  AtualizarItauAmbiente(cd_->Ambiente != TVUDiPixCDAmbiente::ambTeste);
+  // Itaú's key and certificate matter only outside the test environment: the one chosen in the list, which is the
+  // applied one once read or saved (a tool used before saving must not switch the page off under the user).
+  AtualizarItauAmbiente(Valor("PIX", "Ambiente").toInt() > 0);
   Sinalizar("Itau", "ClientID", !EhChaveAleatoria(S(Valor("Itau", "ClientID"))));
   Sinalizar("Itau", "ClientSecret", !EhChaveAleatoria(S(Valor("Itau", "ClientSecret"))));
   for (const Verificacao &v : Verificacoes) {
@@ -885,8 +890,6 @@ bool TFrmPix::VerificarConfiguracao() {
 void TFrmPix::btSalvarParametrosClick() {
   GravarConfiguracaoPIX();
   AplicarConfiguracao();
-  // The indicators ran before the new environment was applied.
-  AtualizarItauAmbiente(cd_->Ambiente != TVUDiPixCDAmbiente::ambTeste);
 }
 
 void TFrmPix::btLerParametrosClick() { LerConfiguracaoPIX(); }

@@ -144,7 +144,7 @@ void TFrmPix::CriarFerramentas() {
     linha->addWidget(e, 1);
     auto *escolher = new QPushButton("...");
     escolher->setObjectName(nome);
-    escolher->setFixedWidth(30);
+    escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     LigarEscolha(escolher, e, false, nullptr);
     linha->addWidget(escolher);
     f->addRow("Arquivo PFX", linha);
@@ -155,7 +155,7 @@ void TFrmPix::CriarFerramentas() {
     linha->addWidget(e, 1);
     auto *olho = new QPushButton("Ver");
     olho->setObjectName(nome);
-    olho->setFixedWidth(40);
+    olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     olho->setToolTip("Mostrar enquanto pressionado");
     QObject::connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
     QObject::connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });

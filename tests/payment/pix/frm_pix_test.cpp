@@ -668,6 +668,8 @@ TEST_F(PixTelaTest, ItauKeyAndCertificatePageIsOffInHomologationAndValidatesItsF
   ambiente->setCurrentIndex(1);
   EXPECT_FALSE(t->lbItauHomologacao->isVisible());
   for (QPushButton *b : {gerar, solicitar, renovar, escolherChave, escolherCert}) EXPECT_TRUE(b->isEnabled());
+  t->AtualizarIndicadores();  // as a tool does: the page follows the list, saved or not
+  EXPECT_TRUE(gerar->isEnabled());
   QTest::mouseClick(t->btSalvarParametros, Qt::LeftButton);
   EXPECT_EQ(t->Componente().Ambiente, TVUDiPixCDAmbiente::ambProducao);
   EXPECT_TRUE(gerar->isEnabled());
