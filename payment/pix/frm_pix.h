@@ -83,6 +83,8 @@ class TFrmPix : public QWidget {
   TVUDiPSP &PSPAtual() const;
   // Asks the check of "Configurar NFCE" before the "Configuracao" or "Testes" tab opens; none lets it open.
   std::function<bool()> LiberarConfiguracao;
+  // The file dialog of the "..." pickers (title, the name to start from); none opens the system's dialog.
+  std::function<QString(const QString &titulo, const QString &inicial)> EscolherArquivo;
 
   // --- Flow (operations other windows and the tests call) ---
   void BitBtn4Click();                  // "Indicar Valor"
@@ -133,10 +135,21 @@ class TFrmPix : public QWidget {
   void btItauGerarChaveClick();
   void btItauSolicitarCertificadoClick();
   void btItauRenovarCertificadoClick();
+  void ValidarChaveCertificadoItau();  // "Validar Chave e Certificado"
+  void tsItauGerarChaveCertificadoShow();
+  void tsSicrediGerarChaveShow();
   QLineEdit *edSantanderExtrairPFX = nullptr, *edSantanderExtrairSenha = nullptr, *edSantanderExtrairPEM = nullptr,
             *edSicoobExtrairPFX = nullptr, *edSicoobExtrairSenha = nullptr, *edSicoobExtrairChave = nullptr,
             *edSicoobExtrairCertificado = nullptr, *edSicrediGerarChave = nullptr, *edSicrediEmail = nullptr,
-            *edItauRenovarCertificado = nullptr;
+            *edItauRenovarCertificado = nullptr, *edItauGerarChave = nullptr, *edItauGerarCertificado = nullptr;
+  QPushButton *btItauValidarChaveCertificado = nullptr;
+  // Itaú: "Chave e Client ID" and "Chave  e Certificado" (its files, "Gerar Chave e Certificado"); Sicredi: its credentials
+  // and "Gerar Chave/CSR".
+  QTabWidget *pgItau = nullptr, *pgItauChaveCertificado = nullptr, *pgSicredi = nullptr;
+  QWidget *tsItauChaveCertificado = nullptr, *pnItauChaveCertificado = nullptr, *tsItauGerarChaveCertificado = nullptr,
+          *tsSicrediGerarChave = nullptr;
+  // The key type read from each bank page's key, by section ("Itau").
+  std::map<std::string, QComboBox *> TiposChave;
   QPlainTextEdit *mSicrediChave = nullptr, *mSicrediCSR = nullptr, *mItauChave = nullptr, *mItauToken = nullptr,
                  *mItauCertificado = nullptr;
 
@@ -184,10 +197,18 @@ class TFrmPix : public QWidget {
             *edCobVDoc = nullptr, *edCobVConsTxId = nullptr, *edCobVCancTxId = nullptr, *edCobVCopiaECola = nullptr,
             *edSimBBCopiaECola = nullptr, *edSimPSTxId = nullptr, *edSimPSToken = nullptr, *edQREValor = nullptr,
             *edQREInfo = nullptr, *edQRETxId = nullptr, *edQRDURL = nullptr, *edQRDTxId = nullptr;
+  QLineEdit *edCobVsDoc = nullptr;
   QSpinBox *seCobRevisao = nullptr, *seCobVRevisao = nullptr, *sePagina = nullptr, *seItensPagina = nullptr,
-           *seCobVDias = nullptr;
-  QComboBox *cbDevNatureza = nullptr, *cbCobsStatus = nullptr;
-  QCheckBox *chCobsLocation = nullptr;
+           *seCobVDias = nullptr, *seCobsPagina = nullptr, *seCobsItensPagina = nullptr, *seCobVsPagina = nullptr,
+           *seCobVsItensPagina = nullptr;
+  QComboBox *cbDevNatureza = nullptr, *cbCobsStatus = nullptr, *cbCobVsStatus = nullptr;
+  QCheckBox *chCobsLocation = nullptr, *chCobVsLocation = nullptr;
+  // The periods of the /pix, /cob and /cobv lists, whole days.
+  class QDateEdit *dtPixRecInicio = nullptr, *dtPixRecFim = nullptr, *dtCobsInicio = nullptr, *dtCobsFim = nullptr,
+                  *dtCobVsInicio = nullptr, *dtCobVsFim = nullptr;
+  QPushButton *btPixLimpar = nullptr, *btCobLimpar = nullptr, *btCobVLimpar = nullptr, *btSimularLimpar = nullptr,
+              *btCobVCopiaECola = nullptr, *btQRECopiar = nullptr, *btQRDCopiar = nullptr;
+  QLabel *lCobVCopiaECola = nullptr;
   QPlainTextEdit *mPix = nullptr, *mDevolucao = nullptr, *mCob = nullptr, *mCobs = nullptr, *mCobV = nullptr,
                  *mSimular = nullptr, *mQRE = nullptr, *mQRD = nullptr;
   QLabel *imCobQRCode = nullptr, *imQRE = nullptr, *imQRD = nullptr, *imCobVQRCode = nullptr;
@@ -208,6 +229,10 @@ class TFrmPix : public QWidget {
   void AtualizarPaineisBB();
   void AtualizarItauAmbiente(bool habilitar);
   bool ChaveItauPronta();
+  bool ItauHabilitado();
+  void AtualizarValidarItau();
+  QString Escolher(const QString &titulo, const QString &inicial);
+  void LigarEscolha(QPushButton *botao, QLineEdit *edit, bool preset, const std::function<void()> &depois);
   QWidget *CriarPagina(const char *pagina);
   void PreencherListas();
 

@@ -97,8 +97,8 @@ const std::vector<Campo> &Campos() {
       {"Itau", "ChavePIX", "Chave PIX", T::Texto, "", false, "Itaú", nullptr},
       {"Itau", "ClientID", "Client ID", T::Texto, "", false, "Itaú", nullptr},
       {"Itau", "ClientSecret", "Client Secret", T::Segredo, "", false, "Itaú", nullptr},
-      {"Itau", "ArqChavePrivada", "Chave Privada", T::Arquivo, "ItauChavePrivada.pem", true, "Itaú", nullptr},
-      {"Itau", "ArqCertificado", "Certificado", T::Arquivo, "ItauCertificado.pem", true, "Itaú", nullptr},
+      {"Itau", "ArqChavePrivada", "Chave Privada", T::Arquivo, "ItauChavePrivada.pem", true, "ItauArquivos", nullptr},
+      {"Itau", "ArqCertificado", "Certificado", T::Arquivo, "ItauCertificado.pem", true, "ItauArquivos", nullptr},
       {"Santander", "ChavePIX", "Chave PIX", T::Texto, "", false, "Santander", nullptr},
       {"Santander", "ConsumerKey", "Consumer Key", T::Texto, "", false, "Santander", nullptr},
       {"Santander", "ConsumerSecret", "Consumer Secret", T::Segredo, "", false, "Santander", nullptr},
@@ -241,7 +241,59 @@ void TFrmPix::CriarConfiguracao() {
   pgPSPs = new QTabWidget;
   pgPSPs->setObjectName("pgPSPs");
   pgConfig->addTab(pgPSPs, "PSPs");
-  for (const char *p : PaginasPSP) pgPSPs->addTab(CriarPagina(p), QString::fromUtf8(p));
+  for (const char *p : PaginasPSP) {
+    const std::string nome = p;
+    if (nome == "Itaú") {
+      // Itaú: the credentials, and the key and certificate (off in homologation) with their generation.
+      pgItau = new QTabWidget;
+      pgItau->setObjectName("pgItau");
+      pgItau->addTab(CriarPagina("Itaú"), "Chave e Client ID");
+      tsItauChaveCertificado = new QWidget;
+      tsItauChaveCertificado->setObjectName("tsItauChaveCertificado");
+      auto *v = new QVBoxLayout(tsItauChaveCertificado);
+      lbItauHomologacao = new QLabel("Desabilitado em Homologação");
+      lbItauHomologacao->setObjectName("lbItauHomologacao");
+      lbItauHomologacao->setStyleSheet("color: red; font-weight: bold;");
+      v->addWidget(lbItauHomologacao);
+      pnItauChaveCertificado = new QWidget;
+      pnItauChaveCertificado->setObjectName("pnItauChaveCertificado");
+      // Greyed while off, so the page reads as unusable in homologation.
+      pnItauChaveCertificado->setStyleSheet(
+          "QPushButton:disabled { color: #a0a0a0; border-color: #d5dbe3; }"
+          "QLineEdit:disabled, QPlainTextEdit:disabled { color: #a0a0a0; background: #eef1f5; }");
+      auto *pv = new QVBoxLayout(pnItauChaveCertificado);
+      pv->setContentsMargins(0, 0, 0, 0);
+      pgItauChaveCertificado = new QTabWidget;
+      pgItauChaveCertificado->setObjectName("pgItauChaveCertificado");
+      pgItauChaveCertificado->addTab(CriarPagina("ItauArquivos"), "Arquivos");
+      tsItauGerarChaveCertificado = CriarPagina("ItauGerar");
+      pgItauChaveCertificado->addTab(tsItauGerarChaveCertificado, "Gerar Chave e Certificado");
+      pv->addWidget(pgItauChaveCertificado);
+      v->addWidget(pnItauChaveCertificado, 1);
+      pgItau->addTab(tsItauChaveCertificado, "Chave  e Certificado");
+      connect(pgItauChaveCertificado, &QTabWidget::currentChanged, this, [this](int i) {
+        if (pgItauChaveCertificado->widget(i) == tsItauGerarChaveCertificado) Acao([this] { tsItauGerarChaveCertificadoShow(); });
+      });
+      connect(pgItau, &QTabWidget::currentChanged, this, [this](int i) {
+        if (pgItau->widget(i) == tsItauChaveCertificado &&
+            pgItauChaveCertificado->currentWidget() == tsItauGerarChaveCertificado)
+          Acao([this] { tsItauGerarChaveCertificadoShow(); });
+      });
+      pgPSPs->addTab(pgItau, QString::fromUtf8(p));
+    } else if (nome == "Sicredi") {
+      pgSicredi = new QTabWidget;
+      pgSicredi->setObjectName("pgSicredi");
+      pgSicredi->addTab(CriarPagina("Sicredi"), "Credenciais");
+      tsSicrediGerarChave = CriarPagina("SicrediGerar");
+      pgSicredi->addTab(tsSicrediGerarChave, "Gerar Chave/CSR");
+      connect(pgSicredi, &QTabWidget::currentChanged, this, [this](int i) {
+        if (pgSicredi->widget(i) == tsSicrediGerarChave) Acao([this] { tsSicrediGerarChaveShow(); });
+      });
+      pgPSPs->addTab(pgSicredi, QString::fromUtf8(p));
+    } else {
+      pgPSPs->addTab(CriarPagina(p), QString::fromUtf8(p));
+    }
+  }
   for (const Campo &c : Campos()) {
     QWidget *pagina = CriarPagina(c.Pagina);
     auto *form = static_cast<QFormLayout *>(pagina->layout());
@@ -262,7 +314,7 @@ void TFrmPix::CriarConfiguracao() {
           e->setEchoMode(QLineEdit::Password);
           auto *olho = new QPushButton("Ver");
           olho->setObjectName(QString::fromStdString("olho" + std::string(c.Secao) + c.Chave));
-          olho->setFixedWidth(40);
+          olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
           olho->setToolTip("Mostrar enquanto pressionado");
           connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
           connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
@@ -272,25 +324,19 @@ void TFrmPix::CriarConfiguracao() {
           // The picker keeps only the file name of a file in the program's folder.
           auto *escolher = new QPushButton("...");
           escolher->setObjectName(QString::fromStdString("bt" + std::string(c.Secao) + c.Chave));
-          escolher->setFixedWidth(30);
-          connect(escolher, &QPushButton::clicked, this, [this, e] {
-            const QString atual = e->text().trimmed();
-            QString nome = QFileDialog::getOpenFileName(this, "Selecione o arquivo",
-                                                        atual.isEmpty() ? Q(ProgramDir().string()) : Q(NoPrograma(atual).string()));
-            nome = nome.trimmed();
-            if (nome.isEmpty()) return;
-            const QString pasta = Q(ProgramDir().string()) + "/";
-            if (nome.startsWith(pasta)) nome = nome.mid(pasta.size());
-            e->setText(nome);
-            AtualizarIndicadores();
-          });
+          escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+          const std::string sec = c.Secao, ch = c.Chave;
+          const bool preset = sec == "Itau" || sec == "PagSeguro" || sec == "Sicoob" || sec == "Sicredi" ||
+                              (sec == "BancoBrasil" && ch == "ArqPFX");
+          LigarEscolha(escolher, e, preset, [this] { AtualizarIndicadores(); });
           linha->addWidget(escolher);
           auto *rotulo = new QLabel;
           rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
           rotulo->setStyleSheet("color: red;");
           rotulosArquivo_[id] = rotulo;
           linha->addWidget(rotulo);
-          connect(e, &QLineEdit::textEdited, this, [this] { AtualizarIndicadores(); });
+          // Itaú's names are checked by "Validar Chave e Certificado".
+          if (std::string(c.Secao) != "Itau") connect(e, &QLineEdit::textEdited, this, [this] { AtualizarIndicadores(); });
         }
         break;
       }
@@ -327,6 +373,17 @@ void TFrmPix::CriarConfiguracao() {
     indicadores_[id] = ind;
     controles_[id] = controle;
     form->addRow(c.Tipo == T::Booleano ? QString() : QString::fromUtf8(c.Rotulo), linha);
+    if (std::string(c.Chave) == "ChavePIX") {
+      // The kind of key is read from the key as it is typed.
+      auto *tipo = new QComboBox;
+      tipo->setObjectName(QString::fromStdString("cbx" + std::string(c.Secao) + "TipoChave"));
+      tipo->addItems({"tchNenhuma", "tchEmail", "tchCPF", "tchCNPJ", "tchCelular", "tchAleatoria"});
+      TiposChave[c.Secao] = tipo;
+      form->addRow("Tipo Chave", tipo);
+      connect(static_cast<QLineEdit *>(controle), &QLineEdit::textChanged, tipo, [tipo](const QString &t) {
+        tipo->setCurrentIndex(static_cast<int>(IdentificarTipoChave(t.toStdString())));
+      });
+    }
   }
   // Sicoob's sandbox token is applied, never stored.
   edSicoobTokenSandbox = new QLineEdit;
@@ -335,9 +392,19 @@ void TFrmPix::CriarConfiguracao() {
 
   connect(static_cast<QComboBox *>(Controle("PIX", "Ambiente")), &QComboBox::currentIndexChanged, this,
           [this](int i) { AtualizarItauAmbiente(i > 0); });
-  lbItauHomologacao = new QLabel("Desabilitado em Homologação");
-  lbItauHomologacao->setObjectName("lbItauHomologacao");
-  static_cast<QFormLayout *>(CriarPagina("Itaú")->layout())->addRow("", lbItauHomologacao);
+  btItauValidarChaveCertificado = new QPushButton("Validar Chave e Certificado");
+  btItauValidarChaveCertificado->setObjectName("btItauValidarChaveCertificado");
+  static_cast<QFormLayout *>(CriarPagina("ItauArquivos")->layout())->addRow("", btItauValidarChaveCertificado);
+  connect(btItauValidarChaveCertificado, &QPushButton::clicked, this, [this] { Acao([this] { ValidarChaveCertificadoItau(); }); });
+  for (const char *k : {"ArqChavePrivada", "ArqCertificado"})
+    connect(static_cast<QLineEdit *>(Controle("Itau", k)), &QLineEdit::textEdited, this, [this] {
+      // Both checks again once the names differ from what the provider holds.
+      for (const char *n : {"ArqChavePrivada", "ArqCertificado"}) rotulosArquivo_[Id("Itau", n)]->clear();
+      const bool iguais = !Sinalizado("Itau", "ArqChavePrivada") && !Sinalizado("Itau", "ArqCertificado") &&
+                          S(Valor("Itau", "ArqChavePrivada").trimmed()) == itau_->ArquivoChavePrivada() &&
+                          S(Valor("Itau", "ArqCertificado").trimmed()) == itau_->ArquivoCertificado();
+      btItauValidarChaveCertificado->setVisible(!iguais);
+    });
   for (const char *k : {"VersaoAPI", "TipoCertificado"})
     connect(static_cast<QComboBox *>(Controle("BancoBrasil", k)), &QComboBox::currentIndexChanged, this,
             [this] { AtualizarPaineisBB(); });
@@ -397,13 +464,45 @@ void TFrmPix::AtualizarPaineisBB() {
   }
 }
 
+// In homologation the whole key-and-certificate page is off: nothing there may write the key or call the bank.
 void TFrmPix::AtualizarItauAmbiente(bool habilitar) {
-  for (const char *k : {"ArqChavePrivada", "ArqCertificado"})
-    if (QWidget *w = Controle("Itau", k)) w->setEnabled(habilitar);
-  for (QWidget *w : {static_cast<QWidget *>(mItauChave), static_cast<QWidget *>(mItauToken),
-                     static_cast<QWidget *>(mItauCertificado), static_cast<QWidget *>(edItauRenovarCertificado)})
-    if (w) w->setEnabled(habilitar);
-  if (lbItauHomologacao) lbItauHomologacao->setVisible(!habilitar);
+  pnItauChaveCertificado->setEnabled(habilitar);
+  lbItauHomologacao->setVisible(!habilitar);
+}
+
+bool TFrmPix::ItauHabilitado() {
+  if (pnItauChaveCertificado->isEnabled()) return true;
+  Mensagem("Desabilitado em Homologação", true);
+  return false;
+}
+
+void TFrmPix::AtualizarValidarItau() {
+  btItauValidarChaveCertificado->setVisible(Sinalizado("Itau", "ArqChavePrivada") || Sinalizado("Itau", "ArqCertificado"));
+}
+
+void TFrmPix::ValidarChaveCertificadoItau() {
+  VerificarArquivo("Itau", "ArqChavePrivada", {}, 0);
+  VerificarArquivo("Itau", "ArqCertificado", {}, 1);
+  AtualizarValidarItau();
+}
+
+QString TFrmPix::Escolher(const QString &titulo, const QString &inicial) {
+  if (EscolherArquivo) return EscolherArquivo(titulo, inicial);
+  return QFileDialog::getOpenFileName(this, titulo, inicial);
+}
+
+// A "..." picker: the file chosen goes into the edit, by its name alone when it lies in the program's folder.
+void TFrmPix::LigarEscolha(QPushButton *botao, QLineEdit *edit, bool preset, const std::function<void()> &depois) {
+  connect(botao, &QPushButton::clicked, this, [this, edit, preset, depois] {
+    const QString atual = edit->text().trimmed();
+    const QString inicial = preset && !atual.isEmpty() ? Q(NoPrograma(atual).string()) : Q(ProgramDir().string());
+    QString nome = Escolher("Selecione o arquivo", inicial).trimmed();
+    if (nome.isEmpty()) return;
+    const QString pasta = Q(ProgramDir().string()) + "/";
+    if (nome.startsWith(pasta)) nome = nome.mid(pasta.size());
+    edit->setText(nome);
+    if (depois) Acao(depois);
+  });
 }
 
 void TFrmPix::PreencherListas() {
@@ -740,8 +839,9 @@ void TFrmPix::AtualizarIndicadores() {
     const std::string chave = S(Valor(s, "ChavePIX"));
     Sinalizar(s, "ChavePIX", !chave.empty() && IdentificarTipoChave(chave) == TVUDiPIXTipoChave::tchNenhuma);
   }
-  // Itaú's key and certificate matter only outside the test environment.
-  AtualizarItauAmbiente(cd_->Ambiente != TVUDiPixCDAmbiente::ambTeste);
+  // Itaú's key and certificate matter only outside the test environment: the one chosen in the list, which is the
+  // applied one once read or saved (a tool used before saving must not switch the page off under the user).
+  AtualizarItauAmbiente(Valor("PIX", "Ambiente").toInt() > 0);
   Sinalizar("Itau", "ClientID", !EhChaveAleatoria(S(Valor("Itau", "ClientID"))));
   Sinalizar("Itau", "ClientSecret", !EhChaveAleatoria(S(Valor("Itau", "ClientSecret"))));
   for (const Verificacao &v : Verificacoes) {
@@ -749,6 +849,7 @@ void TFrmPix::AtualizarIndicadores() {
     const QString senha = v.Senha ? (std::string(v.Senha).empty() ? QString() : Valor(v.Secao, v.Senha)) : QString();
     VerificarArquivo(v.Secao, v.Chave, senha, v.Tipo);
   }
+  AtualizarValidarItau();
 }
 
 void TFrmPix::IrPara(QWidget *aba, QTabWidget *pagina, QWidget *sub) {
@@ -766,7 +867,8 @@ bool TFrmPix::VerificarConfiguracao() {
   if (cd_->PSP() == itau_.get()) {
     if (Sinalizado("Itau", "ChavePIX") || Sinalizado("Itau", "ClientID") || Sinalizado("Itau", "ClientSecret")) {
       IrPara(tsConfig, pgConfig, pgPSPs);
-      pgPSPs->setCurrentWidget(CriarPagina("Itaú"));
+      pgPSPs->setCurrentWidget(pgItau);
+      pgItau->setCurrentWidget(CriarPagina("Itaú"));
       paginaAtual_ = pgPrincipal->currentIndex();
       Mensagem("Favor configurar as credenciais de acesso ao Itaú", true);
       return false;
@@ -774,7 +876,9 @@ bool TFrmPix::VerificarConfiguracao() {
     if (cd_->Ambiente != TVUDiPixCDAmbiente::ambTeste &&
         (Sinalizado("Itau", "ArqChavePrivada") || Sinalizado("Itau", "ArqCertificado"))) {
       IrPara(tsConfig, pgConfig, pgPSPs);
-      pgPSPs->setCurrentWidget(CriarPagina("Itaú"));
+      pgPSPs->setCurrentWidget(pgItau);
+      pgItau->setCurrentWidget(tsItauChaveCertificado);
+      pgItauChaveCertificado->setCurrentIndex(0);
       paginaAtual_ = pgPrincipal->currentIndex();
       Mensagem("Favor configurar a Chave Privada e Certificado", true);
       return false;

@@ -34,10 +34,6 @@ Currency LerValor(const QLineEdit *e) {
   t.remove('.');
   return Currency::ParseBR(S(t)).value_or(Currency());
 }
-TDateTime Hoje() {
-  const QDate d = QDate::currentDate();
-  return EncodeDateTime(d.year(), d.month(), d.day());
-}
 QLineEdit *Edit(const char *nome, const QString &texto) {
   auto *e = new QLineEdit(texto);
   e->setObjectName(nome);
@@ -64,6 +60,38 @@ QString MascararDocumento(const QString &texto) {
   return r;
 }
 
+QDateEdit *Data(const char *nome) {
+  auto *d = new QDateEdit(QDate::currentDate());
+  d->setObjectName(nome);
+  d->setDisplayFormat("dd/MM/yyyy");
+  d->setCalendarPopup(true);
+  return d;
+}
+QSpinBox *Spin(const char *nome, int minimo, int maximo, int valor) {
+  auto *s = new QSpinBox;
+  s->setObjectName(nome);
+  s->setRange(minimo, maximo);
+  s->setValue(valor);
+  return s;
+}
+// A list's period: from 00:00 of its first day to the last instant of its last day.
+TDateTime InicioDoDia(const QDateEdit *d) {
+  const QDate x = d->date();
+  return EncodeDateTime(x.year(), x.month(), x.day());
+}
+TDateTime FimDoDia(const QDateEdit *d) { return InicioDoDia(d) + 1 - 1.0 / 86400000; }
+QComboBox *ListaStatus(const char *nome) {
+  auto *b = new QComboBox;
+  b->setObjectName(nome);
+  b->addItems({"stcNENHUM", "stcATIVA", "stcCONCLUIDA", "stcREMOVIDA_PELO_USUARIO_RECEBEDOR", "stcREMOVIDA_PELO_PSP"});
+  return b;
+}
+QPushButton *Botao(const char *nome, const QString &texto) {
+  auto *b = new QPushButton(texto);
+  b->setObjectName(nome);
+  return b;
+}
+
 void CampoDocumento(QLineEdit *e) {
   e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9./-]{0,18}"), e));
   QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
@@ -76,6 +104,7 @@ void CampoDocumento(QLineEdit *e) {
 void TFrmPix::CriarTestes() {
   auto *lay = new QHBoxLayout(tsTestes);
   auto *paginas = new QTabWidget;
+  paginas->setObjectName("pgTestes");
   pgEndPoints = new QTabWidget;
   pgEndPoints->setObjectName("pgEndPoints");
   paginas->addTab(pgEndPoints, "End Points");
@@ -91,6 +120,7 @@ void TFrmPix::CriarTestes() {
   mLog = Memo("mLog");
   logBox->addWidget(mLog, 1);
   auto *limparLog = new QPushButton("Limpar");
+  limparLog->setObjectName("btLimparLog");
   connect(limparLog, &QPushButton::clicked, mLog, &QPlainTextEdit::clear);
   logBox->addWidget(limparLog);
   lay->addLayout(logBox, 2);
@@ -101,8 +131,9 @@ void TFrmPix::CriarTestes() {
     t->addTab(w, nome);
     return f;
   };
-  auto botao = [this](QFormLayout *f, const QString &texto, void (TFrmPix::*acao)()) {
+  auto botao = [this](QFormLayout *f, const QString &texto, const char *nome, void (TFrmPix::*acao)()) {
     auto *b = new QPushButton(texto);
+    b->setObjectName(nome);
     f->addRow("", b);
     connect(b, &QPushButton::clicked, this, [this, acao] {
       Acao([this, acao] {
@@ -115,20 +146,21 @@ void TFrmPix::CriarTestes() {
   QFormLayout *f = pagina(pgEndPoints, "/pix");
   edPixE2E = Edit("edPixE2E", "");
   f->addRow("E2eid", edPixE2E);
-  botao(f, "ConsultarPix: Consultar", &TFrmPix::btPixConsultarClick);
+  botao(f, "ConsultarPix: Consultar", "btPixConsultar", &TFrmPix::btPixConsultarClick);
   edPixRecTxId = Edit("edPixRecTxId", "");
   edPixRecDoc = Edit("edPixRecDoc", "");
-  sePagina = new QSpinBox;
-  sePagina->setRange(0, 9999);
-  sePagina->setValue(1);
-  seItensPagina = new QSpinBox;
-  seItensPagina->setRange(0, 100);
-  seItensPagina->setValue(10);
+  sePagina = Spin("sePagina", 0, 9999, 1);
+  seItensPagina = Spin("seItensPagina", 0, 100, 10);
+  dtPixRecInicio = Data("dtPixRecInicio");
+  dtPixRecFim = Data("dtPixRecFim");
+  f->addRow(new QLabel("<b>ConsultarPixRecebidos</b>"));
+  f->addRow("Início", dtPixRecInicio);
+  f->addRow("Fim", dtPixRecFim);
   f->addRow("TxId", edPixRecTxId);
   f->addRow("CPF / CNPJ", edPixRecDoc);
   f->addRow("Página", sePagina);
   f->addRow("Itens por Pág", seItensPagina);
-  botao(f, "ConsultarPixRecebidos: Consultar", &TFrmPix::btPixRecebidosConsultarClick);
+  botao(f, "ConsultarPixRecebidos: Consultar", "btPixRecebidosConsultar", &TFrmPix::btPixRecebidosConsultarClick);
   edDevE2E = Edit("edDevE2E", "");
   edDevId = Edit("edDevId", "");
   edDevValor = Edit("edDevValor", "0,00");
@@ -140,11 +172,14 @@ void TFrmPix::CriarTestes() {
   f->addRow("Valor", edDevValor);
   f->addRow("Natureza Devoluçao", cbDevNatureza);
   f->addRow("Descrição", edDevDescricao);
-  botao(f, "SolicitarDevolucaoPix: Solicitar", &TFrmPix::btDevolucaoSolicitarClick);
-  botao(f, "ConsultarDevolucaoPix: Consultar", &TFrmPix::btDevolucaoConsultarClick);
+  botao(f, "SolicitarDevolucaoPix: Solicitar", "btDevolucaoSolicitar", &TFrmPix::btDevolucaoSolicitarClick);
+  botao(f, "ConsultarDevolucaoPix: Consultar", "btDevolucaoConsultar", &TFrmPix::btDevolucaoConsultarClick);
   mPix = Memo("mPix");
   f->addRow(mPix);
   mDevolucao = mPix;
+  btPixLimpar = Botao("btPixLimpar", "Limpar");
+  f->addRow("", btPixLimpar);
+  connect(btPixLimpar, &QPushButton::clicked, mPix, &QPlainTextEdit::clear);
   // /cob
   f = pagina(pgEndPoints, "/cob");
   edCobValor = Edit("edCobValor", "1,00");
@@ -162,7 +197,7 @@ void TFrmPix::CriarTestes() {
   f->addRow("CPF / CNPJ", edCobDoc);
   edCobDoc->setEnabled(false);
   connect(edCobNome, &QLineEdit::textChanged, this, [this](const QString &t) { edCobDoc->setEnabled(!t.trimmed().isEmpty()); });
-  botao(f, "CriarCobrancaImediata: Criar", &TFrmPix::btCobCriarClick);
+  botao(f, "CriarCobrancaImediata: Criar", "btCobCriar", &TFrmPix::btCobCriarClick);
   imCobQRCode = new QLabel;
   imCobQRCode->setObjectName("imCobQRCode");
   f->addRow(imCobQRCode);
@@ -170,21 +205,36 @@ void TFrmPix::CriarTestes() {
   seCobRevisao = new QSpinBox;
   f->addRow("TxId (consulta)", edCobConsTxId);
   f->addRow("Revisão", seCobRevisao);
-  botao(f, "ConsultarCobrancaImediata: Consultar", &TFrmPix::btCobConsultarClick);
+  botao(f, "ConsultarCobrancaImediata: Consultar", "btCobConsultar", &TFrmPix::btCobConsultarClick);
   edCobsDoc = Edit("edCobsDoc", "");
   chCobsLocation = new QCheckBox("Com Location");
-  cbCobsStatus = new QComboBox;
-  cbCobsStatus->addItems({"stcNENHUM", "stcATIVA", "stcCONCLUIDA", "stcREMOVIDA_PELO_USUARIO_RECEBEDOR", "stcREMOVIDA_PELO_PSP"});
-  f->addRow("CPF / CNPJ (lista)", edCobsDoc);
+  chCobsLocation->setObjectName("chCobsLocation");
+  cbCobsStatus = ListaStatus("cbCobsStatus");
+  dtCobsInicio = Data("dtCobsInicio");
+  dtCobsFim = Data("dtCobsFim");
+  seCobsPagina = Spin("seCobsPagina", 0, 9999, 1);
+  seCobsItensPagina = Spin("seCobsItensPagina", 0, 100, 10);
+  f->addRow(new QLabel("<b>ConsultarCobrancas</b>"));
+  f->addRow("Início", dtCobsInicio);
+  f->addRow("Fim", dtCobsFim);
+  f->addRow("CPF / CNPJ", edCobsDoc);
   f->addRow("", chCobsLocation);
   f->addRow("Status", cbCobsStatus);
-  botao(f, "ConsultarCobrancas: Consultar", &TFrmPix::btCobsConsultarClick);
+  f->addRow("Página", seCobsPagina);
+  f->addRow("Itens por Pág", seCobsItensPagina);
+  botao(f, "ConsultarCobrancas: Consultar", "btCobsConsultar", &TFrmPix::btCobsConsultarClick);
   edCobCancTxId = Edit("edCobCancTxId", "");
   f->addRow("TxId (cancelar)", edCobCancTxId);
-  botao(f, "CancelarCobranca: Cancelar", &TFrmPix::btCobCancelarClick);
+  botao(f, "CancelarCobranca: Cancelar", "btCobCancelar", &TFrmPix::btCobCancelarClick);
   mCob = Memo("mCob");
   mCobs = mCob;
   f->addRow(mCob);
+  btCobLimpar = Botao("btCobLimpar", "Limpar");
+  f->addRow("", btCobLimpar);
+  connect(btCobLimpar, &QPushButton::clicked, this, [this] {
+    mCob->clear();
+    imCobQRCode->clear();
+  });
   // /cobv
   f = pagina(pgEndPoints, "/cobv");
   edCobVValor = Edit("edCobVValor", "0,50");
@@ -219,36 +269,73 @@ void TFrmPix::CriarTestes() {
   f->addRow("Dias pagar (Após vencto)", seCobVDias);
   f->addRow("Nome", edCobVNome);
   f->addRow("CPF / CNPJ", edCobVDoc);
-  botao(f, "Criar Cobrança Vencimento: Criar", &TFrmPix::btCobVCriarClick);
+  botao(f, "Criar Cobrança Vencimento: Criar", "btCobVCriar", &TFrmPix::btCobVCriarClick);
   edCobVCopiaECola = Edit("edCobVCopiaECola", "");
+  edCobVCopiaECola->setReadOnly(true);
   imCobVQRCode = new QLabel;
-  f->addRow("Copia e Cola", edCobVCopiaECola);
+  imCobVQRCode->setObjectName("imCobVQRCode");
+  lCobVCopiaECola = new QLabel("Copia e Cola");
+  lCobVCopiaECola->setObjectName("lCobVCopiaECola");
+  btCobVCopiaECola = Botao("btCobVCopiaECola", "Copiar");
+  auto *copia = new QHBoxLayout;
+  copia->addWidget(edCobVCopiaECola, 1);
+  copia->addWidget(btCobVCopiaECola);
+  f->addRow(lCobVCopiaECola, copia);
   f->addRow(imCobVQRCode);
+  // Shown only for a charge just created.
+  for (QWidget *w : {static_cast<QWidget *>(edCobVCopiaECola), static_cast<QWidget *>(imCobVQRCode),
+                     static_cast<QWidget *>(lCobVCopiaECola), static_cast<QWidget *>(btCobVCopiaECola)})
+    w->setVisible(false);
+  connect(btCobVCopiaECola, &QPushButton::clicked, this,
+          [this] { QApplication::clipboard()->setText(edCobVCopiaECola->text().trimmed()); });
   edCobVConsTxId = Edit("edCobVConsTxId", "");
   seCobVRevisao = new QSpinBox;
   f->addRow("TxId (consulta)", edCobVConsTxId);
   f->addRow("Revisão", seCobVRevisao);
-  botao(f, "Consultar Cobrança Vencto: Consultar", &TFrmPix::btCobVConsultarClick);
+  botao(f, "Consultar Cobrança Vencto: Consultar", "btCobVConsultar", &TFrmPix::btCobVConsultarClick);
   edCobVCancTxId = Edit("edCobVCancTxId", "");
   f->addRow("TxId (cancelar)", edCobVCancTxId);
-  botao(f, "Cancelar Cobrança: Cancelar", &TFrmPix::btCobVCancelarClick);
-  botao(f, "Consultar Cobranças: Consultar", &TFrmPix::btCobVsConsultarClick);
+  botao(f, "Cancelar Cobrança: Cancelar", "btCobVCancelar", &TFrmPix::btCobVCancelarClick);
+  edCobVsDoc = Edit("edCobVsDoc", "");
+  chCobVsLocation = new QCheckBox("Com Location");
+  chCobVsLocation->setObjectName("chCobVsLocation");
+  cbCobVsStatus = ListaStatus("cbCobVsStatus");
+  dtCobVsInicio = Data("dtCobVsInicio");
+  dtCobVsFim = Data("dtCobVsFim");
+  seCobVsPagina = Spin("seCobVsPagina", 0, 9999, 1);
+  seCobVsItensPagina = Spin("seCobVsItensPagina", 0, 100, 10);
+  f->addRow(new QLabel("<b>Consultar Cobranças</b>"));
+  f->addRow("Início", dtCobVsInicio);
+  f->addRow("Fim", dtCobVsFim);
+  f->addRow("CPF / CNPJ", edCobVsDoc);
+  f->addRow("", chCobVsLocation);
+  f->addRow("Status", cbCobVsStatus);
+  f->addRow("Página", seCobVsPagina);
+  f->addRow("Itens por Pág", seCobVsItensPagina);
+  botao(f, "Consultar Cobranças: Consultar", "btCobVsConsultar", &TFrmPix::btCobVsConsultarClick);
   mCobV = Memo("mCobV");
   f->addRow(mCobV);
+  btCobVLimpar = Botao("btCobVLimpar", "Limpar");
+  f->addRow("", btCobVLimpar);
+  connect(btCobVLimpar, &QPushButton::clicked, mCobV, &QPlainTextEdit::clear);
   // Simulations
   f = pagina(pgEndPoints, "Simular Pagamento");
   edSimBBCopiaECola = Edit("edSimBBCopiaECola", "");
   f->addRow("Pix Copia E Cola (QRCode Dinâmico)", edSimBBCopiaECola);
-  botao(f, "Banco do Brasil: Pagar", &TFrmPix::btSimularBBClick);
+  botao(f, "Banco do Brasil: Pagar", "btSimularBB", &TFrmPix::btSimularBBClick);
   edSimPSTxId = Edit("edSimPSTxId", "");
   edSimPSToken = Edit("edSimPSToken", "");
   f->addRow("txID", edSimPSTxId);
   f->addRow("Token Pay", edSimPSToken);
-  botao(f, "PagSeguro: Pagar", &TFrmPix::btSimularPagSeguroClick);
+  botao(f, "PagSeguro: Pagar", "btSimularPagSeguro", &TFrmPix::btSimularPagSeguroClick);
   mSimular = Memo("mSimular");
   f->addRow(mSimular);
+  btSimularLimpar = Botao("btSimularLimpar", "Limpar");
+  f->addRow("", btSimularLimpar);
+  connect(btSimularLimpar, &QPushButton::clicked, mSimular, &QPlainTextEdit::clear);
   // QR codes
   auto *qr = new QTabWidget;
+  qr->setObjectName("pgQRCode");
   paginas->addTab(qr, "QRCode");
   f = pagina(qr, "QRCode Estático");
   edQREValor = Edit("edQREValor", "0,00");
@@ -257,21 +344,21 @@ void TFrmPix::CriarTestes() {
   f->addRow("Valor", edQREValor);
   f->addRow("Informação Adicional", edQREInfo);
   f->addRow("TxId", edQRETxId);
-  botao(f, "Gerar QRCode", &TFrmPix::btQREGerarClick);
+  botao(f, "Gerar QRCode", "btQREGerar", &TFrmPix::btQREGerarClick);
   mQRE = new QPlainTextEdit;
   mQRE->setObjectName("mQRE");
   imQRE = new QLabel;
   f->addRow(mQRE);
   f->addRow(imQRE);
-  btQREAnalisar = new QPushButton("Analisar");
+  btQREAnalisar = Botao("btQREAnalisar", "Analisar");
   btQREAnalisar->setEnabled(false);
   f->addRow("", btQREAnalisar);
   connect(btQREAnalisar, &QPushButton::clicked, this, [this] { Acao([this] { btQREAnalisarClick(); }); });
   connect(mQRE, &QPlainTextEdit::textChanged, this,
           [this] { btQREAnalisar->setEnabled(!mQRE->toPlainText().trimmed().isEmpty()); });
-  auto *copiarE = new QPushButton("Copiar");
-  f->addRow("", copiarE);
-  connect(copiarE, &QPushButton::clicked, this, [this] {
+  btQRECopiar = Botao("btQRECopiar", "Copiar");
+  f->addRow("", btQRECopiar);
+  connect(btQRECopiar, &QPushButton::clicked, this, [this] {
     const QString t = mQRE->textCursor().selectedText();
     if (!t.isEmpty()) QApplication::clipboard()->setText(t);
   });
@@ -280,21 +367,27 @@ void TFrmPix::CriarTestes() {
   edQRDTxId = Edit("edQRDTxId", "");
   f->addRow("URL", edQRDURL);
   f->addRow("TxId", edQRDTxId);
-  botao(f, "Gerar QRCode", &TFrmPix::btQRDGerarClick);
+  botao(f, "Gerar QRCode", "btQRDGerar", &TFrmPix::btQRDGerarClick);
   mQRD = new QPlainTextEdit;
   mQRD->setObjectName("mQRD");
   imQRD = new QLabel;
   f->addRow(mQRD);
   f->addRow(imQRD);
-  auto *analisarD = new QPushButton("Analisar");
+  auto *analisarD = Botao("btQRDAnalisar", "Analisar");
   f->addRow("", analisarD);
   connect(analisarD, &QPushButton::clicked, this, [this] { Acao([this] { btQRDAnalisarClick(); }); });
+  btQRDCopiar = Botao("btQRDCopiar", "Copiar");
+  f->addRow("", btQRDCopiar);
+  connect(btQRDCopiar, &QPushButton::clicked, this, [this] {
+    const QString t = mQRD->textCursor().selectedText();
+    if (!t.isEmpty()) QApplication::clipboard()->setText(t);
+  });
   auto limparEstatico = [this] {
     mQRE->clear();
     imQRE->clear();
   };
   for (QLineEdit *e : {edQREInfo, edQRETxId, edQRDURL, edQRDTxId}) connect(e, &QLineEdit::textEdited, this, limparEstatico);
-  for (QLineEdit *e : {edPixRecDoc, edCobDoc, edCobsDoc, edCobVDoc}) CampoDocumento(e);
+  for (QLineEdit *e : {edPixRecDoc, edCobDoc, edCobsDoc, edCobVDoc, edCobVsDoc}) CampoDocumento(e);
   pgEndPoints->setCurrentIndex(1);
 }
 
@@ -388,8 +481,7 @@ void TFrmPix::btPixConsultarClick() {
 void TFrmPix::btPixRecebidosConsultarClick() {
   auto &ep = PSPAtual().epPix();
   mPix->clear();
-  const TDateTime hoje = Hoje();
-  if (!ep.ConsultarPixRecebidos(hoje, hoje + 1 - 1.0 / 86400000, S(edPixRecTxId->text().trimmed()),
+  if (!ep.ConsultarPixRecebidos(InicioDoDia(dtPixRecInicio), FimDoDia(dtPixRecFim), S(edPixRecTxId->text().trimmed()),
                                 SoNumeros(S(edPixRecDoc->text())), sePagina->value(), seItensPagina->value())) {
     mPix->setPlainText(Q(ep.Problema.AsJSON()));
     return;
@@ -488,10 +580,9 @@ void TFrmPix::btCobConsultarClick() {
 void TFrmPix::btCobsConsultarClick() {
   auto &ep = PSPAtual().epCob();
   mCob->clear();
-  const TDateTime hoje = Hoje();
-  if (!ep.ConsultarCobrancas(hoje, hoje + 1 - 1.0 / 86400000, SoNumeros(S(edCobsDoc->text())), chCobsLocation->isChecked(),
-                             static_cast<TVUDiPIXStatusCobranca>(cbCobsStatus->currentIndex()), sePagina->value(),
-                             seItensPagina->value())) {
+  if (!ep.ConsultarCobrancas(InicioDoDia(dtCobsInicio), FimDoDia(dtCobsFim), SoNumeros(S(edCobsDoc->text())),
+                             chCobsLocation->isChecked(), static_cast<TVUDiPIXStatusCobranca>(cbCobsStatus->currentIndex()),
+                             seCobsPagina->value(), seCobsItensPagina->value())) {
     mCob->setPlainText(Q(ep.Problema.AsJSON()));
     return;
   }
@@ -543,8 +634,9 @@ void TFrmPix::btCobVCriarClick() {
   ep.CobVSolicitada.valor.desconto.modalidade = static_cast<TVUDiPIXDescontoModalidade>(cbCobVDesconto->currentIndex());
   ep.CobVSolicitada.valor.desconto.valorPerc = LerValor(edCobVDesconto);
   const bool ok = ep.CriarCobranca(GerarTxIdAleatorio());
-  edCobVCopiaECola->setVisible(ok);
-  imCobVQRCode->setVisible(ok);
+  for (QWidget *w : {static_cast<QWidget *>(edCobVCopiaECola), static_cast<QWidget *>(imCobVQRCode),
+                     static_cast<QWidget *>(lCobVCopiaECola), static_cast<QWidget *>(btCobVCopiaECola)})
+    w->setVisible(ok);
   if (!ok) {
     mCob->setPlainText(Q(ep.Problema.AsJSON()));
     return;
@@ -581,10 +673,9 @@ void TFrmPix::btCobVCancelarClick() {
 void TFrmPix::btCobVsConsultarClick() {
   auto &ep = PSPAtual().epCobV();
   mCobV->clear();
-  const TDateTime hoje = Hoje();
-  if (!ep.ConsultarCobrancas(hoje, hoje + 1 - 1.0 / 86400000, SoNumeros(S(edCobVDoc->text())), chCobsLocation->isChecked(),
-                             static_cast<TVUDiPIXStatusCobranca>(cbCobsStatus->currentIndex()), sePagina->value(),
-                             seItensPagina->value())) {
+  if (!ep.ConsultarCobrancas(InicioDoDia(dtCobVsInicio), FimDoDia(dtCobVsFim), SoNumeros(S(edCobVsDoc->text())),
+                             chCobVsLocation->isChecked(), static_cast<TVUDiPIXStatusCobranca>(cbCobVsStatus->currentIndex()),
+                             seCobVsPagina->value(), seCobVsItensPagina->value())) {
     mCobV->setPlainText(Q(ep.Problema.AsJSON()));
     return;
   }

@@ -1,6 +1,7 @@
 // The certificate and key tools of the provider pages: PEM extracted from a PFX (Santander, Sicoob), a private key and
 // signing request made for Sicredi, and Itaú's key, certificate request and renewal.
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,6 +136,31 @@ void TFrmPix::CriarFerramentas() {
     b->setObjectName(nome);
     f->addRow("", b);
     connect(b, &QPushButton::clicked, this, [this, acao] { Acao([this, acao] { (this->*acao)(); }); });
+    return b;
+  };
+  // A PFX source with its "..." picker (no file check: it is only read by the extraction).
+  auto arquivoPFX = [this](QFormLayout *f, QLineEdit *e, const char *nome) {
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(e, 1);
+    auto *escolher = new QPushButton("...");
+    escolher->setObjectName(nome);
+    escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    LigarEscolha(escolher, e, false, nullptr);
+    linha->addWidget(escolher);
+    f->addRow("Arquivo PFX", linha);
+  };
+  // A password shown in clear only while its eye is held down.
+  auto senhaPFX = [](QFormLayout *f, QLineEdit *e, const char *nome) {
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(e, 1);
+    auto *olho = new QPushButton("Ver");
+    olho->setObjectName(nome);
+    olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    olho->setToolTip("Mostrar enquanto pressionado");
+    QObject::connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
+    QObject::connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
+    linha->addWidget(olho);
+    f->addRow("Senha PFX", linha);
   };
   // Santander
   QFormLayout *f = form("Santander");
@@ -142,8 +168,8 @@ void TFrmPix::CriarFerramentas() {
   edSantanderExtrairPFX = Edit("edSantanderExtrairPFX", "");
   edSantanderExtrairSenha = Edit("edSantanderExtrairSenha", "", true);
   edSantanderExtrairPEM = Edit("edSantanderExtrairPEM", "SantanderCertificado.pem");
-  f->addRow("Arquivo PFX", edSantanderExtrairPFX);
-  f->addRow("Senha PFX", edSantanderExtrairSenha);
+  arquivoPFX(f, edSantanderExtrairPFX, "btSantanderExtrairPFX");
+  senhaPFX(f, edSantanderExtrairSenha, "olhoSantanderExtrairSenha");
   f->addRow("Arquivo PEM", edSantanderExtrairPEM);
   botao(f, "Extrair Certificado PEM", "btSantanderExtrairPEM", &TFrmPix::btSantanderExtrairPEMClick);
   botao(f, "Informação", "btSantanderInfo", &TFrmPix::btSantanderInfoClick);
@@ -154,15 +180,14 @@ void TFrmPix::CriarFerramentas() {
   edSicoobExtrairSenha = Edit("edSicoobExtrairSenha", "", true);
   edSicoobExtrairChave = Edit("edSicoobExtrairChave", "SicoobChavePrivada.key");
   edSicoobExtrairCertificado = Edit("edSicoobExtrairCertificado", "SicoobCertificado.pem");
-  f->addRow("Arquivo PFX", edSicoobExtrairPFX);
-  f->addRow("Senha PFX", edSicoobExtrairSenha);
+  arquivoPFX(f, edSicoobExtrairPFX, "btSicoobExtrairPFX");
+  senhaPFX(f, edSicoobExtrairSenha, "olhoSicoobExtrairSenha");
   f->addRow("Chave Privada", edSicoobExtrairChave);
   f->addRow("Certificado PEM", edSicoobExtrairCertificado);
   botao(f, "Extrair Chave/Certificado", "btSicoobExtrair", &TFrmPix::btSicoobExtrairClick);
   botao(f, "Informação", "btSicoobInfo", &TFrmPix::btSicoobInfoClick);
-  // Sicredi
-  f = form("Sicredi");
-  f->addRow(new QLabel("Gerar Chave/CSR"));
+  // Sicredi, page "Gerar Chave/CSR"
+  f = form("SicrediGerar");
   edSicrediGerarChave = Edit("edSicrediGerarChave", Valor("Sicredi", "ArqChavePrivada"));
   edSicrediEmail = Edit("edSicrediEmail", "");
   mSicrediChave = new QPlainTextEdit;
@@ -176,23 +201,59 @@ void TFrmPix::CriarFerramentas() {
   botao(f, "Gerar CSR", "btSicrediGerarCSR", &TFrmPix::btSicrediGerarCSRClick);
   f->addRow(mSicrediCSR);
   botao(f, "Informação", "btSicrediInfo", &TFrmPix::btSicrediInfoClick);
-  // Itaú
-  f = form("Itaú");
-  f->addRow(new QLabel("Gerar Chave e Certificado"));
+  botao(form("Sicredi"), "Informação", "btSicrediInfo2", &TFrmPix::btSicrediInfoClick);
+  // Itaú, page "Gerar Chave e Certificado": step 1 the key, step 2 the certificate.
+  f = form("ItauGerar");
   mItauChave = new QPlainTextEdit;
   mItauChave->setObjectName("mItauChave");
   mItauToken = new QPlainTextEdit;
   mItauToken->setObjectName("mItauToken");
   mItauCertificado = new QPlainTextEdit;
   mItauCertificado->setObjectName("mItauCertificado");
+  edItauGerarChave = Edit("edItauGerarChave", "");
+  edItauGerarCertificado = Edit("edItauGerarCertificado", "");
   edItauRenovarCertificado = Edit("edItauRenovarCertificado", "ItauCertificadoNovo.pem");
+  f->addRow("1 - Arquivo Chave Privada", edItauGerarChave);
   botao(f, "Gerar Chave Privada", "btItauGerarChave", &TFrmPix::btItauGerarChaveClick);
   f->addRow(mItauChave);
+  f->addRow("2 - Arquivo Certificado", edItauGerarCertificado);
   f->addRow("Token Temporário", mItauToken);
   botao(f, "Solicitar Certificado", "btItauSolicitar", &TFrmPix::btItauSolicitarCertificadoClick);
   f->addRow("Certificado Recebido", mItauCertificado);
   f->addRow("Arquivo Certificado", edItauRenovarCertificado);
   botao(f, "Renovar Certificado", "btItauRenovar", &TFrmPix::btItauRenovarCertificadoClick);
+  mItauChave->setMaximumHeight(120);
+  mItauToken->setMaximumHeight(60);
+  mItauCertificado->setMaximumHeight(120);
+  mSicrediChave->setMaximumHeight(140);
+  mSicrediCSR->setMaximumHeight(140);
+}
+
+// The page shows the files the steps write, as they are now.
+void TFrmPix::tsItauGerarChaveCertificadoShow() {
+  VerificarArquivo("Itau", "ArqChavePrivada", {}, 0);
+  AtualizarValidarItau();
+  auto carregar = [](const QString &nome, const char *padrao, QLineEdit *edit, QPlainTextEdit *memo) {
+    const QString n = nome.trimmed().isEmpty() ? QString(padrao) : nome.trimmed();
+    const auto caminho = NoPrograma(n);
+    edit->setText(Q(caminho.string()));
+    if (std::filesystem::exists(caminho))
+      memo->setPlainText(Q(ComCRLF(LerArquivo(caminho))));
+    else
+      memo->setPlainText("Arquivo: " + Q(caminho.string()) + "  não encontrado");
+  };
+  carregar(Valor("Itau", "ArqChavePrivada"), "ItauChavePrivada.pem", edItauGerarChave, mItauChave);
+  carregar(Valor("Itau", "ArqCertificado"), "ItauCertificado.pem", edItauGerarCertificado, mItauCertificado);
+}
+
+void TFrmPix::tsSicrediGerarChaveShow() {
+  QString chave = edSicrediGerarChave->text().trimmed();
+  if (chave.isEmpty()) chave = Valor("Sicredi", "ArqChavePrivada").trimmed();
+  if (!chave.isEmpty() && std::filesystem::exists(NoPrograma(chave)))
+    mSicrediChave->setPlainText(Q(ComCRLF(LerArquivo(NoPrograma(chave)))));
+  QString csr = Valor("Sicredi", "CertificadoCSR").trimmed();
+  if (csr.isEmpty()) csr = "SicrediCertificado.csr";
+  if (std::filesystem::exists(NoPrograma(csr))) mSicrediCSR->setPlainText(Q(ComCRLF(LerArquivo(NoPrograma(csr)))));
 }
 
 void TFrmPix::btSantanderInfoClick() {
@@ -274,6 +335,7 @@ void TFrmPix::btSicrediGerarCSRClick() {
   if (csrNome.isEmpty()) csrNome = "SicrediCertificado.csr";
   const auto csr = NoPrograma(csrNome);
   if (std::filesystem::exists(csr) && !Confirmar("Certificado CSR já existe, deseja realmente sobreescrecer ?")) return;
+  if (mSicrediChave->toPlainText().trimmed().isEmpty()) tsSicrediGerarChaveShow();
   if (mSicrediChave->toPlainText().trimmed().isEmpty()) {
     Mensagem("Antes de gerar o CSR é necessário gerar a Chave Privada", true);
     return;
@@ -324,9 +386,9 @@ void TFrmPix::btSicrediGerarCSRClick() {
 }
 
 void TFrmPix::btItauGerarChaveClick() {
-  QString nome = Valor("Itau", "ArqChavePrivada").trimmed();
-  if (nome.isEmpty()) nome = "ItauChavePrivada.pem";
-  const auto arquivo = NoPrograma(nome);
+  if (!ItauHabilitado()) return;
+  if (edItauGerarChave->text().trimmed().isEmpty()) tsItauGerarChaveCertificadoShow();
+  const auto arquivo = NoPrograma(edItauGerarChave->text());
   if (std::filesystem::exists(arquivo) && !Confirmar("A chave já existe, deseja realmente sobreescrecer ?")) return;
   // 2048 bits: a 1024-bit RSA key is no longer considered safe.
   const std::string pem = ComCRLF(NovaChaveRSA(2048));
@@ -339,7 +401,9 @@ bool TFrmPix::ChaveItauPronta() {
   AtualizarIndicadores();
   if (Sinalizado("Itau", "ArqChavePrivada")) {
     IrPara(tsConfig, pgConfig, pgPSPs);
-    pgPSPs->setCurrentWidget(CriarPagina("Itaú"));
+    pgPSPs->setCurrentWidget(pgItau);
+    pgItau->setCurrentWidget(tsItauChaveCertificado);
+    pgItauChaveCertificado->setCurrentIndex(0);
     Mensagem("Favor configurar a Chave Privada", true);
     return false;
   }
@@ -347,7 +411,7 @@ bool TFrmPix::ChaveItauPronta() {
 }
 
 void TFrmPix::btItauSolicitarCertificadoClick() {
-  if (!ChaveItauPronta()) return;
+  if (!ItauHabilitado() || !ChaveItauPronta()) return;
   const QString token = mItauToken->toPlainText().trimmed();
   if (token.isEmpty()) {
     Mensagem("Favor informar o Token temporário", true);
@@ -374,14 +438,16 @@ void TFrmPix::btItauSolicitarCertificadoClick() {
     }
   const std::string cert = ComCRLF(S(linhas.join('\n')));
   mItauCertificado->setPlainText(Q(cert));
-  QString nome = Valor("Itau", "ArqCertificado").trimmed();
-  if (nome.isEmpty()) nome = "ItauCertificado.pem";
-  Gravar(NoPrograma(nome), cert, false);
+  if (edItauGerarCertificado->text().trimmed().isEmpty()) {
+    QString nome = Valor("Itau", "ArqCertificado").trimmed();
+    edItauGerarCertificado->setText(Q(NoPrograma(nome.isEmpty() ? QString("ItauCertificado.pem") : nome).string()));
+  }
+  Gravar(NoPrograma(edItauGerarCertificado->text()), cert, false);
   AtualizarIndicadores();
 }
 
 void TFrmPix::btItauRenovarCertificadoClick() {
-  if (!ChaveItauPronta()) return;
+  if (!ItauHabilitado() || !ChaveItauPronta()) return;
   ConfigurarVUDiPSPs();
   TVUDiPixCD &cd = Componente();
   TVUDiPSP *anterior = cd.PSP();

@@ -102,6 +102,33 @@ Json Problema(int status, const std::string &title, const std::string &detail) {
   return p;
 }
 
+// An RFC 3339 time as milliseconds since the epoch; none when it does not read.
+std::optional<int64_t> Instante(const std::string &t) {
+  int y, mo, d, h, mi, sec;
+  if (t.size() < 19 || std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &sec) != 6) return std::nullopt;
+  std::size_t i = 19;
+  int ms = 0;
+  if (i < t.size() && t[i] == '.') {
+    int casas = 0;
+    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++casas)
+      if (casas < 3) ms = ms * 10 + (t[i] - '0');
+    for (; casas < 3; ++casas) ms *= 10;
+  }
+  int offset = 0;  // minutes east of UTC
+  if (i < t.size() && (t[i] == 'Z' || t[i] == 'z')) {
+    ++i;
+  } else if (i + 6 == t.size() && (t[i] == '+' || t[i] == '-') && t[i + 3] == ':') {
+    offset = (std::stoi(t.substr(i + 1, 2)) * 60 + std::stoi(t.substr(i + 4, 2))) * (t[i] == '-' ? -1 : 1);
+    i += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = sec;
+  return (static_cast<int64_t>(timegm(&tm)) - offset * 60) * 1000 + ms;
+}
+
 }  // namespace
 
 struct PspStandIn::State {
@@ -159,7 +186,18 @@ void PspStandIn::RevogarTokens() {
   for (auto &[k, t] : state_->Tokens) t.Revogado = true;
 }
 
-std::string PspStandIn::Pagar(const std::string &txid) {
+std::string PspStandIn::Pagar(const std::string &txid) { return Pagar(txid, Agora()); }
+
+void PspStandIn::Datar(const std::string &txid, const std::string &criacao) {
+  std::lock_guard<std::mutex> l(mutex_);
+  for (auto *store : {&state_->Cobs, &state_->CobVs})
+    if (store->count(txid)) {
+      (*store)[txid]["calendario"]["criacao"] = criacao;
+      (*store)[txid]["loc"]["criacao"] = criacao;
+    }
+}
+
+std::string PspStandIn::Pagar(const std::string &txid, const std::string &horario) {
   std::lock_guard<std::mutex> l(mutex_);
   Json *cob = nullptr;
   if (state_->Cobs.count(txid)) cob = &state_->Cobs[txid];
@@ -171,8 +209,12 @@ std::string PspStandIn::Pagar(const std::string &txid) {
   pix["txid"] = txid;
   pix["valor"] = (*cob)["valor"]["original"];
   pix["chave"] = (*cob).value("chave", "");
-  pix["horario"] = Agora();
+  pix["horario"] = horario;
   pix["infoPagador"] = "Pagamento de teste";
+  if ((*cob).contains("devedor")) {
+    for (const char *k : {"cpf", "cnpj", "nome"})
+      if ((*cob)["devedor"].contains(k)) pix["pagador"][k] = (*cob)["devedor"][k];
+  }
   state_->Pix[e2e] = pix;
   (*cob)["status"] = "CONCLUIDA";
   (*cob)["pix"] = Json::array({pix});
@@ -376,28 +418,87 @@ TlsReply PspStandIn::Api(const TlsRequest &r, const std::string &method, const s
     Dump(v ? "CobVCompleta" : "CobCompleta", store[seg[1]].dump());
     return JsonReply(200, store[seg[1]]);
   }
-  if ((cobRes || res == "cobv") && method == "GET" && seg.size() == 1) {
-    bool v = res == "cobv";
+  if ((cobRes || res == "cobv" || res == "pix") && method == "GET" && seg.size() == 1) {
+    // Lists: the records created (or received) within [inicio, fim], filtered, one page of them.
+    const bool v = res == "cobv", pixRes = res == "pix";
+    const std::string erro = pixRes ? "PixConsultaInvalida" : v ? "CobVConsultaInvalida" : "CobConsultaInvalida";
+    auto q = Form(r.Path.find('?') == std::string::npos ? "" : r.Path.substr(r.Path.find('?') + 1));
+    auto invalida = [&](const std::string &razao, const std::string &propriedade) {
+      Json p = Problema(400, erro, "Parâmetros de consulta inválidos");
+      p["violacoes"] = Json::array({Json{{"razao", razao}, {"propriedade", propriedade}}});
+      Dump("Problema", p.dump());
+      return JsonReply(400, p);
+    };
+    const auto inicio = q.count("inicio") ? Instante(q["inicio"]) : std::nullopt;
+    const auto fim = q.count("fim") ? Instante(q["fim"]) : std::nullopt;
+    if (!inicio) return invalida("inicio ausente ou fora do RFC 3339", "inicio");
+    if (!fim) return invalida("fim ausente ou fora do RFC 3339", "fim");
+    if (*fim < *inicio) return invalida("fim anterior a inicio", "fim");
+    if (q.count("cpf") && q.count("cnpj")) return invalida("cpf e cnpj ao mesmo tempo", "cpf");
+    auto inteiro = [&](const char *k, int padrao, int minimo, int maximo, int &valor) {
+      if (!q.count(k)) return (valor = padrao), true;
+      try {
+        std::size_t n = 0;
+        valor = std::stoi(q[k], &n);
+        return n == q[k].size() && valor >= minimo && valor <= maximo;
+      } catch (...) {
+        return false;
+      }
+    };
+    int pagina = 0, itens = 100;
+    if (!inteiro("paginacao.paginaAtual", 0, 0, 1 << 30, pagina)) return invalida("paginaAtual inválida", "paginacao.paginaAtual");
+    if (!inteiro("paginacao.itensPorPagina", 100, 1, 1000, itens))
+      return invalida("itensPorPagina inválido", "paginacao.itensPorPagina");
+    Json todos = Json::array();
+    auto &store = pixRes ? state_->Pix : v ? state_->CobVs : state_->Cobs;
+    for (const auto &[k, c] : store) {
+      const std::string quando = pixRes ? c.value("horario", "") : c["calendario"].value("criacao", "");
+      const auto t = Instante(quando);
+      if (!t || *t < *inicio || *t > *fim) continue;
+      const Json pessoa = pixRes ? c.value("pagador", Json::object()) : c.value("devedor", Json::object());
+      if (q.count("cpf") && pessoa.value("cpf", "") != q["cpf"]) continue;
+      if (q.count("cnpj") && pessoa.value("cnpj", "") != q["cnpj"]) continue;
+      if (pixRes) {
+        if (q.count("txid") && c.value("txid", "") != q["txid"]) continue;
+        if (q.count("txIdPresente") && (q["txIdPresente"] == "true") != !c.value("txid", "").empty()) continue;
+        if (q.count("devolucaoPresente") && (q["devolucaoPresente"] == "true") != c.contains("devolucoes")) continue;
+      } else {
+        if (q.count("status") && c.value("status", "") != q["status"]) continue;
+        if (q.count("locationPresente") && (q["locationPresente"] == "true") != c.contains("loc")) continue;
+      }
+      todos.push_back(c);
+    }
+    std::stable_sort(todos.begin(), todos.end(), [pixRes](const Json &a, const Json &b) {
+      auto quando = [pixRes](const Json &x) {
+        return Instante(pixRes ? x.value("horario", "") : x["calendario"].value("criacao", "")).value_or(0);
+      };
+      return quando(a) < quando(b);
+    });
+    Json pagina_ = Json::array();
+    for (std::size_t i = static_cast<std::size_t>(pagina) * itens; i < todos.size() && pagina_.size() < static_cast<std::size_t>(itens); ++i)
+      pagina_.push_back(todos[i]);
+    Json par;
+    par["inicio"] = q["inicio"];
+    par["fim"] = q["fim"];
+    for (const char *k : {"cpf", "cnpj", "txid"})
+      if (q.count(k)) par[k] = q[k];
+    if (!pixRes && q.count("locationPresente")) par["locationPresente"] = q["locationPresente"] == "true";
+    if (!pixRes && q.count("status")) par["status"] = q["status"];
+    const std::size_t total = todos.size();
+    par["paginacao"] = Json{{"paginaAtual", pagina},
+                            {"itensPorPagina", itens},
+                            {"quantidadeDePaginas", std::max<std::size_t>(1, (total + itens - 1) / itens)},
+                            {"quantidadeTotalDeItens", total}};
     Json lista;
-    lista["parametros"] = Json{{"inicio", ""}, {"fim", ""}, {"paginacao", Json{{"paginaAtual", 0}, {"itensPorPagina", 100}, {"quantidadeDePaginas", 1}, {"quantidadeTotalDeItens", 0}}}};
-    Json cobs = Json::array();
-    for (const auto &[k, c] : v ? state_->CobVs : state_->Cobs) cobs.push_back(c);
-    lista["parametros"]["paginacao"]["quantidadeTotalDeItens"] = cobs.size();
-    lista["cobs"] = cobs;
+    lista["parametros"] = par;
+    lista[pixRes ? "pix" : "cobs"] = pagina_;
+    Dump(pixRes ? "PixConsultados" : v ? "CobsVConsultadas" : "CobsConsultadas", lista.dump());
     return JsonReply(200, lista);
   }
   if (res == "pix" && method == "GET" && seg.size() == 2) {
     if (!state_->Pix.count(seg[1])) return notFound("Pix");
     Dump("Pix", state_->Pix[seg[1]].dump());
     return JsonReply(200, state_->Pix[seg[1]]);
-  }
-  if (res == "pix" && method == "GET" && seg.size() == 1) {
-    Json lista;
-    Json pix = Json::array();
-    for (const auto &[k, p] : state_->Pix) pix.push_back(p);
-    lista["parametros"] = Json{{"inicio", ""}, {"fim", ""}};
-    lista["pix"] = pix;
-    return JsonReply(200, lista);
   }
   if (res == "pix" && seg.size() == 4 && seg[2] == "devolucao") {
     if (!state_->Pix.count(seg[1])) return notFound("Pix");

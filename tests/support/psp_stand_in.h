@@ -44,6 +44,10 @@ class PspStandIn {
   std::string Url(const std::string &path = "") const;
   // Marks an active charge paid: CONCLUIDA with one received PIX of its value; gives its end-to-end id.
   std::string Pagar(const std::string &txid);
+  // Received at `horario` (RFC 3339): marks the charge paid as Pagar does, the PIX stamped at that time.
+  std::string Pagar(const std::string &txid, const std::string &horario);
+  // A charge (immediate or due-date) created at `criacao` (RFC 3339), as one made on an earlier day.
+  void Datar(const std::string &txid, const std::string &criacao);
   // Every token issued so far stops being accepted (answers 401).
   void RevogarTokens();
   int TokensEmitidos() const;

@@ -2,12 +2,17 @@
 // the QR code as painted, the settings file and its guard, and the console's BR Code analysis.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +22,7 @@
 #include "payment/pix/frm_pix.h"
 #include "pix/br_code.h"
 #include "pix/endpoints.h"
+#include "pix/pix_cd.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
@@ -487,6 +493,8 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
     if (r.Method == "PUT" && r.Path.find("/cobv/") != std::string::npos)
       multa = r.Body.find("\"multa\":{\"modalidade\":2,\"valorPerc\":\"2.00\"}") != std::string::npos;
   EXPECT_TRUE(multa);
+  t->chCobVsLocation->setChecked(true);
+  t->seCobVsPagina->setValue(0);
   t->btCobVsConsultarClick();
   EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
 }
@@ -537,4 +545,441 @@ TEST_F(PixTelaTest, CertificateToolsWriteKeysForTheOwnerOnly) {
   t->btSicrediGerarChaveClick();
   EXPECT_EQ(dialogs_.AskedTexts().last(), "Chave Privada já existe, deseja realmente sobreescrecer ?");
   EXPECT_EQ(t->mSicrediChave->toPlainText(), antes);
+}
+
+namespace {
+
+template <class W>
+W *Achar(QWidget *janela, const char *nome) {
+  W *w = janela->findChild<W *>(nome);
+  EXPECT_NE(w, nullptr) << nome;
+  return w;
+}
+
+// The settings' provider page, as the user opens it: "Configuracao", "PSPs", the provider's tab.
+void AbrirPSP(TFrmPix &t, const char *psp) {
+  t.pgPrincipal->setCurrentWidget(t.tsConfig);
+  t.pgConfig->setCurrentWidget(t.pgPSPs);
+  for (int i = 0; i < t.pgPSPs->count(); ++i)
+    if (t.pgPSPs->tabText(i) == QString::fromUtf8(psp)) t.pgPSPs->setCurrentIndex(i);
+}
+
+void AbrirEndPoint(TFrmPix &t, const char *pagina) {
+  t.pgPrincipal->setCurrentWidget(t.tsTestes);
+  Achar<QTabWidget>(&t, "pgTestes")->setCurrentIndex(0);
+  for (int i = 0; i < t.pgEndPoints->count(); ++i)
+    if (t.pgEndPoints->tabText(i) == pagina) t.pgEndPoints->setCurrentIndex(i);
+}
+
+// A click on the box itself (a check box stretched over its row takes clicks on its box and text only).
+void Marcar(QCheckBox *c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); }
+
+// A day well before today, at noon local time, as the API writes it (UTC).
+QDate DiaAntigo() { return QDate::currentDate().addDays(-10); }
+std::string HorarioAntigo(int horas = 12) {
+  return QDateTime(DiaAntigo(), QTime(horas, 0)).toUTC().toString("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'").toStdString();
+}
+
+std::string UltimaConsulta(const PspStandIn &stand, const std::string &recurso) {
+  std::string r;
+  for (const auto &q : stand.Requests())
+    if (q.Method == "GET" && q.Path.find(recurso + "?") != std::string::npos) r = q.Path;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(PixTelaTest, EachBankPageShowsTheKindOfTheKeyTyped) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  // Read from the file as well as typed.
+  EXPECT_EQ(t->TiposChave.at("GerenciaNet")->currentText(), "tchEmail");
+  struct Caso {
+    const char *chave, *tipo;
+  };
+  const Caso casos[] = {{"fulano@example.com", "tchEmail"},   {"11144477735", "tchCPF"},
+                        {"11222333000181", "tchCNPJ"},        {"+5511987654321", "tchCelular"},
+                        {"123e4567-e89b-12d3-a456-426614174000", "tchAleatoria"}, {"isto nao", "tchNenhuma"}};
+  struct Banco {
+    const char *pagina, *secao;
+  };
+  const Banco bancos[] = {{"Banco do Brasil", "BancoBrasil"}, {"Itaú", "Itau"},           {"Santander", "Santander"},
+                          {"Sicredi", "Sicredi"},             {"Sicoob", "Sicoob"},       {"PagSeguro", "PagSeguro"},
+                          {"GerenciaNet", "GerenciaNet"},     {"Bradesco", "Bradesco"}};
+  int n = 0;
+  for (const Banco &b : bancos) {
+    AbrirPSP(*t, b.pagina);
+    auto *edit = Achar<QLineEdit>(t.get(), ("ed" + std::string(b.secao) + "ChavePIX").c_str());
+    auto *tipo = Achar<QComboBox>(t.get(), ("cbx" + std::string(b.secao) + "TipoChave").c_str());
+    ASSERT_TRUE(edit && tipo);
+    EXPECT_TRUE(tipo->isVisible()) << b.pagina;
+    EXPECT_EQ(tipo->count(), 6);
+    // Every kind on one page, one kind on each of the others.
+    for (const Caso &c : n == 0 ? std::vector<Caso>(std::begin(casos), std::end(casos)) : std::vector<Caso>{casos[n % 6]}) {
+      edit->clear();
+      QTest::keyClicks(edit, QString::fromUtf8(c.chave));
+      EXPECT_EQ(tipo->currentText(), c.tipo) << b.pagina << " " << c.chave;
+      EXPECT_EQ(t->Sinalizado(b.secao, "ChavePIX"), std::string(c.tipo) == "tchNenhuma") << b.pagina << " " << c.chave;
+    }
+    ++n;
+  }
+}
+
+TEST_F(PixTelaTest, ItauKeyAndCertificatePageIsOffInHomologationAndValidatesItsFiles) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  AbrirPSP(*t, "Itaú");
+  auto *pgItau = Achar<QTabWidget>(t.get(), "pgItau");
+  auto *pagina = Achar<QWidget>(t.get(), "tsItauChaveCertificado");
+  ASSERT_TRUE(pgItau && pagina);
+  EXPECT_EQ(pgItau->tabText(pgItau->indexOf(pagina)), "Chave  e Certificado");
+  pgItau->setCurrentWidget(pagina);
+  auto *gerar = Achar<QPushButton>(t.get(), "btItauGerarChave");
+  auto *solicitar = Achar<QPushButton>(t.get(), "btItauSolicitar");
+  auto *renovar = Achar<QPushButton>(t.get(), "btItauRenovar");
+  auto *escolherChave = Achar<QPushButton>(t.get(), "btItauArqChavePrivada");
+  auto *escolherCert = Achar<QPushButton>(t.get(), "btItauArqCertificado");
+  auto *validar = Achar<QPushButton>(t.get(), "btItauValidarChaveCertificado");
+  ASSERT_TRUE(gerar && solicitar && renovar && escolherChave && escolherCert && validar);
+  EXPECT_EQ(gerar->text(), "Gerar Chave Privada");
+  EXPECT_EQ(solicitar->text(), "Solicitar Certificado");
+  EXPECT_EQ(renovar->text(), "Renovar Certificado");
+  EXPECT_EQ(validar->text(), "Validar Chave e Certificado");
+
+  // Homologation: everything on the page is off and nothing writes the key.
+  EXPECT_TRUE(t->lbItauHomologacao->isVisible());
+  for (QPushButton *b : {gerar, solicitar, renovar, escolherChave, escolherCert, validar}) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  int escolhas = 0;
+  t->EscolherArquivo = [&](const QString &, const QString &) { return ++escolhas, QString(); };
+  QTest::mouseClick(escolherChave, Qt::LeftButton);
+  EXPECT_EQ(escolhas, 0);
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btItauGerarChaveClick();
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"Desabilitado em Homologação"}));
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  t->btItauSolicitarCertificadoClick();
+  EXPECT_EQ(dialogs_.AskedTexts().last(), "Desabilitado em Homologação");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ItauChavePrivada.pem"));
+
+  // Production: the page is on; missing files show the validation button.
+  auto *ambiente = static_cast<QComboBox *>(t->Controle("PIX", "Ambiente"));
+  ambiente->setCurrentIndex(1);
+  EXPECT_FALSE(t->lbItauHomologacao->isVisible());
+  for (QPushButton *b : {gerar, solicitar, renovar, escolherChave, escolherCert}) EXPECT_TRUE(b->isEnabled());
+  t->AtualizarIndicadores();  // as a tool does: the page follows the list, saved or not
+  EXPECT_TRUE(gerar->isEnabled());
+  QTest::mouseClick(t->btSalvarParametros, Qt::LeftButton);
+  EXPECT_EQ(t->Componente().Ambiente, TVUDiPixCDAmbiente::ambProducao);
+  EXPECT_TRUE(gerar->isEnabled());
+  EXPECT_TRUE(validar->isVisible());
+  EXPECT_TRUE(validar->isEnabled());
+  std::filesystem::copy_file(Certs().ClientPem, dir_ / "ItauCertificado.pem");
+  ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "ItauChavePrivada.pem").string() +
+                  "' 2>/dev/null && echo ok"),
+            "ok\n");
+  QTest::mouseClick(validar, Qt::LeftButton);
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqChavePrivada"), "OK");
+  EXPECT_EQ(t->ResultadoArquivo("Itau", "ArqCertificado"), "OK");
+  EXPECT_FALSE(validar->isVisible());
+  // The picker keeps the name alone for a file of the program's folder; a changed name asks for validation again.
+  t->EscolherArquivo = [&](const QString &, const QString &inicial) {
+    EXPECT_EQ(inicial.toStdString(), (dir_ / "ItauChavePrivada.pem").string());
+    return QString::fromStdString((dir_ / "outra.pem").string());
+  };
+  QTest::mouseClick(escolherChave, Qt::LeftButton);
+  EXPECT_EQ(t->Valor("Itau", "ArqChavePrivada"), "outra.pem");
+  EXPECT_TRUE(t->Sinalizado("Itau", "ArqChavePrivada"));
+  EXPECT_TRUE(validar->isVisible());
+  auto *chave = static_cast<QLineEdit *>(t->Controle("Itau", "ArqChavePrivada"));
+  chave->clear();
+  QTest::keyClicks(chave, "ItauChavePrivada.pem");
+  QTest::mouseClick(validar, Qt::LeftButton);
+  EXPECT_FALSE(validar->isVisible());
+
+  // "Gerar Chave e Certificado" shows the two files as they are now.
+  auto *passos = Achar<QTabWidget>(t.get(), "pgItauChaveCertificado");
+  ASSERT_TRUE(passos);
+  std::filesystem::remove(dir_ / "ItauCertificado.pem");
+  passos->setCurrentWidget(t->tsItauGerarChaveCertificado);
+  EXPECT_EQ(passos->tabText(passos->currentIndex()), "Gerar Chave e Certificado");
+  auto *passo1 = Achar<QLineEdit>(t.get(), "edItauGerarChave");
+  auto *passo2 = Achar<QLineEdit>(t.get(), "edItauGerarCertificado");
+  ASSERT_TRUE(passo1 && passo2);
+  EXPECT_TRUE(passo1->isVisible());
+  EXPECT_EQ(passo1->text().toStdString(), (dir_ / "ItauChavePrivada.pem").string());
+  EXPECT_EQ(passo2->text().toStdString(), (dir_ / "ItauCertificado.pem").string());
+  EXPECT_TRUE(t->mItauChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_EQ(t->mItauCertificado->toPlainText().toStdString(), "Arquivo: " + (dir_ / "ItauCertificado.pem").string() + "  não encontrado");
+  // The key of step 1 is overwritten only when confirmed.
+  const std::string antes = testsupport::ReadFile(dir_ / "ItauChavePrivada.pem");
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::No);
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"A chave já existe, deseja realmente sobreescrecer ?"}));
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "ItauChavePrivada.pem"), antes);
+  dialogs_.QueueAnswer(DialogResult::Yes);
+  QTest::mouseClick(gerar, Qt::LeftButton);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "ItauChavePrivada.pem"), antes);
+  EXPECT_TRUE(t->mItauChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  // Back in homologation the page turns off again.
+  ambiente->setCurrentIndex(0);
+  EXPECT_FALSE(gerar->isEnabled());
+  EXPECT_TRUE(t->lbItauHomologacao->isVisible());
+}
+
+TEST_F(PixTelaTest, ExtractionTakesItsPfxThroughThePicker) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  std::filesystem::copy_file(Certs().CurrentPfx, dir_ / "loja.pfx");
+  std::string escolhido;
+  t->EscolherArquivo = [&](const QString &, const QString &) { return QString::fromStdString(escolhido); };
+  struct Caso {
+    const char *pagina, *pfx, *escolher, *senha, *olho, *extrair;
+  };
+  const Caso casos[] = {
+      {"Santander", "edSantanderExtrairPFX", "btSantanderExtrairPFX", "edSantanderExtrairSenha", "olhoSantanderExtrairSenha",
+       "btSantanderExtrairPEM"},
+      {"Sicoob", "edSicoobExtrairPFX", "btSicoobExtrairPFX", "edSicoobExtrairSenha", "olhoSicoobExtrairSenha", "btSicoobExtrair"},
+  };
+  for (const Caso &c : casos) {
+    AbrirPSP(*t, c.pagina);
+    auto *pfx = Achar<QLineEdit>(t.get(), c.pfx);
+    auto *escolher = Achar<QPushButton>(t.get(), c.escolher);
+    auto *senha = Achar<QLineEdit>(t.get(), c.senha);
+    auto *olho = Achar<QPushButton>(t.get(), c.olho);
+    auto *extrair = Achar<QPushButton>(t.get(), c.extrair);
+    ASSERT_TRUE(pfx && escolher && senha && olho && extrair);
+    for (QWidget *w : {static_cast<QWidget *>(escolher), static_cast<QWidget *>(olho), static_cast<QWidget *>(extrair)}) {
+      EXPECT_TRUE(w->isVisible()) << c.pagina;
+      EXPECT_TRUE(w->isEnabled()) << c.pagina;
+    }
+    // A file elsewhere keeps its path; one of the program's folder its name alone; a cancelled dialog changes nothing.
+    escolhido = Certs().CurrentPfx.string();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text().toStdString(), Certs().CurrentPfx.string());
+    escolhido = (dir_ / "loja.pfx").string();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text(), "loja.pfx");
+    escolhido.clear();
+    QTest::mouseClick(escolher, Qt::LeftButton);
+    EXPECT_EQ(pfx->text(), "loja.pfx");
+    // The password shows only while its eye is held down.
+    QTest::keyClicks(senha, QString::fromStdString(Certs().Senha));
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    QTest::mousePress(olho, Qt::LeftButton);
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(olho, Qt::LeftButton);
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    dialogs_.ClearAsked();
+    dialogs_.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(extrair, Qt::LeftButton);
+    ASSERT_EQ(dialogs_.AskedTexts().size(), 1);
+    EXPECT_TRUE(dialogs_.AskedTexts()[0].contains("gerad")) << dialogs_.AskedTexts()[0].toStdString();
+  }
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SantanderCertificado.pem").find("BEGIN CERTIFICATE"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "SicoobChavePrivada.key").find("PRIVATE KEY"), std::string::npos);
+}
+
+TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {
+  Configurar();
+  ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "SicrediChavePrivada.key").string() +
+                  "' 2>/dev/null && echo ok"),
+            "ok\n");
+  auto t = Tela();
+  t->show();
+  AbrirPSP(*t, "Sicredi");
+  auto *pg = Achar<QTabWidget>(t.get(), "pgSicredi");
+  ASSERT_TRUE(pg);
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().isEmpty());
+  pg->setCurrentWidget(t->tsSicrediGerarChave);
+  EXPECT_EQ(pg->tabText(pg->currentIndex()), "Gerar Chave/CSR");
+  EXPECT_TRUE(t->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_TRUE(t->mSicrediCSR->toPlainText().isEmpty());
+  QTest::keyClicks(t->edSicrediEmail, "loja@example.com");
+  auto *csr = Achar<QPushButton>(t.get(), "btSicrediGerarCSR");
+  ASSERT_TRUE(csr);
+  EXPECT_TRUE(csr->isVisible());
+  QTest::mouseClick(csr, Qt::LeftButton);
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "SicrediCertificado.csr"));
+  // Another screen shows both files on that page.
+  auto outra = Tela();
+  outra->show();
+  AbrirPSP(*outra, "Sicredi");
+  outra->pgSicredi->setCurrentWidget(outra->tsSicrediGerarChave);
+  EXPECT_TRUE(outra->mSicrediChave->toPlainText().contains("BEGIN PRIVATE KEY"));
+  EXPECT_TRUE(outra->mSicrediCSR->toPlainText().contains("BEGIN CERTIFICATE REQUEST"));
+}
+
+TEST_F(PixTelaTest, ConsoleListsAnotherPeriodEachByItsOwnPage) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  // Two charges of an earlier day (one paid by Fulano), one of today.
+  AbrirEndPoint(*t, "/cob");
+  auto *criar = Achar<QPushButton>(t.get(), "btCobCriar");
+  ASSERT_TRUE(criar);
+  struct Cob {
+    const char *txid, *nome, *doc;
+  };
+  auto tx = [](const std::string &n) { return n + std::string(30 - n.size(), '0'); };
+  const std::string pago = tx("ANTIGAA"), outro = tx("ANTIGAB"), hoje = tx("HOJE");
+  for (const Cob &c : {Cob{"ANTIGAA", "Fulano", "11144477735"}, Cob{"ANTIGAB", "", ""}, Cob{"HOJE", "", ""}}) {
+    t->edCobTxId->setText(QString::fromStdString(tx(c.txid)));
+    t->edCobNome->setText(c.nome);
+    t->edCobDoc->setText(c.doc);
+    QTest::mouseClick(criar, Qt::LeftButton);
+    ASSERT_TRUE(t->mCob->toPlainText().contains("- pixCopiaECola -")) << t->mCob->toPlainText().toStdString();
+  }
+  stand_.Datar(pago, HorarioAntigo());
+  stand_.Datar(outro, HorarioAntigo());
+  const std::string e2e = stand_.Pagar(pago, HorarioAntigo(13));
+  ASSERT_FALSE(e2e.empty());
+  // The /pix page's paging is its own: the other lists do not read it.
+  t->sePagina->setValue(7);
+  t->seItensPagina->setValue(3);
+
+  // /cob: today by default; the earlier day by its own dates, page and filters.
+  auto *listar = Achar<QPushButton>(t.get(), "btCobsConsultar");
+  auto *inicio = Achar<QDateEdit>(t.get(), "dtCobsInicio");
+  auto *fim = Achar<QDateEdit>(t.get(), "dtCobsFim");
+  auto *pagina = Achar<QSpinBox>(t.get(), "seCobsPagina");
+  auto *itens = Achar<QSpinBox>(t.get(), "seCobsItensPagina");
+  ASSERT_TRUE(listar && inicio && fim && pagina && itens);
+  for (QWidget *w : {static_cast<QWidget *>(listar), static_cast<QWidget *>(inicio), static_cast<QWidget *>(fim),
+                     static_cast<QWidget *>(pagina), static_cast<QWidget *>(itens), static_cast<QWidget *>(t->edCobsDoc),
+                     static_cast<QWidget *>(t->chCobsLocation), static_cast<QWidget *>(t->cbCobsStatus)})
+    EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  EXPECT_EQ(inicio->date(), QDate::currentDate());
+  EXPECT_EQ(pagina->value(), 1);
+  EXPECT_EQ(itens->value(), 10);
+  Marcar(t->chCobsLocation);
+  ASSERT_TRUE(t->chCobsLocation->isChecked());
+  pagina->setValue(0);
+  QTest::mouseClick(listar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCob->toPlainText().toStdString();
+  EXPECT_TRUE(t->mCob->toPlainText().contains(QString::fromStdString(hoje)));
+  inicio->setDate(DiaAntigo());
+  fim->setDate(DiaAntigo());
+  pagina->setValue(1);
+  itens->setValue(1);
+  QTest::mouseClick(listar, Qt::LeftButton);
+  const QString segunda = t->mCob->toPlainText();
+  EXPECT_TRUE(segunda.contains("Encontrado: 1, Cobranças")) << segunda.toStdString();
+  EXPECT_TRUE(segunda.contains(QString::fromStdString(outro)));
+  EXPECT_FALSE(segunda.contains(QString::fromStdString(pago)));
+  EXPECT_FALSE(segunda.contains(QString::fromStdString(hoje)));
+  const std::string consulta = UltimaConsulta(stand_, "/cob");
+  const std::string de = QDateTime(DiaAntigo(), QTime(0, 0)).toUTC().toString("yyyy-MM-dd'T'HH'%3A'mm'%3A'ss").toStdString();
+  EXPECT_NE(consulta.find("inicio=" + de), std::string::npos) << consulta;
+  EXPECT_NE(consulta.find("paginacao.paginaAtual=1&paginacao.itensPorPagina=1"), std::string::npos) << consulta;
+  // Status and CPF of the list's own inputs.
+  pagina->setValue(0);
+  itens->setValue(10);
+  t->cbCobsStatus->setCurrentIndex(2);  // stcCONCLUIDA
+  QTest::keyClicks(t->edCobsDoc, "11144477735");
+  QTest::mouseClick(listar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCob->toPlainText().toStdString();
+  EXPECT_TRUE(t->mCob->toPlainText().contains(QString::fromStdString(pago)));
+  EXPECT_NE(UltimaConsulta(stand_, "/cob").find("cpf=11144477735&locationPresente=true&status=CONCLUIDA"), std::string::npos);
+
+  // /pix: the PIX received on that day.
+  AbrirEndPoint(*t, "/pix");
+  auto *recebidos = Achar<QPushButton>(t.get(), "btPixRecebidosConsultar");
+  auto *pixInicio = Achar<QDateEdit>(t.get(), "dtPixRecInicio");
+  auto *pixFim = Achar<QDateEdit>(t.get(), "dtPixRecFim");
+  ASSERT_TRUE(recebidos && pixInicio && pixFim);
+  EXPECT_TRUE(pixInicio->isVisible());
+  t->sePagina->setValue(0);
+  QTest::mouseClick(recebidos, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().contains("Encontrado: 0, documentos PIX")) << t->mPix->toPlainText().toStdString();
+  pixInicio->setDate(DiaAntigo().addDays(-1));
+  pixFim->setDate(DiaAntigo());
+  QTest::mouseClick(recebidos, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().contains("Encontrado: 1, documentos PIX")) << t->mPix->toPlainText().toStdString();
+  EXPECT_TRUE(t->mPix->toPlainText().contains(QString::fromStdString(e2e)));
+  EXPECT_NE(UltimaConsulta(stand_, "/pix").find("paginacao.itensPorPagina=3"), std::string::npos);
+  auto *limparPix = Achar<QPushButton>(t.get(), "btPixLimpar");
+  ASSERT_TRUE(limparPix);
+  QTest::mouseClick(limparPix, Qt::LeftButton);
+  EXPECT_TRUE(t->mPix->toPlainText().isEmpty());
+
+  // /cobv: a due-date charge of that day, listed by the page's own inputs; its copy-and-paste copied.
+  AbrirEndPoint(*t, "/cobv");
+  auto *copiar = Achar<QPushButton>(t.get(), "btCobVCopiaECola");
+  ASSERT_TRUE(copiar);
+  EXPECT_FALSE(copiar->isVisible());
+  QTest::mouseClick(Achar<QPushButton>(t.get(), "btCobVCriar"), Qt::LeftButton);
+  ASSERT_TRUE(copiar->isVisible());
+  EXPECT_TRUE(Achar<QLabel>(t.get(), "lCobVCopiaECola")->isVisible());
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(copiar, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), t->edCobVCopiaECola->text().trimmed());
+  EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+  stand_.Datar(stand_.UltimoTxId(), HorarioAntigo());
+  auto *vInicio = Achar<QDateEdit>(t.get(), "dtCobVsInicio");
+  auto *vFim = Achar<QDateEdit>(t.get(), "dtCobVsFim");
+  auto *vItens = Achar<QSpinBox>(t.get(), "seCobVsItensPagina");
+  auto *vLocation = Achar<QCheckBox>(t.get(), "chCobVsLocation");
+  auto *vListar = Achar<QPushButton>(t.get(), "btCobVsConsultar");
+  ASSERT_TRUE(vInicio && vFim && vItens && vLocation && vListar);
+  EXPECT_TRUE(vInicio->isVisible());
+  Marcar(vLocation);
+  Achar<QSpinBox>(t.get(), "seCobVsPagina")->setValue(0);
+  vItens->setValue(5);
+  QTest::mouseClick(vListar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 0, Cobranças")) << t->mCobV->toPlainText().toStdString();
+  vInicio->setDate(DiaAntigo());
+  vFim->setDate(DiaAntigo());
+  QTest::mouseClick(vListar, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().contains("Encontrado: 1, Cobranças")) << t->mCobV->toPlainText().toStdString();
+  EXPECT_NE(UltimaConsulta(stand_, "/cobv").find("locationPresente=true&paginacao.itensPorPagina=5"), std::string::npos)
+      << UltimaConsulta(stand_, "/cobv");
+  auto *limparV = Achar<QPushButton>(t.get(), "btCobVLimpar");
+  ASSERT_TRUE(limparV);
+  QTest::mouseClick(limparV, Qt::LeftButton);
+  EXPECT_TRUE(t->mCobV->toPlainText().isEmpty());
+
+  // /cob "Limpar" empties the answer and the QR picture.
+  AbrirEndPoint(*t, "/cob");
+  t->edCobTxId->clear();
+  t->edCobNome->clear();
+  QTest::mouseClick(criar, Qt::LeftButton);
+  ASSERT_FALSE(t->imCobQRCode->pixmap().isNull());
+  auto *limparCob = Achar<QPushButton>(t.get(), "btCobLimpar");
+  ASSERT_TRUE(limparCob);
+  EXPECT_TRUE(limparCob->isVisible());
+  QTest::mouseClick(limparCob, Qt::LeftButton);
+  EXPECT_TRUE(t->mCob->toPlainText().isEmpty());
+  EXPECT_TRUE(t->imCobQRCode->pixmap().isNull());
+  AbrirEndPoint(*t, "Simular Pagamento");
+  t->mSimular->setPlainText("Result Code: 200");
+  auto *limparSim = Achar<QPushButton>(t.get(), "btSimularLimpar");
+  ASSERT_TRUE(limparSim);
+  QTest::mouseClick(limparSim, Qt::LeftButton);
+  EXPECT_TRUE(t->mSimular->toPlainText().isEmpty());
+}
+
+TEST_F(PixTelaTest, DynamicQrCodeCopiesTheSelectedText) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  t->pgPrincipal->setCurrentWidget(t->tsTestes);
+  Achar<QTabWidget>(t.get(), "pgTestes")->setCurrentIndex(1);
+  Achar<QTabWidget>(t.get(), "pgQRCode")->setCurrentIndex(1);
+  QTest::keyClicks(t->edQRDURL, "pix.example.com/qr/v2/abc");
+  QTest::mouseClick(Achar<QPushButton>(t.get(), "btQRDGerar"), Qt::LeftButton);
+  ASSERT_FALSE(t->mQRD->toPlainText().isEmpty());
+  auto *copiar = Achar<QPushButton>(t.get(), "btQRDCopiar");
+  ASSERT_TRUE(copiar);
+  EXPECT_TRUE(copiar->isVisible());
+  QApplication::clipboard()->setText("antes");
+  QTest::mouseClick(copiar, Qt::LeftButton);  // nothing selected: nothing copied
+  EXPECT_EQ(QApplication::clipboard()->text(), "antes");
+  t->mQRD->selectAll();
+  QTest::mouseClick(copiar, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), t->mQRD->toPlainText());
 }
