@@ -209,7 +209,12 @@ TFrmCadCli::TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent)
   connect(BtnBairros, &QPushButton::clicked, this, [this] {
     Seguro([this] {
       if (!FrmBairro) FrmBairro = new TFrmBairro(dm_, &menu_);
+      // In front of the record: the record opens from the modal customer search, and a window of another
+      // owner would take no input beside it.
+      if (FrmBairro->parentWidget() != this) FrmBairro->setParent(this, FrmBairro->windowFlags());
       FrmBairro->show();
+      FrmBairro->raise();
+      FrmBairro->activateWindow();
     });
   });
   connect(ColarFone, &QPushButton::clicked, this, [this] { Colar(Campo("Fone1")); });
@@ -514,6 +519,10 @@ TFrmBairro::TFrmBairro(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
         b.FieldByName("Valor").SetAsCurrency(*v);
       }
       b.Post();
+      // The cell shows what was posted: the name in capitals, the fee with its two decimals.
+      carregando_ = true;
+      item->setText(TextoDaCelula(b, item->column() == 0 ? "Bairro" : "Valor", {"Valor"}));
+      carregando_ = false;
     });
   });
 }
@@ -527,6 +536,9 @@ void TFrmBairro::Carregar() {
   carregando_ = true;
   if (!dm_.Bairro.Active()) dm_.Bairro.Open();
   PreencherGrade(DBGrid1, dm_.Bairro, {"Bairro", "Valor"}, {"Valor"});
+  // The names take the room the fees leave (the fill sized both columns to their contents).
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   carregando_ = false;
 }
 
@@ -710,6 +722,11 @@ TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu, QWidget *dono) {
 
 TFrmCadCli::~TFrmCadCli() {
   if (FrmCadCli == this) FrmCadCli = nullptr;
+  // The district list outlives the record: back to the sale screen.
+  if (FrmBairro && FrmBairro->parentWidget() == this) {
+    FrmBairro->hide();
+    FrmBairro->setParent(&menu_, FrmBairro->windowFlags());
+  }
 }
 
 TFrmBairro::~TFrmBairro() {

@@ -134,6 +134,7 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   QTest::mouseClick(w.BtnBairros, Qt::LeftButton);
   ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
   TFrmBairro &b = *FrmBairro;
+  EXPECT_EQ(b.parentWidget(), &w) << "in front of the record, which may stand over the modal customer search";
   auto tecla = [&](const char *nome) {
     auto *k = b.findChild<QWidget *>("TouchKeyboard1")->findChild<QPushButton *>(nome);
     EXPECT_TRUE(k && k->isVisible() && k->isEnabled()) << nome;
@@ -159,6 +160,7 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   b.DBGrid1->setCurrentCell(1, 1);
   digitar({"Tecla7", "TeclaVirgula", "Tecla5", "TeclaEnter"});
   EXPECT_EQ(Linhas("select Valor from Bairro where Bairro = 'SÃO JOSÉ 2'"), QStringList{"7,5"});
+  EXPECT_EQ(b.DBGrid1->item(1, 1)->text(), "7,50");
 
   // "Editar" opens the cell; Enter posts what the keys changed in it.
   b.DBGrid1->setCurrentCell(1, 0);
@@ -182,6 +184,9 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   QTest::keyClick(b.DBGrid1, Qt::Key_Escape);
   EXPECT_FALSE(b.isVisible());
   EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("Bairro"))->currentText(), "CENTRO");
+  delete &w;
+  ASSERT_TRUE(FrmBairro) << "the list lives on after the record";
+  EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
 }
 
 TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {
