@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/db_navigator.h"
 #include "app/frm_busca_cliente.h"
 #include "app/frm_menu.h"
 #include "app/grade.h"
@@ -207,7 +209,12 @@ TFrmCadCli::TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent)
   connect(BtnBairros, &QPushButton::clicked, this, [this] {
     Seguro([this] {
       if (!FrmBairro) FrmBairro = new TFrmBairro(dm_, &menu_);
+      // In front of the record: the record opens from the modal customer search, and a window of another
+      // owner would take no input beside it.
+      if (FrmBairro->parentWidget() != this) FrmBairro->setParent(this, FrmBairro->windowFlags());
       FrmBairro->show();
+      FrmBairro->raise();
+      FrmBairro->activateWindow();
     });
   });
   connect(ColarFone, &QPushButton::clicked, this, [this] { Colar(Campo("Fone1")); });
@@ -474,18 +481,26 @@ TFrmBairro::TFrmBairro(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
   auto *nav = new QHBoxLayout;
   BtnInserir = Botao("Inserir", "BtnInserir", this);
   BtnExcluir = Botao("Excluir", "BtnExcluir", this);
-  nav->addWidget(BtnInserir);
-  nav->addWidget(BtnExcluir);
+  BtnEditar = Botao("Editar", "BtnEditar", this);
+  for (QPushButton *b : {BtnInserir, BtnExcluir, BtnEditar}) {
+    // The focus stays in the grid, where the keyboard types.
+    b->setFocusPolicy(Qt::NoFocus);
+    nav->addWidget(b);
+  }
   nav->addStretch();
   l->addLayout(nav);
   DBGrid1 = new QTableWidget(0, 2, this);
   DBGrid1->setObjectName("DBGrid1");
   DBGrid1->setHorizontalHeaderLabels({"Bairro", "Valor"});
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  l->addWidget(DBGrid1);
-  resize(420, 480);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  l->addWidget(DBGrid1, 1);
+  TouchKeyboard1 = CriarTeclado();
+  l->addWidget(TouchKeyboard1);
+  resize(640, 640);
   connect(BtnInserir, &QPushButton::clicked, this, [this] { Seguro([this] { InserirClick(); }); });
   connect(BtnExcluir, &QPushButton::clicked, this, [this] { Seguro([this] { ExcluirClick(); }); });
+  connect(BtnEditar, &QPushButton::clicked, this, [this] { EditarClick(); });
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
     if (carregando_) return;
     Seguro([&] {
@@ -504,6 +519,10 @@ TFrmBairro::TFrmBairro(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
         b.FieldByName("Valor").SetAsCurrency(*v);
       }
       b.Post();
+      // The cell shows what was posted: the name in capitals, the fee with its two decimals.
+      carregando_ = true;
+      item->setText(TextoDaCelula(b, item->column() == 0 ? "Bairro" : "Valor", {"Valor"}));
+      carregando_ = false;
     });
   });
 }
@@ -517,6 +536,9 @@ void TFrmBairro::Carregar() {
   carregando_ = true;
   if (!dm_.Bairro.Active()) dm_.Bairro.Open();
   PreencherGrade(DBGrid1, dm_.Bairro, {"Bairro", "Valor"}, {"Valor"});
+  // The names take the room the fees leave (the fill sized both columns to their contents).
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   carregando_ = false;
 }
 
@@ -531,13 +553,96 @@ void TFrmBairro::InserirClick() {
 }
 
 void TFrmBairro::ExcluirClick() {
+  FecharEditorDaGrade(DBGrid1, false);
   SeguirGrade(DBGrid1, dm_.Bairro);
   if (dm_.Bairro.IsEmpty()) return;
+  if (Ask("Excluir o bairro " + dm_.Bairro.FieldByName("Bairro").AsString() + "?", DialogFlags::OkCancel,
+          DialogFlags::IconWarning) != DialogResult::Ok)
+    return;
   dm_.Bairro.Delete();
   Carregar();
 }
 
+void TFrmBairro::EditarClick() {
+  QTableWidgetItem *item = DBGrid1->currentItem();
+  if (!item) return;
+  DBGrid1->setFocus();
+  DBGrid1->editItem(item);
+}
+
+QWidget *TFrmBairro::CriarTeclado() {
+  struct Tecla {
+    QString nome, texto;
+    int linha, coluna, largura;
+  };
+  std::vector<Tecla> teclas;
+  // Digits and letters are named after what they type ("Tecla7", "TeclaQ").
+  const char *linhas[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  for (int r = 0; r < 4; ++r)
+    for (int i = 0; linhas[r][i]; ++i) {
+      const QString texto(QChar(linhas[r][i]));
+      teclas.push_back({"Tecla" + texto, texto, r, i, 1});
+    }
+  const Tecla outras[] = {
+      {"TeclaApagar", "Apagar", 0, 10, 1},   {"TeclaCedilha", "Ç", 2, 9, 1},       {"TeclaVirgula", ",", 3, 7, 1},
+      {"TeclaPonto", ".", 3, 8, 1},          {"TeclaHifen", "-", 3, 9, 1},         {"TeclaAAgudo", "Á", 4, 0, 1},
+      {"TeclaEAgudo", "É", 4, 1, 1},         {"TeclaIAgudo", "Í", 4, 2, 1},        {"TeclaOAgudo", "Ó", 4, 3, 1},
+      {"TeclaUAgudo", "Ú", 4, 4, 1},         {"TeclaACircunflexo", "Â", 4, 5, 1},  {"TeclaECircunflexo", "Ê", 4, 6, 1},
+      {"TeclaOCircunflexo", "Ô", 4, 7, 1},   {"TeclaATil", "Ã", 4, 8, 1},          {"TeclaOTil", "Õ", 4, 9, 1},
+      {"TeclaEspaco", "Espaço", 5, 0, 8},    {"TeclaEnter", "Enter", 5, 8, 3},
+  };
+  teclas.insert(teclas.end(), std::begin(outras), std::end(outras));
+
+  auto *teclado = new QWidget(this);
+  teclado->setObjectName("TouchKeyboard1");
+  auto *grade = new QGridLayout(teclado);
+  grade->setContentsMargins(0, 0, 0, 0);
+  grade->setSpacing(2);
+  for (const Tecla &t : teclas) {
+    auto *b = new QPushButton(t.texto, teclado);
+    b->setObjectName(t.nome);
+    // A key leaves the focus where the typing goes.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setMinimumSize(44, 40);
+    grade->addWidget(b, t.linha, t.coluna, 1, t.largura);
+    if (t.nome == "TeclaApagar")
+      connect(b, &QPushButton::clicked, this, [this] { TeclaApagar(); });
+    else if (t.nome == "TeclaEnter")
+      connect(b, &QPushButton::clicked, this, [this] { TeclaEnter(); });
+    else
+      connect(b, &QPushButton::clicked, this, [this, texto = t.nome == "TeclaEspaco" ? QString(" ") : t.texto] { Teclar(texto); });
+  }
+  return teclado;
+}
+
+QLineEdit *TFrmBairro::AbrirCelula() {
+  if (QLineEdit *editor = EditorDaGrade(DBGrid1)) return editor;
+  QTableWidgetItem *item = DBGrid1->currentItem();
+  if (!item && DBGrid1->rowCount() > 0) {
+    DBGrid1->setCurrentCell(0, 0);
+    item = DBGrid1->currentItem();
+  }
+  if (!item) return nullptr;
+  DBGrid1->setFocus();
+  DBGrid1->editItem(item);
+  // Opened as the grid opens a cell for a key: the cell's text selected, so the first key replaces it.
+  return EditorDaGrade(DBGrid1);
+}
+
+void TFrmBairro::Teclar(const QString &texto) {
+  if (QLineEdit *editor = AbrirCelula()) editor->insert(texto);
+}
+
+void TFrmBairro::TeclaApagar() {
+  if (QLineEdit *editor = AbrirCelula()) editor->backspace();
+}
+
+void TFrmBairro::TeclaEnter() { FecharEditorDaGrade(DBGrid1, true); }
+
 void TFrmBairro::done(int result) {
+  // What was typed in a cell is kept as the window closes.
+  FecharEditorDaGrade(DBGrid1, true);
   const int linha = DBGrid1->currentRow();
   if (FrmCadCli && linha >= 0 && DBGrid1->item(linha, 0)) FrmCadCli->DefinirBairro(DBGrid1->item(linha, 0)->text());
   QDialog::done(result);
@@ -617,6 +722,11 @@ TFiltrarVendas *AbrirFiltrarVendas(TFrmMenu &menu, QWidget *dono) {
 
 TFrmCadCli::~TFrmCadCli() {
   if (FrmCadCli == this) FrmCadCli = nullptr;
+  // The district list outlives the record: back to the sale screen.
+  if (FrmBairro && FrmBairro->parentWidget() == this) {
+    FrmBairro->hide();
+    FrmBairro->setParent(&menu_, FrmBairro->windowFlags());
+  }
 }
 
 TFrmBairro::~TFrmBairro() {

@@ -62,7 +62,8 @@ class TFrmCadCli : public QDialog {
   bool fechando_ = false;
 };
 
-// The districts and their delivery fees, editable; lives for the whole run.
+// The districts and their delivery fees, editable, with an on-screen keyboard for a till without one;
+// lives for the whole run.
 class TFrmBairro : public QDialog {
   Q_OBJECT
  public:
@@ -71,14 +72,23 @@ class TFrmBairro : public QDialog {
   void Carregar();
   void InserirClick();
   void ExcluirClick();
+  void EditarClick();  // the current cell opened for typing
+  // The on-screen keyboard types into the current cell, which a first key opens as a keyboard's key does (its
+  // text selected, so the key replaces it); Apagar takes back a character, Enter posts the cell.
+  void Teclar(const QString &texto);
+  void TeclaApagar();
+  void TeclaEnter();
   QTableWidget *DBGrid1;
-  QPushButton *BtnInserir, *BtnExcluir;
+  QPushButton *BtnInserir, *BtnExcluir, *BtnEditar;
+  QWidget *TouchKeyboard1;  // its keys: "TeclaA" … "TeclaZ", "Tecla0" … "Tecla9", "TeclaEspaco", "TeclaEnter"…
 
  protected:
   void done(int result) override;
   void showEvent(QShowEvent *event) override;
 
  private:
+  QWidget *CriarTeclado();
+  QLineEdit *AbrirCelula();
   TDM1 &dm_;
   bool carregando_ = false;
 };

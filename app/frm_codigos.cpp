@@ -1,6 +1,8 @@
 // The pizza window.
 #include "app/frm_codigos.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -252,16 +254,19 @@ void TFrmCodigos::CheckBox1Click() {
   }
   TDM1::Reopen(*Bordas, SqlBordas(), {QStringLiteral("BORDAS"), QStringLiteral("%borda%")});
   DBGrid1->setRowCount(Bordas->RecordCount());
-  int linha = 0;
+  int linha = 0, nome = 0;
   for (Bordas->First(); !Bordas->Eof(); Bordas->Next(), ++linha) {
     DBGrid1->setItem(linha, 0, new QTableWidgetItem(Bordas->FieldByName("Descricao").AsString()));
+    nome = std::max(nome, DBGrid1->fontMetrics().horizontalAdvance(DBGrid1->item(linha, 0)->text()));
     DBGrid1->setItem(linha, 1, new QTableWidgetItem(QString::fromStdString(
                                    FormatFloat("#,##0.00", Bordas->FieldByName("PrecoVendaVarR").AsCurrency()))));
   }
   Bordas->First();
   if (linha > 0) DBGrid1->selectRow(0);
-  // The description keeps its 300 px beside the price, title and figures whole.
-  DBGrid1->setMinimumWidth(300 + DBGrid1->horizontalHeader()->sectionSizeHint(1) + 2 * DBGrid1->frameWidth() +
+  // The description keeps its 300 px, or more when a border's name needs it in the screen's type, beside the
+  // price, title and figures whole.
+  const int descricao = std::max(300, nome + 16);  // the cell's padding and grid line
+  DBGrid1->setMinimumWidth(descricao + DBGrid1->horizontalHeader()->sectionSizeHint(1) + 2 * DBGrid1->frameWidth() +
                            DBGrid1->verticalScrollBar()->sizeHint().width());
   DBGrid1->show();
 }

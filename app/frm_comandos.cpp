@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "app/db_navigator.h"
 #include "data/dm1.h"
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
@@ -27,6 +28,10 @@ TFrmComandos *FrmComandos = nullptr;
 namespace {
 
 enum Coluna { ColOrdenacao, ColComando, ColValor };
+
+bool Editando(const TADOQuery &q) {
+  return q.State() == TDataSetState::dsEdit || q.State() == TDataSetState::dsInsert;
+}
 
 QString Dinheiro(Currency v) { return QString::fromStdString(FormatFloat("#,##0.00", v)); }
 
@@ -75,14 +80,17 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   DBGrid1->installEventFilter(this);
   l->addWidget(DBGrid1, 1);
 
+  DBNavigator1 = new TDBNavigator(this);
+  DBNavigator1->setObjectName("DBNavigator1");
+  DBNavigator1->OnClick = [this](TNavigateBtn botao) { DBNavigator1Click(botao); };
+  l->addWidget(DBNavigator1);
+
   auto *nav = new QHBoxLayout;
   Button = new QPushButton("<<", this);
   SPButton = new QPushButton(">>", this);
-  Novo = new QPushButton("Novo", this);
-  Apagar = new QPushButton("Excluir", this);
   SpeedButton1 = new QPushButton("Carregar imagem", this);
   SpeedTec = new QPushButton("Abrir teclado", this);
-  for (QPushButton *b : {Button, SPButton, Novo, Apagar, SpeedButton1, SpeedTec}) {
+  for (QPushButton *b : {Button, SPButton, SpeedButton1, SpeedTec}) {
     b->setAutoDefault(false);
     nav->addWidget(b);
   }
@@ -115,8 +123,6 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(Button, &QPushButton::clicked, this, [this] { ButtonClick(); });
   connect(SPButton, &QPushButton::clicked, this, [this] { SPButtonClick(); });
-  connect(Novo, &QPushButton::clicked, this, [this] { Inserir(); });
-  connect(Apagar, &QPushButton::clicked, this, [this] { Excluir(); });
   connect(SpeedTec, &QPushButton::clicked, this, [this] { SpeedTecClick(); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] {
     const QString arquivo =
@@ -124,13 +130,10 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
     if (!arquivo.isEmpty()) SpeedButton1Click(arquivo);
   });
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-    if (!carregando_) Gravar(item->row(), item->column());
+    if (!carregando_) CelulaEditada(item->row(), item->column());
   });
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int linha) {
-    if (!carregando_ && linha >= 0 && linha < Comandos->RecordCount()) {
-      Comandos->SetRecNo(linha + 1);
-      MostrarFoto();
-    }
+    if (!carregando_) SeguirLinha(linha);
   });
 }
 
@@ -153,36 +156,73 @@ void TFrmComandos::FormShow() {
 
 void TFrmComandos::Edit1KeyUp() { Carregar(Edit1->text()); }
 
-void TFrmComandos::Carregar(const QString &filtro) {
+void TFrmComandos::Carregar(const QString &filtro, const QVariant &id) {
+  // What was typed in a row is kept, as the list's own reload keeps it.
+  if (!GravarPendente()) Cancelar();
   TDM1::Reopen(*Comandos, SqlComandos(), {ParametroFiltro(filtro)});
+  if (!id.isNull()) Comandos->Locate("ID", id);
+  MostrarTudo();
+}
+
+void TFrmComandos::MostrarTudo() {
+  const int atual = Comandos->Active() ? Comandos->RecNo() : 0;
   carregando_ = true;
   DBGrid1->clearSelection();
-  DBGrid1->setRowCount(Comandos->RecordCount());
-  int linha = 0;
-  for (Comandos->First(); !Comandos->Eof(); Comandos->Next(), ++linha) MostrarLinha(linha);
-  Comandos->First();
+  DBGrid1->setRowCount(Comandos->Active() ? Comandos->RecordCount() : 0);
+  if (Editando(*Comandos)) {
+    // Moving would post the row being inserted (it stands last, the rows before it keep their places).
+    MostrarLinha(atual - 1);
+  } else if (atual > 0) {
+    int linha = 0;
+    for (Comandos->First(); !Comandos->Eof(); Comandos->Next(), ++linha) MostrarLinha(linha);
+    Comandos->SetRecNo(atual);
+  }
+  if (atual > 0)
+    DBGrid1->setCurrentCell(atual - 1, DBGrid1->currentColumn() >= 0 ? DBGrid1->currentColumn() : int(ColComando),
+                            QItemSelectionModel::NoUpdate);
   carregando_ = false;
-  if (DBGrid1->rowCount() > 0) DBGrid1->setCurrentCell(0, ColComando, QItemSelectionModel::NoUpdate);
   MostrarFoto();
+  AtualizarNavegador();
 }
 
 void TFrmComandos::MostrarLinha(int linha) {
   const QString textos[] = {Comandos->FieldByName("ordenacao").AsString(), Comandos->FieldByName("Comando").AsString(),
                             Dinheiro(Comandos->FieldByName("Valor").AsCurrency())};
+  const bool antes = carregando_;
+  carregando_ = true;
   for (int c = 0; c < 3; ++c) {
     auto *item = new QTableWidgetItem(textos[c]);
     if (c != ColOrdenacao && !podeEditar_) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     DBGrid1->setItem(linha, c, item);
   }
+  carregando_ = antes;
 }
 
-void TFrmComandos::Gravar(int linha, int coluna) {
-  if (linha < 0 || linha >= Comandos->RecordCount()) return;
+void TFrmComandos::SeguirLinha(int linha) {
+  if (linha < 0 || linha >= Comandos->RecordCount() || linha + 1 == Comandos->RecNo()) return;
+  // Leaving a row posts what was typed in it; a row that cannot be posted keeps the grid on it.
+  const int antes = Comandos->RecNo();
+  if (!GravarPendente()) {
+    carregando_ = true;
+    DBGrid1->setCurrentCell(antes - 1, DBGrid1->currentColumn(), QItemSelectionModel::NoUpdate);
+    carregando_ = false;
+    return;
+  }
   Comandos->SetRecNo(linha + 1);
+  MostrarFoto();
+  AtualizarNavegador();
+}
+
+void TFrmComandos::CelulaEditada(int linha, int coluna) {
+  if (linha < 0 || linha >= Comandos->RecordCount()) return;
+  if (linha + 1 != Comandos->RecNo()) {
+    if (!GravarPendente()) return MostrarTudo();
+    Comandos->SetRecNo(linha + 1);
+  }
   QTableWidgetItem *item = DBGrid1->item(linha, coluna);
   const QString texto = item->text().trimmed();
-  Comandos->Edit();
   try {
+    Comandos->Edit();
     switch (coluna) {
       case ColOrdenacao:
         Comandos->FieldByName("ordenacao").SetAsInteger(texto.isEmpty() ? 0 : StrToIntBR(texto.toStdString()));
@@ -197,32 +237,126 @@ void TFrmComandos::Gravar(int linha, int coluna) {
         break;
       }
     }
-    Comandos->Post();
   } catch (const std::exception &e) {
-    Comandos->Cancel();
+    // The cell shows again what the row holds; the row's other changes still wait.
     ShowError(QString::fromUtf8(e.what()));
   }
-  carregando_ = true;
   MostrarLinha(linha);
-  carregando_ = false;
+  AtualizarNavegador();
+}
+
+bool TFrmComandos::GravarPendente() {
+  FecharEditor(true);
+  if (!Comandos->Active() || !Editando(*Comandos)) return true;
+  if (Comandos->FieldByName("Comando").AsString().trimmed().isEmpty()) {
+    ShowError("Digite o texto do comando antes de gravá-lo.");
+    // Back in the text's cell, to type it.
+    const int linha = Comandos->RecNo() - 1;
+    if (podeEditar_ && DBGrid1->item(linha, ColComando)) {
+      DBGrid1->setCurrentCell(linha, ColComando, QItemSelectionModel::NoUpdate);
+      DBGrid1->editItem(DBGrid1->item(linha, ColComando));
+    }
+    return false;
+  }
+  try {
+    Comandos->Post();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+  return true;
+}
+
+void TFrmComandos::FecharEditor(bool confirmar) { FecharEditorDaGrade(DBGrid1, confirmar); }
+
+void TFrmComandos::AtualizarNavegador() {
+  const bool ativo = Comandos->Active();
+  DBNavigator1->Atualizar(ativo ? Comandos->RecNo() - 1 : -1, ativo ? Comandos->RecordCount() : 0,
+                          ativo && Editando(*Comandos), podeEditar_);
+}
+
+void TFrmComandos::DBNavigator1Click(TNavigateBtn botao) {
+  const int linha = Comandos->RecNo() - 1;
+  auto irPara = [this](int l) {
+    if (l >= 0 && l < DBGrid1->rowCount())
+      DBGrid1->setCurrentCell(l, std::max(0, DBGrid1->currentColumn()), QItemSelectionModel::NoUpdate);
+  };
+  switch (botao) {
+    case TNavigateBtn::nbFirst: irPara(0); break;
+    case TNavigateBtn::nbPrior: irPara(linha - 1); break;
+    case TNavigateBtn::nbNext: irPara(linha + 1); break;
+    case TNavigateBtn::nbLast: irPara(DBGrid1->rowCount() - 1); break;
+    case TNavigateBtn::nbInsert: Inserir(); break;
+    case TNavigateBtn::nbDelete: Excluir(); break;
+    case TNavigateBtn::nbEdit: Editar(); break;
+    case TNavigateBtn::nbPost: Gravar(); break;
+    case TNavigateBtn::nbCancel: Cancelar(); break;
+    case TNavigateBtn::nbRefresh: Atualizar(); break;
+  }
 }
 
 void TFrmComandos::Inserir() {
+  if (!podeEditar_ || !GravarPendente()) return;
   Comandos->Append();
-  Comandos->FieldByName("Comando").SetAsString("NOVO COMANDO");
+  Comandos->FieldByName("Comando").SetAsString("");
   Comandos->FieldByName("Valor").SetAsCurrency(Currency());
   Comandos->FieldByName("ordenacao").SetAsInteger(0);
-  Comandos->Post();
-  Carregar(Edit1->text());
+  MostrarTudo();
+  const int linha = Comandos->RecNo() - 1;
+  DBGrid1->setCurrentCell(linha, ColComando, QItemSelectionModel::NoUpdate);
+  DBGrid1->setFocus();
+  DBGrid1->editItem(DBGrid1->item(linha, ColComando));
 }
 
 void TFrmComandos::Excluir() {
-  if (Comandos->IsEmpty()) return;
+  FecharEditor(false);
+  if (!Comandos->Active() || Comandos->IsEmpty()) return;
+  // A row not yet posted is only given up.
+  if (Comandos->State() == TDataSetState::dsInsert) return Cancelar();
+  if (Comandos->State() == TDataSetState::dsEdit) Cancelar();
+  if (!podeEditar_) return;
   if (Ask("Excluir o comando " + Comandos->FieldByName("Comando").AsString() + "?", DialogFlags::OkCancel) !=
       DialogResult::Ok)
     return;
   Comandos->Delete();
-  Carregar(Edit1->text());
+  MostrarTudo();
+}
+
+void TFrmComandos::Editar() {
+  if (!Comandos->Active() || Comandos->IsEmpty()) return;
+  const int linha = Comandos->RecNo() - 1;
+  int coluna = std::max(0, DBGrid1->currentColumn());
+  if (!(DBGrid1->item(linha, coluna)->flags() & Qt::ItemIsEditable)) coluna = ColOrdenacao;
+  Comandos->Edit();
+  DBGrid1->setCurrentCell(linha, coluna, QItemSelectionModel::NoUpdate);
+  DBGrid1->setFocus();
+  DBGrid1->editItem(DBGrid1->item(linha, coluna));
+  AtualizarNavegador();
+}
+
+void TFrmComandos::Gravar() {
+  if (!GravarPendente()) return;
+  if (Comandos->Active() && !Comandos->IsEmpty()) MostrarLinha(Comandos->RecNo() - 1);
+  AtualizarNavegador();
+}
+
+void TFrmComandos::Cancelar() {
+  FecharEditor(false);
+  if (!Comandos->Active()) return;
+  const bool inserindo = Comandos->State() == TDataSetState::dsInsert;
+  Comandos->Cancel();
+  if (inserindo)
+    MostrarTudo();
+  else if (!Comandos->IsEmpty())
+    MostrarLinha(Comandos->RecNo() - 1);
+  AtualizarNavegador();
+}
+
+void TFrmComandos::Atualizar() {
+  QVariant id;
+  if (Comandos->Active() && !Comandos->IsEmpty() && Comandos->State() != TDataSetState::dsInsert)
+    id = Comandos->FieldByName("ID").Value();
+  Carregar(Edit1->text(), id);
 }
 
 std::vector<TComando> TFrmComandos::Selecionados() const {
@@ -240,6 +374,7 @@ void TFrmComandos::Fechar() {
 }
 
 void TFrmComandos::SpeedButton2Click() {
+  if (!GravarPendente()) return;
   const std::vector<TComando> escolhidos = Selecionados();
   if (CheckBox1->isChecked()) {
     if (!IncluirNoItem(tela_, escolhidos)) return;  // refused: the window stays open
@@ -252,6 +387,7 @@ void TFrmComandos::SpeedButton2Click() {
 }
 
 void TFrmComandos::DBGrid1CellClick(bool incluir) {
+  if (!GravarPendente()) return;
   const int linha = DBGrid1->currentRow();
   if (linha < 0 || linha >= Comandos->RecordCount()) return;
   Comandos->SetRecNo(linha + 1);
@@ -329,6 +465,12 @@ bool TFrmComandos::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TFrmComandos::done(int result) {
+  // Closed without OK: what was typed and not posted goes with the window.
+  if (result != QDialog::Accepted) Cancelar();
+  QDialog::done(result);
 }
 
 void TFrmComandos::keyReleaseEvent(QKeyEvent *event) {

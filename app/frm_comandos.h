@@ -2,12 +2,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
 #include "orders/commands.h"
 
 class QCheckBox;
+class TDBNavigator;
+enum class TNavigateBtn;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,8 +33,15 @@ class TFrmComandos : public QDialog {
   void ButtonClick();                    // "<<"
   void SPButtonClick();                  // ">>"
   void DBGrid1CellClick(bool incluir);   // the command under the cursor alone (no control)
-  void Inserir();                        // a new command (navigator)
-  void Excluir();                        // deletes the current command (navigator)
+  // The navigator: a new command, the current one deleted or put into edit, its changes posted or
+  // cancelled, the list reloaded; the moves post the row being edited, as leaving it in the grid does.
+  void DBNavigator1Click(TNavigateBtn botao);
+  void Inserir();
+  void Excluir();
+  void Editar();
+  void Gravar();
+  void Cancelar();
+  void Atualizar();  // the list reloaded, on the same command
   // The commands selected, in list order.
   std::vector<TComando> Selecionados() const;
 
@@ -39,7 +49,8 @@ class TFrmComandos : public QDialog {
   QTableWidget *DBGrid1 = nullptr;
   QLabel *DBImage1 = nullptr;
   QPushButton *SpeedButton1 = nullptr, *Button = nullptr, *SPButton = nullptr, *SpeedTec = nullptr,
-              *SpeedButton2 = nullptr, *Novo = nullptr, *Apagar = nullptr;
+              *SpeedButton2 = nullptr;
+  TDBNavigator *DBNavigator1 = nullptr;
   QCheckBox *CheckBox1 = nullptr;
   std::unique_ptr<TADOQuery> Comandos;
 
@@ -47,11 +58,22 @@ class TFrmComandos : public QDialog {
   void showEvent(QShowEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void keyReleaseEvent(QKeyEvent *event) override;
+  void done(int result) override;
 
  private:
-  void Carregar(const QString &filtro);
+  // Reloads the list with `filtro`, after posting the row being edited; on the command of `id` when it is
+  // still listed, else on the first.
+  void Carregar(const QString &filtro, const QVariant &id = {});
+  // The grid redrawn from the dataset as it stands (a row inserted, cancelled or deleted).
+  void MostrarTudo();
   void MostrarLinha(int linha);
-  void Gravar(int linha, int coluna);
+  // A cell typed: the row goes into edit with the new value, which waits for a post.
+  void CelulaEditada(int linha, int coluna);
+  // Posts the row being edited; false, after the message, when it cannot be.
+  bool GravarPendente();
+  void SeguirLinha(int linha);
+  void AtualizarNavegador();
+  void FecharEditor(bool confirmar);
   void MostrarFoto();
   void Fechar();
   TTelaPedidos &tela_;

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "app/frm_menu.h"
+#include "app/grade.h"
 #include "app/modal.h"
 #include "payment/frm_desconto.h"
 #include "data/dm1.h"
@@ -194,8 +195,16 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   ComboBox3->setEnabled(false);
   valores->addWidget(ComboBox2, 2, 1);
   valores->addWidget(ComboBox3, 2, 2);
+  DBGrid2 = NovaGrade({"Descricao", "VendaR"}, this, "DBGrid2");
+  DBGrid2->setHorizontalHeaderLabels({"Descrição", "Valor"});
+  DBGrid2->setFocusPolicy(Qt::NoFocus);
+  DBGrid2->setMaximumHeight(96);
+  valores->addWidget(DBGrid2, 0, 3, 3, 1);
   layout->addLayout(valores);
-  if (segunda) LbCredito->hide();
+  if (segunda) {
+    LbCredito->hide();
+    DBGrid2->hide();
+  }
 
   CheckEmissao = named(new QCheckBox("Emissão da NFC-E", this), "CheckEmissao");
   layout->addWidget(CheckEmissao);
@@ -329,6 +338,7 @@ void TFrmTrocoBase::FormActivate() {
   dm.TabFormas.Locate("FormaPGTO", "DINHEIRO", loCaseInsensitive | loPartialKey);
 
   LbTotalGeral->setText(Br(TotalGeral(), true));
+  if (!segunda_) PreencherGrade(DBGrid2, dm.TempProd, {"Descricao", "VendaR"}, {"VendaR"});
   QString cliente = dm.Venda.FieldByName("Cliente").AsString();
   TADOQuery cli(&dm.Database);
   Currency cash;

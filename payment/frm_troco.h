@@ -82,6 +82,7 @@ class TFrmTrocoBase : public QDialog {
   QLabel *LbTotalGeral = nullptr;  // the total in large type
   QLabel *LbCredito = nullptr;     // prepaid card credit (TFrmTroco)
   QLabel *LbCash = nullptr;        // the customer's cashback balance
+  QTableWidget *DBGrid2 = nullptr; // the values per product subgroup (TempProd); TFrmTroco only
   QCheckBox *CheckEmissao = nullptr;
   QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
   QPushButton *BitBtn2 = nullptr, *ConfirmaNovo = nullptr, *SpeedButton1 = nullptr;

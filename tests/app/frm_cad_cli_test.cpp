@@ -128,6 +128,67 @@ TEST_F(CadCliTest, EscapeAsksBeforeCancellingAndTheDistrictListFillsTheDistrictB
   EXPECT_TRUE(Linhas("select * from Cli_fornec where Nome = 'DESISTIU'").isEmpty());
 }
 
+TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButtonsInsertEditAndDelete) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  QTest::mouseClick(w.BtnBairros, Qt::LeftButton);
+  ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
+  TFrmBairro &b = *FrmBairro;
+  EXPECT_EQ(b.parentWidget(), &w) << "in front of the record, which may stand over the modal customer search";
+  auto tecla = [&](const char *nome) {
+    auto *k = b.findChild<QWidget *>("TouchKeyboard1")->findChild<QPushButton *>(nome);
+    EXPECT_TRUE(k && k->isVisible() && k->isEnabled()) << nome;
+    if (k) QTest::mouseClick(k, Qt::LeftButton);
+  };
+  auto digitar = [&](const QStringList &teclas) {
+    for (const QString &t : teclas) tecla(t.toUtf8().constData());
+  };
+  auto celula = [&] { return qobject_cast<QLineEdit *>(b.DBGrid1->indexWidget(b.DBGrid1->currentIndex())); };
+  ASSERT_EQ(b.DBGrid1->rowCount(), 1);
+
+  QTest::mouseClick(b.BtnInserir, Qt::LeftButton);
+  ASSERT_EQ(b.DBGrid1->rowCount(), 2);
+  digitar({"TeclaS", "TeclaA", "TeclaApagar", "TeclaATil", "TeclaO", "TeclaEspaco", "TeclaJ", "TeclaO",
+           "TeclaS", "TeclaEAgudo", "TeclaEspaco", "Tecla2"});
+  ASSERT_TRUE(celula());
+  EXPECT_EQ(celula()->text(), "SÃO JOSÉ 2") << "the keys type into the district's cell";
+  tecla("TeclaEnter");
+  EXPECT_EQ(celula(), nullptr);
+  EXPECT_EQ(Linhas("select Bairro, Valor from Bairro order by ID"), (QStringList{"CENTRO|5", "SÃO JOSÉ 2|0"}));
+
+  // The fee: the first key replaces what the cell shows.
+  b.DBGrid1->setCurrentCell(1, 1);
+  digitar({"Tecla7", "TeclaVirgula", "Tecla5", "TeclaEnter"});
+  EXPECT_EQ(Linhas("select Valor from Bairro where Bairro = 'SÃO JOSÉ 2'"), QStringList{"7,5"});
+  EXPECT_EQ(b.DBGrid1->item(1, 1)->text(), "7,50");
+
+  // "Editar" opens the cell; Enter posts what the keys changed in it.
+  b.DBGrid1->setCurrentCell(1, 0);
+  QTest::mouseClick(b.BtnEditar, Qt::LeftButton);
+  ASSERT_TRUE(celula());
+  celula()->end(false);
+  digitar({"TeclaApagar", "TeclaApagar", "TeclaEnter"});
+  EXPECT_EQ(Linhas("select Bairro from Bairro order by ID"), (QStringList{"CENTRO", "SÃO JOSÉ"}));
+
+  // Deleting asks first.
+  dialogs.QueueAnswer(DialogResult::Cancel);
+  QTest::mouseClick(b.BtnExcluir, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().last(), "Excluir o bairro SÃO JOSÉ?");
+  EXPECT_EQ(b.DBGrid1->rowCount(), 2);
+  dialogs.QueueAnswer(DialogResult::Ok);
+  QTest::mouseClick(b.BtnExcluir, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Bairro from Bairro"), QStringList{"CENTRO"});
+
+  // Closing puts the chosen district into the record.
+  b.DBGrid1->setCurrentCell(0, 0);
+  QTest::keyClick(b.DBGrid1, Qt::Key_Escape);
+  EXPECT_FALSE(b.isVisible());
+  EXPECT_EQ(qobject_cast<QComboBox *>(w.Campo("Bairro"))->currentText(), "CENTRO");
+  delete &w;
+  ASSERT_TRUE(FrmBairro) << "the list lives on after the record";
+  EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
+}
+
 TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {
   Vender();
   Executar("insert into Cli_fornec (Nome) values ('JOSÉ')");

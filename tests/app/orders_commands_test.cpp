@@ -3,9 +3,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/db_navigator.h"
 #include "app/frm_comandos.h"
 #include "data/dm1.h"
 #include "orders/commands.h"
@@ -49,6 +51,34 @@ class OrderCommandsTest : public OrdersTest {
     });
     Tela().ComandosClick();
   }
+  void Direito(const char *indicesParcelas) {
+    Executar("update Cad_usu set IndicesParcelas = :PAR1", {QString(indicesParcelas)});
+    DM().Usuario.Close();
+    DM().Usuario.Open();
+    DM().Usuario.Locate("Usuario", "ADMIN");
+  }
+  // The navigator's button, found on the window by its name, as the operator sees it.
+  static QPushButton *Nav(TFrmComandos &c, const char *nome) {
+    auto *b = c.findChild<TDBNavigator *>("DBNavigator1")->findChild<QPushButton *>(nome);
+    EXPECT_TRUE(b && b->isVisible()) << nome;
+    return b;
+  }
+  static void Clicar(TFrmComandos &c, const char *nome) {
+    QPushButton *b = Nav(c, nome);
+    ASSERT_TRUE(b->isEnabled()) << nome;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  // The cell editor the operator types in.
+  static QLineEdit *Editor(TFrmComandos &c) {
+    return qobject_cast<QLineEdit *>(c.DBGrid1->indexWidget(c.DBGrid1->currentIndex()));
+  }
+  static void Digitar(TFrmComandos &c, const QString &texto) {
+    QLineEdit *editor = Editor(c);
+    ASSERT_TRUE(editor) << "a cell open for typing";
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+  }
+  QStringList Gravados() { return Linhas("select Comando, Valor from Comandos order by ordenacao, Comando"); }
 };
 
 TEST_F(OrderCommandsTest, CommandsIncludedIntoTheItemGrowItsTotalAndQuantity) {
@@ -143,6 +173,99 @@ TEST_F(OrderCommandsTest, TheListIsFilteredEditedWithTheRightAndTheSingleCommand
   Tela().ComandosClick();
   EXPECT_EQ(Linhas("select Comando, Valor from Comandos where ordenacao = 1"), QStringList{"SEM SAL é óTIMO|1,25"});
   EXPECT_EQ(ItensCompletos().last(), "SEM SAL é óTIMO|1|1,25|1,25|(A)");
+}
+
+TEST_F(OrderCommandsTest, TheNavigatorCancelsAMistypedCommandAndPostsAGoodOne) {
+  Direito("Sim");
+  const QStringList antes = Gravados();
+  TFrmComandos c(Tela().Pedidos());
+  c.show();
+  // On the first command: no way back, nothing to post or cancel yet.
+  for (auto [nome, ligado] : std::initializer_list<std::pair<const char *, bool>>{
+           {"nbFirst", false}, {"nbPrior", false}, {"nbNext", true}, {"nbLast", true}, {"nbInsert", true},
+           {"nbDelete", true}, {"nbEdit", true}, {"nbPost", false}, {"nbCancel", false}, {"nbRefresh", true}})
+    EXPECT_EQ(Nav(c, nome)->isEnabled(), ligado) << nome;
+  EXPECT_EQ(Nav(c, "nbCancel")->toolTip(), "Cancelar alterações");
+
+  Clicar(c, "nbLast");
+  EXPECT_EQ(c.DBGrid1->currentRow(), 3);
+  EXPECT_FALSE(Nav(c, "nbNext")->isEnabled());
+  Clicar(c, "nbPrior");
+  EXPECT_EQ(c.DBGrid1->currentRow(), 2);
+  Clicar(c, "nbFirst");
+  EXPECT_EQ(c.DBGrid1->currentRow(), 0);
+
+  // A command mistyped in its cell is taken back before it is posted, editor open or text already in the cell.
+  Clicar(c, "nbEdit");
+  EXPECT_TRUE(Nav(c, "nbPost")->isEnabled());
+  Digitar(c, "SEM CEBOLAAA");
+  Clicar(c, "nbCancel");
+  EXPECT_EQ(Editor(c), nullptr);
+  EXPECT_EQ(c.DBGrid1->item(0, 1)->text(), "SEM CEBOLA");
+  c.DBGrid1->item(0, 2)->setText("20,00");  // a price committed in its cell
+  EXPECT_TRUE(Nav(c, "nbCancel")->isEnabled()) << "the row waits for a post";
+  EXPECT_EQ(Gravados(), antes);
+  Clicar(c, "nbCancel");
+  EXPECT_EQ(c.DBGrid1->item(0, 2)->text(), "2,00");
+  EXPECT_FALSE(Nav(c, "nbPost")->isEnabled());
+  EXPECT_EQ(Gravados(), antes);
+
+  // The good one is posted.
+  Clicar(c, "nbEdit");
+  Digitar(c, "sem cebola roxa");
+  Clicar(c, "nbPost");
+  EXPECT_EQ(Linhas("select Comando from Comandos where ordenacao = 1"), QStringList{"SEM CEBOLA ROXA"});
+  EXPECT_FALSE(Nav(c, "nbCancel")->isEnabled());
+
+  // A new command: cancelled it leaves nothing; an empty one is refused; typed and posted it stays.
+  Clicar(c, "nbInsert");
+  EXPECT_EQ(c.DBGrid1->rowCount(), 5);
+  Clicar(c, "nbCancel");
+  EXPECT_EQ(c.DBGrid1->rowCount(), 4);
+  EXPECT_EQ(Linhas("select count(*) from Comandos"), QStringList{"4"});
+  Clicar(c, "nbInsert");
+  Ok();
+  Clicar(c, "nbPost");
+  EXPECT_EQ(Ultima(), "Digite o texto do comando antes de gravá-lo.");
+  Digitar(c, "sem gelo");
+  Clicar(c, "nbPost");
+  EXPECT_EQ(Linhas("select Comando, Valor, ordenacao from Comandos where Comando = 'SEM GELO'"),
+            QStringList{"SEM GELO|0|0"});
+
+  // Leaving a row posts it, as the grid does; the list reloads on the same command.
+  Clicar(c, "nbFirst");
+  c.DBGrid1->item(0, 2)->setText("2,50");
+  Clicar(c, "nbNext");
+  EXPECT_EQ(Linhas("select Valor from Comandos where Comando = 'SEM CEBOLA ROXA'"), QStringList{"2,5"});
+  Executar("insert into Comandos (Comando, Valor, ordenacao) values ('GELO À PARTE', 0, 0)");
+  const QString atual = c.DBGrid1->item(c.DBGrid1->currentRow(), 1)->text();
+  Clicar(c, "nbRefresh");
+  EXPECT_EQ(c.DBGrid1->rowCount(), 6);
+  EXPECT_EQ(c.DBGrid1->item(c.DBGrid1->currentRow(), 1)->text(), atual);
+
+  dialogs.QueueAnswer(DialogResult::Ok);
+  Clicar(c, "nbDelete");
+  EXPECT_EQ(Linhas("select count(*) from Comandos where Comando = '" + atual + "'"), QStringList{"0"});
+
+  // Closed without OK, what waits for a post is dropped.
+  c.DBGrid1->item(0, 1)->setText("ESQUECIDO");
+  QTest::keyClick(c.DBGrid1, Qt::Key_Escape);
+  EXPECT_FALSE(c.isVisible());
+  EXPECT_TRUE(Linhas("select * from Comandos where Comando = 'ESQUECIDO'").isEmpty());
+}
+
+TEST_F(OrderCommandsTest, WithoutTheRightTheNavigatorNeitherAddsNorDeletesCommands) {
+  Direito("Não");
+  TFrmComandos c(Tela().Pedidos());
+  c.show();
+  EXPECT_FALSE(Nav(c, "nbInsert")->isEnabled());
+  EXPECT_FALSE(Nav(c, "nbDelete")->isEnabled());
+  Clicar(c, "nbEdit");
+  ASSERT_TRUE(Editor(c));
+  EXPECT_EQ(c.DBGrid1->currentColumn(), 0) << "the sort position, the one column the operator may change";
+  Digitar(c, "7");
+  Clicar(c, "nbPost");
+  EXPECT_EQ(Linhas("select ordenacao from Comandos where Comando = 'SEM CEBOLA'"), QStringList{"7"});
 }
 
 TEST_F(OrderCommandsTest, TheKeyboardButtonStartsOnlyAConfiguredProgram) {

@@ -156,6 +156,23 @@ TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
   }
 }
 
+TEST_F(PaymentTest, TheFirstScreenShowsTheValuesPerSubgroupAndTheSecondHidesThem) {
+  NovaVenda("10,00");
+  Executar("insert into TempProd (Descricao, Valor) values ('BEBIDAS', 4)");
+  DM().TempProd.Close();
+  DM().TempProd.Open();
+  TFrmTroco w(Menu());
+  w.show();
+  auto *grade = w.findChild<QTableWidget *>("DBGrid2");
+  ASSERT_TRUE(grade);
+  EXPECT_TRUE(grade->isVisible());
+  ASSERT_EQ(grade->rowCount(), 1);
+  EXPECT_EQ(grade->item(0, 0)->text(), "BEBIDAS");
+  TFrmTroco2 w2(Menu());
+  w2.show();
+  EXPECT_FALSE(w2.findChild<QTableWidget *>("DBGrid2")->isVisible());
+}
+
 TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
   Executar("delete from IndiceParcelas");  // the demo shop's own indexes
   Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('30/60/90', 3, 2)");
