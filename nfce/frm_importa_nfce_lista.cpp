@@ -878,19 +878,25 @@ void TListaNFCE::AjustarColunas() {
   if (ajustando_) return;
   ajustando_ = true;
   DBGrid1->resizeColumnsToContents();
-  // The CFOP's description and the notes are free text of any length: they share the width the other
-  // columns leave, each no narrower than its title; the notes take what is over, so none of the grid is empty.
+  // The CFOP's description and the notes are free text of any length: each reads whole up to a fifth of the
+  // grid (beyond it, whole in the tax tab), no narrower than its title. Width left over goes to the description,
+  // then the notes take the rest, so none of the grid stays empty; with none over, the grid scrolls sideways.
   const QHeaderView *titulos = DBGrid1->horizontalHeader();
   const int cfop = static_cast<int>(kColunasVenda.indexOf("CFOP1"));
   const int notas = static_cast<int>(kColunasVenda.indexOf("Observacao"));
   const int textoCfop = DBGrid1->columnWidth(cfop), textoNotas = DBGrid1->columnWidth(notas);
-  const int minCfop = titulos->sectionSizeHint(cfop), minNotas = titulos->sectionSizeHint(notas);
-  const int resto = DBGrid1->viewport()->width() - (titulos->length() - textoCfop - textoNotas);
-  const int metadeNotas = std::max(minNotas, std::min(textoNotas, resto / 2));
-  const int larguraCfop =
-      std::max({minCfop, std::min(textoCfop, resto / 2), std::min(textoCfop, resto - metadeNotas)});
+  const int grade = DBGrid1->viewport()->width();
+  const int teto = grade / 5;
+  int larguraCfop = std::max(titulos->sectionSizeHint(cfop), std::min(textoCfop, teto));
+  int larguraNotas = std::max(titulos->sectionSizeHint(notas), std::min(textoNotas, teto));
+  const int sobra = grade - (titulos->length() - textoCfop - textoNotas) - larguraCfop - larguraNotas;
+  if (sobra > 0) {
+    const int maisCfop = std::min(sobra, std::max(0, textoCfop - larguraCfop));
+    larguraCfop += maisCfop;
+    larguraNotas += sobra - maisCfop;
+  }
   DBGrid1->setColumnWidth(cfop, larguraCfop);
-  DBGrid1->setColumnWidth(notas, std::max(minNotas, resto - larguraCfop));
+  DBGrid1->setColumnWidth(notas, larguraNotas);
   ajustando_ = false;
 }
 

@@ -609,8 +609,7 @@ TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
     depoisDeSeis = buscar(d, l.Button4, "50", Qt::Key_Down);
     depoisDeSeis.linha = seis == 6 ? depoisDeSeis.linha : -1;
 
-    // Every cell but the free-text CFOP description and notes reads whole in its column, measured as the grid
-    // draws its text.
+    // Every cell reads whole in its column, measured as the grid draws its text.
     l.Button3Click();
     l.Atualizar();
     QCoreApplication::processEvents();
@@ -618,10 +617,13 @@ TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
     const int margem = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
     for (int c = 0; c < g->columnCount(); ++c) {
       const QString titulo = g->horizontalHeaderItem(c)->text();
-      if (titulo == "Observacao" || titulo == "CFOP1") continue;
-      for (int i = 0; i < g->rowCount(); ++i)
-        if (fm.horizontalAdvance(g->item(i, c)->text()) + margem > g->columnWidth(c))
+      // The free texts read whole up to a fifth of the grid.
+      const bool livre = titulo == "Observacao" || titulo == "CFOP1";
+      for (int i = 0; i < g->rowCount(); ++i) {
+        const int precisa = fm.horizontalAdvance(g->item(i, c)->text()) + margem;
+        if ((livre ? std::min(precisa, g->viewport()->width() / 5) : precisa) > g->columnWidth(c))
           cortados << titulo + ": " + g->item(i, c)->text();
+      }
     }
     largura = g->horizontalHeader()->length();
     viewport = g->viewport()->width();
