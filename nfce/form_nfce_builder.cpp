@@ -398,13 +398,22 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
     // 6. Batch and medicine.
     const QString lote = itens.FieldByName("Lote").AsString();
     if (!lote.isEmpty()) {
-      TDM1::Reopen(dm.TabLotes, "Select * from lotes where Lote like :PAR1" + LikeEscapeClause(), {EscapeLike(lote)});
-      const QDateTime validadeItem = itens.FieldByName("Validade").AsDateTime();
-      const QDateTime fabLote = dm.TabLotes.IsEmpty() ? QDateTime() : dm.TabLotes.FieldByName("DataFabricacao").AsDateTime();
+      // Another product may have a batch of the same name: this product's own batch comes first.
+      TDM1::Reopen(dm.TabLotes,
+                   "Select * from lotes where Lote like :PAR1" + LikeEscapeClause() +
+                       " order by case when IDProduto = :PAR2 then 0 else 1 end, ID",
+                   {EscapeLike(lote), prod.FieldByName("Indice").AsInteger()});
+      auto doLote = [&](const char *coluna) {
+        return dm.TabLotes.IsEmpty() ? QDateTime() : dm.TabLotes.FieldByName(coluna).AsDateTime();
+      };
+      const QDateTime validadeLote = doLote("Validade"), fabLote = doLote("DataFabricacao");
+      // The batch grid writes no validity on the item: the batch's own is the date the document declares.
+      QDateTime validade = itens.FieldByName("Validade").AsDateTime();
+      if (!validade.isValid()) validade = validadeLote;
       auto &r = *p.rastro.New();
       r.nLote = S(lote);
       r.qLote = Dinheiro(quant);
-      r.dVal = Data(validadeItem.isValid() ? validadeItem.date() : QDate::currentDate().addDays(15));
+      r.dVal = Data(validade.isValid() ? validade.date() : QDate::currentDate().addDays(15));
       r.dFab = Data(fabLote.isValid() ? fabLote.date() : QDate::currentDate().addDays(-15));
       if (prod.FieldByName("TipoMedicamento").AsString() == "Sim") {
         auto &m = *p.med.New();
@@ -416,11 +425,8 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
         m.vPMC = Dinheiro(pmc);
         m.nLote = S(lote);
         m.qLote = Dinheiro(quant);
-        if (!dm.TabLotes.IsEmpty()) {
-          const QDateTime v = dm.TabLotes.FieldByName("Validade").AsDateTime();
-          if (v.isValid()) m.dVal = Data(v.date());
-          if (fabLote.isValid()) m.dFab = Data(fabLote.date());
-        }
+        if (validadeLote.isValid()) m.dVal = Data(validadeLote.date());
+        if (fabLote.isValid()) m.dFab = Data(fabLote.date());
       }
     }
     somaProd += p.vProd;

@@ -1,6 +1,8 @@
 // The NFC-e work list's visible part: its controls, filters and searches, tax boxes and the document actions.
 #include "frm_importa_nfce_lista.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -93,6 +95,9 @@ void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QSt
   if (atual > 0) {
     q.SetRecNo(atual);
     g->setCurrentCell(atual - 1, 0);
+    // The rows just added are laid out first, or the scroll would stop at the old, shorter range.
+    g->doItemsLayout();
+    g->scrollTo(g->currentIndex());
   }
 }
 
@@ -104,12 +109,14 @@ const QStringList kColunasItens = {"CodigoProduto", "Descricao", "Quant", "Valor
 const QStringList kDinheiroVenda = {"TotalGeral"};
 const QStringList kDinheiroItens = {"ValorUnit", "ValorTotal"};
 
-// Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows).
+// Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows), and
+// fits the columns again when the grid's visible width changes.
 class TTeclasGrade : public QObject {
  public:
   TTeclasGrade(TListaNFCE &l, QObject *pai) : QObject(pai), l_(l) {}
   bool eventFilter(QObject *o, QEvent *e) override {
-    if (e->type() == QEvent::KeyRelease) l_.DBGrid1KeyUp();
+    if (e->type() == QEvent::KeyRelease && o == l_.DBGrid1) l_.DBGrid1KeyUp();
+    if (e->type() == QEvent::Resize && o == l_.DBGrid1->viewport()) l_.AjustarColunas();
     return QObject::eventFilter(o, e);
   }
 
@@ -176,7 +183,9 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  DBGrid1->installEventFilter(new TTeclasGrade(*this, this));
+  auto *teclas = new TTeclasGrade(*this, this);
+  DBGrid1->installEventFilter(teclas);
+  DBGrid1->viewport()->installEventFilter(teclas);
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
   QAction *ajuste = PopupMenu1->addAction("Ajuste");
@@ -481,6 +490,8 @@ void TListaNFCE::Button4Click() {
     return;
   }
   CarregarItens();
+  // The arrows go on from the sale found.
+  DBGrid1->setFocus();
 }
 
 void TListaNFCE::Button5Click() {
@@ -502,6 +513,7 @@ void TListaNFCE::Button5Click() {
           {contem, QString("%NFCE ENVIADA%"), DateTimePicker1->date(), DateTimePicker2->date().addDays(1)}, true);
   else
     Abrir(base + " order by Data", {contem}, true);
+  if (!dm_.Venda.IsEmpty()) DBGrid1->setFocus();
 }
 
 void TListaNFCE::DBGrid1CellClick(int linha) {
@@ -858,7 +870,34 @@ void TListaNFCE::CarregarCampos() {
 
 void TListaNFCE::Atualizar() {
   Exibir(DBGrid1, dm_.Venda, kColunasVenda, kDinheiroVenda);
+  AjustarColunas();
   AtualizarVenda();
+}
+
+void TListaNFCE::AjustarColunas() {
+  if (ajustando_) return;
+  ajustando_ = true;
+  DBGrid1->resizeColumnsToContents();
+  // The CFOP's description and the notes are free text of any length: each reads whole up to a fifth of the
+  // grid (beyond it, whole in the tax tab), no narrower than its title. Width left over goes to the description,
+  // then the notes take the rest, so none of the grid stays empty; with none over, the grid scrolls sideways.
+  const QHeaderView *titulos = DBGrid1->horizontalHeader();
+  const int cfop = static_cast<int>(kColunasVenda.indexOf("CFOP1"));
+  const int notas = static_cast<int>(kColunasVenda.indexOf("Observacao"));
+  const int textoCfop = DBGrid1->columnWidth(cfop), textoNotas = DBGrid1->columnWidth(notas);
+  const int grade = DBGrid1->viewport()->width();
+  const int teto = grade / 5;
+  int larguraCfop = std::max(titulos->sectionSizeHint(cfop), std::min(textoCfop, teto));
+  int larguraNotas = std::max(titulos->sectionSizeHint(notas), std::min(textoNotas, teto));
+  const int sobra = grade - (titulos->length() - textoCfop - textoNotas) - larguraCfop - larguraNotas;
+  if (sobra > 0) {
+    const int maisCfop = std::min(sobra, std::max(0, textoCfop - larguraCfop));
+    larguraCfop += maisCfop;
+    larguraNotas += sobra - maisCfop;
+  }
+  DBGrid1->setColumnWidth(cfop, larguraCfop);
+  DBGrid1->setColumnWidth(notas, larguraNotas);
+  ajustando_ = false;
 }
 
 void TListaNFCE::AtualizarVenda() {

@@ -57,6 +57,8 @@ class TListaNFCE : public QWidget {
   void Atualizar();
   // Refills what belongs to the current sale: items, tax boxes, the document label and the buttons.
   void AtualizarVenda();
+  // The sale grid's columns show their contents whole and together fill the grid's width.
+  void AjustarColunas();
 
   QDateEdit *DateTimePicker1, *DateTimePicker2;
   QPushButton *Label41;
@@ -91,5 +93,6 @@ class TListaNFCE : public QWidget {
   TDM1 &dm_;
   TFrmMenu &menu_;
   bool carregando_ = false;
+  bool ajustando_ = false;
   int vendaDosPassos_ = -1;
 };

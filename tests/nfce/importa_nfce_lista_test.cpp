@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <fstream>
@@ -534,6 +535,143 @@ TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
   EXPECT_FALSE(cancelar);
   EXPECT_FALSE(salvar);
   EXPECT_NE(desabilitado, habilitado) << "a disabled button looks disabled";
+}
+
+// Sixty sales of today in the window at its own size: the searches bring the sale found into view with the
+// keyboard in the grid, and the sale grid's columns show their contents whole and fill its width.
+TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
+  TEstiloDoCaixa estilo;
+  Executar("delete from Venda");
+  const QStringList estados = {"NFCE ENVIADA", "NFCE CANCELADA", "NFCE OFFLINE", "NFCE REJEITADA", "NFCE FATURADA"};
+  const QStringList formas = {"DINHEIRO", "CARTÃO DE CRÉDITO", "CARTÃO DE DÉBITO", "PIX"};
+  for (int i = 1; i <= 60; ++i)
+    Executar("insert into Venda (Data, Cliente, Status, NumNFCE, TotalGeral, FormaPGTO, CFOP, CFOP1, Status2, "
+             "Observacao) values (:PAR1, :PAR2, :PAR3, :PAR4, :PAR5, :PAR6, '5102', "
+             "'VENDA DE MERCADORIA ADQUIRIDA', 'Venda Externa', :PAR7)",
+             {QDateTime(QDate::currentDate(), QTime(8, 0).addSecs(60 * i)),
+              i % 10 == 3 ? QString("MARIA APARECIDA DOS SANTOS") : "CLIENTE " + QString::number(i),
+              estados[i % estados.size()], i, 1234.5 + i, formas[i % formas.size()],
+              "Tribut. TOTAIS R$ 1,23 (10,00%) Fonte: IBPT; " + QString(i % 7 == 0 ? "ENTREGAR NA PORTARIA" : "")});
+  TListaNFCE &l = L();
+  QTableWidget *g = l.DBGrid1;
+  auto linhaDe = [&](int numero) {
+    for (int i = 0; i < g->rowCount(); ++i)
+      if (g->item(i, 0)->text() == QString::number(numero)) return i;
+    return -1;
+  };
+  auto visivel = [&](int linha) {
+    return linha >= 0 && g->viewport()->rect().contains(g->visualRect(g->model()->index(linha, 0)));
+  };
+  // A search as the cashier makes it: the text typed, the button clicked, then an arrow key on whatever has the
+  // keyboard; what was seen before the arrow and after it.
+  struct Visto {
+    int linha = -1, depoisDaSeta = -1, numeroDepoisDaSeta = 0;
+    bool emVista = false, destacada = false, foco = false;
+  };
+  auto buscar = [&](QDialog &d, QPushButton *botao, const QString &texto, Qt::Key seta) {
+    Visto v;
+    dialogs.QueueInput(texto);
+    QTest::mouseClick(botao, Qt::LeftButton);
+    v.linha = g->currentRow();
+    v.emVista = visivel(v.linha);
+    v.destacada = g->selectionModel()->isRowSelected(v.linha, {});
+    v.foco = d.focusWidget() == g;
+    if (QWidget *w = d.focusWidget()) QTest::keyClick(w, seta);
+    v.depoisDaSeta = g->currentRow();
+    v.numeroDepoisDaSeta = DM().Venda.FieldByName("NumNFCE").AsInteger();
+    return v;
+  };
+  Visto numero, cliente, depoisDeSeis;
+  bool seteVistoAntes = true, ultimaVistaAntes = true;
+  QSize tamanho;
+  QStringList cortados;
+  int largura = 0, viewport = 0;
+  bool statusVisto = false;
+  std::pair<int, int> cheia, cheiaMaior;  // the columns' width and the grid's
+  const QStringList kColunas = {"Núm. NFC-e", "Cliente", "Data", "TotalGeral", "FormaPGTO", "Status"};
+  QueueModal([&](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    tamanho = d.frameGeometry().size();
+    d.resize(1280, 720);  // the size it opens with on a till's 1366×768 screen (the test screen is smaller)
+    QCoreApplication::processEvents();
+    // "Busca por Núm. NFE" 7: the list opens at its last sale, far below.
+    seteVistoAntes = visivel(linhaDe(7));
+    numero = buscar(d, l.Button4, "7", Qt::Key_Down);
+    // "Busca por Cliente" from the top of the list: the last of the sales found, the arrows going up from it.
+    g->scrollToTop();
+    ultimaVistaAntes = visivel(g->rowCount() - 1);
+    cliente = buscar(d, l.Button5, "CLIENTE", Qt::Key_Up);
+    // A number searched while the grid holds six sales: the sixty come back and the grid goes down to the one found.
+    dialogs.QueueInput("MARIA");
+    QTest::mouseClick(l.Button5, Qt::LeftButton);
+    const int seis = g->rowCount();
+    depoisDeSeis = buscar(d, l.Button4, "50", Qt::Key_Down);
+    depoisDeSeis.linha = seis == 6 ? depoisDeSeis.linha : -1;
+
+    // Every cell reads whole in its column, measured as the grid draws its text.
+    l.Button3Click();
+    l.Atualizar();
+    QCoreApplication::processEvents();
+    const QFontMetrics fm = g->fontMetrics();
+    const int margem = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    for (int c = 0; c < g->columnCount(); ++c) {
+      const QString titulo = g->horizontalHeaderItem(c)->text();
+      // The free texts read whole up to a fifth of the grid.
+      const bool livre = titulo == "Observacao" || titulo == "CFOP1";
+      for (int i = 0; i < g->rowCount(); ++i) {
+        const int precisa = fm.horizontalAdvance(g->item(i, c)->text()) + margem;
+        if ((livre ? std::min(precisa, g->viewport()->width() / 5) : precisa) > g->columnWidth(c))
+          cortados << titulo + ": " + g->item(i, c)->text();
+      }
+    }
+    largura = g->horizontalHeader()->length();
+    viewport = g->viewport()->width();
+    const int status = static_cast<int>(kColunas.indexOf("Status"));
+    statusVisto = g->columnViewportPosition(status) + g->columnWidth(status) <= viewport;
+
+    // Short contents leave width over: the notes take it, at the window's size and after it is made wider.
+    Executar("update Venda set Cliente = 'CONSUMIDOR', CFOP1 = '', Observacao = ''");
+    l.Button3Click();
+    l.Atualizar();
+    QCoreApplication::processEvents();
+    cheia = {g->horizontalHeader()->length(), g->viewport()->width()};
+    d.resize(1340, 720);
+    QCoreApplication::processEvents();
+    cheiaMaior = {g->horizontalHeader()->length(), g->viewport()->width()};
+    return int(QDialog::Accepted);
+  });
+  l.Mostrar();
+  EXPECT_LE(tamanho.width(), 1366);
+  EXPECT_LE(tamanho.height(), 768);
+
+  EXPECT_FALSE(seteVistoAntes);
+  EXPECT_FALSE(ultimaVistaAntes);
+  struct Caso {
+    const char *regra;
+    const Visto &visto;
+    int linha, depoisDaSeta, numeroDepoisDaSeta;
+  };
+  const Caso casos[] = {
+      {"number 7 from the list's end", numero, linhaDe(7), linhaDe(7) + 1, 8},
+      {"customer: the last of the 54 sales found", cliente, 53, 52, 59},
+      {"number 50 after a search of six", depoisDeSeis, linhaDe(50), linhaDe(50) + 1, 51},
+  };
+  for (const Caso &c : casos) {
+    EXPECT_EQ(c.visto.linha, c.linha) << c.regra;
+    EXPECT_TRUE(c.visto.emVista) << c.regra << ": the sale found is in view";
+    EXPECT_TRUE(c.visto.destacada) << c.regra;
+    EXPECT_TRUE(c.visto.foco) << c.regra << ": the keyboard is in the grid";
+    EXPECT_EQ(c.visto.depoisDaSeta, c.depoisDaSeta) << c.regra;
+    EXPECT_EQ(c.visto.numeroDepoisDaSeta, c.numeroDepoisDaSeta) << c.regra << ": the arrow moves the sale with it";
+  }
+
+  EXPECT_TRUE(cortados.isEmpty()) << cortados.join("\n").toStdString();
+  EXPECT_GE(largura, viewport) << "the columns fill the grid, no empty space beside them";
+  EXPECT_TRUE(statusVisto) << "the columns up to the status are in view without scrolling";
+  EXPECT_EQ(cheia.first, cheia.second);
+  EXPECT_EQ(cheiaMaior.first, cheiaMaior.second);
+  EXPECT_GT(cheiaMaior.second, cheia.second);
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -318,4 +319,66 @@ TEST_F(NFCeTest, VendaQueNaoReabreNaoGeraDocumento) {
   EXPECT_TRUE(Mensagens().contains("Erro na seleção da venda"));
   EXPECT_EQ(l.FormNFCE().VUDiNFe1().NotasFiscais().Count(), 0);
   EXPECT_EQ(servidor->Count("enviNFe"), 0);
+}
+
+// Items sold from the batch grid carry no validity of their own: the document declares each batch's, from the
+// product's own batch when another product has one of the same name; today + 15 only when neither has a date.
+TEST_F(NFCeTest, LotesDaGradeLevamAValidadeDoProprioLote) {
+  EscreverConfiguracao({"[WebService]", "FormatoImpresso=A4"});
+  const QString arroz = Um("select Indice from Cad_prod where Descricao = 'ARROZ TIPO 1 5KG'");
+  const QString cafe = Um("select Indice from Cad_prod where Descricao = 'CAFÉ TORRADO 500G'");
+  auto lote = [&](const QString &produto, const QString &nome, QDate validade, QDate fabricacao = {}) {
+    auto data = [](QDate d) { return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(); };
+    Executar("insert into lotes (IDProduto, Lote, Quant, Validade, DataFabricacao) values (:PAR1, :PAR2, 5, :PAR3, "
+             ":PAR4)",
+             {produto, nome, data(validade), data(fabricacao)});
+  };
+  lote(cafe, "L2712", QDate(2028, 1, 31));
+  lote(arroz, "L2706", QDate(2027, 6, 30), QDate(2026, 6, 1));
+  lote(arroz, "L2712", QDate(2027, 12, 31));
+  lote(arroz, "LSEMDATA", {});
+  NovaVenda("40,00", "CONSUMIDOR",
+            {{"ARROZ TIPO 1 5KG", "1", "10,00"}, {"ARROZ TIPO 1 5KG", "1", "10,00"},
+             {"ARROZ TIPO 1 5KG", "1", "10,00"}, {"ARROZ TIPO 1 5KG", "1", "10,00"}});
+  const QStringList itens = Linhas(QString("select CodigoItem from VendaDados where CodigoVenda = %1 order by CodigoItem").arg(venda));
+  ASSERT_EQ(itens.size(), 4);
+  const QString hoje15 = QDate::currentDate().addDays(15).toString("yyyy-MM-dd");
+  const QString fab15 = QDate::currentDate().addDays(-15).toString("yyyy-MM-dd");
+  struct Caso {
+    const char *regra;
+    QString lote;
+    QVariant validadeDoItem;
+    QString dFab, dVal;
+  };
+  const Caso casos[] = {
+      {"the batch's validity and manufacture", "L2706", {}, "2026-06-01", "2027-06-30"},
+      {"the product's own batch of a shared name", "L2712", {}, fab15, "2027-12-31"},
+      {"neither the item nor the batch has a date", "LSEMDATA", {}, fab15, hoje15},
+      {"a date on the item stays the item's", "L2706", QDateTime(QDate(2027, 3, 31), QTime(0, 0)), "2026-06-01",
+       "2027-03-31"},
+  };
+  for (int i = 0; i < 4; ++i)
+    Executar("update VendaDados set Lote = :PAR1, Validade = :PAR2, Descricao = :PAR3 where CodigoItem = :PAR4",
+             {casos[i].lote, casos[i].validadeDoItem, "ARROZ TIPO 1 5KG " + casos[i].lote, itens[i]});
+  Pagar("DINHEIRO", "40,00");
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  const std::string xml = Ler(DaVenda("LocalXML2"));
+  const QRegularExpression rastro("<rastro><nLote>([^<]*)</nLote><qLote>[^<]*</qLote><dFab>([^<]*)</dFab>"
+                                  "<dVal>([^<]*)</dVal></rastro>");
+  auto achados = rastro.globalMatch(QString::fromStdString(xml));
+  for (const Caso &c : casos) {
+    ASSERT_TRUE(achados.hasNext()) << c.regra << "\n" << xml;
+    const QRegularExpressionMatch m = achados.next();
+    EXPECT_EQ(m.captured(1), c.lote) << c.regra;
+    EXPECT_EQ(m.captured(2), c.dFab) << c.regra;
+    EXPECT_EQ(m.captured(3), c.dVal) << c.regra;
+  }
+  EXPECT_FALSE(achados.hasNext());
+  // The A4 DANFE prints the same dates.
+  ASSERT_EQ(relatorios.Previas.size(), 1u);
+  const std::string danfe = TextoDoPdf(relatorios.Previas[0]);
+  for (const char *val : {"VAL: 30/06/2027", "VAL: 31/12/2027", "VAL: 31/03/2027"})
+    EXPECT_NE(danfe.find(val), std::string::npos) << val << "\n" << danfe;
+  EXPECT_EQ(danfe.find("VAL: 31/01/2028"), std::string::npos) << "the other product's batch";
 }
