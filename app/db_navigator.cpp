@@ -28,8 +28,6 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent) {
   auto *l = new QHBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(1);
-  // A button that cannot act looks it: the till's style draws every button alike.
-  setStyleSheet("QPushButton:disabled { color: #b4bcc8; background: #f1f3f6; border-color: #d5dbe3; }");
   for (size_t i = 0; i < botoes_.size(); ++i) {
     auto *b = new QPushButton(QString::fromUtf8(Definicoes[i].glifo), this);
     b->setObjectName(Definicoes[i].nome);

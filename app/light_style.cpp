@@ -32,6 +32,8 @@ QLabel#LbTotal { font-size: 28pt; font-weight: bold; color: #b71c1c; }
 QPushButton { background: #ffffff; border: 1px solid #9fb3cc; border-radius: 4px; padding: 6px 14px;
               font-size: 11pt; }
 QPushButton:hover { background: #e8eef6; }
+QPushButton:disabled { color: #9aa4b1; background: #f1f3f6; border-color: #d5dbe3; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: #9aa4b1; background: #eef1f5; }
 QPushButton#Speedbutton1 { background: #1d4e89; color: white; font-weight: bold; }
 QPushButton#BtnReceber { background: #2e7d32; color: white; font-weight: bold; }
 QTableWidget { background: white; gridline-color: #dde3ea; font-size: 11pt; }
@@ -56,6 +58,10 @@ bool ApplyLightStyle(QApplication &app) {
   p.setColor(QPalette::ButtonText, QColor(0x1d, 0x2a, 0x3a));
   p.setColor(QPalette::Highlight, QColor(0x1d, 0x4e, 0x89));
   p.setColor(QPalette::HighlightedText, Qt::white);
+  // A control that cannot act must look it: the roles above are set for every state, disabled included.
+  const QColor apagado(0x9a, 0xa4, 0xb1);
+  for (auto papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, papel, apagado);
   app.setPalette(p);
   app.setStyleSheet(StyleSheet);
   return true;

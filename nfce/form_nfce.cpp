@@ -433,9 +433,8 @@ void TFormNFCE::MontarTela() {
   btnMensErro = new QPushButton("Mens. Erro", acoes);
   btnMensErro->setObjectName("btnMensErro");
   btnMensErro->hide();
-  // Actions nothing enables look disabled whatever the program's style; the grid is dense so that the reply
-  // panes below keep their height.
-  acoes->setStyleSheet("QPushButton { padding: 2px 8px; } QPushButton:disabled { color: #9a9a9a; }");
+  // The grid is dense so that the reply panes below keep their height.
+  acoes->setStyleSheet("QPushButton { padding: 2px 8px; }");
   grade->setVerticalSpacing(2);
   direita->addWidget(acoes);
   auto *numeracao = new QHBoxLayout;

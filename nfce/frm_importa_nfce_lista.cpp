@@ -128,8 +128,6 @@ class TTeclasGrade : public QObject {
 TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
     : QWidget(&lista), lista_(lista), dm_(dm), menu_(menu) {
   setObjectName("ListaNFCE");
-  // An action that cannot act on the chosen sale looks disabled whatever the program's style.
-  setStyleSheet("QPushButton:disabled { color: #9a9a9a; background: #eef1f5; border-color: #d3dae3; }");
   auto *raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(0, 0, 0, 0);
 

@@ -257,10 +257,6 @@ void TFrmPix::CriarConfiguracao() {
       v->addWidget(lbItauHomologacao);
       pnItauChaveCertificado = new QWidget;
       pnItauChaveCertificado->setObjectName("pnItauChaveCertificado");
-      // Greyed while off, so the page reads as unusable in homologation.
-      pnItauChaveCertificado->setStyleSheet(
-          "QPushButton:disabled { color: #a0a0a0; border-color: #d5dbe3; }"
-          "QLineEdit:disabled, QPlainTextEdit:disabled { color: #a0a0a0; background: #eef1f5; }");
       auto *pv = new QVBoxLayout(pnItauChaveCertificado);
       pv->setContentsMargins(0, 0, 0, 0);
       pgItauChaveCertificado = new QTabWidget;
