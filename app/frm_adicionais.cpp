@@ -15,6 +15,7 @@
 #include "app/modal.h"
 #include "data/dm1.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
@@ -243,7 +244,7 @@ TFrmAdicionail::TFrmAdicionail(TFrmMenu &menu) : QDialog(&menu), menu_(menu), dm
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setStyleSheet("TFrmAdicionail { background: #0b2a5b; } QLabel { color: white; font-weight: bold; }");
   ProdutosGrid = std::make_unique<TADOQuery>(&dm_.Database, "ProdutosGrid");
-  ProdutosGrid->SetSQL("Select * from Cad_prod where grupo = :PAR1 order by Descricao");
+  ProdutosGrid->SetSQL("Select * from Cad_prod where grupo = :PAR1 order by " + OrderByName("Descricao"));
 
   auto *raiz = new QVBoxLayout(this);
   raiz->addWidget(new QLabel("SELECIONE OS ITENS DESEJADOS E CLIQUE EM OK", this));
@@ -301,7 +302,7 @@ void TFrmAdicionail::showEvent(QShowEvent *event) {
 void TFrmAdicionail::FormActivate() {
   linhas_.clear();
   DBGrid1->setRowCount(0);
-  TDM1::Reopen(*ProdutosGrid, "Select * from Cad_prod where grupo = :PAR1 order by Descricao",
+  TDM1::Reopen(*ProdutosGrid, "Select * from Cad_prod where grupo = :PAR1 order by " + OrderByName("Descricao"),
                {QStringLiteral("ADICIONAIS")});
   for (ProdutosGrid->First(); !ProdutosGrid->Eof(); ProdutosGrid->Next()) {
     TEscolha e;

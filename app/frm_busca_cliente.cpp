@@ -150,7 +150,7 @@ void TFrmBuscaClienteVendas::FormShow() {
   confirmando_ = false;
   EDTBuscaVendedor->clear();
   dm_.AbrirConsumidor(false);
-  TDM1::Reopen(dm_.Bairro, "Select * from Bairro order by Bairro");
+  TDM1::Reopen(dm_.Bairro, "Select * from Bairro order by " + OrderByName("Bairro"));
   CarregarVendedores();
   MostrarLista();
 }
@@ -196,7 +196,7 @@ void TFrmBuscaClienteVendas::Edit1KeyUp() {
   TDM1::Reopen(dm_.CadCliFornec,
                "Select * from Cli_fornec where Nome like :PAR1" + LikeEscapeClause() + " or Fone1 like :PAR1" +
                    LikeEscapeClause() + " or Celular like :PAR1" + LikeEscapeClause() + " or [CPF-CNPJ] like :PAR1" +
-                   LikeEscapeClause() + " order by Nome",
+                   LikeEscapeClause() + " order by " + OrderByName("Nome"),
                {"%" + EscapeLike(texto) + "%"});
   DBGrid1->setCurrentCell(-1, -1);
   MostrarLista();
@@ -428,7 +428,7 @@ void TFrmBuscaClienteVendas::ClienteSalvo() {
 
 void TFrmBuscaClienteVendas::EDTBuscaVendedorEnter() {
   TADOQuery &func = dm_.CadFunc;
-  TDM1::Reopen(func, "Select * from Cad_func where codigobarras like :PAR1" + LikeEscapeClause() + " order by Nome",
+  TDM1::Reopen(func, "Select * from Cad_func where codigobarras like :PAR1" + LikeEscapeClause() + " order by " + OrderByName("Nome"),
                {EscapeLike(EDTBuscaVendedor->text().trimmed())});
   if (func.IsEmpty()) {
     ShowInformation("Vendedor não encontrado. Utilize o localizar para encontrar o vendedor.");
@@ -501,7 +501,7 @@ TFrmIndicaVend::TFrmIndicaVend(TFrmMenu &menu, QWidget *parent) : QDialog(parent
   l->addWidget(Button1);
   resize(420, 420);
 
-  TDM1::Reopen(dm_.CadFunc, "Select * from Cad_func order by nome");
+  TDM1::Reopen(dm_.CadFunc, "Select * from Cad_func order by " + OrderByName("nome"));
   PreencherGrade(DBGrid1, dm_.CadFunc, {"Nome", "Comissao"});
   DBGrid1->setCurrentCell(-1, -1);
   TADOQuery &venda = dm_.Venda;

@@ -7,6 +7,7 @@
 
 #include "data/dm1.h"
 #include "platform/db/dataset.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/gui/dialog_service.h"
 
 TFrmCardapio *FrmCardapio = nullptr;
@@ -16,7 +17,7 @@ TFrmCardapio::TFrmCardapio(TDM1 &dm, QWidget *parent) : QDialog(parent) {
   setWindowTitle("FrmCardapio");
   resize(640, 520);
   Produtos = std::make_unique<TADOQuery>(&dm.Database, "Produtos");
-  Produtos->SetSQL("Select * from Cad_prod order by descricao");
+  Produtos->SetSQL("Select * from Cad_prod order by " + OrderByName("descricao"));
   auto *l = new QVBoxLayout(this);
   DBGrid1 = new QTableWidget(0, 2, this);
   DBGrid1->setObjectName("DBGrid1");

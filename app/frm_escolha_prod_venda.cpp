@@ -299,7 +299,7 @@ void TFrmEscolhaProdVenda::BtTodosClick() {
 }
 
 void TFrmEscolhaProdVenda::DBText11Click(const QString &grupo) {
-  Listar("Select * from Cad_prod where TipoProduto <> :PAR1 and Grupo = :PAR2 order by Descricao",
+  Listar("Select * from Cad_prod where TipoProduto <> :PAR1 and Grupo = :PAR2 order by " + OrderByName("Descricao"),
          {QString::fromUtf8(SemMateria), grupo});
 }
 

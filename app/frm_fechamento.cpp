@@ -142,8 +142,13 @@ TFrmFechamento::TFrmFechamento(TFrmMenu &menu, QWidget *parent)
   Label14->setCursor(Qt::PointingHandCursor);
   Label14->setStyleSheet("font-weight: bold; color: #1d4e89; text-decoration: underline;");
   direita->addWidget(Label14);
+  // The raw printout stays out of sight: shown, it took the focus, and a stray Return printed a movement
+  // of zeros before the closing had run. Nor does Return run the closing: it is clicked, like a link.
+  Label14->setAutoDefault(false);
   Imprimir = new QPushButton("Imprimir", this);
   Imprimir->setObjectName("Imprimir");
+  Imprimir->setAutoDefault(false);
+  Imprimir->hide();
   direita->addWidget(Imprimir);
   direita->addStretch();
   raiz->addLayout(direita, 2);

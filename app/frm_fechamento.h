@@ -61,7 +61,7 @@ class TFrmFechamento : public QDialog {
   QLabel *LbDesc = nullptr;         // "Total dos descontos:"
   QLabel *LbTotalFinal = nullptr;   // "Total Caixa:"
   QPushButton *Label14 = nullptr;   // "Executar o fechamento"
-  QPushButton *Imprimir = nullptr;  // the raw printout, offered on the window
+  QPushButton *Imprimir = nullptr;  // the raw printout; never shown
 
   TFechamentoCaixa &Fechamento() { return *fechamento_; }
 

@@ -79,8 +79,8 @@ void TMesasPage::MostrarLista() {
 }
 
 void TMesasPage::SpeedAbreMesaClick() {
-  AbrirComanda(tela_);
-  tela_.MostrarPaginaVendas();
+  // A refused number leaves the cashier on this page, where the next touch is still meant for it.
+  if (AbrirComanda(tela_)) tela_.MostrarPaginaVendas();
 }
 
 void TMesasPage::DBCtrlGrid7Click() {

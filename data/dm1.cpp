@@ -25,8 +25,8 @@ TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   Trocas.SetSQL("Select * from Trocas");
   TempProd.SetSQL("Select top 1* from TempProd");
   Usuario.SetTableName("Cad_usu");
-  CadFunc.SetSQL("Select * from Cad_func order by nome");
-  CadCliFornec.SetSQL("Select top 50* from Cli_fornec order by Nome DESC");
+  CadFunc.SetSQL("Select * from Cad_func order by " + OrderByName("nome"));
+  CadCliFornec.SetSQL("Select top 50* from Cli_fornec order by " + OrderByName("Nome") + " DESC");
   Bairro.SetSQL("Select * from Bairro");
   Receber.SetSQL("Select top 1* from ContasReceber");
   IndiceParc.SetSQL("Select * from IndiceParcelas");
@@ -144,10 +144,10 @@ void TDM1::AbrirAdicionais() {
   // costs more than the look-up itself; no index serves these two columns, and "|| ''" keeps the pattern
   // the very same text, so the rows are the same.
   static const QString sqlServer = "Select * from CadAtacadoDados where codigoitem like :PAR1" + LikeEscapeClause() +
-                                   " and tipo like :PAR2" + LikeEscapeClause() + " order by descricao";
+                                   " and tipo like :PAR2" + LikeEscapeClause() + " order by " + OrderByName("descricao");
   static const QString sqlite = "Select * from CadAtacadoDados where codigoitem like :PAR1 || ''" +
                                 LikeEscapeClause() + " and tipo like :PAR2 || ''" + LikeEscapeClause() +
-                                " order by descricao";
+                                " order by " + OrderByName("descricao");
   Reopen(AtacDados, Database.Dialect() == SqlDialect::SQLite ? sqlite : sqlServer,
          {EscapeLike(QString::number(indice)), EscapeLike("Venda")});
 }

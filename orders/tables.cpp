@@ -160,18 +160,18 @@ void RegistrarMesa(TTelaPedidos &tela) {
   tela.Calcular();
 }
 
-void AbrirComanda(TTelaPedidos &tela) {
+bool AbrirComanda(TTelaPedidos &tela) {
   const QString resposta = InputBox("COMANDAS", "Digite o número da comanda", {}).trimmed();
-  if (resposta.isEmpty()) return;
+  if (resposta.isEmpty()) return false;
   bool ok = false;
   const int comanda = resposta.toInt(&ok);
   if (!ok) {
     ShowError("'" + resposta + "' não é um número inteiro válido");
-    return;
+    return false;
   }
   if (comanda <= 0) {
     ShowError("Você deve indicar um valor maior que 0");
-    return;
+    return false;
   }
   const QString numero = QString::number(comanda);
   QString entrega = InputBox("COMANDAS", "Digite o número da mesa que vai ser entregue", numero).trimmed();
@@ -185,7 +185,7 @@ void AbrirComanda(TTelaPedidos &tela) {
     TornarAtual(dm, existente);
     dm.AbrirItensDaVenda(existente);
     tela.RecarregarVenda();
-    return;
+    return true;
   }
   TADOQuery &venda = dm.Venda;
   if (EmEdicao(venda)) venda.Cancel();
@@ -215,6 +215,7 @@ void AbrirComanda(TTelaPedidos &tela) {
   tela.Calcular();
   tela.MostrarDesconto("0,00");
   tela.RecarregarVenda();
+  return true;
 }
 
 void TMesas::TabSheet7Show() {

@@ -12,8 +12,9 @@ void AbrirListaDeMesas(TDM1 &dm);
 
 // "Registrar Mesa" (Ctrl+M): the current sale becomes a table and a new sale starts.
 void RegistrarMesa(TTelaPedidos &tela);
-// Opens a comanda or table by its number, creating it when it is not open.
-void AbrirComanda(TTelaPedidos &tela);
+// Opens a comanda or table by its number, creating it when it is not open; false when the number was
+// not given or was refused, and nothing changed.
+bool AbrirComanda(TTelaPedidos &tela);
 
 // The "Mesas" page: the list, remembering the sale current when it was shown.
 class TMesas {

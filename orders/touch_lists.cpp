@@ -31,7 +31,7 @@ void TListasTouch::GrupoTocado(bool porIndice) {
   const QString grupo = Grupos2.Active() && !Grupos2.IsEmpty() ? Grupos2.FieldByName("Descricao").AsString() : QString();
   TDM1::Reopen(CadProd3,
                "Select * from Cad_prod where Grupo =:PAR1 and " + SemMateria() + " order by " +
-                   (porIndice ? "Indice" : "Descricao"),
+                   (porIndice ? QStringLiteral("Indice") : OrderByName("Descricao")),
                {grupo});
   tilesNoInicio_ = true;
   tilesNoFim_ = false;
@@ -41,14 +41,14 @@ void TListasTouch::GrupoTocado(bool porIndice) {
 void TListasTouch::SubGrupoTocado() {
   const QString sub =
       TabSubGrupos.Active() && !TabSubGrupos.IsEmpty() ? TabSubGrupos.FieldByName("Descricao").AsString() : QString();
-  TDM1::Reopen(CadProd3, "Select * from Cad_prod where SubGrupo =:PAR1 and " + SemMateria() + " order by Descricao",
+  TDM1::Reopen(CadProd3, "Select * from Cad_prod where SubGrupo =:PAR1 and " + SemMateria() + " order by " + OrderByName("Descricao"),
                {sub});
   tilesNoInicio_ = true;
   tilesNoFim_ = false;
 }
 
 void TListasTouch::SelecionarTodos() {
-  TDM1::Reopen(CadProd3, "Select * from Cad_prod where " + SemMateria() + " order by Descricao");
+  TDM1::Reopen(CadProd3, "Select * from Cad_prod where " + SemMateria() + " order by " + OrderByName("Descricao"));
   tilesNoInicio_ = true;
   tilesNoFim_ = false;
 }
@@ -96,8 +96,8 @@ void TListasTouch::ProximaPagina(const QString &condicao, const QVariantList &in
   const int ultimo = CadProd1.IsEmpty() ? 0 : CadProd1.FieldByName("Indice").AsInteger();
   QVariantList params = inicio;
   params << ultimo;
-  TDM1::Reopen(CadProd2, "Select * from Cad_prod where " + condicao + " and " + SemMateria() +
-                             " order by " + ordem,
+  TDM1::Reopen(CadProd2, "Select * from Cad_prod where " + condicao + " and " + SemMateria() + " order by " +
+                             (ordem.isEmpty() ? "QTDVendido, " + OrderByName("Descricao") + " desc" : ordem),
                params);
   CadProd1.First();
 }

@@ -43,9 +43,9 @@ class TListasTouch {
   void cxDBVerticalGrid6Click(TTelaPedidos &tela);
 
  private:
-  // A group button's steps 2 to 4: the pad list's eighth product bounds the next page.
-  void ProximaPagina(const QString &condicao, const QVariantList &inicio,
-                     const QString &ordem = QStringLiteral("QTDVendido, Descricao desc"));
+  // A group button's steps 2 to 4: the pad list's eighth product bounds the next page. An empty order is
+  // the least sold first, then by name from Z to A.
+  void ProximaPagina(const QString &condicao, const QVariantList &inicio, const QString &ordem = {});
   std::array<std::unique_ptr<TADOQuery>, 12> pads_;
   bool tilesNoInicio_ = true, tilesNoFim_ = false;
 };

@@ -119,6 +119,7 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   Response.clear();
   SocketError = 0;
   SocketErrorText.clear();
+  Connected = false;
 
   CURL *curl = curl_easy_init();
   if (!curl) {
@@ -218,6 +219,13 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   long status = 0, osErrno = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+  curl_off_t conectado = 0, tls = 0;
+  char *esquema = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conectado);
+  curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &tls);
+  curl_easy_getinfo(curl, CURLINFO_SCHEME, &esquema);
+  const bool https = esquema && Lower(esquema) == "https";
+  Connected = conectado > 0 && (!https || tls > 0);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   // The copies of the key material go as soon as the call is over.

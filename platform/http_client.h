@@ -41,6 +41,9 @@ class THttpClient {
   std::string Response;             // answer body, as sent (no decoding)
   int SocketError = 0;              // libcurl's code (or the OS error) when no answer came
   std::string SocketErrorText;
+  // Whether the server took the connection (and, over HTTPS, finished the TLS handshake), whatever
+  // came of the request after that: a server that is off differs from one that took it and fell silent.
+  bool Connected = false;
 
   // Sends the request; false when no answer came (then ResultCode 500, ResultString empty).
   bool HttpMethod(const std::string &method, const std::string &url);

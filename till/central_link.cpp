@@ -103,7 +103,7 @@ namespace {
 // One exchange; the body of a 200 answer. Anything else raises with what the server said.
 std::string Exchange(const TDataSnapConnection &connection, const std::string &method, const std::string &url,
                      const std::string &body) {
-  if (!connection.Connected()) throw EServidorCentral(TFalhaServidor::fsSemResposta, "Servidor central não conectado.");
+  if (!connection.Connected()) throw EServidorCentral(TFalhaServidor::fsSemConexao, "Servidor central não conectado.");
   THttpClient http;
   http.Protocol = "1.1";
   http.TimeOut = connection.TimeOut;
@@ -115,7 +115,7 @@ std::string Exchange(const TDataSnapConnection &connection, const std::string &m
     http.MimeType = "application/json";
   }
   if (!http.HttpMethod(method, url))
-    throw EServidorCentral(TFalhaServidor::fsSemResposta,
+    throw EServidorCentral(http.Connected ? TFalhaServidor::fsSemResposta : TFalhaServidor::fsSemConexao,
                            "Servidor central sem resposta: " + (http.SocketErrorText.empty() ? std::string("sem conexão")
                                                                                              : http.SocketErrorText));
   if (http.ResultCode == 404)

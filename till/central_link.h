@@ -21,9 +21,10 @@ struct THostPorta {
 THostPorta LerHostPorta(std::string_view arquivoHost, std::string_view arquivoPorta);
 void GravarHostPorta(std::string_view arquivoHost, std::string_view arquivoPorta, const THostPorta &valores);
 
-// How a call to the central server failed: no answer at all (the server is off or unreachable),
-// the server does not publish the resource, or it answered with an error.
-enum class TFalhaServidor { fsSemResposta, fsNaoPublicado, fsRecusado };
+// How a call to the central server failed: no connection (the server is off, unreachable or not the
+// one the till trusts: the link cannot be opened), no answer on a connection the server took, the
+// server does not publish the resource, or it answered with an error.
+enum class TFalhaServidor { fsSemConexao, fsSemResposta, fsNaoPublicado, fsRecusado };
 
 class EServidorCentral : public Exception {
  public:

@@ -163,7 +163,8 @@ TFimPull TPullProdutos::Executar(const TOpcoesPull &opcoes) {
     if (!link_.Connected()) link_.Open(destino_);
     centrais = LerProdutosCentral(link_);
   } catch (const EServidorCentral &e) {
-    if (e.Tipo == TFalhaServidor::fsSemResposta) return Falhou("Servidor não conectado. Data: ", e);
+    if (e.Tipo == TFalhaServidor::fsSemConexao || e.Tipo == TFalhaServidor::fsSemResposta)
+      return Falhou("Servidor não conectado. Data: ", e);
     if (e.Tipo == TFalhaServidor::fsNaoPublicado) return Falhou("DSP não conectado. Data: ", e);
     return Falhou("CDS Produto não aberto. Data: ", e);
   } catch (const std::exception &e) {

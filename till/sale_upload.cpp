@@ -210,6 +210,10 @@ void TEnvioVendas::Executar() {
     SetBotao("Enviar agora", true);
     return;
   }
+  // The REST door opens its connection with the first call: until one call has reached the server, a
+  // connection it refuses is the link that cannot be opened. Any other failure is the call's own: the
+  // sale waits for the next upload and the option stays as it was.
+  bool ligado = false;
   for (dm_.Venda.First(); !dm_.Venda.Eof(); dm_.Venda.Next()) {
     const int codigo = dm_.Venda.FieldByName("codigo").AsInteger();
     TDM1::Reopen(dm_.VendaDados, "Select * from VendaDados where codigovenda = :PAR1", {codigo});
@@ -219,8 +223,7 @@ void TEnvioVendas::Executar() {
       TServerMethods1Client cliente(link_);
       cliente.ReverseString(texto);
     } catch (const EServidorCentral &e) {
-      // A server that does not answer at all is off: as a link failure, the option goes off too.
-      if (e.Tipo == TFalhaServidor::fsSemResposta) {
+      if (!ligado && e.Tipo == TFalhaServidor::fsSemConexao) {
         offline();
         return;
       }
@@ -228,6 +231,7 @@ void TEnvioVendas::Executar() {
       SetBotao("Enviar agora", true);
       return;
     }
+    ligado = true;
     SetStatus(QString::number(codigo) + " " + dm_.Venda.FieldByName("cliente").AsString() + " enviada com sucesso");
     dm_.Venda.Edit();
     dm_.Venda.FieldByName("Transmitido").SetAsString("Sim");

@@ -16,6 +16,7 @@
 #include "platform/db/currency_variant.h"
 #include "platform/db/data_link.h"
 #include "platform/db/db_error.h"
+#include "platform/db/name_collation.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -194,7 +195,10 @@ std::shared_ptr<TStatement> TADOConnection::Impl::Statement(const QString &sql) 
     }
   }
   auto statement = std::make_shared<TStatement>();
-  TPositionalSql parsed = ToPositional(TranslateSql(sql, dialect));
+  QString translated = TranslateSql(sql, dialect);
+  // An SQLite file reached through ODBC has no name collation: its names sort by bytes.
+  if (dialect == SqlDialect::SQLite && !nameCollation) translated = WithoutNameCollation(translated);
+  TPositionalSql parsed = ToPositional(translated);
   statement->text = parsed.Text;
   for (const QString &n : parsed.Names) {
     QString upper = n.toUpper();
@@ -494,10 +498,12 @@ void TADOConnection::Open() {
   }
   impl_->ForgetStatements();
   impl_->sqlite = nullptr;
+  impl_->nameCollation = false;
   if (!impl_->odbc) {
     QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
       impl_->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    impl_->nameCollation = RegisterNameCollation(impl_->sqlite);
     // Write-ahead log: one sync per commit instead of the rollback journal's several, and the
     // till's other connections keep reading while a sale is written; FULL keeps every commit durable.
     QSqlQuery pragma(db);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/db/name_collation.h"
+
 namespace {
 
 enum class TokKind { Word, Number, String, QuotedId, Space, Punct };
@@ -76,8 +78,19 @@ bool IsTableHint(const QString &word) {
 
 }  // namespace
 
+namespace {
+const QString kNameCollationClause = QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation);
+}  // namespace
+
+QString OrderByName(const QString &column) { return column + kNameCollationClause; }
+
+QString WithoutNameCollation(const QString &sql) {
+  if (!sql.contains(kNameCollationClause)) return sql;
+  return QString(sql).remove(kNameCollationClause);
+}
+
 QString TranslateSql(const QString &sql, SqlDialect dialect) {
-  if (dialect == SqlDialect::SqlServer) return sql;
+  if (dialect == SqlDialect::SqlServer) return WithoutNameCollation(sql);
   std::vector<Token> t = Tokenize(sql);
   // LIMIT texts waiting for the end of their SELECT, keyed by parenthesis depth.
   std::vector<std::pair<int, QString>> pendingLimits;

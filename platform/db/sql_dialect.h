@@ -8,8 +8,17 @@ enum class SqlDialect { SqlServer, SQLite };
 
 // The system's SQL texts are written for SQL Server: "Select TOP 1* from …",
 // GETDATE(), ISNULL, [brackets], table hints. For SQLite they are rewritten
-// here; string literals are never touched. SQL Server texts pass unchanged.
+// here; string literals are never touched. SQL Server texts pass unchanged,
+// but for the name collation of OrderByName, which they do not need.
 QString TranslateSql(const QString &sql, SqlDialect dialect);
+
+// An ORDER BY term that sorts a text column as a Brazilian reads it ("ABACAXI, ÁGUA, BOLO"): the shop's
+// SQL Server does so under its own Portuguese collation and gets the bare column; SQLite, which compares
+// bytes, gets the name collation its connections register. Only for orderings: comparisons by equality
+// and LIKE keep their own rules.
+QString OrderByName(const QString &column);
+// The text with the collation of OrderByName taken out (for a connection that has no such collation).
+QString WithoutNameCollation(const QString &sql);
 
 // ":PAR1"-style parameters replaced by "?" (outside literals), with the name
 // of each placeholder in order of appearance (a name may repeat).

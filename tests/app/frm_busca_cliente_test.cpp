@@ -106,6 +106,18 @@ TEST_F(ClienteTest, APlainSelectionCopiesContactAndAddressAndAnnouncesTheGiftAtT
             "ANA DEZ|3222-1000|3222-1001|RUA A num.: 12|PERTO DA PRAÇA|CENTRO|3222-1000|99999-0000|MARINGÁ|OBS");
 }
 
+TEST_F(ClienteTest, TheSearchListsTheNamesAsABrazilianReadsThem) {
+  Vender();
+  for (const char *nome : {"PUDIM", "X-SALADA", "ÁGUA", "BOLO", "PÃO", "ABACAXI"}) Cliente(QString::fromUtf8(nome));
+  Buscar([&](TFrmBuscaClienteVendas &b) {
+    QTest::keyClicks(b.Edit1, "3222-1000");
+    QStringList nomes;
+    for (int linha = 0; linha < b.DBGrid1->rowCount(); ++linha) nomes << b.DBGrid1->item(linha, 1)->text();
+    EXPECT_EQ(nomes, QString::fromUtf8("ABACAXI,ÁGUA,BOLO,PÃO,PUDIM,X-SALADA").split(','));
+    b.reject();
+  });
+}
+
 TEST_F(ClienteTest, OverdueDebtWithinTheCreditIsApprovedAndOneCentMoreNeedsAnAdministrator) {
   Vender();
   Cliente("CLIENTE LIMITE", "CENTRO", 0, 100.0);

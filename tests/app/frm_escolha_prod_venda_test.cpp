@@ -76,6 +76,7 @@ TEST_F(EscolhaTest, SearchesFromThreeLettersGroupsAndNeverRawMaterials) {
     QStringList grupo;
     for (int i = 0; i < j.Listados(); ++i) grupo << j.DBGrid1->model()->index(i, 0).data().toString();
     EXPECT_LT(grupo.indexOf("REFRIGERANTE LATA 350ML"), grupo.indexOf("SODA UVA")) << grupo.join(", ").toStdString();
+    EXPECT_EQ(grupo.value(0), QString::fromUtf8("ÁGUA MINERAL 500ML")) << "the accent beside its letter, before R and S";
 
     // "Não buscar automaticamente": the search waits for Enter or "Buscar".
     QTest::mouseClick(j.CheckBox1, Qt::LeftButton, {}, QPoint(4, j.CheckBox1->height() / 2));

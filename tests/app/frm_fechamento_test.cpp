@@ -1,5 +1,6 @@
 // The till closing from the sale screen: the period dialog, the summary's figures, report and raw printout,
 // withdrawals and additions, the unlock, the reopening and the movements view.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -399,6 +400,37 @@ TEST_F(FechamentoTest, TheRawPrintoutReachesTheReceiptPortByteForByte) {
   EXPECT_NE(recebido.find("emiss\xe3o"), std::string::npos) << "in the printer's code page";
   EXPECT_EQ(Linhas("select Descricao, Quant, Valor from RankingProd order by Quant desc"),
             (QStringList{"X-SALADA|2|20", "SUCO|1|10"}));
+}
+
+TEST_F(FechamentoTest, TheRawPrintoutIsOutOfSightAndAStrayReturnPrintsNothing) {
+  EntrarOpcoes("op01");
+  Caixa("op01", Hoje(0, 0, 1), "0");
+  Venda("op01", Hoje(0, 0, 2), "Faturada", "30", {{"DINHEIRO", "30"}});
+  TImpressoraLoopback impressora;
+  Menu().Comando->setText(QString::fromStdString(impressora.Porta()));
+  for (int abertura = 1; abertura <= 2; ++abertura) {
+    Fechar("op01", "op01pw");
+    ASSERT_TRUE(Resumo().isVisible()) << abertura;
+    auto *imprimir = Resumo().findChild<QPushButton *>("Imprimir");
+    ASSERT_NE(imprimir, nullptr);
+    EXPECT_FALSE(imprimir->isVisible()) << "opening " << abertura;
+    auto *executar = Resumo().findChild<QPushButton *>("Label14");
+    ASSERT_NE(executar, nullptr);
+    EXPECT_TRUE(executar->isVisible());
+    EXPECT_TRUE(executar->isEnabled());
+    dialogs.ClearAsked();
+    // Return wherever the keyboard is, and on each button the cashier could have tabbed to.
+    QWidget *foco = QApplication::focusWidget();
+    QTest::keyClick(foco && Resumo().isAncestorOf(foco) ? foco : static_cast<QWidget *>(&Resumo()), Qt::Key_Return);
+    for (QPushButton *b : {imprimir, executar}) {
+      b->setFocus();
+      QTest::keyClick(b, Qt::Key_Return);
+    }
+    EXPECT_TRUE(impressora.Nada()) << "nothing printed at opening " << abertura;
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join(" / ").toStdString();
+    EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Aberto"}) << "the closing has not run";
+    Resumo().hide();
+  }
 }
 
 TEST_F(FechamentoTest, ALoginWithASlashNamesItsFilesInsideTheProgramsFolder) {

@@ -142,6 +142,46 @@ TEST_F(MesasTest, OpeningAComandaByNumber) {
   EXPECT_EQ(Coluna("Comanda, Cliente", comanda), "5|CONSUMIDOR");
 }
 
+TEST_F(MesasTest, TheOpenByNumberButtonStaysOnThePageWhenTheNumberIsRefused) {
+  Vender();
+  TMesasPage *pagina = Tela().PaginaMesas;
+  Tela().PageControl2->setCurrentWidget(pagina);
+  auto *botao = pagina->findChild<QPushButton *>("SpeedAbreMesa");
+  ASSERT_NE(botao, nullptr);
+  ASSERT_TRUE(botao->isVisible());
+  ASSERT_TRUE(botao->isEnabled());
+  EXPECT_EQ(botao->text(), "Abrir comanda/mesa por número");
+  const int antes = Venda();
+  const QString vendas = Linhas("select count(*) from Venda").first();
+  struct {
+    const char *numero, *mensagem;
+  } recusas[] = {
+      {"abc", "'abc' não é um número inteiro válido"},
+      {"0", "Você deve indicar um valor maior que 0"},
+      {"", nullptr},  // the prompt cancelled
+  };
+  for (const auto &r : recusas) {
+    dialogs.ClearAsked();
+    if (*r.numero)
+      dialogs.QueueInput(r.numero);
+    else
+      dialogs.QueueInputCancel();
+    if (r.mensagem) Ok();
+    QTest::mouseClick(botao, Qt::LeftButton);
+    if (r.mensagem) EXPECT_EQ(Ultima(), r.mensagem);
+    EXPECT_EQ(Tela().PageControl2->currentWidget(), pagina) << "the page stays after " << r.numero;
+    EXPECT_EQ(Venda(), antes);
+    EXPECT_EQ(Linhas("select count(*) from Venda").first(), vendas);
+  }
+
+  dialogs.QueueInput("12");
+  dialogs.QueueInput("");
+  dialogs.QueueInput("");
+  QTest::mouseClick(botao, Qt::LeftButton);
+  EXPECT_EQ(Coluna("Mesa, Status", Venda()), "12|Aberta");
+  EXPECT_EQ(Tela().PageControl2->currentIndex(), 0) << "an opened comanda goes to the sale page";
+}
+
 TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
   Vender();
   const int inicial = Venda();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/touch_page.h"
 #include "data/dm1.h"
@@ -141,6 +142,27 @@ TEST_F(TouchTest, GroupsSubGroupsAndEveryProductFillTheTiles) {
   EXPECT_TRUE(Tiles(Pagina().DBCtrlGrid3->model()).contains("AGUA") && Tiles(Pagina().DBCtrlGrid3->model()).contains("CAFE"));
   EXPECT_FALSE(Tiles(Pagina().DBCtrlGrid3->model()).contains("ACUCAR"));
   EXPECT_EQ(TilesDecodificados(*Pagina().Produtos), 0) << "no picture decoded before it is painted";
+}
+
+TEST_F(TouchTest, TheTilesComeInABraziliansOrder) {
+  const int grupo = Grupo("CARDÁPIO DO DIA");
+  SubGrupo("DO DIA", grupo);
+  for (const char *nome : {"PUDIM", "X-SALADA", "ÁGUA", "BOLO", "PÃO", "ABACAXI"})
+    ProdutoTouch(QString::fromUtf8(nome), QString::fromUtf8("CARDÁPIO DO DIA"), "DO DIA", "5");
+  Vender();
+  const QStringList esperado = QString::fromUtf8("ABACAXI,ÁGUA,BOLO,PÃO,PUDIM,X-SALADA").split(',');
+  TocarGrupo(QString::fromUtf8("CARDÁPIO DO DIA"));
+  EXPECT_EQ(Tiles(Pagina().DBCtrlGrid3->model()), esperado) << "a group";
+  Pagina().DBCtrlGrid4Click(0);
+  EXPECT_EQ(Tiles(Pagina().DBCtrlGrid3->model()), esperado) << "a sub-group";
+  auto *todosBotao = Pagina().findChild<QPushButton *>("SpeedTodos");
+  ASSERT_NE(todosBotao, nullptr);
+  ASSERT_TRUE(todosBotao->isVisible());
+  QTest::mouseClick(todosBotao, Qt::LeftButton);
+  QStringList todos = Tiles(Pagina().DBCtrlGrid3->model());
+  todos.removeIf([&](const QString &t) { return !esperado.contains(t); });
+  todos.removeDuplicates();  // the demo shop's own X-SALADA sits beside ours
+  EXPECT_EQ(todos, esperado) << "every product";
 }
 
 TEST_F(TouchTest, ATouchedTileAddsTheProductGroupsAndRefuses) {

@@ -107,11 +107,30 @@ TEST(HttpClient, RefusesPeersItCannotVerifyAsNoAnswer) {
     EXPECT_EQ(c.ResultCode, 500) << k.name;
     EXPECT_EQ(c.ResultString, "") << k.name;
     EXPECT_NE(c.SocketError, 0) << k.name;
+    EXPECT_FALSE(c.Connected) << k.name << ": the handshake failed";
   }
   // Nobody listening is no answer too.
   THttpClient c = Client();
   EXPECT_FALSE(c.HttpMethod("GET", "https://127.0.0.1:1/"));
   EXPECT_EQ(c.ResultCode, 500);
+  EXPECT_FALSE(c.Connected);
+}
+
+TEST(HttpClient, TellsAServerThatTookTheConnectionAndFellSilentFromOneNeverReached) {
+  TlsServer server(Options([](const TlsRequest &r) {
+    TlsReply a;
+    a.HangUp = r.Path == "/cala";
+    a.Body = "ok";
+    return a;
+  }));
+  THttpClient c = Client();
+  EXPECT_FALSE(c.HttpMethod("POST", server.Url("/cala")));
+  EXPECT_EQ(c.ResultCode, 500);
+  EXPECT_TRUE(c.Connected) << "connected, then no answer";
+  ASSERT_TRUE(c.HttpMethod("GET", server.Url("/")));
+  EXPECT_TRUE(c.Connected);
+  EXPECT_FALSE(c.HttpMethod("GET", "https://127.0.0.1:1/"));
+  EXPECT_FALSE(c.Connected) << "each call starts afresh";
 }
 
 TEST(HttpClient, PresentsClientMaterialInEveryForm) {

@@ -166,6 +166,10 @@ void TlsServer::Serve(int fd) {
     answer.Body = options_.Body;
     answer.DelayMs = options_.DelayMs;
   }
+  if (answer.HangUp) {
+    SSL_free(ssl);
+    return;
+  }
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.DelayMs);
   while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::string reply = "HTTP/1.1 " + std::to_string(answer.Status) + " Status\r\nContent-Type: " + answer.ContentType + "\r\n";

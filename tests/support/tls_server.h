@@ -22,6 +22,7 @@ struct TlsReply {
   std::map<std::string, std::string> Headers;  // extra header lines
   std::string Body;
   int DelayMs = 0;
+  bool HangUp = false;  // closes the connection without a word: a server that took the request and fell silent
 };
 
 struct TlsServerOptions {

@@ -64,6 +64,7 @@ TlsReply TCentralStandIn::Answer(const TlsRequest &request) {
   TlsReply reply;
   reply.ContentType = "application/json";
   if (n == StallCall) reply.DelayMs = 3000;
+  if (n == HangUpCall) reply.HangUp = true;
   if (n == FailCall) {
     reply.Status = 500;
     reply.Body = R"({"error":"venda recusada pelo servidor"})";

@@ -20,7 +20,7 @@ class TDMEnvio;
 class TDataSnapConnection;
 
 // The office server: records every call, answers ReverseString, serves a catalogue on
-// dspProduto, fails (HTTP 500) or stalls the n-th call when told.
+// dspProduto, fails (HTTP 500), stalls or hangs up on the n-th call when told.
 class TCentralStandIn {
  public:
   TCentralStandIn();
@@ -31,6 +31,7 @@ class TCentralStandIn {
   std::string Catalogue = R"({"result":[[]]})";
   std::atomic<int> FailCall{0};   // 1-based; 0 = none
   std::atomic<int> StallCall{0};  // answers it after 3 s
+  std::atomic<int> HangUpCall{0};  // takes it and closes the connection without answering
   int Port() const;
   std::string Host() const { return "127.0.0.1"; }
 

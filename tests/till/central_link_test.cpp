@@ -69,6 +69,14 @@ TEST_F(CentralLink, FailuresAreToldApart) {
   } catch (const EServidorCentral &e) {
     EXPECT_EQ(e.Tipo, TFalhaServidor::fsNaoPublicado);
   }
+  // A server that took the call and hung up is there, but did not answer.
+  server.HangUpCall = static_cast<int>(server.Calls().size()) + 1;
+  try {
+    TServerMethods1Client(link).ReverseString("x");
+    FAIL();
+  } catch (const EServidorCentral &e) {
+    EXPECT_EQ(e.Tipo, TFalhaServidor::fsSemResposta) << e.what();
+  }
   // A server signed by an authority the till does not trust gets no call at all.
   TlsServerOptions rogue;
   rogue.Cert = Certs().RogueServerPem;
@@ -82,9 +90,18 @@ TEST_F(CentralLink, FailuresAreToldApart) {
     TServerMethods1Client(falso).ReverseString("x");
     FAIL();
   } catch (const EServidorCentral &e) {
-    EXPECT_EQ(e.Tipo, TFalhaServidor::fsSemResposta);
+    EXPECT_EQ(e.Tipo, TFalhaServidor::fsSemConexao);
   }
   EXPECT_EQ(outro.Requests(), 0);
+  // Nobody listening: no connection either.
+  TDataSnapConnection fechado;
+  fechado.Open({"127.0.0.1", "1"});
+  try {
+    TServerMethods1Client(fechado).ReverseString("x");
+    FAIL();
+  } catch (const EServidorCentral &e) {
+    EXPECT_EQ(e.Tipo, TFalhaServidor::fsSemConexao);
+  }
 }
 
 TEST_F(CentralLink, ProductRowsAreTypedByTheProviderColumns) {

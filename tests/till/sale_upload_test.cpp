@@ -104,6 +104,26 @@ TEST_F(SaleUpload, AFailedCallStopsTheRunAndTheRestWait) {
   EXPECT_EQ(desligou, 0) << "a refused call keeps the option";
 }
 
+TEST_F(SaleUpload, ACallTheServerTookButNeverAnsweredIsToldAndKeepsTheOption) {
+  const int primeira = VendaLocal("Faturada", "Não", {{"X-SALADA", 1, 22}});
+  const int segunda = VendaLocal("Faturada", "Não", {{"X-SALADA", 1, 22}});
+  for (int chamada : {1, 2}) {
+    // The office took the link (and a first sale) and then hung up on the call.
+    server.HangUpCall = server.Calls().size() + chamada;
+    status.clear();
+    Enviar();
+    EXPECT_TRUE(status.last().startsWith("Servidor central sem resposta: ")) << status.last().toStdString();
+    EXPECT_EQ(botao, "Enviar agora");
+    EXPECT_EQ(desligou, 0) << "the option stays as it was";
+  }
+  EXPECT_EQ(Loja("select Codigo, Transmitido from Venda where Codigo in (:PAR1, :PAR2) order by Codigo",
+                 {primeira, segunda}),
+            QStringList({QString("%1|Sim").arg(primeira), QString::fromUtf8("%1|Não").arg(segunda)}));
+  server.HangUpCall = 0;
+  Enviar();
+  EXPECT_EQ(status.last(), QString::number(segunda) + " CONSUMIDOR enviada com sucesso") << "sent at the next upload";
+}
+
 TEST_F(SaleUpload, LinkFailuresSwitchTheOptionOff) {
   VendaLocal("Faturada", "Não", {{"X-SALADA", 1, 22}});
   {

@@ -33,6 +33,18 @@ TEST(TranslateSql, RewritesTheSystemsSqlServerTextsForSqlite) {
   EXPECT_EQ(TranslateSql("Select TOP 1* from Venda", SqlDialect::SqlServer), "Select TOP 1* from Venda");
 }
 
+TEST(OrderByName, TheNameCollationReachesSqliteAloneAndTheSqlServerTextStaysItsOwn) {
+  const QString sql = "Select * from Cad_prod where Grupo = :PAR1 order by " + OrderByName("Descricao");
+  EXPECT_EQ(TranslateSql(sql, SqlDialect::SQLite).toStdString(),
+            "Select * from Cad_prod where Grupo = :PAR1 order by Descricao COLLATE PTBR");
+  EXPECT_EQ(TranslateSql(sql, SqlDialect::SqlServer).toStdString(),
+            "Select * from Cad_prod where Grupo = :PAR1 order by Descricao");
+  EXPECT_EQ(TranslateSql("Select top 50* from Cli_fornec order by " + OrderByName("Nome") + " DESC",
+                         SqlDialect::SqlServer)
+                .toStdString(),
+            "Select top 50* from Cli_fornec order by Nome DESC");
+}
+
 TEST(ToPositional, ReplacesParametersOutsideLiterals) {
   TPositionalSql p = ToPositional(
       "Select * from Venda where data >=:PAR1 and data <:PAR2 and HoraEntrada <> '00:40:00' and x = :PAR1");
