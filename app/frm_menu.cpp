@@ -95,6 +95,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarEntradaDeItens();
   CriarJanelasDeItens();
   CriarComandos();
+  CriarBotoesImpressao();
   qApp->installEventFilter(this);
   try {
     Database->Open();
@@ -172,9 +173,6 @@ void TFrmMenu::CriarControles() {
   capQtd->setGeometry(8, 92, 120, 20);
   DBEdit8 = Named(new QLineEdit(PainelCodigo), "DBEdit8");
   DBEdit8->setGeometry(8, 114, 119, 36);
-  RadioCodigo = Named(new QRadioButton("Entrar em códigos", PainelCodigo), "RadioCodigo");
-  RadioCodigo->setChecked(true);
-  RadioCodigo->setGeometry(144, 122, 200, 24);
   LayoutNormal();
   esquerda->addWidget(CriarPaginasEntrada(venda));
 
@@ -186,6 +184,48 @@ void TFrmMenu::CriarControles() {
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   esquerda->addWidget(DBGrid1, 1);
+
+  // Under the items, the sale's commands for a till without a keyboard; each runs what its key runs.
+  auto *comandosVenda = Named(new QFrame(venda), "PainelComandosVenda");
+  auto *lc = new QGridLayout(comandosVenda);
+  lc->setContentsMargins(0, 4, 0, 0);
+  lc->setSpacing(4);
+  struct BotaoVenda {
+    QPushButton **botao;
+    const char *nome, *titulo;
+    void (TFrmMenu::*click)();
+    int linha, coluna, colunas;
+  };
+  const BotaoVenda botoesVenda[] = {
+      {&inserir, "inserir", "NOVA VENDA", &TFrmMenu::inserirClick, 0, 0, 1},
+      {&Calcular, "Calcular", "[F9] Calcular", &TFrmMenu::CalcularClick, 0, 1, 1},
+      {&OK, "OK", "[F2] Excluir Item", &TFrmMenu::OKClick, 0, 2, 1},
+      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::IndicarClienteClick, 0, 3, 1},
+      {&Autosenha, "Autosenha", "Auto Senha", &TFrmMenu::AutosenhaClick, 1, 0, 1},
+      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::DescontoADMClick, 1, 1, 2},
+      {&SpeedButton2, "SpeedButton2", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick, 1, 3, 1},
+  };
+  for (const BotaoVenda &b : botoesVenda) {
+    *b.botao = Named(new QPushButton(b.titulo, comandosVenda), b.nome);
+    (*b.botao)->setMinimumHeight(38);
+    (*b.botao)->setFocusPolicy(Qt::NoFocus);
+    auto click = b.click;
+    connect(*b.botao, &QPushButton::clicked, this, [this, click] {
+      Dispatch(click);
+      FocarCodigo();
+    });
+    if (*b.botao != SpeedButton2) lc->addWidget(*b.botao, b.linha, b.coluna, 1, b.colunas);
+  }
+  // The delivery mark shows beside its button; it follows CH1 and is changed only through the button.
+  CheckBox7 = Named(new QCheckBox(comandosVenda), "CheckBox7");
+  CheckBox7->setFocusPolicy(Qt::NoFocus);
+  auto *entrega = new QHBoxLayout;
+  entrega->setSpacing(4);
+  entrega->addWidget(SpeedButton2, 1);
+  entrega->addWidget(CheckBox7);
+  lc->addLayout(entrega, 1, 3);
+  for (int c = 0; c < 4; ++c) lc->setColumnStretch(c, 1);
+  esquerda->addWidget(comandosVenda);
 
   // Right column: picture, idle banner, totals and the main buttons.
   auto *direita = new QVBoxLayout;
@@ -269,6 +309,8 @@ void TFrmMenu::CriarControles() {
     connect(*c.box, &QCheckBox::clicked, this, [this, click] { Dispatch(click); });
     ++linha;
   }
+  // It only shows whether CxUnico.qvx exists; the single till is set up outside the program.
+  CXUnico->setEnabled(false);
   struct Par {
     QRadioButton **off, **on;
     const char *offName, *onName, *offCaption, *onCaption, *title;
@@ -300,10 +342,14 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
-  SpeedButton8 = Named(new QPushButton("Configurar Local impr.", opcoes), "SpeedButton8");
-  SpeedButton8->setFocusPolicy(Qt::NoFocus);
-  lo->addWidget(SpeedButton8, 11, 3, Qt::AlignTop);
-  connect(SpeedButton8, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SpeedButton8Click); });
+  // Item entry by code; the touch page needs no choice here.
+  auto *entrada = Named(new QGroupBox("Entrada", opcoes), "GrupoEntrada");
+  auto *le = new QVBoxLayout(entrada);
+  RadioCodigo = Named(new QRadioButton("Entrar em códigos", entrada), "RadioCodigo");
+  RadioCodigo->setChecked(true);
+  le->addWidget(RadioCodigo);
+  lo->addWidget(entrada, 11, 3, Qt::AlignTop);
+  connect(RadioCodigo, &QRadioButton::clicked, this, [this] { Dispatch(&TFrmMenu::RadioCodigoClick); });
   CriarPainelCaixa(opcoes, lo);
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
@@ -357,6 +403,9 @@ void TFrmMenu::CriarControles() {
   MemoPrinter2 = Memo(central, "MemoPrinter2");
   CH1 = Named(new QCheckBox(central), "CH1");
   CH1->hide();
+  // The mark on screen never says other than CH1, whichever printout clears it.
+  connect(CH1, &QCheckBox::toggled, CheckBox7, &QCheckBox::setChecked);
+  connect(CheckBox7, &QCheckBox::clicked, this, [this] { CheckBox7->setChecked(CH1->isChecked()); });
 
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(1000);
