@@ -185,54 +185,13 @@ void TFrmMenu::CriarControles() {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   esquerda->addWidget(DBGrid1, 1);
 
-  // Under the items, the sale's commands for a till without a keyboard; each runs what its key runs.
-  auto *comandosVenda = Named(new QFrame(venda), "PainelComandosVenda");
-  auto *lc = new QGridLayout(comandosVenda);
-  lc->setContentsMargins(0, 4, 0, 0);
-  lc->setSpacing(4);
-  struct BotaoVenda {
-    QPushButton **botao;
-    const char *nome, *titulo;
-    void (TFrmMenu::*click)();
-    int linha, coluna, colunas;
-  };
-  const BotaoVenda botoesVenda[] = {
-      {&inserir, "inserir", "NOVA VENDA", &TFrmMenu::inserirClick, 0, 0, 1},
-      {&Calcular, "Calcular", "[F9] Calcular", &TFrmMenu::CalcularClick, 0, 1, 1},
-      {&OK, "OK", "[F2] Excluir Item", &TFrmMenu::OKClick, 0, 2, 1},
-      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::IndicarClienteClick, 0, 3, 1},
-      {&Autosenha, "Autosenha", "Auto Senha", &TFrmMenu::AutosenhaClick, 1, 0, 1},
-      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::DescontoADMClick, 1, 1, 2},
-      {&SpeedButton2, "SpeedButton2", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick, 1, 3, 1},
-  };
-  for (const BotaoVenda &b : botoesVenda) {
-    *b.botao = Named(new QPushButton(b.titulo, comandosVenda), b.nome);
-    (*b.botao)->setMinimumHeight(38);
-    (*b.botao)->setFocusPolicy(Qt::NoFocus);
-    auto click = b.click;
-    connect(*b.botao, &QPushButton::clicked, this, [this, click] {
-      Dispatch(click);
-      FocarCodigo();
-    });
-    if (*b.botao != SpeedButton2) lc->addWidget(*b.botao, b.linha, b.coluna, 1, b.colunas);
-  }
-  // The delivery mark shows beside its button; it follows CH1 and is changed only through the button.
-  CheckBox7 = Named(new QCheckBox(comandosVenda), "CheckBox7");
-  CheckBox7->setFocusPolicy(Qt::NoFocus);
-  auto *entrega = new QHBoxLayout;
-  entrega->setSpacing(4);
-  entrega->addWidget(SpeedButton2, 1);
-  entrega->addWidget(CheckBox7);
-  lc->addLayout(entrega, 1, 3);
-  for (int c = 0; c < 4; ++c) lc->setColumnStretch(c, 1);
-  esquerda->addWidget(comandosVenda);
 
   // Right column: picture, idle banner, totals and the main buttons.
   auto *direita = new QVBoxLayout;
   lv->addLayout(direita, 2);
   Image6 = Named(new QLabel(venda), "Image6");
   Image6->setAlignment(Qt::AlignCenter);
-  Image6->setMinimumHeight(110);
+  Image6->setMinimumHeight(84);
   direita->addWidget(Image6);
   LbLivre = Named(new QLabel("CAIXA LIVRE", venda), "LbLivre");
   LbLivre->setAlignment(Qt::AlignCenter);
@@ -253,12 +212,52 @@ void TFrmMenu::CriarControles() {
   LbTotal = Named(new QLabel("0,00", totais), "LbTotal");
   lg->addWidget(LbTotal, 3, 1, Qt::AlignRight);
   direita->addWidget(totais);
+  // The sale's commands, two a row so that the item list keeps its height: every one reachable by touch
+  // on a till without a keyboard, each running what its key runs.
+  auto *comandos = new QGridLayout;
+  comandos->setObjectName("GradeComandos");
+  comandos->setSpacing(4);
+  direita->addLayout(comandos);
   BtnReceber = Named(new QPushButton("[F7] Receber Comanda", venda), "BtnReceber");
   BtnClientes = Named(new QPushButton("[F11] Clientes...", venda), "BtnClientes");
-  for (QPushButton *b : {BtnReceber, BtnClientes}) {
-    b->setMinimumHeight(44);
+  comandos->addWidget(BtnReceber, 0, 0, 1, 2);
+  comandos->addWidget(BtnClientes, 1, 0);
+  // Rows 1 and 2 take the item windows' buttons (CriarJanelasDeItens).
+  struct BotaoVenda {
+    QPushButton **botao;
+    const char *nome, *titulo;
+    void (TFrmMenu::*click)();
+    int linha, coluna, colunas;
+  };
+  const BotaoVenda botoesVenda[] = {
+      {&inserir, "inserir", "NOVA VENDA", &TFrmMenu::inserirClick, 3, 0, 1},
+      {&Calcular, "Calcular", "[F9] Calcular", &TFrmMenu::CalcularClick, 3, 1, 1},
+      {&OK, "OK", "[F2] Excluir Item", &TFrmMenu::OKClick, 4, 0, 1},
+      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::IndicarClienteClick, 4, 1, 1},
+      {&Autosenha, "Autosenha", "Auto Senha", &TFrmMenu::AutosenhaClick, 5, 0, 1},
+      {&SpeedButton2, "SpeedButton2", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick, 5, 1, 1},
+      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::DescontoADMClick, 6, 0, 2},
+  };
+  for (const BotaoVenda &b : botoesVenda) {
+    *b.botao = Named(new QPushButton(b.titulo, venda), b.nome);
+    auto click = b.click;
+    connect(*b.botao, &QPushButton::clicked, this, [this, click] {
+      Dispatch(click);
+      FocarCodigo();
+    });
+    if (*b.botao != SpeedButton2) comandos->addWidget(*b.botao, b.linha, b.coluna, 1, b.colunas);
+  }
+  // The delivery mark shows beside its button; it follows CH1 and is changed only through the buttons.
+  CheckBox7 = Named(new QCheckBox(venda), "CheckBox7");
+  CheckBox7->setFocusPolicy(Qt::NoFocus);
+  auto *entrega = new QHBoxLayout;
+  entrega->setSpacing(4);
+  entrega->addWidget(SpeedButton2, 1);
+  entrega->addWidget(CheckBox7);
+  comandos->addLayout(entrega, 5, 1);
+  for (QPushButton *b : {BtnReceber, BtnClientes, inserir, Calcular, OK, SpeedIndicar, Autosenha, SpeedButton2, ButDesc}) {
+    b->setMinimumHeight(38);
     b->setFocusPolicy(Qt::NoFocus);
-    direita->addWidget(b);
   }
   direita->addStretch();
   connect(BtnReceber, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SalvarClick); });

@@ -367,6 +367,9 @@ TEST_F(ImpressaoTest, TheDeliveryMarkAndTheFlagFilesFromTheirButtons) {
     EXPECT_EQ(ReadTextFile(arquivo), "Sim\r\n") << arquivo;
     EXPECT_EQ(Mensagens().last(), "Arquivo criado com sucesso");
   }
+  QPushButton *porta = Botao("TabOpcoes", "SpeedButton8", "Configurar Local impr.");
+  ASSERT_NE(porta, nullptr);
+  EXPECT_EQ(porta->toolTip(), QString("CONFIGURAR PORTA DE IMPRESSÃO (Temporário)"));
   // The set-up batch files, the no-op "PRT" and the second delivery toggle stay out of sight.
   for (const char *nome : {"SpeedCheck", "Button2", "Button3"}) {
     auto *b = m.findChild<QWidget *>("TabOpcoes")->findChild<QPushButton *>(nome);
