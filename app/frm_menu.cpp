@@ -255,6 +255,8 @@ void TFrmMenu::CriarControles() {
   entrega->addWidget(SpeedButton2, 1);
   entrega->addWidget(CheckBox7);
   comandos->addLayout(entrega, 5, 1);
+  comandos->setColumnStretch(0, 1);
+  comandos->setColumnStretch(1, 1);
   for (QPushButton *b : {BtnReceber, BtnClientes, inserir, Calcular, OK, SpeedIndicar, Autosenha, SpeedButton2, ButDesc}) {
     b->setMinimumHeight(38);
     b->setFocusPolicy(Qt::NoFocus);
