@@ -12,7 +12,6 @@
 #include <QApplication>
 
 #include "app/frm_password.h"
-#include "app/light_style.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
@@ -300,7 +299,7 @@ TEST_F(MenuTest, AnOperationNotHandedOverIsAnInternalError) {
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
   CreateFlag("Mercado.qvx");
-  ApplyLightStyle(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+  TEstiloDoCaixa estilo;  // for this test only: the windows measured after it are measured unstyled
   TTestMenu &m = Menu();
   QueueModal(Login("ADMIN", adminSenha));
   m.FormShow();
