@@ -185,7 +185,6 @@ void TFrmMenu::CriarControles() {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   esquerda->addWidget(DBGrid1, 1);
 
-
   // Right column: picture, idle banner, totals and the main buttons.
   auto *direita = new QVBoxLayout;
   lv->addLayout(direita, 2);
@@ -257,7 +256,8 @@ void TFrmMenu::CriarControles() {
   comandos->addLayout(entrega, 5, 1);
   comandos->setColumnStretch(0, 1);
   comandos->setColumnStretch(1, 1);
-  for (QPushButton *b : {BtnReceber, BtnClientes, inserir, Calcular, OK, SpeedIndicar, Autosenha, SpeedButton2, ButDesc}) {
+  for (QPushButton *b :
+       {BtnReceber, BtnClientes, inserir, Calcular, OK, SpeedIndicar, Autosenha, SpeedButton2, ButDesc}) {
     b->setMinimumHeight(38);
     b->setFocusPolicy(Qt::NoFocus);
   }
@@ -343,7 +343,7 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
-  // Item entry by code; the touch page needs no choice here.
+  // Item entry by code: while chosen, the focus comes back to the code field after each action.
   auto *entrada = Named(new QGroupBox("Entrada", opcoes), "GrupoEntrada");
   auto *le = new QVBoxLayout(entrada);
   RadioCodigo = Named(new QRadioButton("Entrar em códigos", entrada), "RadioCodigo");
