@@ -95,6 +95,7 @@ TFrmMenu::TFrmMenu(TDM1 &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
   CriarEntradaDeItens();
   CriarJanelasDeItens();
   CriarComandos();
+  CriarBotoesImpressao();
   qApp->installEventFilter(this);
   try {
     Database->Open();
@@ -172,9 +173,6 @@ void TFrmMenu::CriarControles() {
   capQtd->setGeometry(8, 92, 120, 20);
   DBEdit8 = Named(new QLineEdit(PainelCodigo), "DBEdit8");
   DBEdit8->setGeometry(8, 114, 119, 36);
-  RadioCodigo = Named(new QRadioButton("Entrar em códigos", PainelCodigo), "RadioCodigo");
-  RadioCodigo->setChecked(true);
-  RadioCodigo->setGeometry(144, 122, 200, 24);
   LayoutNormal();
   esquerda->addWidget(CriarPaginasEntrada(venda));
 
@@ -192,7 +190,7 @@ void TFrmMenu::CriarControles() {
   lv->addLayout(direita, 2);
   Image6 = Named(new QLabel(venda), "Image6");
   Image6->setAlignment(Qt::AlignCenter);
-  Image6->setMinimumHeight(110);
+  Image6->setMinimumHeight(84);
   direita->addWidget(Image6);
   LbLivre = Named(new QLabel("CAIXA LIVRE", venda), "LbLivre");
   LbLivre->setAlignment(Qt::AlignCenter);
@@ -213,12 +211,55 @@ void TFrmMenu::CriarControles() {
   LbTotal = Named(new QLabel("0,00", totais), "LbTotal");
   lg->addWidget(LbTotal, 3, 1, Qt::AlignRight);
   direita->addWidget(totais);
+  // The sale's commands, two a row so that the item list keeps its height: every one reachable by touch
+  // on a till without a keyboard, each running what its key runs.
+  auto *comandos = new QGridLayout;
+  comandos->setObjectName("GradeComandos");
+  comandos->setSpacing(4);
+  direita->addLayout(comandos);
   BtnReceber = Named(new QPushButton("[F7] Receber Comanda", venda), "BtnReceber");
   BtnClientes = Named(new QPushButton("[F11] Clientes...", venda), "BtnClientes");
-  for (QPushButton *b : {BtnReceber, BtnClientes}) {
-    b->setMinimumHeight(44);
+  comandos->addWidget(BtnReceber, 0, 0, 1, 2);
+  comandos->addWidget(BtnClientes, 1, 0);
+  // Rows 1 and 2 take the item windows' buttons (CriarJanelasDeItens).
+  struct BotaoVenda {
+    QPushButton **botao;
+    const char *nome, *titulo;
+    void (TFrmMenu::*click)();
+    int linha, coluna, colunas;
+  };
+  const BotaoVenda botoesVenda[] = {
+      {&inserir, "inserir", "NOVA VENDA", &TFrmMenu::inserirClick, 3, 0, 1},
+      {&Calcular, "Calcular", "[F9] Calcular", &TFrmMenu::CalcularClick, 3, 1, 1},
+      {&OK, "OK", "[F2] Excluir Item", &TFrmMenu::OKClick, 4, 0, 1},
+      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::IndicarClienteClick, 4, 1, 1},
+      {&Autosenha, "Autosenha", "Auto Senha", &TFrmMenu::AutosenhaClick, 5, 0, 1},
+      {&SpeedButton2, "SpeedButton2", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick, 5, 1, 1},
+      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::DescontoADMClick, 6, 0, 2},
+  };
+  for (const BotaoVenda &b : botoesVenda) {
+    *b.botao = Named(new QPushButton(b.titulo, venda), b.nome);
+    auto click = b.click;
+    connect(*b.botao, &QPushButton::clicked, this, [this, click] {
+      Dispatch(click);
+      FocarCodigo();
+    });
+    if (*b.botao != SpeedButton2) comandos->addWidget(*b.botao, b.linha, b.coluna, 1, b.colunas);
+  }
+  // The delivery mark shows beside its button; it follows CH1 and is changed only through the buttons.
+  CheckBox7 = Named(new QCheckBox(venda), "CheckBox7");
+  CheckBox7->setFocusPolicy(Qt::NoFocus);
+  auto *entrega = new QHBoxLayout;
+  entrega->setSpacing(4);
+  entrega->addWidget(SpeedButton2, 1);
+  entrega->addWidget(CheckBox7);
+  comandos->addLayout(entrega, 5, 1);
+  comandos->setColumnStretch(0, 1);
+  comandos->setColumnStretch(1, 1);
+  for (QPushButton *b :
+       {BtnReceber, BtnClientes, inserir, Calcular, OK, SpeedIndicar, Autosenha, SpeedButton2, ButDesc}) {
+    b->setMinimumHeight(38);
     b->setFocusPolicy(Qt::NoFocus);
-    direita->addWidget(b);
   }
   direita->addStretch();
   connect(BtnReceber, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SalvarClick); });
@@ -269,6 +310,8 @@ void TFrmMenu::CriarControles() {
     connect(*c.box, &QCheckBox::clicked, this, [this, click] { Dispatch(click); });
     ++linha;
   }
+  // It only shows whether CxUnico.qvx exists; the single till is set up outside the program.
+  CXUnico->setEnabled(false);
   struct Par {
     QRadioButton **off, **on;
     const char *offName, *onName, *offCaption, *onCaption, *title;
@@ -300,10 +343,14 @@ void TFrmMenu::CriarControles() {
   Speedbutton1->setFocusPolicy(Qt::NoFocus);
   lo->addWidget(Speedbutton1, 10, 3);
   connect(Speedbutton1, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::Speedbutton1Click); });
-  SpeedButton8 = Named(new QPushButton("Configurar Local impr.", opcoes), "SpeedButton8");
-  SpeedButton8->setFocusPolicy(Qt::NoFocus);
-  lo->addWidget(SpeedButton8, 11, 3, Qt::AlignTop);
-  connect(SpeedButton8, &QPushButton::clicked, this, [this] { Dispatch(&TFrmMenu::SpeedButton8Click); });
+  // Item entry by code: while chosen, the focus comes back to the code field after each action.
+  auto *entrada = Named(new QGroupBox("Entrada", opcoes), "GrupoEntrada");
+  auto *le = new QVBoxLayout(entrada);
+  RadioCodigo = Named(new QRadioButton("Entrar em códigos", entrada), "RadioCodigo");
+  RadioCodigo->setChecked(true);
+  le->addWidget(RadioCodigo);
+  lo->addWidget(entrada, 11, 3, Qt::AlignTop);
+  connect(RadioCodigo, &QRadioButton::clicked, this, [this] { Dispatch(&TFrmMenu::RadioCodigoClick); });
   CriarPainelCaixa(opcoes, lo);
   MemoLog = Named(new QPlainTextEdit(opcoes), "MemoLog");
   MemoLog->setReadOnly(true);
@@ -357,6 +404,9 @@ void TFrmMenu::CriarControles() {
   MemoPrinter2 = Memo(central, "MemoPrinter2");
   CH1 = Named(new QCheckBox(central), "CH1");
   CH1->hide();
+  // The mark on screen never says other than CH1, whichever printout clears it.
+  connect(CH1, &QCheckBox::toggled, CheckBox7, &QCheckBox::setChecked);
+  connect(CheckBox7, &QCheckBox::clicked, this, [this] { CheckBox7->setChecked(CH1->isChecked()); });
 
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(1000);

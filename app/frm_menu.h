@@ -216,6 +216,11 @@ class TFrmMenu : public QMainWindow {
   virtual void SpeedTrocaClick();     // "Imprimir TROCA": the exchange note of a typed comanda
   virtual void SpeedExtratoClick();   // check extract on the receipt port
   QString SenhaChamada() const;       // DBText1: the sale's call number
+  // The print buttons of the options page (receipt port, flag files, delivery mark, reprint, exchange note).
+  void CriarBotoesImpressao();
+  QPushButton *SpeedCorte = nullptr, *SpeedNegrito = nullptr, *SpeedImpresso = nullptr, *SpeedButton5 = nullptr,
+              *SpeedTroca = nullptr;
+  QPushButton *SpeedButton2 = nullptr;  // "Imprimir entrega" on the sale page
  protected:
   void ImprimirFicha(int tipo, const QString &porta);
   void ImprimirFichaRelatorio(int codigo);
@@ -243,6 +248,7 @@ class TFrmMenu : public QMainWindow {
   void ChTrocaClick();
   void CHVendClick();
   void CXUnicoClick();  // the single-till option
+  void RadioCodigoClick();  // "Entrar em códigos": Touch.qvx goes
   void RadioButton2Click();
   void RadioButton3Click();
   void RadioButton4Click();
@@ -309,6 +315,14 @@ class TFrmMenu : public QMainWindow {
   QLabel *Label42 = nullptr;  // date and time
   QPushButton *BtnReceber = nullptr;  // "[F7] Receber Comanda"
   QPushButton *BtnClientes = nullptr; // "[F11] Clientes..."
+  // The sale page's commands for a till without a keyboard; each runs what its key runs.
+  QPushButton *inserir = nullptr;       // "NOVA VENDA" (F5)
+  QPushButton *Calcular = nullptr;      // "[F9] Calcular"
+  QPushButton *OK = nullptr;            // "[F2] Excluir Item"
+  QPushButton *SpeedIndicar = nullptr;  // "[F10] Indicar cliente"
+  QPushButton *SpeedIndicar2 = nullptr; // "Indicar cliente" on the options page
+  QPushButton *ButDesc = nullptr;       // "Desconto administrativo [CTRL+G]"
+  QPushButton *Autosenha = nullptr;     // "Auto Senha": a call number drawn by hand
   QPushButton *Speedbutton1 = nullptr;  // "ABRIR CAIXA" on the options page
   QPushButton *SpeedButton8 = nullptr;  // "Configurar Local impr." on the options page
   QTimer *Timer1 = nullptr;

@@ -76,22 +76,18 @@ void TFrmMenu::CriarJanelasDeItens() {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(nome);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(44);
+    b->setMinimumHeight(38);
     return b;
   };
   QWidget *venda = BtnClientes->parentWidget();
   ButPesquisar = botao("PESQUISAR PRODUTO", "ButPesquisar", venda);
   ButValor = botao("Acrescentar valor", "ButValor", venda);
   SpeedButton15 = botao("Desconto [Ctrl+D] ", "SpeedButton15", venda);
-  // Under the sale's main buttons, in their column.
-  const QList<QBoxLayout *> colunas = venda->findChildren<QBoxLayout *>();
-  for (QBoxLayout *coluna : colunas) {
-    const int i = coluna->indexOf(BtnClientes);
-    if (i < 0) continue;
-    coluna->insertWidget(i + 1, ButPesquisar);
-    coluna->insertWidget(i + 2, ButValor);
-    coluna->insertWidget(i + 3, SpeedButton15);
-    break;
+  // Beside and under the customer button, among the sale's commands.
+  if (auto *comandos = venda->findChild<QGridLayout *>("GradeComandos")) {
+    comandos->addWidget(ButPesquisar, 1, 1);
+    comandos->addWidget(ButValor, 2, 0);
+    comandos->addWidget(SpeedButton15, 2, 1);
   }
   if (QWidget *opcoes = PaginaOpcoes) {
     SpeedButton7 = botao("Desconto", "SpeedButton7", opcoes);

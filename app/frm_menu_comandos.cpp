@@ -68,12 +68,14 @@ void TFrmMenu::CriarComandos() {
   SpeedPix = Botao("Configurar PIX", "SpeedPix", grupo);
   ButtonConfTransm = Botao("Configurar Transm.", "ButtonConfTransm", grupo);
   But = Botao("Import. NFCE", "But", grupo);
+  SpeedIndicar2 = Botao("Indicar cliente", "SpeedIndicar2", grupo);
   const std::pair<QPushButton *, void (TFrmMenu::*)()> botoes[] = {
       {SpeedButton3, &TFrmMenu::SpeedButton3Click},   {SpeedAltera, &TFrmMenu::SpeedAlteraClick},
       {SpeedButton11, &TFrmMenu::SpeedButton11Click}, {ButTrocas, &TFrmMenu::ButTrocasClick},
       {ButPrevenda, &TFrmMenu::ButPrevendaClick},     {SpeedButton42, &TFrmMenu::SpeedButton42Click},
       {SpeedButton9, &TFrmMenu::SpeedButton9Click},   {SpeedPix, &TFrmMenu::SpeedPixClick},
-      {ButtonConfTransm, &TFrmMenu::ButtonConfTransmClick}, {But, &TFrmMenu::ButClick}};
+      {ButtonConfTransm, &TFrmMenu::ButtonConfTransmClick}, {But, &TFrmMenu::ButClick},
+      {SpeedIndicar2, &TFrmMenu::IndicarClienteClick}};
   int i = 0;
   for (const auto &[botao, acao] : botoes) {
     lg->addWidget(botao, i / 3, i % 3);

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,7 @@
 
 #include "app/frm_imp.h"
 #include "app/frm_menu.h"
+#include "app/frm_seleciona_venda.h"
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "app/raw_printout.h"
@@ -466,12 +470,38 @@ void TFrmMenu::PrintDeliveryClick() {
 
 // ---------------- printer options ----------------
 
-void TFrmMenu::SpeedImpressoClick() {
-  if (!CheckBox7) {
-    CheckBox7 = new QCheckBox(this);
-    CheckBox7->setObjectName("CheckBox7");
-    CheckBox7->hide();
+void TFrmMenu::CriarBotoesImpressao() {
+  auto *grupo = new QGroupBox("Impressora", PaginaOpcoes);
+  grupo->setObjectName("GrupoImpressora");
+  auto *lg = new QVBoxLayout(grupo);
+  struct Botao {
+    QPushButton **botao;
+    const char *nome, *titulo;
+    void (TFrmMenu::*click)();
+  };
+  const Botao botoes[] = {
+      {&SpeedButton8, "SpeedButton8", "Configurar Local impr.", &TFrmMenu::SpeedButton8Click},
+      {&SpeedCorte, "SpeedCorte", "Criar Corte.qvx", &TFrmMenu::SpeedCorteClick},
+      {&SpeedNegrito, "SpeedNegrito", "Criar Negrito.qvx", &TFrmMenu::SpeedNegritoClick},
+      {&SpeedImpresso, "SpeedImpresso", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick},
+      {&SpeedButton5, "SpeedButton5", "Imprimir Comanda", &TFrmMenu::SpeedButton5Click},
+      {&SpeedTroca, "SpeedTroca", "Imprimir TROCA", &TFrmMenu::SpeedTrocaClick},
+  };
+  for (const Botao &b : botoes) {
+    *b.botao = new QPushButton(b.titulo, grupo);
+    (*b.botao)->setObjectName(b.nome);
+    (*b.botao)->setFocusPolicy(Qt::NoFocus);
+    (*b.botao)->setMinimumHeight(34);
+    lg->addWidget(*b.botao);
+    auto click = b.click;
+    connect(*b.botao, &QPushButton::clicked, this, [this, click] { Dispatch(click); });
   }
+  SpeedButton8->setToolTip(QStringLiteral("CONFIGURAR PORTA DE IMPRESSÃO (Temporário)"));
+  lg->addStretch();
+  if (auto *grade = qobject_cast<QGridLayout *>(PaginaOpcoes->layout())) grade->addWidget(grupo, 0, 2, 10, 1);
+}
+
+void TFrmMenu::SpeedImpressoClick() {
   CH1->setChecked(!CH1->isChecked());
   CheckBox7->setChecked(CH1->isChecked());
 }
@@ -509,42 +539,6 @@ void TFrmMenu::SpeedButton8Click() {
   }
 }
 
-namespace {
-
-// The sale picker: the loaded sales in a grid; a double click (or OK) chooses the row.
-class TFrmSelecionaVenda : public QDialog {
- public:
-  TFrmSelecionaVenda(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
-    setObjectName("FrmSelecionaVenda");
-    setWindowTitle("Escolha a comanda");
-    auto *layout = new QVBoxLayout(this);
-    Grade = new QTableWidget(this);
-    Grade->setObjectName("DBGrid1");
-    layout->addWidget(Grade);
-    TADOQuery &v = dm.Venda;
-    const QStringList colunas{"Codigo", "Cliente", "Mesa", "TotalGeral", "Status"};
-    Grade->setColumnCount(int(colunas.size()));
-    Grade->setHorizontalHeaderLabels(colunas);
-    Grade->setRowCount(v.RecordCount());
-    int linha = 0;
-    for (v.First(); !v.Eof(); v.Next(), ++linha)
-      for (int c = 0; c < colunas.size(); ++c)
-        Grade->setItem(linha, c, new QTableWidgetItem(v.FieldByName(colunas[c]).AsString()));
-    v.First();
-    Grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(Grade, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-      if (row >= 0) dm_.Venda.SetRecNo(row + 1);
-    });
-    connect(Grade, &QTableWidget::cellDoubleClicked, this, [this](int, int) { accept(); });
-  }
-  QTableWidget *Grade = nullptr;
-
- private:
-  TDM1 &dm_;
-};
-
-}  // namespace
 
 void TFrmMenu::SpeedButton5Click() {
   try {
@@ -552,13 +546,15 @@ void TFrmMenu::SpeedButton5Click() {
     TDM1 &dm = DM();
     TDM1::Reopen(dm.Venda, "Select * from Venda where Data >= :PAR1 and (Status is null or Status <> :PAR2)",
                  {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)), QStringLiteral("Efetuada")});
-    {
-      TFrmSelecionaVenda picker(dm, this);
+    if (dm.Venda.IsEmpty()) {
+      ShowMessage("Nenhuma comanda para imprimir");
+    } else {
+      TFrmSelecionaVenda picker(dm.Venda, this);
       ExecModal(picker);
+      if (!ChImpSempre->isChecked() ||
+          Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
+        PrintClick();
     }
-    if (!ChImpSempre->isChecked() ||
-        Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
-      PrintClick();
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
     inserirClick();
   } catch (const std::exception &e) {

@@ -74,3 +74,5 @@ void TFrmMenu::RadioButton4Click() { RadioClick("AdicValor.qvx", false, true); }
 void TFrmMenu::RadioButton5Click() { RadioClick("AdicValor.qvx", true, true); }
 void TFrmMenu::RadioButton6Click() { RadioClick("Expandido.qvx", false, false); }
 void TFrmMenu::RadioButton7Click() { RadioClick("Expandido.qvx", true, false); }
+// Nothing reads Touch.qvx any more; the choice is kept for the tills that still write it.
+void TFrmMenu::RadioCodigoClick() { RadioClick("Touch.qvx", false, true); }

@@ -19,7 +19,12 @@ TFrmSelecionaVenda::TFrmSelecionaVenda(TADOQuery &vendas, QWidget *parent) : QDi
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->verticalHeader()->hide();
+  // Every column readable at once; the customer's name takes what is left.
+  DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  DBGrid1->horizontalHeader()->setMinimumSectionSize(70);
   l->addWidget(DBGrid1);
+  resize(760, 400);
   if (vendas_.Active()) {
     int atual = vendas_.RecNo();
     DBGrid1->setRowCount(vendas_.RecordCount());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/frm_seleciona_venda.h"
@@ -187,6 +188,7 @@ TEST_F(JanelasTest, ThePickerLeavesTheSalesOnTheChosenRowHoweverItCloses) {
     picker.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(picker.DBGrid1->rowCount(), vendas.RecordCount());
+    EXPECT_EQ(picker.DBGrid1->horizontalScrollBar()->maximum(), 0) << "every column in view";
     picker.DBGrid1->setCurrentCell(1, 0);
     if (c.duploClique) {
       QRect r = picker.DBGrid1->visualItemRect(picker.DBGrid1->item(1, 0));

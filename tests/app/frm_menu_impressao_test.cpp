@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/frm_imp.h"
+#include "app/frm_seleciona_venda.h"
 #include "app/raw_printout.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
@@ -106,6 +107,20 @@ class ImpressaoTest : public AppTest {
     Executar("update Venda set TotalGeral = :PAR1 where Codigo = :PAR2", {total, codigo});
     TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo = :PAR1", {codigo});
     return codigo;
+  }
+
+  // A button of a page of the sale screen, with that page showing: found by its name, checked for its
+  // caption, shown and enabled.
+  QPushButton *Botao(const char *pagina, const char *nome, const QString &titulo) {
+    TTestMenu &m = Menu();
+    m.show();
+    m.PageControl2->setCurrentIndex(QString(pagina) == "TabVenda" ? 0 : 1);
+    auto *b = m.findChild<QWidget *>(pagina)->findChild<QPushButton *>(nome);
+    EXPECT_NE(b, nullptr) << nome;
+    if (!b) return nullptr;
+    EXPECT_EQ(b->text(), titulo) << nome;
+    EXPECT_TRUE(b->isVisible() && b->isEnabled()) << nome;
+    return b;
   }
 
   TImpressoraLoopback recibo, p1, p2, p3, entrega;
@@ -311,6 +326,57 @@ TEST_F(ImpressaoTest, PrinterOptions) {
   EXPECT_TRUE(FlagExists("Corte.qvx"));
 }
 
+TEST_F(ImpressaoTest, TheDeliveryMarkAndTheFlagFilesFromTheirButtons) {
+  TTestMenu &m = Menu();
+  m.show();
+  auto *marca = m.findChild<QWidget *>("TabVenda")->findChild<QCheckBox *>("CheckBox7");
+  ASSERT_NE(marca, nullptr);
+  EXPECT_TRUE(marca->text().isEmpty());
+  EXPECT_TRUE(m.CH1->isHidden());
+  struct {
+    const char *pagina, *nome;
+    bool marcada;
+  } toques[] = {
+      {"TabVenda", "SpeedButton2", true},
+      {"TabVenda", "SpeedButton2", false},
+      {"TabOpcoes", "SpeedImpresso", true},
+      {"TabVenda", "SpeedButton2", false},
+  };
+  for (const auto &t : toques) {
+    QPushButton *b = Botao(t.pagina, t.nome, "Imprimir entrega");
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(m.CH1->isChecked(), t.marcada) << t.nome;
+    EXPECT_EQ(marca->isChecked(), t.marcada) << t.nome;
+  }
+  m.PageControl2->setCurrentIndex(0);
+  EXPECT_TRUE(marca->isVisible()) << "beside the sale page's button";
+  QTest::mouseClick(marca, Qt::LeftButton, {}, QPoint(8, marca->height() / 2));
+  EXPECT_FALSE(m.CH1->isChecked()) << "the mark itself is changed only through the buttons";
+  EXPECT_FALSE(marca->isChecked());
+  m.CH1->setChecked(true);
+  m.CH1->setChecked(false);  // as the report receipt clears it
+  EXPECT_FALSE(marca->isChecked());
+
+  for (auto [nome, titulo, arquivo] : {std::tuple{"SpeedCorte", "Criar Corte.qvx", "Corte.qvx"},
+                                       std::tuple{"SpeedNegrito", "Criar Negrito.qvx", "Negrito.qvx"}}) {
+    QPushButton *b = Botao("TabOpcoes", nome, titulo);
+    ASSERT_NE(b, nullptr);
+    Ok();
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(ReadTextFile(arquivo), "Sim\r\n") << arquivo;
+    EXPECT_EQ(Mensagens().last(), "Arquivo criado com sucesso");
+  }
+  QPushButton *porta = Botao("TabOpcoes", "SpeedButton8", "Configurar Local impr.");
+  ASSERT_NE(porta, nullptr);
+  EXPECT_EQ(porta->toolTip(), QString("CONFIGURAR PORTA DE IMPRESSÃO (Temporário)"));
+  // The set-up batch files, the no-op "PRT" and the second delivery toggle stay out of sight.
+  for (const char *nome : {"SpeedCheck", "Button2", "Button3"}) {
+    auto *b = m.findChild<QWidget *>("TabOpcoes")->findChild<QPushButton *>(nome);
+    EXPECT_TRUE(!b || b->isHidden()) << nome;
+  }
+}
+
 TEST_F(ImpressaoTest, ReportVariantsRenderThroughTheEngine) {
   TSaidaPdf saida(dir.Path());
   ReportOutputService::Install(&saida);
@@ -427,20 +493,23 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Executar("update Venda set Data = :PAR1 where Cliente = 'ANTIGA'", {QDateTime::currentDateTime().addDays(-3)});
   QueueModal([&](QDialog &d) {
     auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    EXPECT_NE(qobject_cast<TFrmSelecionaVenda *>(&d), nullptr) << "the sale picker";
     EXPECT_EQ(d.windowTitle(), "Escolha a comanda");
     EXPECT_EQ(grade ? grade->rowCount() : 0, 1) << "only recent sales not yet done";
+    EXPECT_EQ(grade ? grade->horizontalHeaderItem(2)->text() : QString(), "Data");
     return int(QDialog::Accepted);
   });
   Menu().Chamadas.clear();
-  Menu().SpeedButton5Click();
+  QTest::mouseClick(Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda"), Qt::LeftButton);
   EXPECT_TRUE(Contem(recibo.Recebido(), "Comanda: " + std::to_string(hoje) + "\r\n"));
   EXPECT_EQ(Menu().Chamadas, QStringList{"inserirClick"});
+  EXPECT_EQ(Menu().PageControl2->currentIndex(), 0) << "back on the sale page";
 
   // The exchange note: a typed number matches literally; none found says so and still starts a sale.
   TSaidaPdf saida(dir.Path());
   ReportOutputService::Install(&saida);
   dialogs.QueueInput(QString::number(hoje));
-  Menu().SpeedTrocaClick();
+  QTest::mouseClick(Botao("TabOpcoes", "SpeedTroca", "Imprimir TROCA"), Qt::LeftButton);
   ReportOutputService::Install(nullptr);
   ASSERT_EQ(saida.Textos.size(), 1);
   EXPECT_TRUE(saida.Textos[0].contains("Romaneio de troca"));
@@ -450,6 +519,13 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Menu().SpeedTrocaClick();
   EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
   EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick", "inserirClick"}));
+
+  // Nothing to reprint: said so, no picker and no receipt.
+  Executar("delete from Venda where Cliente = 'HOJE'");
+  Ok();
+  Menu().SpeedButton5Click();
+  EXPECT_EQ(Mensagens().last(), "Nenhuma comanda para imprimir");
+  EXPECT_TRUE(recibo.Nada());
 }
 
 TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "app/frm_menu.h"
 #include "app_fixture.h"
@@ -93,6 +94,35 @@ TEST_F(OptionsTest, RadioButtonsWriteTheirFileAndWarnWhenARestartIsNeeded) {
   m.RadioButton6->click();
   EXPECT_FALSE(FlagExists("Expandido.qvx"));
   EXPECT_EQ(Mensagens().size(), 2) << "the printing choice changes silently";
+}
+
+TEST_F(OptionsTest, TheSingleTillShowsItsFileAndEntryByCodeRemovesTheTouchFlag) {
+  CreateFlag("CxUnico.qvx");
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  m.PageControl2->setCurrentIndex(1);
+  auto *box = m.findChild<QWidget *>("TabOpcoes")->findChild<QCheckBox *>("CXUnico");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "Fechar caixa único");
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isEnabled()) << "the operator cannot change it";
+  EXPECT_TRUE(box->isChecked()) << "CxUnico.qvx is there";
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on its tick
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(FlagExists("CxUnico.qvx"));
+  auto *codigo = m.findChild<QWidget *>("TabOpcoes")->findChild<QRadioButton *>("RadioCodigo");
+  ASSERT_NE(codigo, nullptr);
+  EXPECT_EQ(codigo->text(), "Entrar em códigos");
+  EXPECT_TRUE(codigo->isVisible() && codigo->isEnabled() && codigo->isChecked());
+  CreateFlag("Touch.qvx");
+  dialogs.ClearAsked();
+  Ok();
+  QTest::mouseClick(codigo, Qt::LeftButton, {}, QPoint(8, codigo->height() / 2));
+  EXPECT_FALSE(FlagExists("Touch.qvx"));
+  EXPECT_EQ(Mensagens(), QStringList{"Você deve fechar o sistema para que tenha efeito"});
+  QTest::mouseClick(codigo, Qt::LeftButton, {}, QPoint(8, codigo->height() / 2));
+  EXPECT_EQ(Mensagens().size(), 1) << "nothing to remove: nothing said";
+  EXPECT_TRUE(codigo->isChecked());
 }
 
 TEST_F(OptionsTest, ShowLogAndTheShopPicture) {

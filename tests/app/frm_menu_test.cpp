@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <QApplication>
 
 #include "app/frm_password.h"
-#include "app/light_style.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
@@ -110,6 +110,45 @@ TEST_F(MenuTest, FunctionAndControlKeysReachTheirOperations) {
     EXPECT_EQ(m.Chamadas, c.esperado.isEmpty() ? QStringList{} : QStringList{c.esperado}) << c.nome;
   }
   EXPECT_TRUE(m.DBEdit6->text().isEmpty()) << "no key reached the code field as text";
+}
+
+TEST_F(MenuTest, TheSaleButtonsRunWhatTheirKeysRunAndFitTheTillsScreen) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'ADMIN')",
+           {QDateTime::currentDateTime()});
+  Ok();  // the shift found open at the first show
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  m.resize(1366, 768 - 32);  // maximised under a title bar
+  QApplication::processEvents();
+  struct Caso {
+    const char *pagina, *nome, *titulo, *chamada;
+  } casos[] = {
+      {"TabVenda", "inserir", "NOVA VENDA", "inserirClick"},
+      {"TabVenda", "Calcular", "[F9] Calcular", "CalcularClick"},
+      {"TabVenda", "OK", "[F2] Excluir Item", "OKClick"},
+      {"TabVenda", "SpeedIndicar", "[F10] Indicar cliente", "IndicarClienteClick"},
+      {"TabVenda", "ButDesc", "Desconto administrativo [CTRL+G]", "DescontoADMClick"},
+      {"TabVenda", "Autosenha", "Auto Senha", "AutosenhaClick"},
+      {"TabOpcoes", "SpeedIndicar2", "Indicar cliente", "IndicarClienteClick"},
+  };
+  for (const Caso &c : casos) {
+    auto *pagina = m.findChild<QWidget *>(c.pagina);
+    ASSERT_NE(pagina, nullptr) << c.pagina;
+    m.PageControl2->setCurrentIndex(QString(c.pagina) == "TabVenda" ? 0 : 1);
+    auto *botao = pagina->findChild<QPushButton *>(c.nome);
+    ASSERT_NE(botao, nullptr) << c.nome;
+    EXPECT_EQ(botao->text(), c.titulo);
+    EXPECT_TRUE(botao->isVisible() && botao->isEnabled()) << c.nome;
+    if (QString(c.pagina) == "TabVenda") {
+      const QRect onde(botao->mapTo(&m, QPoint(0, 0)), botao->size());
+      EXPECT_TRUE(m.rect().contains(onde)) << c.nome << " inside the window";
+    }
+    m.Chamadas.clear();
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(m.Chamadas, QStringList{c.chamada}) << c.nome;
+  }
+  m.PageControl2->setCurrentIndex(0);
+  EXPECT_EQ(m.focusWidget(), m.DBEdit6) << "the code field is ready again after a button";
 }
 
 TEST_F(MenuTest, F4SetsTheDefaultQuantityOrOneWhenNotANumber) {
@@ -260,7 +299,7 @@ TEST_F(MenuTest, AnOperationNotHandedOverIsAnInternalError) {
 
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
   CreateFlag("Mercado.qvx");
-  ApplyLightStyle(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+  TEstiloDoCaixa estilo;  // for this test only: the windows measured after it are measured unstyled
   TTestMenu &m = Menu();
   QueueModal(Login("ADMIN", adminSenha));
   m.FormShow();

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/frm_menu.h"
@@ -305,6 +306,19 @@ TEST_F(VendaTest, CallNumbersCountPerOperatorAndDayAndRandomOnesDoNotRepeat) {
                {QDateTime(QDate::currentDate(), QTime(0, 0)), s});
   m.AutosenhaClick();
   EXPECT_EQ(m.DBAutoSenha->FieldByName("Senha").AsInteger(), 517);
+}
+
+TEST_F(VendaTest, AutoSenhaDrawsACallNumberByHand) {
+  Vender("MARIA");
+  TSaleMenu &m = Tela();
+  auto *botao = m.findChild<QWidget *>("TabVenda")->findChild<QPushButton *>("Autosenha");
+  ASSERT_NE(botao, nullptr);
+  ASSERT_TRUE(botao->isVisible() && botao->isEnabled());
+  QTest::mouseClick(botao, Qt::LeftButton);
+  QTest::mouseClick(botao, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Senha from autosenha where Filial = 'MARIA' order by rowid"), (QStringList{"1", "2"}));
+  EXPECT_EQ(m.SenhaChamada(), "2") << "the number drawn is the sale's";
+  EXPECT_TRUE(Mensagens().isEmpty());
 }
 
 }  // namespace
