@@ -60,10 +60,14 @@ struct Shop {
   }
 };
 
+std::map<int, std::unique_ptr<Shop>> &Lojas() {
+  static std::map<int, std::unique_ptr<Shop>> lojas;
+  return lojas;
+}
+
 // One shop per catalogue size, each in its own folder; the program folder is the last one made.
 Shop &Loja(int produtos) {
-  static std::map<int, std::unique_ptr<Shop>> lojas;
-  std::unique_ptr<Shop> &loja = lojas[produtos];
+  std::unique_ptr<Shop> &loja = Lojas()[produtos];
   if (!loja) loja = std::make_unique<Shop>(produtos);
   SetProgramDir(loja->dir.path().toStdString());
   return *loja;
@@ -109,5 +113,7 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The shops' windows and connections go while the application and its database drivers still exist.
+  Lojas().clear();
   return 0;
 }
