@@ -232,10 +232,10 @@ void TFrmMenu::CriarControles() {
       {&inserir, "inserir", "NOVA VENDA", &TFrmMenu::inserirClick, 3, 0, 1},
       {&Calcular, "Calcular", "[F9] Calcular", &TFrmMenu::CalcularClick, 3, 1, 1},
       {&OK, "OK", "[F2] Excluir Item", &TFrmMenu::OKClick, 4, 0, 1},
-      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::IndicarClienteClick, 4, 1, 1},
+      {&SpeedIndicar, "SpeedIndicar", "[F10] Indicar cliente", &TFrmMenu::SpeedIndicarClick, 4, 1, 1},
       {&Autosenha, "Autosenha", "Auto Senha", &TFrmMenu::AutosenhaClick, 5, 0, 1},
       {&SpeedButton2, "SpeedButton2", "Imprimir entrega", &TFrmMenu::SpeedImpressoClick, 5, 1, 1},
-      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::DescontoADMClick, 6, 0, 2},
+      {&ButDesc, "ButDesc", "Desconto administrativo [CTRL+G]", &TFrmMenu::ButDescClick, 6, 0, 2},
   };
   for (const BotaoVenda &b : botoesVenda) {
     *b.botao = Named(new QPushButton(b.titulo, venda), b.nome);
@@ -463,13 +463,13 @@ void TFrmMenu::CriarMenu() {
       {A1, &TFrmMenu::A1Click},
       {F1, &TFrmMenu::F1Click},
       {Desconto1, &TFrmMenu::DescontoClick},
-      {DescontoADM1, &TFrmMenu::DescontoADMClick},
+      {DescontoADM1, &TFrmMenu::ButDescClick},
       {RegistrarMesa1, &TFrmMenu::RegistrarMesaClick},
       {MudarValor1, &TFrmMenu::MudarValorClick},
       {MudarValorUnitario1, &TFrmMenu::MudarValorUnitarioClick},
       {MudarValorTotal1, &TFrmMenu::MudarValorTotalClick},
       {MudarQuantidade1, &TFrmMenu::MudarQuantidadeClick},
-      {IndicarCliente1, &TFrmMenu::IndicarClienteClick},
+      {IndicarCliente1, &TFrmMenu::SpeedIndicarClick},
       {Adicionais1, &TFrmMenu::AdicionaisClick},
       {ConsultaPrecos1, &TFrmMenu::ConsultaPrecosClick},
       {HistoricoProdutos1, &TFrmMenu::HistoricoProdutosClick},
@@ -944,7 +944,7 @@ bool TFrmMenu::FormKeyUp(QKeyEvent *event) {
     case Qt::Key_F7: Dispatch(&TFrmMenu::SalvarClick); return true;
     case Qt::Key_F8: Dispatch(&TFrmMenu::ObservacaoDoItem); return true;
     case Qt::Key_F9: Dispatch(&TFrmMenu::CalcularClick); return true;
-    case Qt::Key_F10: Dispatch(&TFrmMenu::IndicarClienteClick); return true;
+    case Qt::Key_F10: Dispatch(&TFrmMenu::SpeedIndicarClick); return true;
     case Qt::Key_F11: Dispatch(&TFrmMenu::ReiniciaClick); return true;
     case Qt::Key_F12: Dispatch(&TFrmMenu::AbrirGavetaClick); return true;
     default: return false;

@@ -111,7 +111,7 @@ class TFrmMenu : public QMainWindow {
   virtual void OKClick();          // F2: delete the current item (later)
   virtual void IncluirClick();     // F6: product search (later)
   virtual void ComandosClick();    // F3: order-command window (later)
-  virtual void IndicarClienteClick();  // F10: customer name on the comanda (later)
+  virtual void SpeedIndicarClick();  // F10: customer name on the comanda (later)
   virtual void BuscarClienteVendas();  // the customer search window of F11 (later)
   virtual void IndicarVendedor();      // the salesperson window of F11 and the save (later)
   virtual QString PedirQuantidade(bool &ok);  // F4: the quantity dialog's text (later)
@@ -121,7 +121,7 @@ class TFrmMenu : public QMainWindow {
   void Speedbutton1Click();
   virtual void F1Click();          // Ctrl+F "Fechar Caixa": the till closing
   virtual void DescontoClick();    // Ctrl+D (later)
-  virtual void DescontoADMClick(); // Ctrl+G (later)
+  virtual void ButDescClick();     // Ctrl+G: administrator discount (later)
   virtual void RegistrarMesaClick();  // Ctrl+M (later)
   virtual void MudarValorClick();     // Ctrl+P (later)
   virtual void MudarValorUnitarioClick();  // Ctrl+Alt+P (later)

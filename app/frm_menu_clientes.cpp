@@ -7,7 +7,7 @@
 #include "data/dm1.h"
 #include "platform/gui/dialog_service.h"
 
-void TFrmMenu::IndicarClienteClick() {
+void TFrmMenu::SpeedIndicarClick() {
   if (!CaixaAberto()) return;
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty()) {

@@ -75,7 +75,7 @@ void TFrmMenu::CriarComandos() {
       {ButPrevenda, &TFrmMenu::ButPrevendaClick},     {SpeedButton42, &TFrmMenu::SpeedButton42Click},
       {SpeedButton9, &TFrmMenu::SpeedButton9Click},   {SpeedPix, &TFrmMenu::SpeedPixClick},
       {ButtonConfTransm, &TFrmMenu::ButtonConfTransmClick}, {But, &TFrmMenu::ButClick},
-      {SpeedIndicar2, &TFrmMenu::IndicarClienteClick}};
+      {SpeedIndicar2, &TFrmMenu::SpeedIndicarClick}};
   int i = 0;
   for (const auto &[botao, acao] : botoes) {
     lg->addWidget(botao, i / 3, i % 3);

@@ -23,7 +23,7 @@ void TFrmMenu::DescontoClick() {
 }
 
 // The administrator's discount needs an administrator who may also delete ("ExcluirLimpar" "Sim").
-void TFrmMenu::DescontoADMClick() {
+void TFrmMenu::ButDescClick() {
   if (!CaixaAberto()) return;
   if (!AbrirDesconto) {
     FaltaLigacao("Desconto ADM");

@@ -40,7 +40,7 @@ class TTestMenu : public TFrmMenu {
   void OKClick() override { Chamadas << "OKClick"; }
   void IncluirClick() override { Chamadas << "IncluirClick"; }
   void ComandosClick() override { Chamadas << "ComandosClick"; }
-  void IndicarClienteClick() override { Chamadas << "IndicarClienteClick"; }
+  void SpeedIndicarClick() override { Chamadas << "SpeedIndicarClick"; }
   void BuscarClienteVendas() override { Chamadas << "BuscarClienteVendas"; }
   void IndicarVendedor() override { Chamadas << "IndicarVendedor"; }
   QString PedirQuantidade(bool &ok) override {
@@ -52,7 +52,7 @@ class TTestMenu : public TFrmMenu {
   void A1Click() override { Chamadas << "A1Click"; }
   void F1Click() override { Chamadas << "F1Click"; }
   void DescontoClick() override { Chamadas << "DescontoClick"; }
-  void DescontoADMClick() override { Chamadas << "DescontoADMClick"; }
+  void ButDescClick() override { Chamadas << "ButDescClick"; }
   void RegistrarMesaClick() override { Chamadas << "RegistrarMesaClick"; }
   void MudarValorClick() override { Chamadas << "MudarValorClick"; }
   void MudarValorUnitarioClick() override { Chamadas << "MudarValorUnitarioClick"; }

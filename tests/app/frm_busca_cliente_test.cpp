@@ -266,13 +266,13 @@ TEST_F(ClienteTest, FreeNameIsWrittenWithoutTouchingTheCustomersAndCancelStoresA
   EXPECT_EQ(DaVenda("Cliente"), "MESA DO FUNDO");
   EXPECT_EQ(Linhas("select count(*) from Cli_fornec"), QStringList{"1"});
   dialogs.QueueInputCancel();
-  Tela().IndicarClienteClick();
+  Tela().SpeedIndicarClick();
   EXPECT_EQ(DaVenda("Cliente"), "");
   Executar("update AberturaCaixa set Status = 'Fechado'");
   DM().AbrirCaixasAbertos();
   Ok();
   dialogs.ClearAsked();
-  Tela().IndicarClienteClick();
+  Tela().SpeedIndicarClick();
   EXPECT_EQ(Mensagens(), QStringList{"Caixa não aberto"});
 }
 

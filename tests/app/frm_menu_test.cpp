@@ -87,12 +87,12 @@ TEST_F(MenuTest, FunctionAndControlKeysReachTheirOperations) {
       {"F6 product search", Qt::Key_F6, {}, "IncluirClick"},
       {"F7 receive", Qt::Key_F7, {}, "SalvarClick"},
       {"F9 recompute", Qt::Key_F9, {}, "CalcularClick"},
-      {"F10 customer name", Qt::Key_F10, {}, "IndicarClienteClick"},
+      {"F10 customer name", Qt::Key_F10, {}, "SpeedIndicarClick"},
       {"F4 quantity", Qt::Key_F4, {}, "PedirQuantidade"},
       {"Ctrl+A opens the till", Qt::Key_A, Qt::ControlModifier, "A1Click"},
       {"Ctrl+F closes the till", Qt::Key_F, Qt::ControlModifier, "F1Click"},
       {"Ctrl+D discount", Qt::Key_D, Qt::ControlModifier, "DescontoClick"},
-      {"Ctrl+G administrator discount", Qt::Key_G, Qt::ControlModifier, "DescontoADMClick"},
+      {"Ctrl+G administrator discount", Qt::Key_G, Qt::ControlModifier, "ButDescClick"},
       {"Ctrl+M table", Qt::Key_M, Qt::ControlModifier, "RegistrarMesaClick"},
       {"Ctrl+P change value", Qt::Key_P, Qt::ControlModifier, "MudarValorClick"},
       {"Ctrl+Alt+P unit price", Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, "MudarValorUnitarioClick"},
@@ -126,10 +126,10 @@ TEST_F(MenuTest, TheSaleButtonsRunWhatTheirKeysRunAndFitTheTillsScreen) {
       {"TabVenda", "inserir", "NOVA VENDA", "inserirClick"},
       {"TabVenda", "Calcular", "[F9] Calcular", "CalcularClick"},
       {"TabVenda", "OK", "[F2] Excluir Item", "OKClick"},
-      {"TabVenda", "SpeedIndicar", "[F10] Indicar cliente", "IndicarClienteClick"},
-      {"TabVenda", "ButDesc", "Desconto administrativo [CTRL+G]", "DescontoADMClick"},
+      {"TabVenda", "SpeedIndicar", "[F10] Indicar cliente", "SpeedIndicarClick"},
+      {"TabVenda", "ButDesc", "Desconto administrativo [CTRL+G]", "ButDescClick"},
       {"TabVenda", "Autosenha", "Auto Senha", "AutosenhaClick"},
-      {"TabOpcoes", "SpeedIndicar2", "Indicar cliente", "IndicarClienteClick"},
+      {"TabOpcoes", "SpeedIndicar2", "Indicar cliente", "SpeedIndicarClick"},
   };
   for (const Caso &c : casos) {
     auto *pagina = m.findChild<QWidget *>(c.pagina);

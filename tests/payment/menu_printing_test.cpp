@@ -174,12 +174,12 @@ TEST_F(MenuPrintingTest, PaymentAndDiscountOpenThroughTheWindowsTheProgramGave) 
   for (auto [usuario, senha] : {std::pair{"CAIXA2", "x1"}, std::pair{"GER2", "g2"}}) {
     QueueModal(Senha(usuario, senha));
     Ok();
-    Menu().TFrmMenu::DescontoADMClick();
+    Menu().TFrmMenu::ButDescClick();
     EXPECT_TRUE(descontos.isEmpty()) << usuario;
     EXPECT_EQ(Mensagens().back(), "Senha não cadastrada ou usuário não é administrador") << usuario;
   }
   QueueModal(Senha("GER", "g1"));
-  Menu().TFrmMenu::DescontoADMClick();
+  Menu().TFrmMenu::ButDescClick();
   EXPECT_EQ(descontos, QList<bool>{true});
   Menu().TFrmMenu::DescontoClick();
   EXPECT_EQ(descontos, (QList<bool>{true, false}));
