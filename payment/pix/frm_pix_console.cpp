@@ -99,6 +99,27 @@ void CampoDocumento(QLineEdit *e) {
     e->setCursorPosition(e->text().size());
   });
 }
+// The inputs of a charge list, alike on the /cob and /cobv pages: each page's names carry its own part.
+void LinhasDaLista(QFormLayout *f, const QString &titulo, const QString &parte, QDateEdit *&inicio, QDateEdit *&fim,
+                   QLineEdit *&doc, QCheckBox *&location, QComboBox *&status, QSpinBox *&pagina, QSpinBox *&itens) {
+  auto nome = [&parte](const char *antes, const char *depois) { return (antes + parte + depois).toLatin1(); };
+  doc = Edit(nome("ed", "Doc").constData(), "");
+  location = new QCheckBox("Com Location");
+  location->setObjectName(nome("ch", "Location"));
+  status = ListaStatus(nome("cb", "Status").constData());
+  inicio = Data(nome("dt", "Inicio").constData());
+  fim = Data(nome("dt", "Fim").constData());
+  pagina = Spin(nome("se", "Pagina").constData(), 0, 9999, 1);
+  itens = Spin(nome("se", "ItensPagina").constData(), 0, 100, 10);
+  f->addRow(new QLabel("<b>" + titulo + "</b>"));
+  f->addRow("Início", inicio);
+  f->addRow("Fim", fim);
+  f->addRow("CPF / CNPJ", doc);
+  f->addRow("", location);
+  f->addRow("Status", status);
+  f->addRow("Página", pagina);
+  f->addRow("Itens por Pág", itens);
+}
 }  // namespace
 
 void TFrmPix::CriarTestes() {
@@ -206,22 +227,8 @@ void TFrmPix::CriarTestes() {
   f->addRow("TxId (consulta)", edCobConsTxId);
   f->addRow("Revisão", seCobRevisao);
   botao(f, "ConsultarCobrancaImediata: Consultar", "btCobConsultar", &TFrmPix::btCobConsultarClick);
-  edCobsDoc = Edit("edCobsDoc", "");
-  chCobsLocation = new QCheckBox("Com Location");
-  chCobsLocation->setObjectName("chCobsLocation");
-  cbCobsStatus = ListaStatus("cbCobsStatus");
-  dtCobsInicio = Data("dtCobsInicio");
-  dtCobsFim = Data("dtCobsFim");
-  seCobsPagina = Spin("seCobsPagina", 0, 9999, 1);
-  seCobsItensPagina = Spin("seCobsItensPagina", 0, 100, 10);
-  f->addRow(new QLabel("<b>ConsultarCobrancas</b>"));
-  f->addRow("Início", dtCobsInicio);
-  f->addRow("Fim", dtCobsFim);
-  f->addRow("CPF / CNPJ", edCobsDoc);
-  f->addRow("", chCobsLocation);
-  f->addRow("Status", cbCobsStatus);
-  f->addRow("Página", seCobsPagina);
-  f->addRow("Itens por Pág", seCobsItensPagina);
+  LinhasDaLista(f, "ConsultarCobrancas", "Cobs", dtCobsInicio, dtCobsFim, edCobsDoc, chCobsLocation, cbCobsStatus,
+                seCobsPagina, seCobsItensPagina);
   botao(f, "ConsultarCobrancas: Consultar", "btCobsConsultar", &TFrmPix::btCobsConsultarClick);
   edCobCancTxId = Edit("edCobCancTxId", "");
   f->addRow("TxId (cancelar)", edCobCancTxId);
@@ -296,22 +303,8 @@ void TFrmPix::CriarTestes() {
   edCobVCancTxId = Edit("edCobVCancTxId", "");
   f->addRow("TxId (cancelar)", edCobVCancTxId);
   botao(f, "Cancelar Cobrança: Cancelar", "btCobVCancelar", &TFrmPix::btCobVCancelarClick);
-  edCobVsDoc = Edit("edCobVsDoc", "");
-  chCobVsLocation = new QCheckBox("Com Location");
-  chCobVsLocation->setObjectName("chCobVsLocation");
-  cbCobVsStatus = ListaStatus("cbCobVsStatus");
-  dtCobVsInicio = Data("dtCobVsInicio");
-  dtCobVsFim = Data("dtCobVsFim");
-  seCobVsPagina = Spin("seCobVsPagina", 0, 9999, 1);
-  seCobVsItensPagina = Spin("seCobVsItensPagina", 0, 100, 10);
-  f->addRow(new QLabel("<b>Consultar Cobranças</b>"));
-  f->addRow("Início", dtCobVsInicio);
-  f->addRow("Fim", dtCobVsFim);
-  f->addRow("CPF / CNPJ", edCobVsDoc);
-  f->addRow("", chCobVsLocation);
-  f->addRow("Status", cbCobVsStatus);
-  f->addRow("Página", seCobVsPagina);
-  f->addRow("Itens por Pág", seCobVsItensPagina);
+  LinhasDaLista(f, "Consultar Cobranças", "CobVs", dtCobVsInicio, dtCobVsFim, edCobVsDoc, chCobVsLocation,
+                cbCobVsStatus, seCobVsPagina, seCobVsItensPagina);
   botao(f, "Consultar Cobranças: Consultar", "btCobVsConsultar", &TFrmPix::btCobVsConsultarClick);
   mCobV = Memo("mCobV");
   f->addRow(mCobV);
