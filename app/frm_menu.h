@@ -482,6 +482,8 @@ class TFrmMenu : public QMainWindow {
  private:
   void CriarControles();
   void CriarPainelCaixa(QWidget *pagina, QGridLayout *layout);
+  // A command button of the options page: named, taking no focus, running `click` through Dispatch.
+  QPushButton *BotaoDeOpcoes(QWidget *pai, const char *nome, const QString &titulo, void (TFrmMenu::*click)());
   // The right to withdraw or add: the unlocked administrator's, the operator's or a password's.
   bool DireitoDeSangria(const QString &erro);
   void CriarMenu();

@@ -39,6 +39,16 @@ void Previa(Report &relatorio) {
 
 }  // namespace
 
+QPushButton *TFrmMenu::BotaoDeOpcoes(QWidget *pai, const char *nome, const QString &titulo,
+                                     void (TFrmMenu::*click)()) {
+  auto *b = new QPushButton(titulo, pai);
+  b->setObjectName(nome);
+  b->setMinimumHeight(34);
+  b->setFocusPolicy(Qt::NoFocus);
+  connect(b, &QPushButton::clicked, this, [this, click] { Dispatch(click); });
+  return b;
+}
+
 void TFrmMenu::CriarPainelCaixa(QWidget *pagina, QGridLayout *layout) {
   RLSangria = CriarRelatorioSangria();
   auto *grupo = new QGroupBox("Caixa", pagina);
@@ -70,13 +80,8 @@ void TFrmMenu::CriarPainelCaixa(QWidget *pagina, QGridLayout *layout) {
   };
   int linha = 4;
   for (const Botao &b : botoes) {
-    *b.botao = new QPushButton(b.titulo, grupo);
-    (*b.botao)->setObjectName(b.nome);
-    (*b.botao)->setMinimumHeight(34);
-    (*b.botao)->setFocusPolicy(Qt::NoFocus);
+    *b.botao = BotaoDeOpcoes(grupo, b.nome, b.titulo, b.click);
     g->addWidget(*b.botao, linha++, 0, 1, 2);
-    auto click = b.click;
-    connect(*b.botao, &QPushButton::clicked, this, [this, click] { Dispatch(click); });
   }
   g->addWidget(new QLabel("Liberar grid de vendas:", grupo), linha++, 0, 1, 2);
   Edit1 = new QLineEdit(grupo);

@@ -488,13 +488,8 @@ void TFrmMenu::CriarBotoesImpressao() {
       {&SpeedTroca, "SpeedTroca", "Imprimir TROCA", &TFrmMenu::SpeedTrocaClick},
   };
   for (const Botao &b : botoes) {
-    *b.botao = new QPushButton(b.titulo, grupo);
-    (*b.botao)->setObjectName(b.nome);
-    (*b.botao)->setFocusPolicy(Qt::NoFocus);
-    (*b.botao)->setMinimumHeight(34);
+    *b.botao = BotaoDeOpcoes(grupo, b.nome, b.titulo, b.click);
     lg->addWidget(*b.botao);
-    auto click = b.click;
-    connect(*b.botao, &QPushButton::clicked, this, [this, click] { Dispatch(click); });
   }
   SpeedButton8->setToolTip(QStringLiteral("CONFIGURAR PORTA DE IMPRESSÃO (Temporário)"));
   lg->addStretch();

@@ -232,7 +232,10 @@ class TFrmPix : public QWidget {
   bool ItauHabilitado();
   void AtualizarValidarItau();
   QString Escolher(const QString &titulo, const QString &inicial);
-  void LigarEscolha(QPushButton *botao, QLineEdit *edit, bool preset, const std::function<void()> &depois);
+  // A "..." picker named `nome` that fills `edit` (starting from its file when `preset`), then runs `depois`.
+  QPushButton *BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset, const std::function<void()> &depois);
+  QPushButton *BotaoVer(QLineEdit *edit, const QString &nome);  // the "Ver" eye of a masked secret
+  void MostrarCopiaECola(bool mostrar);
   QWidget *CriarPagina(const char *pagina);
   void PreencherListas();
 

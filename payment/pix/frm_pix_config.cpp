@@ -308,24 +308,15 @@ void TFrmPix::CriarConfiguracao() {
         if (c.Tipo == T::Segredo) {
           // Secrets are masked; the eye shows them only while it is held down.
           e->setEchoMode(QLineEdit::Password);
-          auto *olho = new QPushButton("Ver");
-          olho->setObjectName(QString::fromStdString("olho" + std::string(c.Secao) + c.Chave));
-          olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-          olho->setToolTip("Mostrar enquanto pressionado");
-          connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
-          connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
-          linha->addWidget(olho);
+          linha->addWidget(BotaoVer(e, QString::fromStdString("olho" + std::string(c.Secao) + c.Chave)));
         }
         if (c.Tipo == T::Arquivo) {
           // The picker keeps only the file name of a file in the program's folder.
-          auto *escolher = new QPushButton("...");
-          escolher->setObjectName(QString::fromStdString("bt" + std::string(c.Secao) + c.Chave));
-          escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
           const std::string sec = c.Secao, ch = c.Chave;
           const bool preset = sec == "Itau" || sec == "PagSeguro" || sec == "Sicoob" || sec == "Sicredi" ||
                               (sec == "BancoBrasil" && ch == "ArqPFX");
-          LigarEscolha(escolher, e, preset, [this] { AtualizarIndicadores(); });
-          linha->addWidget(escolher);
+          linha->addWidget(BotaoEscolha(e, QString::fromStdString("bt" + sec + ch), preset,
+                                        [this] { AtualizarIndicadores(); }));
           auto *rotulo = new QLabel;
           rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
           rotulo->setStyleSheet("color: red;");
@@ -488,7 +479,11 @@ QString TFrmPix::Escolher(const QString &titulo, const QString &inicial) {
 }
 
 // A "..." picker: the file chosen goes into the edit, by its name alone when it lies in the program's folder.
-void TFrmPix::LigarEscolha(QPushButton *botao, QLineEdit *edit, bool preset, const std::function<void()> &depois) {
+QPushButton *TFrmPix::BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset,
+                                   const std::function<void()> &depois) {
+  auto *botao = new QPushButton("...");
+  botao->setObjectName(nome);
+  botao->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(botao, &QPushButton::clicked, this, [this, edit, preset, depois] {
     const QString atual = edit->text().trimmed();
     const QString inicial = preset && !atual.isEmpty() ? Q(NoPrograma(atual).string()) : Q(ProgramDir().string());
@@ -499,6 +494,18 @@ void TFrmPix::LigarEscolha(QPushButton *botao, QLineEdit *edit, bool preset, con
     edit->setText(nome);
     if (depois) Acao(depois);
   });
+  return botao;
+}
+
+// The eye of a masked secret: it shows the text only while it is held down.
+QPushButton *TFrmPix::BotaoVer(QLineEdit *edit, const QString &nome) {
+  auto *olho = new QPushButton("Ver");
+  olho->setObjectName(nome);
+  olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  olho->setToolTip("Mostrar enquanto pressionado");
+  connect(olho, &QPushButton::pressed, edit, [edit] { edit->setEchoMode(QLineEdit::Normal); });
+  connect(olho, &QPushButton::released, edit, [edit] { edit->setEchoMode(QLineEdit::Password); });
+  return olho;
 }
 
 void TFrmPix::PreencherListas() {

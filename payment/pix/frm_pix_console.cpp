@@ -122,6 +122,13 @@ void LinhasDaLista(QFormLayout *f, const QString &titulo, const QString &parte, 
 }
 }  // namespace
 
+// The due-date charge's "Copia e Cola", its QR picture and copy button: shown only for a charge just created.
+void TFrmPix::MostrarCopiaECola(bool mostrar) {
+  for (QWidget *w : {static_cast<QWidget *>(edCobVCopiaECola), static_cast<QWidget *>(imCobVQRCode),
+                     static_cast<QWidget *>(lCobVCopiaECola), static_cast<QWidget *>(btCobVCopiaECola)})
+    w->setVisible(mostrar);
+}
+
 void TFrmPix::CriarTestes() {
   auto *lay = new QHBoxLayout(tsTestes);
   auto *paginas = new QTabWidget;
@@ -289,10 +296,7 @@ void TFrmPix::CriarTestes() {
   copia->addWidget(btCobVCopiaECola);
   f->addRow(lCobVCopiaECola, copia);
   f->addRow(imCobVQRCode);
-  // Shown only for a charge just created.
-  for (QWidget *w : {static_cast<QWidget *>(edCobVCopiaECola), static_cast<QWidget *>(imCobVQRCode),
-                     static_cast<QWidget *>(lCobVCopiaECola), static_cast<QWidget *>(btCobVCopiaECola)})
-    w->setVisible(false);
+  MostrarCopiaECola(false);
   connect(btCobVCopiaECola, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(edCobVCopiaECola->text().trimmed()); });
   edCobVConsTxId = Edit("edCobVConsTxId", "");
@@ -627,9 +631,7 @@ void TFrmPix::btCobVCriarClick() {
   ep.CobVSolicitada.valor.desconto.modalidade = static_cast<TVUDiPIXDescontoModalidade>(cbCobVDesconto->currentIndex());
   ep.CobVSolicitada.valor.desconto.valorPerc = LerValor(edCobVDesconto);
   const bool ok = ep.CriarCobranca(GerarTxIdAleatorio());
-  for (QWidget *w : {static_cast<QWidget *>(edCobVCopiaECola), static_cast<QWidget *>(imCobVQRCode),
-                     static_cast<QWidget *>(lCobVCopiaECola), static_cast<QWidget *>(btCobVCopiaECola)})
-    w->setVisible(ok);
+  MostrarCopiaECola(ok);
   if (!ok) {
     mCob->setPlainText(Q(ep.Problema.AsJSON()));
     return;

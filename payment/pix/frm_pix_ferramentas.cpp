@@ -138,28 +138,15 @@ void TFrmPix::CriarFerramentas() {
     connect(b, &QPushButton::clicked, this, [this, acao] { Acao([this, acao] { (this->*acao)(); }); });
     return b;
   };
-  // A PFX source with its "..." picker (no file check: it is only read by the extraction).
-  auto arquivoPFX = [this](QFormLayout *f, QLineEdit *e, const char *nome) {
+  // A PFX source with its "..." picker (no file check: it is only read by the extraction), and its password.
+  auto pfx = [this](QFormLayout *f, QLineEdit *arquivo, const char *escolha, QLineEdit *senha, const char *olho) {
     auto *linha = new QHBoxLayout;
-    linha->addWidget(e, 1);
-    auto *escolher = new QPushButton("...");
-    escolher->setObjectName(nome);
-    escolher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    LigarEscolha(escolher, e, false, nullptr);
-    linha->addWidget(escolher);
+    linha->addWidget(arquivo, 1);
+    linha->addWidget(BotaoEscolha(arquivo, escolha, false, nullptr));
     f->addRow("Arquivo PFX", linha);
-  };
-  // A password shown in clear only while its eye is held down.
-  auto senhaPFX = [](QFormLayout *f, QLineEdit *e, const char *nome) {
-    auto *linha = new QHBoxLayout;
-    linha->addWidget(e, 1);
-    auto *olho = new QPushButton("Ver");
-    olho->setObjectName(nome);
-    olho->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    olho->setToolTip("Mostrar enquanto pressionado");
-    QObject::connect(olho, &QPushButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
-    QObject::connect(olho, &QPushButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
-    linha->addWidget(olho);
+    linha = new QHBoxLayout;
+    linha->addWidget(senha, 1);
+    linha->addWidget(BotaoVer(senha, olho));
     f->addRow("Senha PFX", linha);
   };
   // Santander
@@ -168,8 +155,7 @@ void TFrmPix::CriarFerramentas() {
   edSantanderExtrairPFX = Edit("edSantanderExtrairPFX", "");
   edSantanderExtrairSenha = Edit("edSantanderExtrairSenha", "", true);
   edSantanderExtrairPEM = Edit("edSantanderExtrairPEM", "SantanderCertificado.pem");
-  arquivoPFX(f, edSantanderExtrairPFX, "btSantanderExtrairPFX");
-  senhaPFX(f, edSantanderExtrairSenha, "olhoSantanderExtrairSenha");
+  pfx(f, edSantanderExtrairPFX, "btSantanderExtrairPFX", edSantanderExtrairSenha, "olhoSantanderExtrairSenha");
   f->addRow("Arquivo PEM", edSantanderExtrairPEM);
   botao(f, "Extrair Certificado PEM", "btSantanderExtrairPEM", &TFrmPix::btSantanderExtrairPEMClick);
   botao(f, "Informação", "btSantanderInfo", &TFrmPix::btSantanderInfoClick);
@@ -180,8 +166,7 @@ void TFrmPix::CriarFerramentas() {
   edSicoobExtrairSenha = Edit("edSicoobExtrairSenha", "", true);
   edSicoobExtrairChave = Edit("edSicoobExtrairChave", "SicoobChavePrivada.key");
   edSicoobExtrairCertificado = Edit("edSicoobExtrairCertificado", "SicoobCertificado.pem");
-  arquivoPFX(f, edSicoobExtrairPFX, "btSicoobExtrairPFX");
-  senhaPFX(f, edSicoobExtrairSenha, "olhoSicoobExtrairSenha");
+  pfx(f, edSicoobExtrairPFX, "btSicoobExtrairPFX", edSicoobExtrairSenha, "olhoSicoobExtrairSenha");
   f->addRow("Chave Privada", edSicoobExtrairChave);
   f->addRow("Certificado PEM", edSicoobExtrairCertificado);
   botao(f, "Extrair Chave/Certificado", "btSicoobExtrair", &TFrmPix::btSicoobExtrairClick);
