@@ -3,12 +3,12 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "data/dm1.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sql_dialect.h"
-#include "platform/gui/dialog_service.h"
+#include "platform/gui/dataset_model.h"
 
 TFrmCardapio *FrmCardapio = nullptr;
 
@@ -19,24 +19,13 @@ TFrmCardapio::TFrmCardapio(TDM1 &dm, QWidget *parent) : QDialog(parent) {
   Produtos = std::make_unique<TADOQuery>(&dm.Database, "Produtos");
   Produtos->SetSQL("Select * from Cad_prod order by " + OrderByName("descricao"));
   auto *l = new QVBoxLayout(this);
-  DBGrid1 = new QTableWidget(0, 2, this);
+  grade_ = new TDataSetModel(Produtos.get(), {{"Descricao"}, {"Somar"}}, this);
+  DBGrid1 = new QTableView(this);
   DBGrid1->setObjectName("DBGrid1");
-  DBGrid1->setHorizontalHeaderLabels({"Descricao", "Somar"});
+  DBGrid1->setModel(grade_);
   DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   DBGrid1->verticalHeader()->hide();
   l->addWidget(DBGrid1);
-  connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-    if (carregando_ || item->row() >= Produtos->RecordCount()) return;
-    Produtos->SetRecNo(item->row() + 1);
-    try {
-      Produtos->Edit();
-      Produtos->FieldByName(item->column() == 0 ? "Descricao" : "Somar").SetAsString(item->text());
-      Produtos->Post();
-    } catch (const std::exception &e) {
-      Produtos->Cancel();
-      ShowError(QString::fromUtf8(e.what()));
-    }
-  });
 }
 
 TFrmCardapio::~TFrmCardapio() {
@@ -51,12 +40,5 @@ void TFrmCardapio::showEvent(QShowEvent *event) {
 void TFrmCardapio::FormShow() {
   Produtos->Close();
   Produtos->Open();
-  carregando_ = true;
-  DBGrid1->setRowCount(Produtos->RecordCount());
-  int linha = 0;
-  for (Produtos->First(); !Produtos->Eof(); Produtos->Next(), ++linha) {
-    DBGrid1->setItem(linha, 0, new QTableWidgetItem(Produtos->FieldByName("Descricao").AsString()));
-    DBGrid1->setItem(linha, 1, new QTableWidgetItem(Produtos->FieldByName("Somar").AsString()));
-  }
-  carregando_ = false;
+  grade_->Reload();
 }

@@ -4,8 +4,9 @@
 #include <QDialog>
 #include <memory>
 
-class QTableWidget;
+class QTableView;
 class TADOQuery;
+class TDataSetModel;
 class TDM1;
 
 class TFrmCardapio : public QDialog {
@@ -15,14 +16,14 @@ class TFrmCardapio : public QDialog {
   TFrmCardapio(TDM1 &dm, QWidget *parent = nullptr);
   ~TFrmCardapio() override;
   void FormShow();
-  QTableWidget *DBGrid1 = nullptr;
+  QTableView *DBGrid1 = nullptr;
   std::unique_ptr<TADOQuery> Produtos;
 
  protected:
   void showEvent(QShowEvent *event) override;
 
  private:
-  bool carregando_ = false;
+  TDataSetModel *grade_ = nullptr;
 };
 
 extern TFrmCardapio *FrmCardapio;

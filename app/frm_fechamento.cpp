@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/modal.h"
 #include "app/raw_printout.h"
 #include "data/dm1.h"
+#include "platform/gui/dataset_model.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 #include "platform/report/report.h"
@@ -110,9 +112,14 @@ TFrmFechamento::TFrmFechamento(TFrmMenu &menu, QWidget *parent)
   MonthCalendar1->setSelectedDate(QDate::currentDate());
   esquerda->addWidget(MonthCalendar1);
   esquerda->addWidget(new QLabel("Dados a receber:", this));
-  DBGrid1 = new QTableWidget(0, 3, this);
+  // Each amount typed is posted to its row as it is entered.
+  digitados_ = new TDataSetModel(&menu.DM().FechaCaixa,
+                                 {{"FormaPGTO", "Forma PGTO.", true}, {"Digitado", "Digitado", false, 2},
+                                  {"Sistema", "Sistema", true, 2}},
+                                 this);
+  DBGrid1 = new QTableView(this);
   DBGrid1->setObjectName("DBGrid1");
-  DBGrid1->setHorizontalHeaderLabels({"Forma PGTO.", "Digitado", "Sistema"});
+  DBGrid1->setModel(digitados_);
   DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   DBGrid1->verticalHeader()->hide();
   DBGrid1->setColumnHidden(2, true);
@@ -184,17 +191,8 @@ void TFrmFechamento::FormShow() {
 
 void TFrmFechamento::PreencherGrade() {
   TADOQuery &fc = menu_.DM().FechaCaixa;
-  DBGrid1->setRowCount(0);
-  if (!fc.Active()) return;
-  for (fc.First(); !fc.Eof(); fc.Next()) {
-    const int linha = DBGrid1->rowCount();
-    DBGrid1->insertRow(linha);
-    TField digitado = fc.FieldByName("Digitado");
-    DBGrid1->setItem(linha, 0, Celula(fc.FieldByName("FormaPGTO").AsString(), false));
-    DBGrid1->setItem(linha, 1, Celula(digitado.IsNull() ? QString() : FormatarValor(digitado.AsCurrency()), true));
-    DBGrid1->setItem(linha, 2, Celula(FormatarValor(fc.FieldByName("Sistema").AsCurrency()), false));
-  }
-  fc.First();
+  digitados_->Reload();
+  if (fc.Active() && !fc.IsEmpty()) fc.First();
 }
 
 void TFrmFechamento::CheckBox1Click() {
@@ -211,36 +209,11 @@ void TFrmFechamento::CheckBox1Click() {
 }
 
 bool TFrmFechamento::GravarDigitados() {
-  // Leaving the current cell saves an amount still being typed.
+  // Leaving the current cell posts an amount still being typed.
   DBGrid1->setCurrentIndex(QModelIndex());
   TADOQuery &fc = menu_.DM().FechaCaixa;
   if (!fc.Active()) fc.Open();
-  std::vector<std::optional<Currency>> valores;
-  for (int i = 0; i < DBGrid1->rowCount(); ++i) {
-    const QString texto = DBGrid1->item(i, 1) ? DBGrid1->item(i, 1)->text().trimmed() : QString();
-    if (texto.isEmpty()) {
-      valores.emplace_back();
-      continue;
-    }
-    std::optional<Currency> valor = LerValor(texto);
-    if (!valor) {
-      ShowError("'" + texto + "' não é um valor válido para " + DBGrid1->item(i, 0)->text() + ".");
-      return false;
-    }
-    valores.push_back(valor);
-  }
-  size_t i = 0;
-  for (fc.First(); !fc.Eof() && i < valores.size(); fc.Next(), ++i) {
-    TField campo = fc.FieldByName("Digitado");
-    const bool igual = valores[i] ? !campo.IsNull() && campo.AsCurrency() == *valores[i] : campo.IsNull();
-    if (igual) continue;
-    fc.Edit();
-    if (valores[i])
-      fc.FieldByName("Digitado").SetAsCurrency(*valores[i]);
-    else
-      fc.FieldByName("Digitado").Clear();
-    fc.Post();
-  }
+  if (digitados_->TakeRefused()) return false;
   fc.First();
   return true;
 }

@@ -16,7 +16,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class TDataSetModel;
 class TFrmMenu;
 
 // The user whose login and password were typed in the password dialog, looked up on the sale screen's own
@@ -49,7 +51,7 @@ class TFrmFechamento : public QDialog {
   void ImprimirClick();   // the raw printout on the receipt printer's port
 
   QCalendarWidget *MonthCalendar1 = nullptr;
-  QTableWidget *DBGrid1 = nullptr;  // FormaPGTO, Digitado (typed), Sistema (hidden until revealed)
+  QTableView *DBGrid1 = nullptr;  // FormaPGTO, Digitado (typed), Sistema (hidden until revealed)
   QCheckBox *CheckBox1 = nullptr;
   QLabel *Digitado = nullptr;       // "Total Digitado + Sangrias:"
   QLabel *LbDescr = nullptr;
@@ -66,7 +68,8 @@ class TFrmFechamento : public QDialog {
   TFechamentoCaixa &Fechamento() { return *fechamento_; }
 
  private:
-  // The typed amounts into FechaCaixa; false, after the message, when one is no amount.
+  // An amount still being typed goes into FechaCaixa; false when a typed amount was refused (the message
+  // said why, the cell shows what the row holds).
   bool GravarDigitados();
   void PreencherGrade();
   // Asks the final balance and closes the shift row; `falha` is the message when that fails.
@@ -74,6 +77,7 @@ class TFrmFechamento : public QDialog {
   void Concluir();
 
   TFrmMenu &menu_;
+  TDataSetModel *digitados_ = nullptr;
   std::unique_ptr<TFechamentoCaixa> fechamento_;
   TFigurasFechamento figuras_;
   QString atendente_;

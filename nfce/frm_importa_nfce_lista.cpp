@@ -2,6 +2,7 @@
 #include "frm_importa_nfce_lista.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,6 +46,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
+#include "platform/gui/dataset_model.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
 
@@ -74,9 +77,9 @@ QTableWidget *Grade(QWidget *dono, const char *nome, const QStringList &titulos)
   g->verticalHeader()->hide();
   return g;
 }
-// Money columns read as money: two decimals, unit prices with the program's price decimals.
+// Money columns read as money, with two decimals.
 QString Celula(TADOQuery &q, const QString &coluna, const QStringList &dinheiro) {
-  return TextoDaCelula(q, coluna, dinheiro, coluna == "ValorUnit" ? std::max(2, CasasDecimaisPreco) : 2);
+  return TextoDaCelula(q, coluna, dinheiro);
 }
 
 void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QStringList &dinheiro) {
@@ -103,11 +106,18 @@ void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QSt
 
 const QStringList kColunasVenda = {"NumNFCE", "Cliente", "Data",   "TotalGeral", "FormaPGTO", "Status",
                                    "CFOP1",   "CFOP",    "Status2", "Observacao", "CodPedido"};
-const QStringList kColunasItens = {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut",
-                                   "NCM",           "MVA",       "CFOP",  "IPI",       "ClassFiscal", "Estoque",
-                                   "Local",         "CodigoItem", "ICMS", "CFOP1"};
 const QStringList kDinheiroVenda = {"TotalGeral"};
-const QStringList kDinheiroItens = {"ValorUnit", "ValorTotal"};
+// The item grid's columns; the unit price's decimals are the program's price decimals when it is shown.
+std::vector<TDataSetColumn> ColunasItens() {
+  std::vector<TDataSetColumn> c;
+  for (const char *campo : {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut", "NCM", "MVA",
+                            "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"})
+    c.push_back({campo});
+  c[7].Title = "MVA / IVA";
+  c[3].Decimals = c[4].Decimals = 2;
+  return c;
+}
+const int kColunaValorUnit = 3;
 
 // Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows), and
 // fits the columns again when the grid's visible width changes.
@@ -192,9 +202,11 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   DBGrid1->setMinimumHeight(170);
   raiz->addWidget(DBGrid1, 3);
   raiz->addWidget(new QLabel("ITENS DA NOTA", this));
-  DBGrid2 = Grade(this, "DBGrid2",
-                  {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut", "NCM", "MVA / IVA",
-                   "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"});
+  itens_ = new TDataSetModel(nullptr, ColunasItens(), this);
+  DBGrid2 = new QTableView(this);
+  DBGrid2->setObjectName("DBGrid2");
+  DBGrid2->setModel(itens_);
+  DBGrid2->verticalHeader()->hide();
   DBGrid2->setMinimumHeight(110);
   raiz->addWidget(DBGrid2, 2);
 
@@ -900,10 +912,10 @@ void TListaNFCE::AjustarColunas() {
 
 void TListaNFCE::AtualizarVenda() {
   const bool tem = dm_.Venda.Active() && !dm_.Venda.IsEmpty();
-  if (tem && dm_.VendaDados.Active())
-    Exibir(DBGrid2, dm_.VendaDados, kColunasItens, kDinheiroItens);
-  else
-    DBGrid2->setRowCount(0);
+  itens_->Column(kColunaValorUnit).Decimals = std::max(2, CasasDecimaisPreco);
+  itens_->SetDataSet(tem && dm_.VendaDados.Active() ? &dm_.VendaDados : nullptr);
+  const int item = dm_.VendaDados.Active() ? dm_.VendaDados.RecNo() : 0;
+  if (itens_->rowCount() > 0 && item > 0) DBGrid2->setCurrentIndex(itens_->index(item - 1, 0));
   CarregarCampos();
   lista_.DocumentoDaVenda();
   AjustarBotoes();

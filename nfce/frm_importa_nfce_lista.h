@@ -12,7 +12,9 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
+class TDataSetModel;
 class TDM1;
 class TFrmImportaNFCE;
 class TFrmMenu;
@@ -64,7 +66,9 @@ class TListaNFCE : public QWidget {
   QPushButton *Label41;
   QRadioButton *Aberta, *Gerada, *Rejeitada, *Enviada, *Canceladas;
   QPushButton *Button3, *Button4, *Button5;
-  QTableWidget *DBGrid1, *DBGrid2;
+  QTableWidget *DBGrid1;
+  // The sale's items, each cell posted to its item row as it is typed: the NFC-e is built from those rows.
+  QTableView *DBGrid2;
   QMenu *PopupMenu1;
   QTabWidget *PageControl1;
   QComboBox *CB1, *DBComboBox1, *DBComboBox2, *DBComboBox3, *DBComboBox4, *DBComboBox5, *DBComboBox6, *DBComboBox8,
@@ -92,6 +96,7 @@ class TListaNFCE : public QWidget {
   TFrmImportaNFCE &lista_;
   TDM1 &dm_;
   TFrmMenu &menu_;
+  TDataSetModel *itens_ = nullptr;
   bool carregando_ = false;
   bool ajustando_ = false;
   int vendaDosPassos_ = -1;

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -143,9 +144,10 @@ class FechamentoTest : public AppTest {
   TFrmFechamento &Resumo() { return Menu().Fechamento(); }
   // Types a counted amount into the summary's grid with keys.
   void Digitar(int linha, const QString &texto) {
-    QTableWidget *grade = Resumo().DBGrid1;
-    grade->setCurrentCell(linha, 1);
-    grade->editItem(grade->item(linha, 1));
+    QTableView *grade = Resumo().DBGrid1;
+    const QModelIndex celula = grade->model()->index(linha, 1);
+    grade->setCurrentIndex(celula);
+    grade->edit(celula);
     QLineEdit *editor = nullptr;  // closed editors linger until deleted: the open one is the visible one
     for (QLineEdit *e : grade->viewport()->findChildren<QLineEdit *>())
       if (e->isVisible()) editor = e;
@@ -206,7 +208,7 @@ TEST_F(FechamentoTest, TheSummaryShowsThePeriodsFiguresAndTheNextOpeningProposes
   ASSERT_TRUE(Resumo().isVisible());
   EXPECT_EQ(Resumo().windowTitle(), "FECHAMENTO DO CAIXA");
   EXPECT_TRUE(Resumo().DBGrid1->isColumnHidden(2)) << "the system column starts hidden";
-  ASSERT_EQ(Resumo().DBGrid1->rowCount(), 2);
+  ASSERT_EQ(Resumo().DBGrid1->model()->rowCount(), 2);
 
   Digitar(0, "150,00");
   Digitar(1, "40");
@@ -261,6 +263,44 @@ TEST_F(FechamentoTest, AnAdministrativeLoginCountsTheSalesUpToThePeriodsEndAndNe
   EXPECT_EQ(Mensagens().value(0), "Fechamento administrativo");
   EXPECT_EQ(Figura("Sistema"), "30,00") << "the end instant is not counted";
   EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Fechado"});
+}
+
+// A counted amount is in its closing row as soon as it is typed, and the grid shows it as stored; a refused one
+// leaves the row as it was and stops the closing; the payment form and the system column take no typing.
+TEST_F(FechamentoTest, ACountedAmountIsStoredAsItIsTyped) {
+  EntrarOpcoes("op01");
+  Caixa("op01", Hoje(0, 0, 1), "10");
+  Venda("op01", Hoje(0, 0, 2), "Faturada", "30", {{"DINHEIRO", "30"}});
+  Fechar("op01", "op01pw");
+  QTableView *grade = Resumo().DBGrid1;
+  auto celula = [&](int coluna) { return grade->model()->index(0, coluna).data().toString(); };
+  auto guardado = [&] { return Linhas("select Digitado from FechamentoCaixa where FormaPGTO = 'DINHEIRO'"); };
+
+  Digitar(0, "1234,5");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(guardado(), QStringList{"1234,5"});
+  EXPECT_EQ(celula(1), "1.234,50");
+
+  Ok();  // why the text is refused
+  Digitar(0, "trinta");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(guardado(), QStringList{"1234,5"});
+  EXPECT_EQ(celula(1), "1.234,50");
+  ASSERT_FALSE(Mensagens().isEmpty());
+  EXPECT_TRUE(Mensagens().back().contains("trinta")) << Mensagens().back().toStdString();
+  const int perguntas = int(dialogs.Asked().size());
+  QTest::mouseClick(Resumo().Label14, Qt::LeftButton);
+  EXPECT_EQ(int(dialogs.Asked().size()), perguntas) << "the closing stops at the refused amount";
+  EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Aberto"});
+
+  for (int coluna : {0, 2}) {
+    const QString antes = celula(coluna);
+    grade->setCurrentIndex(grade->model()->index(0, coluna));
+    QTest::keyClick(grade, Qt::Key_F2);
+    QTest::keyClicks(grade, "9");
+    EXPECT_EQ(grade->indexWidget(grade->currentIndex()), nullptr) << coluna;
+    EXPECT_EQ(celula(coluna), antes) << coluna;
+  }
 }
 
 TEST_F(FechamentoTest, ACashiersOwnPasswordClosesWithoutFiguresAndCancellingKeepsTheShiftOpen) {

@@ -126,6 +126,51 @@ TEST_F(ListaTest, FiltersAndSearchesByState) {
   EXPECT_EQ(Mensagens().back(), "Nota não encontrada");
 }
 
+// An NCM corrected in "ITENS DA NOTA" is stored on the sale's item and is the one the NFC-e declares.
+TEST_F(ListaTest, NcmTypedInTheItemGridReachesTheNfce) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  TListaNFCE &l = L();
+  const int ncm = 6;  // the item grid's NCM column
+  QString antes, mostrado, guardadoNaTela;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    // The sale clicked: its items are prepared, each with its product's NCM.
+    QAbstractItemView *vendas = l.DBGrid1;
+    EXPECT_EQ(vendas->model()->rowCount(), 1);
+    QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
+                      vendas->visualRect(vendas->model()->index(0, 0)).center());
+    QAbstractItemView *itens = l.DBGrid2;
+    const QModelIndex celula = itens->model()->index(0, ncm);
+    antes = celula.data().toString();
+    itens->setFocus();
+    itens->setCurrentIndex(celula);
+    QTest::keyClick(itens, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(itens->indexWidget(celula));
+    EXPECT_NE(editor, nullptr) << "the NCM cell takes typing";
+    if (editor) {
+      editor->selectAll();
+      QTest::keyClicks(editor, "19059090");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QCoreApplication::processEvents();  // the editor hands its text over once the key is done
+    }
+    mostrado = itens->model()->index(0, ncm).data().toString();
+    guardadoNaTela = Um(QString("select NCM from VendaDados where CodigoVenda = %1").arg(venda));
+    QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+    return int(QDialog::Accepted);
+  });
+  l.Mostrar();
+  EXPECT_EQ(antes, "21069090");
+  EXPECT_EQ(mostrado, "19059090");
+  EXPECT_EQ(guardadoNaTela, "19059090") << "the edit is posted to the item row";
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const std::string envio = servidor->Requests().back().Body;
+  EXPECT_NE(envio.find("<NCM>19059090</NCM>"), std::string::npos);
+  EXPECT_EQ(envio.find("<NCM>21069090</NCM>"), std::string::npos);
+}
+
 TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
   Executar("delete from Venda");
   for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);
@@ -369,8 +414,8 @@ TEST_F(DocumentoDaLinhaTest, SearchByNumberShowsOneSale) {
   ASSERT_GE(linha, 0);
   EXPECT_EQ(l.DBGrid1->item(linha, 0)->text(), numero);
   EXPECT_EQ(l.DBGrid1->item(linha, 3)->text(), "10,00") << "the total reads as money";
-  ASSERT_EQ(l.DBGrid2->rowCount(), 1);
-  EXPECT_EQ(l.DBGrid2->item(0, 4)->text(), "10,00") << "the items are the highlighted sale's";
+  ASSERT_EQ(l.DBGrid2->model()->rowCount(), 1);
+  EXPECT_EQ(l.DBGrid2->model()->index(0, 4).data().toString(), "10,00") << "the items are the highlighted sale's";
   EXPECT_EQ(Lista().Lblocal->text(), De(vendas[0], "LocalXML2"));
 
   // The arrows move the highlight, and the items and the label with it.
@@ -381,8 +426,8 @@ TEST_F(DocumentoDaLinhaTest, SearchByNumberShowsOneSale) {
   const int codigo = DM().Venda.FieldByName("Codigo").AsInteger();
   EXPECT_EQ(l.DBGrid1->item(outra, 0)->text(), De(codigo, "NumNFCE"));
   EXPECT_EQ(Lista().Lblocal->text(), De(codigo, "LocalXML2"));
-  ASSERT_EQ(l.DBGrid2->rowCount(), 1);
-  EXPECT_EQ(l.DBGrid2->item(0, 4)->text(), l.DBGrid1->item(outra, 3)->text());
+  ASSERT_EQ(l.DBGrid2->model()->rowCount(), 1);
+  EXPECT_EQ(l.DBGrid2->model()->index(0, 4).data().toString(), l.DBGrid1->item(outra, 3)->text());
 }
 
 // "Cancelar Nota" with the authority out of reach says why, in Portuguese, and cancels nothing.
@@ -498,7 +543,7 @@ TEST_F(ListaTest, AtItsOwnSizeTheGridsTakeTheHeight) {
   // The hidden preparation of a paid sale writes its notes through the box, as the payment screens leave it.
   TDM1::Reopen(DM().Venda, "select * from Venda order by Codigo");
   Lista().Memo1->setPlainText("Tribut. TOTAIS R$ 0,55");
-  auto linhas = [](QTableWidget *g) { return g->viewport()->height() / g->verticalHeader()->defaultSectionSize(); };
+  auto linhas = [](QTableView *g) { return g->viewport()->height() / g->verticalHeader()->defaultSectionSize(); };
   QSize tamanho;
   int vendas = 0, itens = 0, vendasMaior = 0, itensMaior = 0;
   QImage desabilitado, habilitado;
