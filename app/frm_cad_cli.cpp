@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/file_picker.h"
 #include "platform/text_format.h"
 
 TFrmCadCli *FrmCadCli = nullptr;
@@ -39,7 +39,7 @@ TFrmBairro *FrmBairro = nullptr;
 TFiltrarVendas *FiltrarVendas = nullptr;
 
 std::function<QString()> TFrmCadCli::EscolherArquivo = [] {
-  return QFileDialog::getOpenFileName(nullptr, "Localizar Fotografia\\", QString(), "Selecione a Imagem (*.*)");
+  return FilePicker::OpenFileName(nullptr, "Localizar Fotografia\\", QString(), "Selecione a Imagem (*.*)");
 };
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/file_picker.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -126,7 +126,7 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   connect(SpeedTec, &QPushButton::clicked, this, [this] { SpeedTecClick(); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] {
     const QString arquivo =
-        QFileDialog::getOpenFileName(this, "Carregar imagem", {}, "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)");
+        FilePicker::OpenFileName(this, "Carregar imagem", {}, "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)");
     if (!arquivo.isEmpty()) SpeedButton1Click(arquivo);
   });
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {

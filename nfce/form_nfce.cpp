@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +36,7 @@
 #include "nfe/sefaz/web_services.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/file_picker.h"
 #include "platform/mail.h"
 #include "platform/program_files.h"
 
@@ -637,7 +637,7 @@ QString TFormNFCE::DocumentoDaLista(bool &cancelado, const QString &titulo) {
   if (EscolherArquivo)
     escolhido = EscolherArquivo(titulo, filtro, pasta);
   else
-    escolhido = QFileDialog::getOpenFileName(this, titulo, pasta, filtro);
+    escolhido = FilePicker::OpenFileName(this, titulo, pasta, filtro);
   if (escolhido.isEmpty()) {
     cancelado = true;
     return {};
@@ -793,7 +793,7 @@ void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal
   if (arquivo == TFrmImportaNFCE::SemArquivo) {
     const QString filtro = "Arquivos NFE (*-nfe.XML);;Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
     arquivo = EscolherArquivo ? EscolherArquivo("Selecione a NFe", filtro, Q(nfe_->Configuracoes().Arquivos().PathSalvar()))
-                              : QFileDialog::getOpenFileName(this, "Selecione a NFe", QString(), filtro);
+                              : FilePicker::OpenFileName(this, "Selecione a NFe", QString(), filtro);
     if (arquivo.isEmpty()) throw Exception(naoCarregou);
   }
   if (!nfe_->NotasFiscais().LoadFromFile(S(arquivo), false)) throw Exception(naoCarregou);
@@ -855,7 +855,7 @@ void TFormNFCE::btnEnviarEmailClick() {
 
 void TFormNFCE::btnGerarTXTClick() {
   const QString arquivo = EscolherArquivoSalvar ? EscolherArquivoSalvar("*.txt")
-                                                : QFileDialog::getSaveFileName(this, QString(), QString(), "*.txt");
+                                                : FilePicker::SaveFileName(this, QString(), QString(), "*.txt");
   if (arquivo.isEmpty()) return;
   nfe_->NotasFiscais().GravarTXT(S(arquivo));
 }

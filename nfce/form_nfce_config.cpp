@@ -1,7 +1,6 @@
 // TFormNFCE: the NFC-e settings file beside the program and the component set-up it drives.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "platform/code_page.h"
+#include "platform/gui/file_picker.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/protected_secrets.h"
@@ -321,7 +321,7 @@ void TFormNFCE::sbtnLogoMarcaClick() {
   const QString pasta = Q(ProgramDir().string());
   const QString filtro = "Arquivos BMP (*.bmp);;Todos os Arquivos (*.*)";
   const QString escolhido = EscolherArquivo ? EscolherArquivo("Selecione o Logo", filtro, pasta)
-                                            : QFileDialog::getOpenFileName(this, "Selecione o Logo", pasta, filtro);
+                                            : FilePicker::OpenFileName(this, "Selecione o Logo", pasta, filtro);
   if (escolhido.isEmpty()) return;
   ultimoArquivo_ = escolhido;
   edtLogoMarca->setText(escolhido);
@@ -330,6 +330,6 @@ void TFormNFCE::sbtnLogoMarcaClick() {
 void TFormNFCE::sbtnPathSalvarClick() {
   const QString inicio = edtPathLogs->text().isEmpty() ? Q(ProgramDir().string()) : edtPathLogs->text();
   // The folder dialog lets the operator create a new folder there.
-  const QString pasta = EscolherPasta ? EscolherPasta(inicio) : QFileDialog::getExistingDirectory(this, QString(), inicio);
+  const QString pasta = EscolherPasta ? EscolherPasta(inicio) : FilePicker::ExistingDirectory(this, QString(), inicio);
   if (!pasta.isEmpty()) edtPathLogs->setText(pasta);
 }

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,6 +36,7 @@
 #include "pix/psp_sicredi.h"
 #include "platform/cep_lookup.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/file_picker.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/protected_secrets.h"
@@ -475,7 +475,7 @@ void TFrmPix::ValidarChaveCertificadoItau() {
 
 QString TFrmPix::Escolher(const QString &titulo, const QString &inicial) {
   if (EscolherArquivo) return EscolherArquivo(titulo, inicial);
-  return QFileDialog::getOpenFileName(this, titulo, inicial);
+  return FilePicker::OpenFileName(this, titulo, inicial);
 }
 
 // A "..." picker: the file chosen goes into the edit, by its name alone when it lies in the program's folder.

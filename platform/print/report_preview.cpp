@@ -2,11 +2,11 @@
 #include "platform/print/report_preview.h"
 
 #include "platform/exception.h"
+#include "platform/gui/file_picker.h"
 #include "platform/print/report_printer.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -71,7 +71,7 @@ ReportPreview::ReportPreview(ReportDocument document, ReportPrintOptions options
   resize(tamanho);
 
   AskFileName = [this] {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    return FilePicker::SaveFileName(this, QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
   };
   PrintPages = [](const ReportDocument &pages, const ReportPrintOptions &printOptions) {
     PrintReportDocument(pages, printOptions);

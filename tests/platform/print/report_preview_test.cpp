@@ -1,14 +1,22 @@
 // The preview window, offscreen: pages, navigation, printing and saving as PDF.
 #include "platform/print/report_preview.h"
 
+#include "platform/db/connection.h"
 #include "platform/exception.h"
 #include "platform/report/report_controls.h"
+#include "support/file_locks.h"
 #include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +85,53 @@ TEST(ReportPreview, OpensInFrontOfTheActiveWindowWithinATillsScreen) {
   EXPECT_LE(preview.height() + 32, 768) << "under a title bar on a 1366x768 screen";
   EXPECT_LE(preview.width(), opener.screen()->availableGeometry().width());
   EXPECT_LE(preview.height(), opener.screen()->availableGeometry().height());
+}
+
+TEST(ReportPreview, SavesThePdfInTheProgramFolderWithTheShopDatabaseKeepingItsLocks) {
+  testsupport::TempDir folder;
+  std::filesystem::create_directory(folder / "Schemas");
+  const auto db = folder / "pdv.db";
+  TADOConnection shop("Loja");
+  shop.SetConnectionString(
+      QString("Provider=PDV.SQLite;Data Source=%1").arg(QString::fromStdString(db.string())));
+  shop.Open();
+  shop.Execute("create table Itens (Codigo integer)");
+  const auto locks = [&] {
+    return testsupport::LocksHeld(db) + testsupport::LocksHeld(folder / "pdv.db-shm");
+  };
+  const int before = locks();
+  ASSERT_GT(before, 0);
+
+  ReportPreview preview(TwoPages(), ReportPrintOptions());
+  preview.show();
+  const QString dir = QString::fromStdString(folder.Path().string());
+  int whileShown = -1;
+  // The cashier goes to the program folder, waits for its files, and types the PDF's name.
+  auto *timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [&, timer, tries] {
+    auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!picker && ++*tries < 500) return;
+    timer->stop();
+    timer->deleteLater();
+    if (!picker) return;
+    picker->setDirectory(dir);
+    auto *model = picker->findChild<QFileSystemModel *>();
+    for (int i = 0; i < 500 && model && model->rowCount(model->index(dir)) == 0; ++i) QTest::qWait(10);
+    QTest::qWait(200);
+    whileShown = locks();
+    auto *name = picker->findChild<QLineEdit *>("fileNameEdit");
+    if (!name) return picker->reject();
+    QTest::keyClicks(name, "nota.pdf");
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  timer->start(10);
+  auto *toolbar = preview.findChild<QToolBar *>();
+  QTest::mouseClick(toolbar->widgetForAction(preview.findChild<QAction *>("actSalvarPDF")), Qt::LeftButton);
+
+  EXPECT_TRUE(testsupport::ReadFile(folder / "nota.pdf").rfind("%PDF-", 0) == 0);
+  EXPECT_EQ(whileShown, before) << "locks while the picker lists the folder";
+  EXPECT_EQ(locks(), before) << "locks once it is closed";
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The file pickers of every window: open a file, save a file, choose a folder.
+#pragma once
+
+#include <QFileDialog>
+
+// Qt's own file dialog, telling each file's type and icon from its name alone. A process's POSIX locks on a
+// file all go when any of its descriptors of that file is closed: a dialog that opened the files of the
+// program folder to guess their types would leave the shop database without its locks, and an outside
+// reader would then checkpoint and delete its write-ahead log under the till.
+class FilePicker : public QFileDialog {
+ public:
+  // With no parent it opens in front of the modal window in force, else the active one.
+  FilePicker(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+
+  // As QFileDialog's getOpenFileName, getSaveFileName and getExistingDirectory: the chosen path, or empty
+  // when cancelled.
+  static QString OpenFileName(QWidget *parent = nullptr, const QString &caption = {}, const QString &dir = {},
+                              const QString &filter = {});
+  static QString SaveFileName(QWidget *parent = nullptr, const QString &caption = {}, const QString &dir = {},
+                              const QString &filter = {});
+  static QString ExistingDirectory(QWidget *parent = nullptr, const QString &caption = {},
+                                   const QString &dir = {});
+
+  // The chosen path once accepted; empty otherwise.
+  QString Run();
+};
