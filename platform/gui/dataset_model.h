@@ -4,11 +4,14 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TADOQuery;
 
 struct TDataSetColumn {
+  TDataSetColumn(QString field, QString title = {}, bool readOnly = false, int decimals = -1)
+      : Field(std::move(field)), Title(std::move(title)), ReadOnly(readOnly), Decimals(decimals) {}
   QString Field;  // the dataset's column
   QString Title;  // the header; the field's name when empty
   bool ReadOnly = false;

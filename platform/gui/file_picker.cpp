@@ -2,6 +2,7 @@
 #include "platform/gui/file_picker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QMimeDatabase>
 #include <QScreen>
@@ -45,10 +46,19 @@ QWidget *Opener(QWidget *parent) {
   return QApplication::activeWindow();
 }
 
+// The folder a picker opened with no folder given shows: the last one a picker was accepted in, as Qt's own
+// dialog remembers it, else the working folder.
+QString &LastFolder() {
+  static QString folder;
+  return folder;
+}
+
 }  // namespace
 
 FilePicker::FilePicker(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
-    : QFileDialog(Opener(parent), caption, dir, filter) {
+    // The dialog's model starts listing the folder it is built on at once, on a thread of its own, with Qt's
+    // provider: it is built on the root and given the folder asked for once ours is in place.
+    : QFileDialog(Opener(parent), caption, QDir::rootPath(), filter) {
   setObjectName(QStringLiteral("FilePicker"));
   // A desktop's own dialog would read the files itself, and a folder's own icon is read from a file in it.
   // The model fills in its rows' icons and types as the events run, so the provider set here is the one that
@@ -59,6 +69,15 @@ FilePicker::FilePicker(QWidget *parent, const QString &caption, const QString &d
   // Within a till's screen, under the window manager's frame and title bar.
   const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (screen) resize(size().boundedTo(screen->availableGeometry().size() - QSize(16, 40)));
+  const QString start = dir.isEmpty() ? (LastFolder().isEmpty() ? QDir::currentPath() : LastFolder()) : dir;
+  const QFileInfo info(start);
+  if (info.isDir() || !info.dir().exists()) {
+    setDirectory(start);
+  } else {
+    // A file's path: its folder, the file's name proposed.
+    setDirectory(info.absolutePath());
+    selectFile(info.fileName());
+  }
 }
 
 QString FilePicker::OpenFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -83,5 +102,7 @@ QString FilePicker::ExistingDirectory(QWidget *parent, const QString &caption, c
 }
 
 QString FilePicker::Run() {
-  return exec() == Accepted ? selectedFiles().value(0) : QString();
+  if (exec() != Accepted) return {};
+  LastFolder() = directory().absolutePath();
+  return selectedFiles().value(0);
 }
