@@ -20,6 +20,7 @@
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "app/raw_printout.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/currency.h"
 #include "platform/db/sql_dialect.h"
@@ -539,19 +540,25 @@ void TFrmMenu::SpeedButton5Click() {
   try {
     if (!CaixaAberto()) return;
     TDM1 &dm = DM();
-    TDM1::Reopen(dm.Venda, "Select * from Venda where Data >= :PAR1 and (Status is null or Status <> :PAR2)",
-                 {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)), QStringLiteral("Efetuada")});
-    if (dm.Venda.IsEmpty()) {
-      ShowMessage("Nenhuma comanda para imprimir");
-    } else {
-      TFrmSelecionaVenda picker(dm.Venda, this);
-      ExecModal(picker);
-      if (!ChImpSempre->isChecked() ||
-          Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
-        PrintClick();
+    int emCurso = 0;
+    {
+      // The list is loaded into the shared sale dataset; the sale on screen is current again afterwards.
+      TVendaEmCurso venda(*this);
+      emCurso = venda.Codigo();
+      TDM1::Reopen(dm.Venda, "Select * from Venda where Data >= :PAR1 and (Status is null or Status <> :PAR2)",
+                   {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)), QStringLiteral("Efetuada")});
+      if (dm.Venda.IsEmpty()) {
+        ShowMessage("Nenhuma comanda para imprimir");
+      } else {
+        TFrmSelecionaVenda picker(dm.Venda, this);
+        ExecModal(picker);
+        if (!ChImpSempre->isChecked() ||
+            Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
+          PrintClick();
+      }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
-    inserirClick();
+    if (emCurso == 0) inserirClick();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

@@ -502,7 +502,8 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Menu().Chamadas.clear();
   QTest::mouseClick(Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda"), Qt::LeftButton);
   EXPECT_TRUE(Contem(recibo.Recebido(), "Comanda: " + std::to_string(hoje) + "\r\n"));
-  EXPECT_EQ(Menu().Chamadas, QStringList{"inserirClick"});
+  EXPECT_EQ(Menu().Chamadas, QStringList{}) << "the sale that was on screen goes on, no new one";
+  EXPECT_EQ(DM().Venda.FieldByName("Cliente").AsString(), "ANTIGA");
   EXPECT_EQ(Menu().PageControl2->currentIndex(), 0) << "back on the sale page";
 
   // The exchange note: a typed number matches literally; none found says so and still starts a sale.
@@ -518,7 +519,7 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Ok();
   Menu().SpeedTrocaClick();
   EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
-  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick", "inserirClick"}));
+  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick"}));
 
   // Nothing to reprint: said so, no picker and no receipt.
   Executar("delete from Venda where Cliente = 'HOJE'");
