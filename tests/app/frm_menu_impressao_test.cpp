@@ -529,6 +529,47 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   EXPECT_TRUE(recibo.Nada());
 }
 
+TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOperatorAndEscPrintsNothing) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  // The shift's first sale, never saved: no status, nothing in it.
+  Executar("insert into Venda (Data, TotalGeral) values (:PAR1, 0)", {QDateTime::currentDateTime()});
+  Executar("insert into Venda (Data, TotalGeral, Status) values (:PAR1, 0, '')",
+           {QDateTime::currentDateTime()});
+  QPushButton *reimprimir = Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda");
+  Ok();
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().value(Mensagens().size() - 1), "Nenhuma comanda para imprimir");
+  EXPECT_TRUE(recibo.Nada());
+
+  const int mesa = Venda({{"X-BURGER", 2, 5, ""}}, "JOAO");
+  Executar("update Venda set Mesa = '12', QuemAtende = 'JOAO' where Codigo = :PAR1", {mesa});
+  int linhas = -1;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    linhas = grade ? grade->rowCount() : -1;
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  EXPECT_EQ(linhas, 1) << "the blank sales are not listed";
+  EXPECT_TRUE(recibo.Nada()) << "Esc gives the reprint up";
+
+  QueueModal([](QDialog &d) {
+    d.show();
+    d.close();  // the close button chooses the highlighted sale, as a double click does
+    return d.result();
+  });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  const std::string r = recibo.Recebido();
+  EXPECT_TRUE(Contem(r, Linha("=> Senha: 12 <="))) << "the table's own number, not the screen's 42";
+  EXPECT_TRUE(Contem(r, Linha("Atendente: JOAO"))) << "who served it, not the operator now at the till";
+  EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(mesa))));
+}
+
 TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {
   Venda({{"BALA", 3, 1, ""}});
   Menu().Print2Click();
