@@ -222,6 +222,8 @@ class TFrmMenu : public QMainWindow {
               *SpeedTroca = nullptr;
   QPushButton *SpeedButton2 = nullptr;  // "Imprimir entrega" on the sale page
  protected:
+  // The customer receipt of the current sale, naming `senhaChamada` as its call number and `operador`.
+  void ImprimirRecibo(const QString &senhaChamada, const QString &operador);
   void ImprimirFicha(int tipo, const QString &porta);
   void ImprimirFichaRelatorio(int codigo);
   void ImprimirEntrega(const QString &porta, const QString &faixa);

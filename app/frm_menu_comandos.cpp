@@ -20,6 +20,7 @@
 #include "app/frm_quantidade.h"
 #include "app/frm_trocas.h"
 #include "app/modal.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
@@ -210,9 +211,9 @@ void TFrmMenu::ButClick() {
   if (!CaixaAberto()) return;
   if (!PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão de sangria.")) return;
   if (!AbrirImportaNFCe) return FaltaLigacao("Import. NFCE");
+  // The list runs its queries on the shared sale dataset; the sale on screen is current again when it closes.
+  TVendaEmCurso emCurso(*this);
   AbrirImportaNFCe();
-  // The list may have issued or cancelled any sale, the one left current included: the next code reads it afresh.
-  LBVerifica->setText("0");
 }
 
 void TFrmMenu::SpeedPixClick() {

@@ -20,6 +20,7 @@
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "app/raw_printout.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/currency.h"
 #include "platform/db/sql_dialect.h"
@@ -147,7 +148,9 @@ enum class TFicha { Producao1, Producao2, Producao3, Reserva };
 
 // ---------------- customer receipt ----------------
 
-void TFrmMenu::PrintClick() {
+void TFrmMenu::PrintClick() { ImprimirRecibo(SenhaChamada(), Label7->text()); }
+
+void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operador) {
   TDM1 &dm = DM();
   if (FlagExists("ImpDir.txt")) {
     // The report receipt: failures reach the caller.
@@ -203,7 +206,7 @@ void TFrmMenu::PrintClick() {
     p.Linha(l[6]);
     p.Linha("---SENHA-----PAINEL---------------------");
     p.Linha();
-    const QString senha = "=> " + l[4] + SenhaChamada() + " <=";
+    const QString senha = "=> " + l[4] + senhaChamada + " <=";
     if (FlagExists("Negrito.qvx")) {
       p.Bytes(CodigosRaw::LigaExpandido + CodigosRaw::LigaNegrito + CodigosRaw::LigaGrande);
       p.Texto(senha);
@@ -215,7 +218,7 @@ void TFrmMenu::PrintClick() {
     }
     p.Linha();
     p.Linha("---SENHA-----PAINEL---------------------");
-    p.Linha(l[5] + Label7->text());
+    p.Linha(l[5] + operador);
     p.Linha("Cliente: " + CampoVenda(dm, "Cliente"));
     p.Linha(l[7] + DataHoraRaw());
     p.Linha(l[8]);
@@ -539,19 +542,28 @@ void TFrmMenu::SpeedButton5Click() {
   try {
     if (!CaixaAberto()) return;
     TDM1 &dm = DM();
-    TDM1::Reopen(dm.Venda, "Select * from Venda where Data >= :PAR1 and (Status is null or Status <> :PAR2)",
-                 {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)), QStringLiteral("Efetuada")});
-    if (dm.Venda.IsEmpty()) {
-      ShowMessage("Nenhuma comanda para imprimir");
-    } else {
-      TFrmSelecionaVenda picker(dm.Venda, this);
-      ExecModal(picker);
-      if (!ChImpSempre->isChecked() ||
-          Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel, DialogFlags::IconQuestion) == DialogResult::Ok)
-        PrintClick();
+    int emCurso = 0;
+    {
+      // The list is loaded into the shared sale dataset; the sale on screen is current again afterwards.
+      TVendaEmCurso venda(*this);
+      emCurso = venda.Codigo();
+      // A sale never saved has no status: there is nothing of it to reprint.
+      TDM1::Reopen(dm.Venda, "Select * from Venda where Data >= :PAR1 and Status <> :PAR2 and Status <> ''",
+                   {QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)), QStringLiteral("Efetuada")});
+      if (dm.Venda.IsEmpty()) {
+        ShowMessage("Nenhuma comanda para imprimir");
+      } else {
+        TFrmSelecionaVenda picker(dm.Venda, this);
+        // Esc on the picker gives the reprint up.
+        if (ExecModal(picker) == QDialog::Accepted &&
+            (!ChImpSempre->isChecked() || Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel,
+                                              DialogFlags::IconQuestion) == DialogResult::Ok))
+          // The receipt names the table or comanda number and the operator the sale keeps, not the screen's.
+          ImprimirRecibo(CampoVenda(dm, "Mesa"), CampoVenda(dm, "QuemAtende"));
+      }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
-    inserirClick();
+    if (emCurso == 0) inserirClick();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

@@ -86,7 +86,7 @@ void TFrmMenu::MostrarTouch() {
 
 void TFrmMenu::CriarPaginasPedidos() {
   DBGrid1->setMinimumHeight(110);  // the items stay readable beside the touch page
-  PaginaMesas = new TMesasPage(Pedidos());
+  PaginaMesas = new TMesasPage(*this, Pedidos());
   PageControl2->addTab(PaginaMesas, "Mesas");
   connect(PageControl2, &QTabWidget::currentChanged, this, [this](int pagina) {
     if (PageControl2->widget(pagina) == PaginaMesas) Acao([this] { PaginaMesas->TabSheet7Show(); });

@@ -1,6 +1,7 @@
 // The sale picker.
 #include "app/frm_seleciona_venda.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -51,4 +52,9 @@ void TFrmSelecionaVenda::done(int result) {
   int linha = DBGrid1->currentRow();
   if (vendas_.Active() && linha >= 0 && linha < vendas_.RecordCount()) vendas_.SetRecNo(linha + 1);
   QDialog::done(result);
+}
+
+void TFrmSelecionaVenda::closeEvent(QCloseEvent *event) {
+  if (isVisible()) accept();
+  event->accept();
 }

@@ -17,6 +17,10 @@ class TFrmSelecionaVenda : public QDialog {
 
   QTableWidget *DBGrid1;
 
+ protected:
+  // The close button chooses the highlighted sale, as a double click does; only Esc gives the choice up.
+  void closeEvent(QCloseEvent *event) override;
+
  private:
   TADOQuery &vendas_;
 };

@@ -8,12 +8,14 @@
 
 #include "app/frm_transfere.h"
 #include "app/modal.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
 #include "platform/text_format.h"
 
-TMesasPage::TMesasPage(TTelaPedidos &tela, QWidget *parent) : QWidget(parent), Mesas(tela), tela_(tela) {
+TMesasPage::TMesasPage(TFrmMenu &menu, TTelaPedidos &tela, QWidget *parent)
+    : QWidget(parent), Mesas(tela), menu_(menu), tela_(tela) {
   setObjectName("TabSheet7");
   auto *l = new QVBoxLayout(this);
   auto *botoes = new QHBoxLayout;
@@ -96,8 +98,12 @@ void TMesasPage::SpeedDeletarMesaClick() {
 void TMesasPage::Button6Click() { Mesas.Button6Click(); }
 
 void TMesasPage::SpeedtransferClick() {
-  TFrmtransfere janela(tela_, this);
-  ExecModal(janela);
+  {
+    // The window lists the tables on the shared sale dataset; the sale on screen comes back when it closes.
+    TVendaEmCurso emCurso(menu_);
+    TFrmtransfere janela(tela_, this);
+    ExecModal(janela);
+  }
   tela_.RecarregarVenda();
   tela_.Calcular();
   AbrirListaDeMesas(tela_.Dados());

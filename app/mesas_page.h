@@ -7,13 +7,15 @@
 
 class QPushButton;
 class QTableWidget;
+class TFrmMenu;
 class TTelaPedidos;
 
 class TMesasPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TMesasPage(TTelaPedidos &tela, QWidget *parent = nullptr);
+  // `menu`: the sale screen, whose sale the windows give back; `tela`: that screen for the order rules.
+  TMesasPage(TFrmMenu &menu, TTelaPedidos &tela, QWidget *parent = nullptr);
 
   void TabSheet7Show();  // on every showing of the page
   void MostrarLista();
@@ -29,5 +31,6 @@ class TMesasPage : public QWidget {
   TMesas Mesas;
 
  private:
+  TFrmMenu &menu_;
   TTelaPedidos &tela_;
 };

@@ -260,9 +260,12 @@ QString ComToken(const QString &observacao, const QString &token) { return (obse
 
 void TMesas::Button6Click() {
   TDM1 &dm = tela_.Dados();
-  const QString quantidade = tela_.PedirQuantidade(true);
   TADOQuery &venda = dm.Venda;
-  if (!venda.Active() || venda.IsEmpty()) return;
+  if (!venda.Active() || venda.IsEmpty()) {
+    ShowWarning("Nenhuma venda aberta.");
+    return;
+  }
+  const QString quantidade = tela_.PedirQuantidade(true);
   if (!EmEdicao(venda)) venda.Edit();
   Texto(venda, "Observacao", ComToken(venda.FieldByName("Observacao").AsString(), quantidade));
   venda.Post();

@@ -502,7 +502,8 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Menu().Chamadas.clear();
   QTest::mouseClick(Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda"), Qt::LeftButton);
   EXPECT_TRUE(Contem(recibo.Recebido(), "Comanda: " + std::to_string(hoje) + "\r\n"));
-  EXPECT_EQ(Menu().Chamadas, QStringList{"inserirClick"});
+  EXPECT_EQ(Menu().Chamadas, QStringList{}) << "the sale that was on screen goes on, no new one";
+  EXPECT_EQ(DM().Venda.FieldByName("Cliente").AsString(), "ANTIGA");
   EXPECT_EQ(Menu().PageControl2->currentIndex(), 0) << "back on the sale page";
 
   // The exchange note: a typed number matches literally; none found says so and still starts a sale.
@@ -518,7 +519,7 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Ok();
   Menu().SpeedTrocaClick();
   EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
-  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick", "inserirClick"}));
+  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick"}));
 
   // Nothing to reprint: said so, no picker and no receipt.
   Executar("delete from Venda where Cliente = 'HOJE'");
@@ -526,6 +527,47 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Menu().SpeedButton5Click();
   EXPECT_EQ(Mensagens().last(), "Nenhuma comanda para imprimir");
   EXPECT_TRUE(recibo.Nada());
+}
+
+TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOperatorAndEscPrintsNothing) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  // The shift's first sale, never saved: no status, nothing in it.
+  Executar("insert into Venda (Data, TotalGeral) values (:PAR1, 0)", {QDateTime::currentDateTime()});
+  Executar("insert into Venda (Data, TotalGeral, Status) values (:PAR1, 0, '')",
+           {QDateTime::currentDateTime()});
+  QPushButton *reimprimir = Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda");
+  Ok();
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().value(Mensagens().size() - 1), "Nenhuma comanda para imprimir");
+  EXPECT_TRUE(recibo.Nada());
+
+  const int mesa = Venda({{"X-BURGER", 2, 5, ""}}, "JOAO");
+  Executar("update Venda set Mesa = '12', QuemAtende = 'JOAO' where Codigo = :PAR1", {mesa});
+  int linhas = -1;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    linhas = grade ? grade->rowCount() : -1;
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  EXPECT_EQ(linhas, 1) << "the blank sales are not listed";
+  EXPECT_TRUE(recibo.Nada()) << "Esc gives the reprint up";
+
+  QueueModal([](QDialog &d) {
+    d.show();
+    d.close();  // the close button chooses the highlighted sale, as a double click does
+    return d.result();
+  });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  const std::string r = recibo.Recebido();
+  EXPECT_TRUE(Contem(r, Linha("=> Senha: 12 <="))) << "the table's own number, not the screen's 42";
+  EXPECT_TRUE(Contem(r, Linha("Atendente: JOAO"))) << "who served it, not the operator now at the till";
+  EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(mesa))));
 }
 
 TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {

@@ -315,32 +315,32 @@ TEST_F(ItensTest, AFinishedSaleMakesWayForANewOneBeforeTheItem) {
   EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|12,345|10|123,45"});
 }
 
-// The NFC-e list leaves current the sale picked there: a code typed after it goes into a new sale, as after a sale
-// issued at the till, and the issued sale keeps what it has.
-TEST_F(ItensTest, ACodeTypedAfterTheNFCeListSwappedInAnIssuedSaleOpensANewSale) {
+// The NFC-e list may issue or cancel the very sale on screen: that sale is current again when the list closes, and
+// a code typed after it goes into a new sale, as after a sale issued at the till; the issued sale keeps what it has.
+TEST_F(ItensTest, ACodeTypedAfterTheNFCeListIssuedTheSaleOnScreenOpensANewSale) {
   Vender();
   Digitar("55");  // the sale at the till is checked once, and found open
   ASSERT_EQ(Tela().LBVerifica->text(), "1");
   for (const char *status : {"NFCE ENVIADA", "NFCE OFFLINE", "NFCE CANCELADA", "NFE ENVIADA"}) {
-    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, Transmitido) values (:PAR1, 'CONSUMIDOR', :PAR2, "
-             "5.5, 'Não')",
-             {QDateTime::currentDateTime(), QString(status)});
-    const int emitida = Linhas("select max(Codigo) from Venda").front().toInt();
-    Executar("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
-             "(:PAR1, '1', 'ITEM', 1, 5.5, 5.5)", {emitida});
-    // The list reopens the shared sale dataset on its own query and closes on the sale chosen.
+    const int naTela = Venda();
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral) values (:PAR1, 'MARIA', 'Faturada', 5.5)",
+             {QDateTime::currentDateTime()});
+    const int outra = Linhas("select max(Codigo) from Venda").front().toInt();
+    // The list reopens the shared sale dataset on its own query, and issues the sale that was on screen.
     Tela().AbrirImportaNFCe = [&] {
-      TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {emitida});
+      TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {outra});
+      Executar("update Venda set Status = :PAR1, Transmitido = 'Não' where Codigo = :PAR2",
+               {QString(status), naTela});
     };
     Tela().But->click();
-    ASSERT_EQ(Venda(), emitida) << status;
+    ASSERT_EQ(Venda(), naTela) << status;
     dialogs.ClearAsked();
     Digitar("55");
     EXPECT_TRUE(Mensagens().isEmpty()) << status << ": " << Mensagens().join("\n").toStdString();
-    EXPECT_NE(Venda(), emitida) << status;
+    EXPECT_NE(Venda(), naTela) << status;
     EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << status;
-    EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + QString::number(emitida)),
-              QStringList{"ITEM"}) << status;
+    EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + QString::number(naTela)),
+              QStringList{"REFRIGERANTE"}) << status;
   }
 }
 

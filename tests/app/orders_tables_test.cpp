@@ -218,6 +218,12 @@ TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
   pagina.TabSheet7Show();
   pagina.SpeedDeletarMesaClick();
   EXPECT_EQ(Ultima(), "Você não possui nenhuma mesa aberta");
+
+  // With no sale at all the token says so, and asks no number.
+  DM().AbrirVendaVazia();
+  Ok();
+  pagina.Button6Click();
+  EXPECT_EQ(Ultima(), "Nenhuma venda aberta.");
 }
 
 TEST_F(MesasTest, MovingAWholeTable) {
@@ -256,7 +262,7 @@ TEST_F(MesasTest, MovingAWholeTable) {
             (QStringList{"7|7|7", "9|9|9"}));
   EXPECT_EQ(Linhas("select movimento from TabMovimento where movimento like '%transferiu%'"),
             QStringList{"MARIA transferiu a mesa 4 para a mesa: 9"});
-  EXPECT_EQ(DM().Venda.FieldByName("Mesa").AsString(), "9") << "the moved table is current";
+  EXPECT_EQ(DM().Venda.FieldByName("Mesa").AsString(), "7") << "the sale on screen before the window is back";
 }
 
 TEST_F(MesasTest, EnterTypesTheTargetAndTransfers) {

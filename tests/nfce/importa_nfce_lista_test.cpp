@@ -18,6 +18,7 @@
 
 #include "data/dm1.h"
 #include "nfce/frm_importa_nfce_lista.h"
+#include "app/sale_fixture.h"
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
@@ -832,6 +833,62 @@ TEST_F(ListaTest, ImportNfceOpensTheProgramsWorkList) {
   EXPECT_EQ(grade, 11);
   ASSERT_NE(FrmImportaNFCE, nullptr);
   EXPECT_FALSE(FrmImportaNFCE->isVisible()) << "hidden again for the payment screens";
+}
+
+}  // namespace
+
+namespace {
+
+// The sale screen whose sale operations are real, with the program's work list behind "Import. NFCE".
+class ListaNaVendaTest : public SaleTest {
+ protected:
+  ~ListaNaVendaTest() override { SetNFCe(nullptr); }
+};
+
+TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePaid) {
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  Vender();
+  TSaleMenu &m = Tela();
+  LigarNFCeAoMenu(m);
+  const int venda = Venda();
+  Digitar("55");
+  Executar("insert into Venda (Data, Cliente, Status, NumNFCE, TotalGeral) values (:PAR1, 'MARIA', "
+           "'NFCE ENVIADA', 7, 10)",
+           {QDateTime::currentDateTime()});
+  bool clicada = false;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
+      if (grade->item(linha, 1)->text() != "MARIA") continue;
+      const QPoint ponto = grade->visualItemRect(grade->item(linha, 1)).center();
+      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+      clicada = true;
+    }
+    return int(QDialog::Accepted);
+  });
+  m.PageControl2->setCurrentIndex(1);
+  auto *botao = m.PageControl2->currentWidget()->findChild<QPushButton *>("But");
+  ASSERT_NE(botao, nullptr);
+  QTest::mouseClick(botao, Qt::LeftButton);
+  EXPECT_TRUE(clicada) << "the issued sale listed and clicked";
+
+  m.PageControl2->setCurrentIndex(0);
+  EXPECT_EQ(Venda(), venda);
+  EXPECT_EQ(m.DBGrid1->rowCount(), 1) << "its item on screen";
+  Digitar("55");
+  EXPECT_EQ(Venda(), venda) << "the next code joins the sale";
+  m.Chamadas.clear();
+  dialogs.ClearAsked();
+  QTest::keyClick(&m, Qt::Key_F7);
+  EXPECT_EQ(Mensagens(), QStringList{}) << "not \"Comanda já finalizada\"";
+  EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
+  EXPECT_EQ(Venda(), venda) << "the payment screen gets this sale";
+  const QString codigo = QString::number(venda);
+  EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + codigo), QStringList{"Efetuada"});
+  EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + codigo), QStringList{"7"});
+  EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo),
+            (QStringList{"REFRIGERANTE", "REFRIGERANTE"}));
 }
 
 }  // namespace

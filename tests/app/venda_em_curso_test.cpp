@@ -1,0 +1,112 @@
+// The sale being rung up stays the sale on screen through the windows that borrow the shared sale dataset:
+// the comanda reprint and the table transfer (the NFC-e work list is tried in the NFC-e tests).
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "data/dm1.h"
+#include "orders_fixture.h"
+#include "platform/program_files.h"
+#include "support/loopback_printer.h"
+
+namespace {
+
+class VendaEmCursoTest : public OrdersTest {
+ protected:
+  void SetUp() override {
+    WriteValueFile("Print1.txt", recibo.Porta());
+    Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+    Produto("PASTEL", "7891000100110", "56", "7.00");
+    Vender();
+    Tela().FormActivate();  // the receipt port read from its file
+    venda = Venda();
+    Digitar("55");
+    Digitar("56");
+    ASSERT_EQ(Itens().size(), 2);
+  }
+
+  // Clicks a button of a page of the sale screen, that page showing.
+  void Clicar(const char *pagina, const char *nome) {
+    QTabWidget &paginas = *Tela().PageControl2;
+    for (int i = 0; i < paginas.count(); ++i)
+      if (paginas.widget(i)->objectName() == pagina || paginas.widget(i)->findChild<QWidget *>(pagina))
+        paginas.setCurrentIndex(i);
+    auto *botao = paginas.currentWidget()->findChild<QPushButton *>(nome);
+    ASSERT_NE(botao, nullptr) << nome;
+    QTest::mouseClick(botao, Qt::LeftButton);
+  }
+
+  // Back on the sale page: the sale is there with its items, the next code joins it, and F7 hands it over.
+  void AVendaContinuaEEPaga() {
+    TSaleMenu &m = Tela();
+    m.PageControl2->setCurrentIndex(0);
+    EXPECT_EQ(Venda(), venda);
+    EXPECT_EQ(m.DBGrid1->rowCount(), 2) << "its items on screen";
+    Digitar("55");
+    EXPECT_EQ(Venda(), venda) << "the next code joins the sale";
+    m.Chamadas.clear();
+    dialogs.ClearAsked();
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens(), QStringList{});
+    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
+    EXPECT_EQ(Venda(), venda) << "the payment screen gets this sale";
+    const QString codigo = QString::number(venda);
+    EXPECT_EQ(Linhas("select Status, QuemAtende from Venda where Codigo = " + codigo),
+              QStringList{"Efetuada|ADMIN"});
+    EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + codigo), QStringList{"7"})
+        << "one row per payment form, ready for the payment screen";
+    EXPECT_EQ(
+        Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo + " order by CodigoItem"),
+        (QStringList{"REFRIGERANTE", "PASTEL", "REFRIGERANTE"}));
+  }
+
+  TImpressoraLoopback recibo;
+  int venda = 0;
+};
+
+TEST_F(VendaEmCursoTest, AReprintOfAnotherSaleLeavesTheSaleBeingRungUp) {
+  Executar(
+      "insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, 'JOAO', 'Faturada', "
+      "9, "
+      "'ADMIN')",
+      {QDateTime::currentDateTime()});
+  const QString outra = Linhas("select max(Codigo) from Venda").value(0);
+  QueueModal([outra](QDialog &d) {
+    d.show();
+    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+    for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
+      if (grade->item(linha, 0)->text() != outra) continue;
+      const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
+      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+      QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+    }
+    EXPECT_FALSE(d.isVisible()) << "the double click chose the other sale";
+    return d.result();
+  });
+  Clicar("TabOpcoes", "SpeedButton5");
+  EXPECT_NE(recibo.Recebido().find("Comanda: " + outra.toStdString() + "\r\n"), std::string::npos)
+      << "the other sale reprinted";
+  AVendaContinuaEEPaga();
+}
+
+TEST_F(VendaEmCursoTest, ATableTransferGivenUpLeavesTheSaleBeingRungUp) {
+  auto esc = [](QDialog &d) {
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    return d.result();
+  };
+  QueueModal(esc);
+  Clicar("TabSheet7", "Speedtransfer");
+  // The token of a quantity dialog closed with Esc is 0, on the sale the screen shows.
+  QueueModal(esc);
+  Clicar("TabSheet7", "Button6");
+  EXPECT_TRUE(Linhas("select Observacao from Venda where Codigo = " + QString::number(venda))
+                  .value(0)
+                  .endsWith("->TOKEN: 0"));
+  AVendaContinuaEEPaga();
+}
+
+}  // namespace
