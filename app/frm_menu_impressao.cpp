@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -538,6 +539,16 @@ void TFrmMenu::SpeedButton8Click() {
 }
 
 
+namespace {
+
+QString SenhaDaVenda(const QString &observacao, const QString &daTela) {
+  static const QRegularExpression senha(QStringLiteral("SENHA ATEND\\.: (.*?) \\*\\*"));
+  const QRegularExpressionMatch m = senha.match(observacao);
+  return m.hasMatch() ? m.captured(1).trimmed() : daTela;
+}
+
+}  // namespace
+
 void TFrmMenu::SpeedButton5Click() {
   try {
     if (!CaixaAberto()) return;
@@ -557,9 +568,14 @@ void TFrmMenu::SpeedButton5Click() {
         // Esc on the picker gives the reprint up.
         if (ExecModal(picker) == QDialog::Accepted &&
             (!ChImpSempre->isChecked() || Ask("Deseja imprimir a 1ª ficha?", DialogFlags::OkCancel,
-                                              DialogFlags::IconQuestion) == DialogResult::Ok))
-          // The receipt names the table or comanda number and the operator the sale keeps, not the screen's.
-          ImprimirRecibo(CampoVenda(dm, "Mesa"), CampoVenda(dm, "QuemAtende"));
+                                              DialogFlags::IconQuestion) == DialogResult::Ok)) {
+          // Its own payments, as its items follow its row.
+          dm.AbrirPagamentosDaVenda(dm.Venda.FieldByName("Codigo").AsInteger());
+          // The receipt names the call number and the operator the sale keeps, where it keeps them, not the
+          // screen's: the number drawn at its payment is in its note (" SENHA ATEND.: n ** Troco: …").
+          ImprimirRecibo(SenhaDaVenda(CampoVenda(dm, "Observacao"), SenhaChamada()),
+                         CampoVenda(dm, "QuemAtende").isEmpty() ? Label7->text() : CampoVenda(dm, "QuemAtende"));
+        }
       }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
@@ -574,18 +590,25 @@ void TFrmMenu::SpeedTrocaClick() {
     if (!CaixaAberto()) return;
     TDM1 &dm = DM();
     const QString comanda = InputBox("Comanda", "Digite a comanda para impressão", "");
-    // The typed number is matched literally.
-    TDM1::Reopen(dm.Venda, "Select * from Venda where cast(Codigo as varchar(20)) like :PAR1" + LikeEscapeClause(),
-                 {EscapeLike(comanda.trimmed())});
-    if (!dm.Venda.IsEmpty()) {
-      dm.AbrirItensDaVenda(dm.Venda.FieldByName("Codigo").AsInteger());
-      TFrmImp2 form(dm);
-      form.PreviewRL2();
-    } else {
-      ShowMessage("Comanda não encontrada");
+    int emCurso = 0;
+    {
+      // The note's sale is loaded into the shared sale dataset; the sale on screen is current again afterwards,
+      // and a new sale would otherwise delete its items (it may be the very comanda printed).
+      TVendaEmCurso venda(*this);
+      emCurso = venda.Codigo();
+      // The typed number is matched literally.
+      TDM1::Reopen(dm.Venda, "Select * from Venda where cast(Codigo as varchar(20)) like :PAR1" + LikeEscapeClause(),
+                   {EscapeLike(comanda.trimmed())});
+      if (!dm.Venda.IsEmpty()) {
+        dm.AbrirItensDaVenda(dm.Venda.FieldByName("Codigo").AsInteger());
+        TFrmImp2 form(dm);
+        form.PreviewRL2();
+      } else {
+        ShowMessage("Comanda não encontrada");
+      }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
-    inserirClick();
+    if (emCurso == 0) inserirClick();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

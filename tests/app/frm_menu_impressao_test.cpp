@@ -506,7 +506,7 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   EXPECT_EQ(DM().Venda.FieldByName("Cliente").AsString(), "ANTIGA");
   EXPECT_EQ(Menu().PageControl2->currentIndex(), 0) << "back on the sale page";
 
-  // The exchange note: a typed number matches literally; none found says so and still starts a sale.
+  // The exchange note: a typed number matches literally; none found says so; the sale on screen goes on.
   TSaidaPdf saida(dir.Path());
   ReportOutputService::Install(&saida);
   dialogs.QueueInput(QString::number(hoje));
@@ -519,7 +519,7 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Ok();
   Menu().SpeedTrocaClick();
   EXPECT_EQ(Mensagens().last(), "Comanda não encontrada");
-  EXPECT_EQ(Menu().Chamadas, QStringList({"inserirClick", "inserirClick"}));
+  EXPECT_EQ(Menu().Chamadas, QStringList{});
 
   // Nothing to reprint: said so, no picker and no receipt.
   Executar("delete from Venda where Cliente = 'HOJE'");
@@ -544,7 +544,9 @@ TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOpe
   EXPECT_TRUE(recibo.Nada());
 
   const int mesa = Venda({{"X-BURGER", 2, 5, ""}}, "JOAO");
-  Executar("update Venda set Mesa = '12', QuemAtende = 'JOAO' where Codigo = :PAR1", {mesa});
+  // Paid with an NFC-e wanted: the call number drawn then is in its note.
+  Executar("update Venda set Observacao = ' SENHA ATEND.: 12 ** Troco: 0,00', QuemAtende = 'JOAO' "
+           "where Codigo = :PAR1", {mesa});
   int linhas = -1;
   QueueModal([&](QDialog &d) {
     d.show();
@@ -565,7 +567,7 @@ TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOpe
   });
   QTest::mouseClick(reimprimir, Qt::LeftButton);
   const std::string r = recibo.Recebido();
-  EXPECT_TRUE(Contem(r, Linha("=> Senha: 12 <="))) << "the table's own number, not the screen's 42";
+  EXPECT_TRUE(Contem(r, Linha("=> Senha: 12 <="))) << "the sale's own call number, not the screen's 42";
   EXPECT_TRUE(Contem(r, Linha("Atendente: JOAO"))) << "who served it, not the operator now at the till";
   EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(mesa))));
 }

@@ -9,6 +9,7 @@
 #include "data/dm1.h"
 #include "orders_fixture.h"
 #include "platform/program_files.h"
+#include "platform/report/report_output.h"
 #include "support/loopback_printer.h"
 
 namespace {
@@ -88,6 +89,21 @@ TEST_F(VendaEmCursoTest, AReprintOfAnotherSaleLeavesTheSaleBeingRungUp) {
   Clicar("TabOpcoes", "SpeedButton5");
   EXPECT_NE(recibo.Recebido().find("Comanda: " + outra.toStdString() + "\r\n"), std::string::npos)
       << "the other sale reprinted";
+  AVendaContinuaEEPaga();
+}
+
+TEST_F(VendaEmCursoTest, AnExchangeNoteOfTheSaleBeingRungUpLeavesItWithItsItems) {
+  // The note's preview, closed at once.
+  struct TPreviewFechado : ReportOutputService {
+    void Print(const ReportDocument &, const ReportPrintOptions &) override { ++Vistos; }
+    void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override { ++Vistos; }
+    int Vistos = 0;
+  } preview;
+  ReportOutputService::Install(&preview);
+  dialogs.QueueInput(QString::number(venda));
+  Clicar("TabOpcoes", "SpeedTroca");
+  ReportOutputService::Install(nullptr);
+  EXPECT_EQ(preview.Vistos, 1) << "the note of the sale on screen";
   AVendaContinuaEEPaga();
 }
 
