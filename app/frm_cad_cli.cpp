@@ -28,6 +28,7 @@
 #include "app/frm_busca_cliente.h"
 #include "app/frm_menu.h"
 #include "app/grade.h"
+#include "app/upper_edit.h"
 #include "data/dm1.h"
 #include "platform/cep_lookup.h"
 #include "platform/db/connection.h"
@@ -397,9 +398,9 @@ void TFrmCadCli::DefinirBairro(const QString &bairro) { DefinirTexto("Bairro", b
 bool TFrmCadCli::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto *k = static_cast<QKeyEvent *>(event);
-  const QString t = k->text();
-  if (t.size() == 1 && t[0] >= 'a' && t[0] <= 'z' && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    QKeyEvent maiuscula(QEvent::KeyPress, k->key(), k->modifiers(), t.toUpper());
+  // Accented letters too: a name is stored as "MARIA CONCEIÇÃO", not half in capitals.
+  if (const QString capital = MaiusculaDaTecla(*k); !capital.isEmpty()) {
+    QKeyEvent maiuscula(QEvent::KeyPress, k->key(), k->modifiers(), capital);
     QCoreApplication::sendEvent(watched, &maiuscula);
     return true;
   }

@@ -24,6 +24,7 @@
 #include "platform/program_files.h"
 #include "sale_fixture.h"
 #include "support/test_certificates.h"
+#include "support/key_typing.h"
 #include "support/tls_server.h"
 
 namespace {
@@ -80,6 +81,16 @@ TEST_F(CadCliTest, ANewCustomerIsSavedWithOneWelcomeMessageToTheDigitsOfTheMobil
                                    "Física"}));
   ASSERT_EQ(DM().CadCliFornec.RecordCount(), 1);
   EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), "MARIA DA PENHA");
+}
+
+TEST_F(CadCliTest, AccentedLettersTypedInTheRecordBecomeCapitalsToo) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  testsupport::TypeText(Texto(w, "Nome"), "Maria Conceição");
+  testsupport::TypeText(qobject_cast<QComboBox *>(w.Campo("Bairro"))->lineEdit(), "são josé");
+  QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Nome, Bairro from Cli_fornec where Nome like 'MARIA%'"),
+            QStringList{QString::fromUtf8("MARIA CONCEIÇÃO|SÃO JOSÉ")});
 }
 
 TEST_F(CadCliTest, ChangingACustomerQueuesNoMessageKeepsItsCompanyNameAndEmptiesTheCEP) {
