@@ -194,6 +194,10 @@ void TFrmMenu::CriarControles() {
   direita->addWidget(Image6);
   LbLivre = Named(new QLabel("CAIXA LIVRE", venda), "LbLivre");
   LbLivre->setAlignment(Qt::AlignCenter);
+  // Hidden, the banner keeps its room: the buttons below stay where a second tap expects them.
+  QSizePolicy livre = LbLivre->sizePolicy();
+  livre.setRetainSizeWhenHidden(true);
+  LbLivre->setSizePolicy(livre);
   direita->addWidget(LbLivre);
   auto *totais = Named(new QFrame(venda), "PainelTotais");
   auto *lg = new QGridLayout(totais);
