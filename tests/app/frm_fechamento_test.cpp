@@ -513,6 +513,8 @@ TEST_F(FechamentoTest, AWithdrawalWhosePrintingFailsSaysWhyAndThatItWasRecorded)
   dialogs.QueueInput("20,00");
   Ok(2);
   QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
+  ASSERT_GE(dialogs.Asked().size(), 2);
+  EXPECT_EQ(dialogs.Asked()[1].value, "0,00") << "the amount's proposal";
   EXPECT_EQ(Mensagens().mid(2), (QStringList{"A impressão da sangria falhou: Nenhuma impressora instalada",
                                              "Sangria registrada"}));
   EXPECT_EQ(Linhas("select FormaPGTO, Sistema, Tipo from FechamentoCaixa"), QStringList{"troco|-20|Sangria"});
