@@ -1,6 +1,8 @@
 // The customer record window, the district list and the customer's sales history.
 #include "app/frm_cad_cli.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -25,6 +27,7 @@
 #include "app/frm_busca_cliente.h"
 #include "app/frm_menu.h"
 #include "app/grade.h"
+#include "app/upper_edit.h"
 #include "data/dm1.h"
 #include "platform/cep_lookup.h"
 #include "platform/db/connection.h"
@@ -221,6 +224,16 @@ TFrmCadCli::TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent)
   connect(ColarCelular, &QPushButton::clicked, this, [this] { Colar(Campo("Celular")); });
   connect(ColarNome, &QPushButton::clicked, this, [this] { Colar(Campo("Nome")); });
   for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
+  // A click on an entry of a list picks it, also one that comes at once after the click that opened the list
+  // (the list ignores a release that soon, taking it for the end of the opening click).
+  for (QComboBox *lista : findChildren<QComboBox *>()) {
+    connect(lista->view(), &QAbstractItemView::clicked, lista, [lista](const QModelIndex &indice) {
+      if (!lista->view()->isVisible()) return;
+      lista->setCurrentIndex(indice.row());
+      lista->setEditText(lista->itemText(indice.row()));
+      lista->hidePopup();
+    });
+  }
 
   // The district box offers the districts of the shared list, in its order.
   auto *bairro = static_cast<QComboBox *>(Campo("Bairro"));
@@ -385,9 +398,9 @@ void TFrmCadCli::DefinirBairro(const QString &bairro) { DefinirTexto("Bairro", b
 bool TFrmCadCli::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto *k = static_cast<QKeyEvent *>(event);
-  const QString t = k->text();
-  if (t.size() == 1 && t[0] >= 'a' && t[0] <= 'z' && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    QKeyEvent maiuscula(QEvent::KeyPress, k->key(), k->modifiers(), t.toUpper());
+  // Accented letters too: a name is stored as "MARIA CONCEIÇÃO", not half in capitals.
+  if (const QString capital = MaiusculaDaTecla(*k); !capital.isEmpty()) {
+    QKeyEvent maiuscula(QEvent::KeyPress, k->key(), k->modifiers(), capital);
     QCoreApplication::sendEvent(watched, &maiuscula);
     return true;
   }
@@ -519,12 +532,23 @@ TFrmBairro::TFrmBairro(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
         b.FieldByName("Valor").SetAsCurrency(*v);
       }
       b.Post();
-      // The cell shows what was posted: the name in capitals, the fee with its two decimals.
+      // The cell shows what was posted: the name in capitals, the fee with its two decimals, whole.
       carregando_ = true;
       item->setText(TextoDaCelula(b, item->column() == 0 ? "Bairro" : "Valor", {"Valor"}));
+      DBGrid1->resizeColumnToContents(1);
       carregando_ = false;
     });
   });
+  // Enter that posts a name goes on to its fee, so the next keys type the fee and not over the name.
+  connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint == QAbstractItemDelegate::SubmitModelCache) IrParaValor();
+          });
+}
+
+void TFrmBairro::IrParaValor() {
+  if (DBGrid1->currentColumn() == 0 && DBGrid1->currentRow() >= 0)
+    DBGrid1->setCurrentCell(DBGrid1->currentRow(), 1);
 }
 
 void TFrmBairro::showEvent(QShowEvent *event) {
@@ -638,7 +662,11 @@ void TFrmBairro::TeclaApagar() {
   if (QLineEdit *editor = AbrirCelula()) editor->backspace();
 }
 
-void TFrmBairro::TeclaEnter() { FecharEditorDaGrade(DBGrid1, true); }
+void TFrmBairro::TeclaEnter() {
+  const bool editando = EditorDaGrade(DBGrid1) != nullptr;
+  FecharEditorDaGrade(DBGrid1, true);
+  if (editando) IrParaValor();
+}
 
 void TFrmBairro::done(int result) {
   // What was typed in a cell is kept as the window closes.

@@ -74,7 +74,8 @@ class TFrmBairro : public QDialog {
   void ExcluirClick();
   void EditarClick();  // the current cell opened for typing
   // The on-screen keyboard types into the current cell, which a first key opens as a keyboard's key does (its
-  // text selected, so the key replaces it); Apagar takes back a character, Enter posts the cell.
+  // text selected, so the key replaces it); Apagar takes back a character, Enter posts the cell and goes from
+  // a name on to its fee.
   void Teclar(const QString &texto);
   void TeclaApagar();
   void TeclaEnter();
@@ -89,6 +90,7 @@ class TFrmBairro : public QDialog {
  private:
   QWidget *CriarTeclado();
   QLineEdit *AbrirCelula();
+  void IrParaValor();
   TDM1 &dm_;
   bool carregando_ = false;
 };

@@ -169,7 +169,7 @@ void TFrmMenu::CriarControles() {
   DBEdit7->setFocusPolicy(Qt::NoFocus);
   Image31 = Named(new QLabel(QStringLiteral("⌕"), PainelCodigo), "Image31");
   Image31->setAlignment(Qt::AlignCenter);
-  auto *capQtd = Named(new QLabel("Quantidade:", PainelCodigo), "Label12");
+  auto *capQtd = Named(new QLabel("Quant - F4", PainelCodigo), "Label12");
   capQtd->setGeometry(8, 92, 120, 20);
   DBEdit8 = Named(new QLineEdit(PainelCodigo), "DBEdit8");
   DBEdit8->setGeometry(8, 114, 119, 36);
@@ -194,6 +194,10 @@ void TFrmMenu::CriarControles() {
   direita->addWidget(Image6);
   LbLivre = Named(new QLabel("CAIXA LIVRE", venda), "LbLivre");
   LbLivre->setAlignment(Qt::AlignCenter);
+  // Hidden, the banner keeps its room: the buttons below stay where a second tap expects them.
+  QSizePolicy livre = LbLivre->sizePolicy();
+  livre.setRetainSizeWhenHidden(true);
+  LbLivre->setSizePolicy(livre);
   direita->addWidget(LbLivre);
   auto *totais = Named(new QFrame(venda), "PainelTotais");
   auto *lg = new QGridLayout(totais);

@@ -171,8 +171,15 @@ void TFrmMenu::SpeedSangriaClick() {
   PreencherRelatorioSangria(*RLSangria, QDateTime::currentDateTime(),
                             achado ? usuario.FieldByName("Usuario").AsString() : operador,
                             int(QRandomGenerator::global()->bounded(99999)), FormatarValor(*valor), descricao);
-  Previa(*RLSangria);
-  ReportOutputService::Current().Print(ReportDocument::Build(*RLSangria), RLSangria->Print);
+  // The withdrawal is written from here on: a printout that fails says why, and the cashier still hears that
+  // it was recorded, so it is not entered twice.
+  try {
+    Previa(*RLSangria);
+    ReportOutputService::Current().Print(ReportDocument::Build(*RLSangria), RLSangria->Print);
+  } catch (const std::exception &e) {
+    MemoLog->appendPlainText("Erro ao imprimir a sangria: " + QString::fromUtf8(e.what()));
+    ShowError("A impressão da sangria falhou: " + QString::fromUtf8(e.what()));
+  }
   ShowMessage("Sangria registrada");
 }
 

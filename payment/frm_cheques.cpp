@@ -44,14 +44,17 @@ QLineEdit *Caixa(const char *nome, QWidget *parent, int tamanho = 0) {
   return e;
 }
 
-// A typed date of at most 8 characters: "dd/mm/yy" (or "ddmmyyyy"); empty gives a null value.
+// A typed date: "dd/mm/yy" or "ddmmyyyy" (8 characters), or "dd/mm/yyyy" with the year as typed; empty gives
+// a null value. Any other text is refused rather than read as another date.
 QVariant Data(const QString &texto, const char *campo) {
   const QString t = texto.trimmed();
   if (t.isEmpty()) return QVariant();
   QDate d = QDate::fromString(t, "dd/MM/yy");
   if (d.isValid() && d.year() < 2000) d = d.addYears(100);
   if (!d.isValid()) d = QDate::fromString(t, "ddMMyyyy");
-  if (!d.isValid()) throw Exception(std::string(campo) + ": '" + t.toStdString() + "' não é uma data válida (dd/mm/aa).");
+  if (!d.isValid()) d = QDate::fromString(t, "dd/MM/yyyy");
+  if (!d.isValid())
+    throw Exception(std::string(campo) + ": '" + t.toStdString() + "' não é uma data válida (dd/mm/aa ou dd/mm/aaaa).");
   return QDateTime(d, QTime(0, 0));
 }
 
@@ -123,8 +126,9 @@ TFrmCheques::TFrmCheques(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
   DBEditAgencia = Caixa("DBEditAgencia", dados, 20);
   DBEditValor = Caixa("DBEditValor", dados);
   DBEditEmitente = Caixa("DBEditEmitente", dados, 150);
-  DBEditData = Caixa("DBEditData", dados, 8);
-  DBEditVencimento = Caixa("DBEditVencimento", dados, 8);
+  // Room for a four-digit year: a box cut at 8 would keep "16/01/20" of "16/01/2027", another date.
+  DBEditData = Caixa("DBEditData", dados, 10);
+  DBEditVencimento = Caixa("DBEditVencimento", dados, 10);
   DBEditCNPJ = Caixa("DBEditCNPJ", dados, 20);
   DBEditNumDocumento = Caixa("DBEditNumDocumento", dados, 30);
   DBEditHistorico = Caixa("DBEditHistorico", dados, 500);

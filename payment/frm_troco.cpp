@@ -29,6 +29,7 @@
 #include "app/frm_menu.h"
 #include "app/grade.h"
 #include "app/modal.h"
+#include "app/upper_edit.h"
 #include "payment/frm_desconto.h"
 #include "data/dm1.h"
 #include "payment/handover.h"
@@ -142,6 +143,7 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
   cabecalho->setSectionResizeMode(ColForma, QHeaderView::Stretch);
   DBGrid1->installEventFilter(this);
+  new TMaiusculasDaJanela(this);
   layout->addWidget(DBGrid1, 1);
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
     if (!carregando_) ValorEditado(item->row(), item->column());

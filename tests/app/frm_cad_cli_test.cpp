@@ -1,6 +1,7 @@
 // The customer record window (save, welcome message, photo, upper case), the district list and the sales history.
 #include "app/frm_cad_cli.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
@@ -9,8 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 #include "app/frm_busca_cliente.h"
 #include "data/dm1.h"
@@ -18,6 +24,7 @@
 #include "platform/program_files.h"
 #include "sale_fixture.h"
 #include "support/test_certificates.h"
+#include "support/key_typing.h"
 #include "support/tls_server.h"
 
 namespace {
@@ -74,6 +81,16 @@ TEST_F(CadCliTest, ANewCustomerIsSavedWithOneWelcomeMessageToTheDigitsOfTheMobil
                                    "Física"}));
   ASSERT_EQ(DM().CadCliFornec.RecordCount(), 1);
   EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), "MARIA DA PENHA");
+}
+
+TEST_F(CadCliTest, AccentedLettersTypedInTheRecordBecomeCapitalsToo) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  testsupport::TypeText(Texto(w, "Nome"), "Maria Conceição");
+  testsupport::TypeText(qobject_cast<QComboBox *>(w.Campo("Bairro"))->lineEdit(), "são josé");
+  QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Nome, Bairro from Cli_fornec where Nome like 'MARIA%'"),
+            QStringList{QString::fromUtf8("MARIA CONCEIÇÃO|SÃO JOSÉ")});
 }
 
 TEST_F(CadCliTest, ChangingACustomerQueuesNoMessageKeepsItsCompanyNameAndEmptiesTheCEP) {
@@ -187,6 +204,79 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   delete &w;
   ASSERT_TRUE(FrmBairro) << "the list lives on after the record";
   EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
+}
+
+// Enter after a name goes on to its fee, from the on-screen keyboard and from a keyboard's own keys: each
+// lands in its column of the new row, and the grid shows the fee as stored, whole.
+TEST_F(CadCliTest, TheDistrictListsEnterTakesANameAndThenItsFeeIntoTheirOwnCells) {
+  Vender();
+  TFrmBairro b(DM());
+  b.show();
+  auto tecla = [&](const QString &nome) {
+    QTest::mouseClick(b.TouchKeyboard1->findChild<QPushButton *>(nome), Qt::LeftButton);
+  };
+  auto celula = [&] { return qobject_cast<QLineEdit *>(b.DBGrid1->indexWidget(b.DBGrid1->currentIndex())); };
+  struct {
+    const char *via, *nome;
+    std::function<void(const QString &)> digitar;
+  } casos[] = {
+      {"on-screen keyboard", "BOA VISTA",
+       [&](const QString &texto) {
+         for (QChar c : texto)
+           tecla(c == ' ' ? QString("TeclaEspaco") : c == ',' ? QString("TeclaVirgula") : "Tecla" + QString(c));
+         tecla("TeclaEnter");
+       }},
+      {"keyboard", "ZONA SUL",
+       [&](const QString &texto) {
+         QTest::keyClick(b.DBGrid1, Qt::Key_F2);
+         ASSERT_TRUE(celula());
+         celula()->selectAll();
+         QTest::keyClicks(celula(), texto);
+         QTest::keyClick(celula(), Qt::Key_Return);
+         QCoreApplication::processEvents();  // the editor's Return is handled once its key event is done
+       }},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.via);
+    QTest::mouseClick(b.BtnInserir, Qt::LeftButton);
+    const int linha = b.DBGrid1->rowCount() - 1;
+    c.digitar(c.nome);
+    EXPECT_EQ(b.DBGrid1->currentRow(), linha);
+    EXPECT_EQ(b.DBGrid1->currentColumn(), 1) << "Enter after the name goes on to the fee";
+    c.digitar("12,5");
+    EXPECT_EQ(Linhas("select Bairro, Valor from Bairro where ID = (select max(ID) from Bairro)"),
+              QStringList{QString(c.nome) + "|12,5"});
+    EXPECT_EQ(b.DBGrid1->item(linha, 0)->text(), c.nome);
+    EXPECT_EQ(b.DBGrid1->item(linha, 1)->text(), "12,50");
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(b.DBGrid1->viewport());
+    const QModelIndex valor = b.DBGrid1->model()->index(linha, 1);
+    EXPECT_GE(b.DBGrid1->columnWidth(1), b.DBGrid1->itemDelegate()->sizeHint(opcao, valor).width())
+        << "the fee is shown whole";
+  }
+}
+
+TEST_F(CadCliTest, ADistrictClickedInTheDistrictBoxsListIsSavedWithTheCustomer) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  Texto(w, "Nome")->setText("DO CENTRO");
+  auto *bairro = qobject_cast<QComboBox *>(w.Campo("Bairro"));
+  ASSERT_TRUE(bairro);
+  QStyleOptionComboBox opcao;
+  opcao.initFrom(bairro);
+  opcao.editable = true;
+  const QRect seta = bairro->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxArrow, bairro);
+  QTest::mouseClick(bairro, Qt::LeftButton, {}, seta.center());
+  QAbstractItemView *lista = bairro->view();
+  ASSERT_TRUE(lista->isVisible()) << "the arrow opens the list";
+  const QModelIndex centro = lista->model()->index(0, 0);
+  ASSERT_EQ(centro.data().toString(), "CENTRO");
+  const QPoint ponto = lista->visualRect(centro).center();
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, ponto);
+  EXPECT_FALSE(lista->isVisible()) << "the click closes the list";
+  EXPECT_EQ(bairro->currentText(), "CENTRO");
+  QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Bairro from Cli_fornec where Nome = 'DO CENTRO'"), QStringList{"CENTRO"});
 }
 
 TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {

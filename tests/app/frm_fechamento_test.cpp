@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,6 +24,7 @@
 #include "data/dm1.h"
 #include "platform/code_page.h"
 #include "platform/db/currency_variant.h"
+#include "platform/exception.h"
 #include "platform/program_files.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
@@ -47,12 +49,14 @@ class TSaidaRelatorios : public ReportOutputService {
   ~TSaidaRelatorios() override { Install(nullptr); }
   void Print(const ReportDocument &documento, const ReportPrintOptions &opcoes) override {
     EXPECT_FALSE(opcoes.ShowPrintDialog);
+    if (!Falha.isEmpty()) throw Exception(Falha.toStdString());
     Impressos << Texto(documento);
   }
   void Preview(const ReportDocument &documento, const ReportPrintOptions &, const ReportPdfFilter &) override {
     Previas << Texto(documento);
   }
   QStringList Impressos, Previas;
+  QString Falha;  // when set, printing fails with it, as with no printer installed
 
  private:
   QString Texto(const ReportDocument &documento) {
@@ -538,6 +542,23 @@ TEST_F(FechamentoTest, AWithdrawalWritesItsMovementRowBankEntryLogLineAndPrintou
   EXPECT_EQ(Linhas("select count(*) from TabMovimento"), QStringList{"1"});
   EXPECT_EQ(saida.Previas.size(), 1);
   EXPECT_EQ(saida.Impressos.size(), 1);
+}
+
+TEST_F(FechamentoTest, AWithdrawalWhosePrintingFailsSaysWhyAndThatItWasRecorded) {
+  EntrarOpcoes("JOAO");
+  Caixa("JOAO", Hoje(0, 0, 1), "0");
+  TDM1::Reopen(DM().TabAberturaCaixa, "Select * from AberturaCaixa");
+  saida.Falha = "Nenhuma impressora instalada";
+  dialogs.QueueInput("troco");
+  dialogs.QueueInput("20,00");
+  Ok(2);
+  QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
+  ASSERT_GE(dialogs.Asked().size(), 2);
+  EXPECT_EQ(dialogs.Asked()[1].value, "0,00") << "the amount's proposal";
+  EXPECT_EQ(Mensagens().mid(2), (QStringList{"A impressão da sangria falhou: Nenhuma impressora instalada",
+                                             "Sangria registrada"}));
+  EXPECT_EQ(Linhas("select FormaPGTO, Sistema, Tipo from FechamentoCaixa"), QStringList{"troco|-20|Sangria"});
+  EXPECT_TRUE(Menu().MemoLog->toPlainText().contains("Nenhuma impressora instalada"));
 }
 
 TEST_F(FechamentoTest, WithdrawalsAndAdditionsAskTheRightOfSomeoneWhoHasIt) {

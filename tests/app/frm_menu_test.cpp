@@ -297,6 +297,12 @@ TEST_F(MenuTest, AnOperationNotHandedOverIsAnInternalError) {
                                      "montagem do programa. Acione o suporte."});
 }
 
+TEST_F(MenuTest, TheQuantityFieldsCaptionNamesItsKey) {
+  auto *legenda = Menu().findChild<QLabel *>("Label12");
+  ASSERT_NE(legenda, nullptr);
+  EXPECT_EQ(legenda->text(), "Quant - F4");
+}
+
 TEST_F(MenuTest, SaleScreenAfterLoginScreenshot) {
   CreateFlag("Mercado.qvx");
   TEstiloDoCaixa estilo;  // for this test only: the windows measured after it are measured unstyled

@@ -45,6 +45,33 @@ TEST_F(VendaTest, ANewSaleIsEfetuadaForTheConsumerWithAZeroPaymentRowPerForm) {
   EXPECT_TRUE(Tela().LbLivre->isVisibleTo(&Tela())) << "a total of zero shows CAIXA LIVRE";
 }
 
+// "CAIXA LIVRE" comes and goes with the total; the sale's buttons stay where they are, so a second tap on
+// "NOVA VENDA" is "NOVA VENDA" again.
+TEST_F(VendaTest, TheSaleButtonsKeepTheirPlaceWhetherCaixaLivreShowsOrNot) {
+  TEstiloDoCaixa estilo;
+  Vender();
+  TSaleMenu &m = Tela();
+  m.resize(1366, 768);
+  m.show();
+  auto posicoes = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QStringList p;
+    for (QPushButton *b : m.findChild<QWidget *>("TabVenda")->findChildren<QPushButton *>()) {
+      if (!b->isVisibleTo(&m)) continue;
+      const QRect r(b->mapTo(&m, QPoint(0, 0)), b->size());
+      p << QString("%1 %2,%3 %4x%5").arg(b->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return p;
+  };
+  ASSERT_TRUE(m.LbLivre->isVisibleTo(&m));
+  const QStringList livre = posicoes();
+  ASSERT_TRUE(livre.join(" ").contains("inserir ")) << livre.join("\n").toStdString();
+  Item("10.00");
+  m.CalcularClick();
+  ASSERT_FALSE(m.LbLivre->isVisibleTo(&m));
+  EXPECT_EQ(posicoes(), livre);
+}
+
 TEST_F(VendaTest, RecomputeAppliesBothDiscountsAndTruncatesWhenAsked) {
   Vender();
   TSaleMenu &m = Tela();

@@ -105,4 +105,40 @@ TEST_F(ChequesTest, ChoosingABankListsItsAccountsAndAChequeIsSavedFilteredAndWri
   EXPECT_EQ(c.DBGrid1->rowCount(), 1);
 }
 
+// A date is stored as typed, with a two- or a four-digit year, or refused: never another date.
+TEST_F(ChequesTest, AChequeDateIsStoredAsTypedOrRefused) {
+  TFrmCheques c(DM());
+  c.show();
+  struct {
+    const char *digitado, *gravado;  // nullptr: refused
+  } casos[] = {
+      {"16/01/2027", "2027-01-16"},
+      {"16/01/27", "2027-01-16"},
+      {"16012027", "2027-01-16"},
+      {"16/01/202", nullptr},
+      {"31/02/2027", nullptr},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.digitado);
+    Executar("delete from Cheques");
+    dialogs.ClearAsked();
+    QTest::mouseClick(c.inserir, Qt::LeftButton);
+    QTest::keyClicks(c.DBEditNumCheque, "000777");
+    QTest::keyClicks(c.DBEditValor, "50,00");
+    QTest::keyClicks(c.DBEditData, caso.digitado);
+    QTest::keyClicks(c.DBEditVencimento, caso.digitado);
+    if (!caso.gravado) Ok();
+    QTest::mouseClick(c.Salvar, Qt::LeftButton);
+    if (caso.gravado) {
+      EXPECT_EQ(Linhas("select date(Data), date(DataVencimento) from Cheques"),
+                QStringList{QString(caso.gravado) + "|" + caso.gravado});
+    } else {
+      EXPECT_EQ(Mensagens(), QStringList{QString("Data: '") + caso.digitado +
+                                         "' não é uma data válida (dd/mm/aa ou dd/mm/aaaa)."});
+      EXPECT_TRUE(Linhas("select * from Cheques").isEmpty());
+      QTest::mouseClick(c.Cancelar, Qt::LeftButton);
+    }
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/program_files.h"
 #include "payment/frm_troco.h"
 #include "payment_fixture.h"
+#include "support/key_typing.h"
 
 namespace {
 struct Pagamento {
@@ -195,6 +196,28 @@ TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
   QApplication::processEvents();  // the cell takes what the editor holds once the key is done
   EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = '%2'").arg(venda).arg(forma)),
             "3X SEM JUROS");
+}
+
+// Letters typed anywhere in either screen arrive as capitals, accented ones too.
+TEST_F(PaymentTest, LettersTypedInThePaymentScreensBecomeCapitals) {
+  NovaVenda("90,00");
+  TFrmTroco primeira(Menu());
+  TFrmTroco2 segunda(Menu());
+  for (TFrmTrocoBase *w : {static_cast<TFrmTrocoBase *>(&primeira), static_cast<TFrmTrocoBase *>(&segunda)}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->show();
+    QApplication::processEvents();
+    QTableWidget &grade = *w->DBGrid1;
+    grade.setCurrentCell(0, 2);
+    grade.editItem(grade.item(0, 2));
+    auto *lista = grade.findChild<QComboBox *>("PickParcelas");
+    ASSERT_TRUE(lista && lista->lineEdit());
+    lista->lineEdit()->clear();
+    testsupport::TypeText(lista->lineEdit(), "3x à vista ç");
+    EXPECT_EQ(lista->lineEdit()->text().toStdString(), "3X À VISTA Ç");
+    QTest::keyClick(lista, Qt::Key_Escape);
+    w->hide();
+  }
 }
 
 TEST_F(PaymentTest, TheInstalmentListOpensWideEnoughToReadEveryIndex) {
