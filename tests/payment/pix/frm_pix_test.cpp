@@ -467,10 +467,13 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   EXPECT_TRUE(log.contains("NomeRecebedor: LOJA DEMONSTRACAO") || log.contains("NomeRecebedor: Loja Demonstração") ||
               log.filter("NomeRecebedor: ").size() == 1);
   EXPECT_TRUE(log.contains("Valor: 10,50"));
-  // A text that is no BR Code is still listed.
+  // A text that is no BR Code is still listed, then said to be none.
   t->mQRD->setPlainText("nada disso");
-  t->btQRDAnalisarClick();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  QTest::mouseClick(t->findChild<QPushButton *>("btQRDAnalisar"), Qt::LeftButton);
   EXPECT_TRUE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
+  EXPECT_TRUE(t->mLog->toPlainText().split('\n').contains("String EMV inválida"));
+  EXPECT_TRUE(dialogs_.AskedTexts().contains("String EMV inválida"));
 
   // Documents are typed through the CPF or the CNPJ mask.
   QTest::keyClicks(t->edCobsDoc, "11144477735");
@@ -1071,4 +1074,39 @@ TEST_F(PixTelaTest, EveryFieldOfEveryProviderPageTakesTyping) {
     }
     EXPECT_GT(campos, 0) << pagina;
   }
+}
+
+TEST_F(PixTelaTest, ConsoleReadsAPastedCodeCountedInCharactersAndSaysWhenOneReadsNeitherWay) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  t->pgPrincipal->setCurrentWidget(t->tsTestes);
+  Achar<QTabWidget>(t.get(), "pgTestes")->setCurrentIndex(1);
+  Achar<QTabWidget>(t.get(), "pgQRCode")->setCurrentIndex(0);
+  auto colar = [&t](const char *codigo) {
+    t->mQRE->clear();
+    QApplication::clipboard()->setText(QString::fromUtf8(codigo));
+    QTest::keyClick(t->mQRE, Qt::Key_V, Qt::ControlModifier);
+    t->mLog->clear();
+    QTest::mouseClick(Achar<QPushButton>(t.get(), "btQREAnalisar"), Qt::LeftButton);
+    return t->mLog->toPlainText().split('\n');
+  };
+  // A producer that counts "PADARIA SÃO JOÃO" as 16 characters.
+  QStringList log = colar(
+      "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+      "6009SÃO PAULO62070503***63043AB6");
+  EXPECT_TRUE(log.contains("ChavePix: fulano@example.com")) << log.join('|').toStdString();
+  EXPECT_TRUE(log.contains("NomeRecebedor: PADARIA SÃO JOÃO"));
+  EXPECT_TRUE(log.contains("CidadeRecebedor: SÃO PAULO"));
+  EXPECT_TRUE(log.contains("Valor: 12,34"));
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty());
+  // Its CRC spoilt, it reads neither way, and says so.
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  log = colar(
+      "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+      "6009SÃO PAULO62070503***6304FFFF");
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"String EMV inválida"}));
+  EXPECT_TRUE(log.contains("String EMV inválida"));
+  EXPECT_TRUE(log.contains("ChavePix: "));
+  EXPECT_FALSE(log.join('|').contains("PADARIA"));
 }
