@@ -1,6 +1,7 @@
 // BR Code building and reading.
 #include "pix/br_code.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -31,6 +32,28 @@ bool ParaInt(const std::string &s, int &v) {
 
 // Names, cities and the additional information reach the payload as printable ASCII.
 std::string Limpar(const std::string &s, std::size_t n) { return StripAccents(CopyUtf8(TrimPix(s), n)); }
+
+// The byte just past `n` characters (UTF-8) or `n` bytes from `p`, at most the text's end.
+std::size_t Avancar(const std::string &t, std::size_t p, std::size_t n, bool caracteres) {
+  if (!caracteres) return std::min(t.size(), p + n);
+  for (; n > 0 && p < t.size(); --n) {
+    ++p;
+    while (p < t.size() && (static_cast<unsigned char>(t[p]) & 0xC0) == 0x80) ++p;  // continuation bytes
+  }
+  return p;
+}
+
+// The CRC-16/CCITT-FALSE of the text's own bytes, as producers that keep the text in UTF-8 compute it.
+std::string CRCDosBytes(const std::string &t) {
+  unsigned crc = 0xFFFF;
+  for (unsigned char c : t) {
+    crc ^= static_cast<unsigned>(c) << 8;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+  }
+  char h[8];
+  std::snprintf(h, sizeof h, "%04X", crc);
+  return h;
+}
 
 void AppendTLV(std::string &out, int id, const std::string &v) {
   out += static_cast<char>('0' + id / 10);
@@ -91,7 +114,7 @@ std::string TVUDiEMVList::AsString() const {
   return out;
 }
 
-void TVUDiEMVList::ReadTLVs(const std::string &text) {
+void TVUDiEMVList::ReadTLVs(const std::string &text, bool caracteres) {
   std::string t = TrimPix(text);
   auto num2 = [&](std::size_t p, int &v) {
     if (p + 2 > t.size() || t[p] < '0' || t[p] > '9' || t[p + 1] < '0' || t[p + 1] > '9') return false;
@@ -99,13 +122,14 @@ void TVUDiEMVList::ReadTLVs(const std::string &text) {
     return true;
   };
   std::size_t pos = 0;
-  while (pos + 1 < t.size()) {
+  while (Avancar(t, pos, 1, caracteres) < t.size()) {
     int id, len;
     if (!num2(pos, id)) throw EVUDiPixException("String EMV inválida");
     if (!num2(pos + 2, len) || len == 0) throw EVUDiPixException("String EMV inválida");
-    std::string v = pos + 4 < t.size() ? t.substr(pos + 4, static_cast<std::size_t>(len)) : std::string();
-    pos += static_cast<std::size_t>(len) + 4;
-    SetValueID(id, v);
+    const std::size_t inicio = std::min(t.size(), pos + 4);
+    pos = Avancar(t, inicio, static_cast<std::size_t>(len), caracteres);
+    // Two digits of length: at most 99 bytes, or 99 characters when counted so.
+    fValues[static_cast<std::size_t>(id)] = t.substr(inicio, pos - inicio);
   }
 }
 
@@ -266,17 +290,41 @@ std::string TVUDiBRCode::Build() {
 }
 
 void TVUDiBRCode::AsString(const std::string &text) {
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii) {
+    Ler(text, false);
+    return;
+  }
+  // Most producers count the lengths in bytes, some in characters; with letters beyond ASCII the two readings differ,
+  // and the code is the one that ends on its CRC. One that reads neither way is refused rather than misread.
+  for (bool caracteres : {false, true}) {
+    try {
+      if (Ler(text, caracteres)) return;
+    } catch (const EVUDiPixException &) {
+    }
+  }
   Clear();
-  ReadTLVs(text);
+  throw EVUDiPixException("String EMV inválida");
+}
+
+bool TVUDiBRCode::Ler(const std::string &text, bool caracteres) {
+  Clear();
+  ReadTLVs(text, caracteres);
   auto sub = [&](int id, TVUDiEMVList &l) {
     std::string v = GetValueID(id);
     l.TVUDiEMVList::Clear();
-    if (!v.empty()) l.TVUDiEMVList::AsString(v);
+    if (!v.empty()) l.ReadTLVs(v, caracteres);
   };
   sub(26, fMerchantAccountInformation);
   sub(27, fMerchantAccountOtherInformation);
   sub(62, fAdditionalDataField);
   sub(80, fUnreservedTemplates);
+  // The CRC covers everything before its value, "6304" included: over the text's bytes, or over the code page's.
+  const std::string t = TrimPix(text), crc = UpperPix(CRC16());
+  if (t.size() < 8 || t.compare(t.size() - 8, 8, "6304" + crc) != 0) return false;
+  const std::string coberto = t.substr(0, t.size() - 4);
+  return CRCDosBytes(coberto) == crc || CRC16CCITTHex(coberto) == crc;
 }
 
 void TVUDiPIXQRCodeEstatico::PixKey(const std::string &v) {

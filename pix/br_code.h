@@ -37,10 +37,10 @@ class TVUDiEMVList {
   virtual void AsString(const std::string &text);
   virtual void Clear();
   void Assign(const TVUDiEMVList &other) { fValues = other.fValues; }
+  // Reads the level's elements from text (no clearing); the lengths count bytes, or characters when `caracteres`.
+  void ReadTLVs(const std::string &text, bool caracteres = false);
 
  protected:
-  // Reads the level's elements from text (no clearing).
-  void ReadTLVs(const std::string &text);
   std::array<std::string, 100> fValues;
 };
 
@@ -92,6 +92,8 @@ class TVUDiBRCode : public TVUDiEMVList {
   // The number a numeric field holds; one beyond int is absent (0) and an error unless errors are ignored.
   int Numero(const std::string &valor, const char *campo) const;
   std::string Build();  // the payload with its CRC
+  // Reads the payload with its lengths counted in bytes or in characters; true when it ends on a CRC that checks.
+  bool Ler(const std::string &text, bool caracteres);
 
   mutable TVUDiEMVList fMerchantAccountInformation, fMerchantAccountOtherInformation, fAdditionalDataField, fUnreservedTemplates;
 };

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <openssl/err.h>
@@ -60,7 +61,7 @@ struct Campo {
   T Tipo;
   const char *Padrao;  // the form's value
   bool Atual;          // absent from the file: the control keeps its value (else it takes Padrao)
-  const char *Pagina;  // "PIX" or a provider page
+  const char *Pagina;  // "PIX", a provider page or a panel of one
   const char *Lista;
 };
 
@@ -88,12 +89,12 @@ const std::vector<Campo> &Campos() {
       {"BancoBrasil", "ClientID", "Client ID", T::Texto, "", false, "Banco do Brasil", nullptr},
       {"BancoBrasil", "ClientSecret", "Client Secret", T::Segredo, "", false, "Banco do Brasil", nullptr},
       {"BancoBrasil", "DeveloperApplicationKey", "Developer Application Key", T::Segredo, "", false, "Banco do Brasil", nullptr},
-      {"BancoBrasil", "ArqChavePrivada", "Chave Privada", T::Arquivo, "", true, "Banco do Brasil", nullptr},
-      {"BancoBrasil", "ArqCertificado", "Certificado", T::Arquivo, "", true, "Banco do Brasil", nullptr},
-      {"BancoBrasil", "ArqPFX", "Arquivo PFX", T::Arquivo, "", true, "Banco do Brasil", nullptr},
-      {"BancoBrasil", "SenhaPFX", "Senha PFX", T::Segredo, "", true, "Banco do Brasil", nullptr},
+      {"BancoBrasil", "ArqChavePrivada", "Chave Privada", T::Arquivo, "", true, "BBChaveCertificado", nullptr},
+      {"BancoBrasil", "ArqCertificado", "Certificado", T::Arquivo, "", true, "BBChaveCertificado", nullptr},
+      {"BancoBrasil", "ArqPFX", "Arquivo PFX", T::Arquivo, "", true, "BBPFX", nullptr},
+      {"BancoBrasil", "SenhaPFX", "Senha PFX", T::Segredo, "", true, "BBPFX", nullptr},
       {"BancoBrasil", "VersaoAPI", "Versão API", T::Lista, "0", true, "Banco do Brasil", "bbver"},
-      {"BancoBrasil", "TipoCertificado", "Tipo Certificado", T::Lista, "0", true, "Banco do Brasil", "bbtipo"},
+      {"BancoBrasil", "TipoCertificado", "Tipo Certificado", T::Lista, "0", true, "BBCertificado", "bbtipo"},
       {"Itau", "ChavePIX", "Chave PIX", T::Texto, "", false, "Itaú", nullptr},
       {"Itau", "ClientID", "Client ID", T::Texto, "", false, "Itaú", nullptr},
       {"Itau", "ClientSecret", "Client Secret", T::Segredo, "", false, "Itaú", nullptr},
@@ -372,6 +373,29 @@ void TFrmPix::CriarConfiguracao() {
       });
     }
   }
+  // Banco do Brasil's certificate panel (its type, then the PFX panel or the key and certificate panel) below the API
+  // version. Whole panels are hidden, so a flagged file's indicator inside one stays hidden with it.
+  auto *certificado = static_cast<QFormLayout *>(CriarPagina("BBCertificado")->layout());
+  for (auto [pagina, nome] : {std::pair<const char *, const char *>{"BBCertificado", "pnBBCertificado"},
+                              {"BBPFX", "pnBBPFX"}, {"BBChaveCertificado", "pnBBChaveCertificado"}}) {
+    CriarPagina(pagina)->setObjectName(nome);
+    CriarPagina(pagina)->layout()->setContentsMargins(0, 0, 0, 0);
+  }
+  certificado->addRow(CriarPagina("BBPFX"));
+  certificado->addRow(CriarPagina("BBChaveCertificado"));
+  auto *bb = static_cast<QFormLayout *>(CriarPagina("Banco do Brasil")->layout());
+  // The panels' captions are as wide as the page's, so their fields line up with the page's fields.
+  auto rotulos = [](QFormLayout *f) {
+    std::vector<QWidget *> r;
+    for (int i = 0; i < f->rowCount(); ++i)
+      if (QLayoutItem *l = f->itemAt(i, QFormLayout::LabelRole); l && l->widget()) r.push_back(l->widget());
+    return r;
+  };
+  int largura = 0;
+  for (QWidget *l : rotulos(bb)) largura = std::max(largura, l->sizeHint().width());
+  for (const char *p : {"BBCertificado", "BBPFX", "BBChaveCertificado"})
+    for (QWidget *l : rotulos(static_cast<QFormLayout *>(CriarPagina(p)->layout()))) l->setMinimumWidth(largura);
+  bb->addRow(CriarPagina("BBCertificado"));
   // Sicoob's sandbox token is applied, never stored.
   edSicoobTokenSandbox = new QLineEdit;
   edSicoobTokenSandbox->setObjectName("edSicoobTokenSandbox");
@@ -436,19 +460,12 @@ void TFrmPix::CriarConfiguracao() {
   connect(btLerParametros, &QPushButton::clicked, this, [this] { Acao([this] { btLerParametrosClick(); }); });
 }
 
-// Banco do Brasil: the certificate fields show only for API version 2, PFX or key and certificate by the type.
+// Banco do Brasil: the certificate panel shows only for API version 2, with the PFX or the key and certificate by the type.
 void TFrmPix::AtualizarPaineisBB() {
-  auto *form = static_cast<QFormLayout *>(CriarPagina("Banco do Brasil")->layout());
-  const bool v2 = Valor("BancoBrasil", "VersaoAPI") == "1";
   const bool pfx = Valor("BancoBrasil", "TipoCertificado") == "0";
-  for (auto [chave, sim] : {std::pair<const char *, bool>{"TipoCertificado", v2}, {"ArqPFX", v2 && pfx},
-                            {"SenhaPFX", v2 && pfx}, {"ArqChavePrivada", v2 && !pfx}, {"ArqCertificado", v2 && !pfx}}) {
-    QWidget *w = Controle("BancoBrasil", chave);
-    for (int r = 0; w && r < form->rowCount(); ++r) {
-      QLayoutItem *campo = form->itemAt(r, QFormLayout::FieldRole);
-      if (campo && campo->layout() && campo->layout()->indexOf(w) >= 0) form->setRowVisible(r, sim);
-    }
-  }
+  CriarPagina("BBCertificado")->setVisible(Valor("BancoBrasil", "VersaoAPI") == "1");
+  CriarPagina("BBPFX")->setVisible(pfx);
+  CriarPagina("BBChaveCertificado")->setVisible(!pfx);
 }
 
 // In homologation the whole key-and-certificate page is off: nothing there may write the key or call the bank.

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "payment/pix/frm_pix.h"
 #include "pix/br_code.h"
@@ -733,6 +734,8 @@ void TFrmPix::btQRDAnalisarClick() { MostrarAnaliseQRCode(S(mQRD->toPlainText().
 
 void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
   std::unique_ptr<TVUDiBRCode> br;
+  // What could be read is listed; why the text is no BR Code is said after it.
+  std::exception_ptr erro;
   EscreverLog("");
   if (estatico) {
     auto e = std::make_unique<TVUDiPIXQRCodeEstatico>();
@@ -740,7 +743,7 @@ void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
     try {
       e->AsString(texto);
     } catch (const std::exception &) {
-      // what could be read is listed
+      erro = std::current_exception();
     }
     EscreverLog("----- Analise do QRCode Estático -----");
     EscreverLog(Q("ChavePix: " + e->PixKey()));
@@ -755,6 +758,7 @@ void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
     try {
       d->AsString(texto);
     } catch (const std::exception &) {
+      erro = std::current_exception();
     }
     EscreverLog("----- Analise do QRCode Dinâmico -----");
     EscreverLog(Q("URL: " + d->URL()));
@@ -765,4 +769,5 @@ void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
   EscreverLog(Q("CEPRecebedor: " + br->PostalCode()));
   EscreverLog(Q("Valor: " + br->TransactionAmount().FormatBR(2, false)));
   EscreverLog(Q("TxId: " + br->TxId()));
+  if (erro) std::rethrow_exception(erro);
 }

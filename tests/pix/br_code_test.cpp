@@ -226,3 +226,53 @@ TEST(BRCode, AdditionalInfoIsCleanedLikeNameAndCity) {
     EXPECT_EQ(lido.AsString(), p);
   }
 }
+
+TEST(BRCode, ACodeWithAccentsReadsWhetherItsLengthsCountBytesOrCharactersAndTheCrcDecides) {
+  // The same static code, "PADARIA SÃO JOÃO" of "SÃO PAULO", as producers write it.
+  struct Caso {
+    const char *como, *codigo;
+  } const casos[] = {
+      {"lengths in UTF-8 bytes",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5918PADARIA SÃO JOÃO"
+       "6010SÃO PAULO62070503***6304C9F7"},
+      {"lengths in characters, CRC over the UTF-8 bytes",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+       "6009SÃO PAULO62070503***63043AB6"},
+      {"lengths in characters, CRC over the single-byte code page",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+       "6009SÃO PAULO62070503***6304CF4D"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.como);
+    TVUDiPIXQRCodeEstatico qr;
+    EXPECT_NO_THROW(qr.AsString(c.codigo));
+    EXPECT_EQ(qr.PixKey(), "fulano@example.com");
+    EXPECT_EQ(qr.MerchantName(), "PADARIA SÃO JOÃO");
+    EXPECT_EQ(qr.MerchantCity(), "SÃO PAULO");
+    EXPECT_EQ(qr.TransactionAmount(), *Currency::ParseBR("12,34"));
+    EXPECT_EQ(qr.TxId(), "***");
+  }
+  const struct {
+    const char *como, *codigo;
+  } quebrados[] = {
+      {"a CRC that checks neither way",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+       "6009SÃO PAULO62070503***6304FFFF"},
+      {"a length that fits neither way",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5917PADARIA SÃO JOÃO"
+       "6009SÃO PAULO62070503***6304D057"},
+  };
+  for (const auto &q : quebrados) {
+    SCOPED_TRACE(q.como);
+    TVUDiPIXQRCodeEstatico qr;
+    qr.IgnoreErrors = true;
+    try {
+      qr.AsString(q.codigo);
+      ADD_FAILURE() << qr.MerchantName();
+    } catch (const EVUDiPixException &e) {
+      EXPECT_STREQ(e.what(), "String EMV inválida");
+    }
+    EXPECT_EQ(qr.PixKey(), "");
+    EXPECT_EQ(qr.MerchantName(), "");
+  }
+}

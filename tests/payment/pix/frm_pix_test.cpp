@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "platform/protected_secrets.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_pdf.h"
@@ -347,13 +349,14 @@ TEST_F(PixTelaTest, SettingsDefaultsGuardAndIndicators) {
   EXPECT_TRUE(t->lbItauHomologacao->isHidden());
   t->DefinirValor("PIX", "Ambiente", "0");
   // Banco do Brasil's certificate shows for API version 2 only, as PFX or key and certificate.
-  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
+  auto naPagina = [&t](const char *chave) { return t->Controle("BancoBrasil", chave)->isVisibleTo(t->pgPSPs->widget(1)); };
+  EXPECT_FALSE(naPagina("ArqPFX"));
   t->DefinirValor("BancoBrasil", "VersaoAPI", "1");
-  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
-  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
+  EXPECT_TRUE(naPagina("ArqPFX"));
+  EXPECT_FALSE(naPagina("ArqCertificado"));
   t->DefinirValor("BancoBrasil", "TipoCertificado", "1");
-  EXPECT_TRUE(t->Controle("BancoBrasil", "ArqPFX")->isHidden());
-  EXPECT_FALSE(t->Controle("BancoBrasil", "ArqCertificado")->isHidden());
+  EXPECT_FALSE(naPagina("ArqPFX"));
+  EXPECT_TRUE(naPagina("ArqCertificado"));
   EXPECT_EQ(t->ResultadoArquivo("Santander", "ArqCertificadoPFX"), "Arquivo não informado");
 
   t->DefinirValor("Recebedor", "Nome", "Loja");
@@ -464,10 +467,13 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   EXPECT_TRUE(log.contains("NomeRecebedor: LOJA DEMONSTRACAO") || log.contains("NomeRecebedor: Loja Demonstração") ||
               log.filter("NomeRecebedor: ").size() == 1);
   EXPECT_TRUE(log.contains("Valor: 10,50"));
-  // A text that is no BR Code is still listed.
+  // A text that is no BR Code is still listed, then said to be none.
   t->mQRD->setPlainText("nada disso");
-  t->btQRDAnalisarClick();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  QTest::mouseClick(t->findChild<QPushButton *>("btQRDAnalisar"), Qt::LeftButton);
   EXPECT_TRUE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
+  EXPECT_TRUE(t->mLog->toPlainText().split('\n').contains("String EMV inválida"));
+  EXPECT_TRUE(dialogs_.AskedTexts().contains("String EMV inválida"));
 
   // Documents are typed through the CPF or the CNPJ mask.
   QTest::keyClicks(t->edCobsDoc, "11144477735");
@@ -562,6 +568,27 @@ void AbrirPSP(TFrmPix &t, const char *psp) {
   t.pgConfig->setCurrentWidget(t.pgPSPs);
   for (int i = 0; i < t.pgPSPs->count(); ++i)
     if (t.pgPSPs->tabText(i) == QString::fromUtf8(psp)) t.pgPSPs->setCurrentIndex(i);
+}
+
+// A click as the user's: through the window, so whatever lies over the control at that point takes it.
+void Clicar(QWidget *w) {
+  QWidget *janela = w->window();
+  QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {}, w->mapTo(janela, w->rect().center()));
+}
+
+// Keys as the keyboard sends them: to the window, and so to whichever control has the focus.
+void Digitar(QWidget *janela, const char *texto) {
+  for (const char *c = texto; *c; ++c) QTest::keyClick(janela->windowHandle(), *c);
+}
+
+// A fresh shop's PIX screen (no settings file, the guard's warning answered), shown and active.
+std::unique_ptr<TFrmPix> TelaNova(ScriptedDialogs &dialogs) {
+  dialogs.QueueAnswer(DialogResult::Ok);
+  auto t = std::make_unique<TFrmPix>(nullptr);
+  t->show();
+  t->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(t.get()));
+  return t;
 }
 
 void AbrirEndPoint(TFrmPix &t, const char *pagina) {
@@ -982,4 +1009,104 @@ TEST_F(PixTelaTest, DynamicQrCodeCopiesTheSelectedText) {
   t->mQRD->selectAll();
   QTest::mouseClick(copiar, Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), t->mQRD->toPlainText());
+}
+
+TEST_F(PixTelaTest, BancoDoBrasilIsSetUpByClickingAndTypingAndIsSaved) {
+  struct Campo {
+    const char *chave, *valor;
+  } const campos[] = {{"ChavePIX", "fulano@example.com"},
+                      {"ClientID", "eyJpZCI6ImFwcC1sb2phIn0"},
+                      {"ClientSecret", "segredo-bb-1234"},
+                      {"DeveloperApplicationKey", "d27b77890affab501361e17dc0050f56b9"}};
+  {
+    auto t = TelaNova(dialogs_);
+    AbrirPSP(*t, "Banco do Brasil");
+    for (const Campo &c : campos) {
+      auto *e = Achar<QLineEdit>(t.get(), ("edBancoBrasil" + std::string(c.chave)).c_str());
+      Clicar(e);
+      ASSERT_EQ(QApplication::focusWidget(), e) << c.chave;
+      Digitar(t.get(), c.valor);
+      EXPECT_EQ(e->text(), c.valor);
+    }
+    EXPECT_EQ(t->TiposChave.at("BancoBrasil")->currentText(), "tchEmail");
+    // Tab from the key reaches the other fields, in the page's order.
+    Clicar(t->Controle("BancoBrasil", "ChavePIX"));
+    QStringList ordem;
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(t->windowHandle(), Qt::Key_Tab);
+      ordem << QApplication::focusWidget()->objectName();
+    }
+    const qsizetype id = ordem.indexOf("edBancoBrasilClientID"), segredo = ordem.indexOf("edBancoBrasilClientSecret"),
+                    chave = ordem.indexOf("edBancoBrasilDeveloperApplicationKey");
+    EXPECT_TRUE(id >= 0 && id < segredo && segredo < chave) << ordem.join(" ").toStdString();
+    Clicar(t->btSalvarParametros);
+  }
+  IniFile ini(Ini());
+  EXPECT_EQ(ini.ReadString("BancoBrasil", "ChavePIX"), "fulano@example.com");
+  EXPECT_EQ(ini.ReadString("BancoBrasil", "ClientID"), "eyJpZCI6ImFwcC1sb2phIn0");
+  for (const Campo &c : {campos[2], campos[3]}) {
+    EXPECT_TRUE(IsProtectedSecret(ini.ReadString("BancoBrasil", c.chave))) << c.chave;
+    EXPECT_EQ(UnprotectSecret(ini.ReadString("BancoBrasil", c.chave)), c.valor);
+  }
+  // Opened again, the page holds what was typed.
+  auto t = TelaNova(dialogs_);
+  for (const Campo &c : campos) EXPECT_EQ(t->Valor("BancoBrasil", c.chave), c.valor);
+}
+
+TEST_F(PixTelaTest, EveryFieldOfEveryProviderPageTakesTyping) {
+  auto t = TelaNova(dialogs_);
+  auto *rolagem = Achar<QScrollArea>(t.get(), "rolagemConfig");
+  AbrirPSP(*t, "Shipay");
+  for (int i = 0; i < t->pgPSPs->count(); ++i) {
+    t->pgPSPs->setCurrentIndex(i);
+    const std::string pagina = t->pgPSPs->tabText(i).toStdString();
+    int campos = 0;
+    for (QLineEdit *e : t->pgPSPs->widget(i)->findChildren<QLineEdit *>()) {
+      if (e->objectName().isEmpty() || !e->isVisible()) continue;  // the spin boxes' own edits
+      rolagem->ensureWidgetVisible(e);
+      Clicar(e);
+      ASSERT_EQ(QApplication::focusWidget(), e) << pagina << " " << e->objectName().toStdString();
+      const QString antes = e->text();
+      QTest::keyClick(t->windowHandle(), Qt::Key_End);
+      Digitar(t.get(), "x7");
+      EXPECT_EQ(e->text(), antes + "x7") << pagina << " " << e->objectName().toStdString();
+      ++campos;
+    }
+    EXPECT_GT(campos, 0) << pagina;
+  }
+}
+
+TEST_F(PixTelaTest, ConsoleReadsAPastedCodeCountedInCharactersAndSaysWhenOneReadsNeitherWay) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  t->pgPrincipal->setCurrentWidget(t->tsTestes);
+  Achar<QTabWidget>(t.get(), "pgTestes")->setCurrentIndex(1);
+  Achar<QTabWidget>(t.get(), "pgQRCode")->setCurrentIndex(0);
+  auto colar = [&t](const char *codigo) {
+    t->mQRE->clear();
+    QApplication::clipboard()->setText(QString::fromUtf8(codigo));
+    QTest::keyClick(t->mQRE, Qt::Key_V, Qt::ControlModifier);
+    t->mLog->clear();
+    QTest::mouseClick(Achar<QPushButton>(t.get(), "btQREAnalisar"), Qt::LeftButton);
+    return t->mLog->toPlainText().split('\n');
+  };
+  // A producer that counts "PADARIA SÃO JOÃO" as 16 characters.
+  QStringList log = colar(
+      "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+      "6009SÃO PAULO62070503***63043AB6");
+  EXPECT_TRUE(log.contains("ChavePix: fulano@example.com")) << log.join('|').toStdString();
+  EXPECT_TRUE(log.contains("NomeRecebedor: PADARIA SÃO JOÃO"));
+  EXPECT_TRUE(log.contains("CidadeRecebedor: SÃO PAULO"));
+  EXPECT_TRUE(log.contains("Valor: 12,34"));
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty());
+  // Its CRC spoilt, it reads neither way, and says so.
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  log = colar(
+      "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+      "6009SÃO PAULO62070503***6304FFFF");
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"String EMV inválida"}));
+  EXPECT_TRUE(log.contains("String EMV inválida"));
+  EXPECT_TRUE(log.contains("ChavePix: "));
+  EXPECT_FALSE(log.join('|').contains("PADARIA"));
 }
