@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <fstream>
 
 #include "data/dm1.h"
@@ -39,6 +40,18 @@ std::string TextoDoPdf(const QByteArray &pdf) {
     pclose(p);
   }
   return out;
+}
+
+int ImagensDoPdf(const QByteArray &pdf) {
+  testsupport::TempDir d;
+  testsupport::WriteFile(d / "r.pdf", pdf.toStdString());
+  int linhas = 0;
+  if (FILE *p = popen(("pdfimages -list '" + (d / "r.pdf").string() + "' 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) ++linhas;
+    pclose(p);
+  }
+  return std::max(0, linhas - 2);  // the heading and its rule
 }
 
 NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {

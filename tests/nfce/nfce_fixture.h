@@ -23,6 +23,8 @@ class TRelatoriosImpressos : public ReportOutputService {
 
 // The text of a PDF (pdftotext).
 std::string TextoDoPdf(const QByteArray &pdf);
+// The pictures a PDF holds (pdfimages -list, one line each).
+int ImagensDoPdf(const QByteArray &pdf);
 
 class NFCeTest : public PaymentTest {
  protected:
