@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -558,18 +560,41 @@ void TFormNFCE::MostrarStatus() {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
     } else {
+      // Owned by the window the cashier is looking at: a modal payment window keeps any other window behind it.
+      QWidget *dono = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+      if (frmStatus && dono == frmStatus) dono = frmStatus->parentWidget();
       if (!frmStatus) {
-        frmStatus = new QDialog(nullptr, Qt::FramelessWindowHint);
+        frmStatus = new QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint);
         frmStatus->setObjectName("frmStatus");
         frmStatus->setWindowTitle("Status do sistema");
         auto *l = new QVBoxLayout(frmStatus);
-        auto *lbl = new QLabel(frmStatus);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *moldura = new QFrame(frmStatus);
+        moldura->setObjectName("frmStatusMoldura");
+        moldura->setStyleSheet("#frmStatusMoldura { background: #fffbe6; border: 2px solid #1d4e89; }");
+        l->addWidget(moldura);
+        auto *m = new QVBoxLayout(moldura);
+        m->setContentsMargins(32, 20, 32, 20);
+        auto *lbl = new QLabel(moldura);
         lbl->setObjectName("lblStatus");
-        l->addWidget(lbl);
+        lbl->setAlignment(Qt::AlignCenter);
+        QFont f = lbl->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        lbl->setFont(f);
+        m->addWidget(lbl);
+        frmStatus->setMinimumSize(420, 100);
+      } else if (frmStatus->parentWidget() != dono) {
+        frmStatus->setParent(dono, frmStatus->windowFlags());
       }
       frmStatus->findChild<QLabel *>("lblStatus")->setText(*texto);
+      frmStatus->adjustSize();
       frmStatus->show();
       frmStatus->raise();
+      frmStatus->activateWindow();
+      // The web-service call that follows blocks the loop: the window is mapped and painted now, not after it.
+      QGuiApplication::sync();
+      frmStatus->repaint();
     }
   }
   QApplication::processEvents();
