@@ -166,7 +166,7 @@ void TDFeHttpOpenSSL::PrepararConexao() {
         Emprestar(*FPFXAberto, FReq->Cliente);
       } else {
         if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {
-          FLastErrorMsg = "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro();
+          FLastErrorMsg = "Erro ao ler informações do Certificado.\r\n" + FReq->Cliente.Motivo;
           throw EVUDiDFeException(FLastErrorMsg);
         }
         if (!FPFXAberto) FPFXAberto = new TOpenSSLPFX;
