@@ -831,7 +831,12 @@ void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal
                                     agora.time().minute(), agora.time().second());
   ev.tpEvento = TpcnTpEvento::teCancelamento;
   QString motivo;
-  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (15 digitos)", motivo);
+  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (mínimo de 15 caracteres)", motivo);
+  motivo = motivo.trimmed();
+  // The authority's limits, said here before the event is signed and checked against its schema.
+  if (motivo.size() < 15 || motivo.size() > 255)
+    throw Exception(S("O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: " +
+                      QString::number(motivo.size()) + ")."));
   ev.detEvento.xJust = S(motivo);
   nfe_->EnviarEvento(lote);
   TNFeEnvEvento &env = nfe_->WebServices().EnvEvento();

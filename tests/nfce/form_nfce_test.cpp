@@ -248,6 +248,35 @@ TEST_F(FormNFCETest, CancelamentoPorEvento) {
   EXPECT_EQ(servidor->Count("envEvento"), antes);
 }
 
+// The reason is judged by its length here, in Portuguese, before anything goes to the authority.
+TEST_F(FormNFCETest, MotivoDoCancelamentoForaDoTamanho) {
+  const QString arquivo = Autorizada();
+  struct Caso {
+    QString motivo;
+    const char *erro;
+  } casos[] = {
+      {"Desistiu", "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 8)."},
+      {"   Desistiu   ", "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 8)."},
+      {QString(256, 'x'), "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 256)."},
+  };
+  for (const Caso &c : casos) {
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    Lista().Lblocal->setText(arquivo);
+    dialogs.ClearAsked();
+    dialogs.QueueInput(c.motivo);
+    std::string erro;
+    try {
+      t.BtnCancelarEventoClick();
+    } catch (const std::exception &e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, c.erro);
+    ASSERT_FALSE(dialogs.Asked().isEmpty());
+    EXPECT_EQ(dialogs.Asked().back().text.toStdString(), "Digite o motivo do cancelamento (mínimo de 15 caracteres)");
+    EXPECT_EQ(servidor->Count("envEvento"), 0);
+  }
+}
+
 TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, '7', '01/12/2026', '1')");
   TDM1::Reopen(DM().NumNFCE, "Select * from NFCEletr order by Numero");
