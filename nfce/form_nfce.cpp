@@ -753,8 +753,8 @@ void TFormNFCE::btnImprimirClick() {
   CarregarDocumento(arquivo);
   try {
     nfe_->NotasFiscais().Imprimir();
-  } catch (const std::exception &) {
-    ShowError("Erro ao tentar imprimir a nota.");
+  } catch (const std::exception &e) {
+    ShowError("Erro ao tentar imprimir a nota.\r\n" + QString::fromUtf8(e.what()));
   }
 }
 

@@ -377,7 +377,7 @@ TEST_F(FormNFCETest, ImpressaoPorFormato) {
   l.Lblocal->setText(arquivo);
   Ok(1);
   l.btnImprimirClick();
-  EXPECT_EQ(Mensagens().last(), "Erro ao tentar imprimir a nota.");
+  EXPECT_TRUE(Mensagens().last().startsWith("Erro ao tentar imprimir a nota.\r\n")) << Mensagens().last().toStdString();
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
 }
 

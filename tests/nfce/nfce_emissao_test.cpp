@@ -146,6 +146,18 @@ TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
   EXPECT_TRUE(Tela().ChOff->isChecked());
 }
 
+// A DANFCe that cannot be printed says why, as the opening printout does.
+TEST_F(NFCeTest, ImpressaoQueFalhaDizOMotivo) {
+  EscreverConfiguracao({"[Geral]", "Offline=1"});
+  relatorios.Falha = "Nenhuma impressora instalada";
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);
+  Emitir();
+  EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+  EXPECT_EQ(Mensagens().join("|").toStdString(), "Erro ao tentar imprimir a nota.\r\nNenhuma impressora instalada");
+}
+
 TEST_F(NFCeTest, CliqueDuranteOEnvioERecusado) {
   servidor->Script().DelayMs = 300;
   NovaVenda("10,00");

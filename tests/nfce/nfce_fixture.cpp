@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "data/dm1.h"
+#include "platform/exception.h"
 #include "platform/ini_file.h"
 #include "platform/report/report.h"
 #include "platform/report/report_pdf.h"
@@ -15,6 +16,7 @@
 #include "support/test_paths.h"
 
 void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPrintOptions &options) {
+  if (!Falha.empty()) throw Exception(Falha);
   QBuffer b;
   b.open(QIODevice::WriteOnly);
   WriteReportPdf(document, ReportPdfFilter{}, b);

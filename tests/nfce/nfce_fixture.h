@@ -16,6 +16,7 @@ class TRelatoriosImpressos : public ReportOutputService {
  public:
   std::vector<QByteArray> Pdfs;
   std::vector<QString> Impressoras;
+  std::string Falha;  // when set, printing fails with this message, as a till without a printer does
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
   std::vector<QByteArray> Previas;  // the documents shown in the preview, as PDF
   void Preview(const ReportDocument &document, const ReportPrintOptions &, const ReportPdfFilter &) override;
