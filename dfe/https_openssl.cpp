@@ -17,8 +17,8 @@
 #include "dfe/ssl.h"
 #include "dfe/wincrypt.h"
 #include "platform/certificate_store.h"
+#include "platform/http_client.h"
 #include "platform/program_files.h"
-#include "platform/text_log.h"
 
 namespace {
 
@@ -31,59 +31,6 @@ void IniciarCurl() {
     OpenSSLCarregarProvedores();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
-}
-
-// The host of an address, as libcurl reads it; the address itself when it cannot be read.
-std::string HostDe(const std::string &url) {
-  std::string host = url;
-  if (CURLU *u = curl_url()) {
-    char *h = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h)
-      host = h;
-    curl_free(h);
-    curl_url_cleanup(u);
-  }
-  return host;
-}
-
-// What the cashier reads when a request did not reach its server; the library's own text goes to the log.
-std::string DescreverFalha(CURLcode rc, const std::string &host, const std::string &proxy) {
-  switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return "Servidor " + host + " não encontrado: verifique a conexão com a internet e o DNS.";
-    case CURLE_COULDNT_RESOLVE_PROXY: return "Proxy " + proxy + " não encontrado.";
-    case CURLE_COULDNT_CONNECT:
-      return "Não foi possível conectar ao servidor " + host + ": sem conexão com a internet ou serviço fora do ar.";
-    case CURLE_OPERATION_TIMEDOUT: return "O servidor " + host + " não respondeu dentro do tempo limite.";
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-      return "A conexão segura com o servidor " + host +
-             " foi recusada: confira o certificado digital e a data e a hora do computador.";
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return "A conexão com o servidor " + host + " foi interrompida antes da resposta.";
-    default: return "Falha na comunicação com o servidor " + host + ".";
-  }
-}
-
-void RegistrarFalha(const std::string &url, const std::string &texto) {
-  std::error_code ec;
-  const auto pasta = ProgramDir() / "Logs";
-  std::filesystem::create_directories(pasta, ec);
-  AppendLogLine(pasta / "Comunicacao.log", LogStamp() + " " + url + " - " + texto);
 }
 
 size_t GravarCorpo(char *p, size_t size, size_t n, void *user) {
@@ -219,7 +166,7 @@ void TDFeHttpOpenSSL::PrepararConexao() {
         Emprestar(*FPFXAberto, FReq->Cliente);
       } else {
         if (!FReq->Cliente.Importar(pfx, FpDFeSSL->Senha())) {
-          FLastErrorMsg = "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro();
+          FLastErrorMsg = "Erro ao ler informações do Certificado.\r\n" + FReq->Cliente.Motivo;
           throw EVUDiDFeException(FLastErrorMsg);
         }
         if (!FPFXAberto) FPFXAberto = new TOpenSSLPFX;
@@ -326,11 +273,11 @@ void TDFeHttpOpenSSL::Execute() {
     FpInternalErrorCode = osErrno != 0 ? static_cast<int>(osErrno) : static_cast<int>(rc);
   if (rc != CURLE_OK) {
     const std::string daBiblioteca = erro[0] ? erro : curl_easy_strerror(rc);
-    RegistrarFalha(FURL, daBiblioteca);
+    LogHttpFailure(FURL, daBiblioteca);
     if (rc == CURLE_ABORTED_BY_CALLBACK) {
       FSocketErro = "Conexão foi abortada";
     } else {
-      FSocketErro = DescreverFalha(rc, HostDe(FURL), FReq->ProxyHost);
+      FSocketErro = HttpFailureText(rc, HttpHostOf(FURL), FReq->ProxyHost);
       if (status == 0) FFalhaTransporte = FSocketErro;
     }
     char head[64];

@@ -128,14 +128,18 @@ void TDFeOpenSSL::Clear() {
 }
 
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
-  if (!ImportarPFX(FpDFeSSL->DadosPFX()))
-    throw EVUDiDFeException("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n" + OpenSSLUltimoErro());
+  std::string motivo;
+  if (!ImportarPFX(FpDFeSSL->DadosPFX(), motivo))
+    throw EVUDiDFeException("Erro ao ler informações do Certificado.\r\n" + motivo);
 }
 
-bool TDFeOpenSSL::ImportarPFX(const std::string &pfx) {
+bool TDFeOpenSSL::ImportarPFX(const std::string &pfx, std::string &motivo) {
   LiberarChaves();
   TOpenSSLPFX imp;
-  if (!imp.Importar(pfx, FpDFeSSL->Senha())) return false;
+  if (!imp.Importar(pfx, FpDFeSSL->Senha())) {
+    motivo = imp.Motivo;
+    return false;
+  }
   FCert = imp.Cert;
   FPrivKey = imp.Key;
   imp.Cert = nullptr;

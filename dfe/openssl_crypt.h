@@ -26,7 +26,8 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   evp_pkey_st *PrivKey() const { return FPrivKey; }
 
  private:
-  bool ImportarPFX(const std::string &pfx);
+  // False when the PFX does not open; `motivo` then says why, in Portuguese.
+  bool ImportarPFX(const std::string &pfx, std::string &motivo);
   void PreencherDadosX509();
   void LiberarChaves();
 

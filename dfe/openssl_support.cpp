@@ -7,7 +7,11 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
+#include <filesystem>
 #include <mutex>
+
+#include "platform/program_files.h"
+#include "platform/text_log.h"
 
 void OpenSSLCarregarProvedores() {
   static std::once_flag once;
@@ -27,24 +31,48 @@ std::string OpenSSLUltimoErro() {
   return "Error: " + std::to_string(code) + " - " + text;
 }
 
+namespace {
+// The library's own words of a certificate the operator was told of in Portuguese: Logs/Certificado.log.
+void RegistrarErroDoCertificado(const std::string &motivo, const std::string &biblioteca) {
+  std::error_code ec;
+  const auto pasta = ProgramDir() / "Logs";
+  std::filesystem::create_directories(pasta, ec);
+  AppendLogLine(pasta / "Certificado.log", LogStamp() + " " + motivo + " - " + biblioteca);
+}
+}  // namespace
+
 bool TOpenSSLPFX::Importar(const std::string &pfx, const std::string &senha) {
   OpenSSLCarregarProvedores();
   Liberar();
+  Motivo.clear();
   BIO *bio = BIO_new_mem_buf(pfx.data(), static_cast<int>(pfx.size()));
   if (!bio) return false;
   PKCS12 *p12 = d2i_PKCS12_bio(bio, nullptr);
-  bool ok = false;
-  if (p12) {
-    STACK_OF(X509) *ca = nullptr;
-    ok = PKCS12_parse(p12, senha.c_str(), &Key, &Cert, &ca) == 1 && Cert != nullptr;
-    if (ca) {
-      for (int i = 0; i < sk_X509_num(ca); ++i) Cadeia.push_back(sk_X509_value(ca, i));
-      sk_X509_free(ca);
-    }
-    PKCS12_free(p12);
-  }
   BIO_free(bio);
-  if (!ok) Liberar();
+  if (!p12) {
+    Motivo = "O arquivo do certificado está danificado ou não é um certificado A1 (PFX).";
+    RegistrarErroDoCertificado(Motivo, OpenSSLUltimoErro());
+    return false;
+  }
+  STACK_OF(X509) *ca = nullptr;
+  const bool ok = PKCS12_parse(p12, senha.c_str(), &Key, &Cert, &ca) == 1 && Cert != nullptr;
+  if (ca) {
+    for (int i = 0; i < sk_X509_num(ca); ++i) Cadeia.push_back(sk_X509_value(ca, i));
+    sk_X509_free(ca);
+  }
+  if (!ok) {
+    Liberar();
+    const std::string biblioteca = OpenSSLUltimoErro();
+    // The MAC is what a wrong password breaks; one written without password may carry an empty one too.
+    const bool senhaErrada = PKCS12_mac_present(p12) &&
+                             PKCS12_verify_mac(p12, senha.c_str(), static_cast<int>(senha.size())) != 1 &&
+                             !(senha.empty() && PKCS12_verify_mac(p12, nullptr, 0) == 1);
+    ERR_clear_error();
+    Motivo = senhaErrada ? "Senha do certificado incorreta."
+                         : "O certificado não pôde ser aberto: confira o arquivo e a senha.";
+    RegistrarErroDoCertificado(Motivo, biblioteca);
+  }
+  PKCS12_free(p12);
   return ok;
 }
 

@@ -20,9 +20,12 @@ class TOpenSSLPFX {
   TOpenSSLPFX(const TOpenSSLPFX &) = delete;
   TOpenSSLPFX &operator=(const TOpenSSLPFX &) = delete;
 
-  // False when the bytes are no PKCS#12 or the password does not open them; the error stays queued.
+  // False when the bytes are no PKCS#12 or the password does not open them; then Motivo says why in Portuguese
+  // and the library's own error goes to Logs/Certificado.log beside the program.
   bool Importar(const std::string &pfx, const std::string &senha);
   void Liberar();
+
+  std::string Motivo;
 
   x509_st *Cert = nullptr;
   evp_pkey_st *Key = nullptr;

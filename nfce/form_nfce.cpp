@@ -7,12 +7,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -558,18 +560,41 @@ void TFormNFCE::MostrarStatus() {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
     } else {
+      // Owned by the window the cashier is looking at: a modal payment window keeps any other window behind it.
+      QWidget *dono = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+      if (frmStatus && dono == frmStatus) dono = frmStatus->parentWidget();
       if (!frmStatus) {
-        frmStatus = new QDialog(nullptr, Qt::FramelessWindowHint);
+        frmStatus = new QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint);
         frmStatus->setObjectName("frmStatus");
         frmStatus->setWindowTitle("Status do sistema");
         auto *l = new QVBoxLayout(frmStatus);
-        auto *lbl = new QLabel(frmStatus);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *moldura = new QFrame(frmStatus);
+        moldura->setObjectName("frmStatusMoldura");
+        moldura->setStyleSheet("#frmStatusMoldura { background: #fffbe6; border: 2px solid #1d4e89; }");
+        l->addWidget(moldura);
+        auto *m = new QVBoxLayout(moldura);
+        m->setContentsMargins(32, 20, 32, 20);
+        auto *lbl = new QLabel(moldura);
         lbl->setObjectName("lblStatus");
-        l->addWidget(lbl);
+        lbl->setAlignment(Qt::AlignCenter);
+        QFont f = lbl->font();
+        f.setPointSize(14);
+        f.setBold(true);
+        lbl->setFont(f);
+        m->addWidget(lbl);
+        frmStatus->setMinimumSize(420, 100);
+      } else if (frmStatus->parentWidget() != dono) {
+        frmStatus->setParent(dono, frmStatus->windowFlags());
       }
       frmStatus->findChild<QLabel *>("lblStatus")->setText(*texto);
+      frmStatus->adjustSize();
       frmStatus->show();
       frmStatus->raise();
+      frmStatus->activateWindow();
+      // The web-service call that follows blocks the loop: the window is mapped and painted now, not after it.
+      QGuiApplication::sync();
+      frmStatus->repaint();
     }
   }
   QApplication::processEvents();
@@ -728,8 +753,8 @@ void TFormNFCE::btnImprimirClick() {
   CarregarDocumento(arquivo);
   try {
     nfe_->NotasFiscais().Imprimir();
-  } catch (const std::exception &) {
-    ShowError("Erro ao tentar imprimir a nota.");
+  } catch (const std::exception &e) {
+    ShowError("Erro ao tentar imprimir a nota.\r\n" + QString::fromUtf8(e.what()));
   }
 }
 
@@ -806,7 +831,12 @@ void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal
                                     agora.time().minute(), agora.time().second());
   ev.tpEvento = TpcnTpEvento::teCancelamento;
   QString motivo;
-  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (15 digitos)", motivo);
+  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (mínimo de 15 caracteres)", motivo);
+  motivo = motivo.trimmed();
+  // The authority's limits, said here before the event is signed and checked against its schema.
+  if (motivo.size() < 15 || motivo.size() > 255)
+    throw Exception(S("O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: " +
+                      QString::number(motivo.size()) + ")."));
   ev.detEvento.xJust = S(motivo);
   nfe_->EnviarEvento(lote);
   TNFeEnvEvento &env = nfe_->WebServices().EnvEvento();

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <stdexcept>
 
+#include "danfe/danfce_fortes.h"
+#include "danfe/danfe_escpos.h"
+#include "danfe/danfe_rl.h"
 #include "danfe/dfe_report.h"
 #include "form_nfce.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -285,7 +288,9 @@ void TFormNFCE::LerConfiguracao() {
   mmEmailMsg->setPlainText(msg);
   SetIndex(rgTipoDanfe, ini.ReadInteger("DANFE", "Tipo", 0));
   edtLogoMarca->setText(rd("DANFE", "LogoMarca"));
-  if (auto *impressora = dynamic_cast<TVUDiDFeReport *>(nfe_->DANFE())) impressora->Logo = S(edtLogoMarca);
+  // Every document printer takes the logo: which one prints is chosen by the print format only at print time.
+  for (TVUDiDFeReport *impressora : std::initializer_list<TVUDiDFeReport *>{fortes_.get(), escpos_.get(), a4_.get()})
+    impressora->Logo = S(edtLogoMarca);
   AtualizaSSLLibsCombo();
 }
 

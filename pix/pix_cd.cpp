@@ -572,6 +572,8 @@ bool TVUDiPSP::TransmitirUmaVez(const std::string &AMethod, std::string &url, bo
   std::string tls = MaterialTLSParaLog();
   if (!tls.empty()) RegistrarLog(tls, 4);
   bool ok = fHttp.HttpMethod(method, url);
+  // No answer at all: why, in Portuguese, with the library's own words beside it.
+  if (!ok) RegistrarLog("  Sem resposta: " + fHttp.SocketErrorText + " (" + fHttp.LibraryErrorText + ")", 1);
   if (NivelLog() > 1) RegistrarLog("  ResultCode: " + std::to_string(fHttp.ResultCode) + " - " + fHttp.ResultString, 2);
   if (NivelLog() > 3) {
     RegistrarLog("  Sock.LastError: " + std::to_string(fHttp.SocketError), 4);
@@ -680,7 +682,8 @@ void TVUDiPSP::TratarRetornoComErro(int ResultCode, const std::string &RespostaH
 void TVUDiPSP::AtribuirErroHTTPProblema(TVUDiPIXProblema &Problema) {
   if (Problema.status == 0) Problema.status = fHttp.ResultCode;
   if (Problema.title.empty()) Problema.title = fHttp.ResultString;
-  if (Problema.detail.empty()) Problema.detail = fHttp.Response;
+  // A call that got no answer says why in the record's detail.
+  if (Problema.detail.empty()) Problema.detail = fHttp.Response.empty() ? fHttp.SocketErrorText : fHttp.Response;
 }
 
 void TVUDiPSP::Clear() {

@@ -13,6 +13,9 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/program_files.h"
+#include "platform/text_log.h"
+
 namespace {
 
 void IniciarCurl() {
@@ -93,6 +96,7 @@ void THttpClient::Clear() {
   Response.clear();
   SocketError = 0;
   SocketErrorText.clear();
+  LibraryErrorText.clear();
 }
 
 void THttpClient::ClearTLS() {
@@ -119,6 +123,7 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   Response.clear();
   SocketError = 0;
   SocketErrorText.clear();
+  LibraryErrorText.clear();
   Connected = false;
 
   CURL *curl = curl_easy_init();
@@ -233,8 +238,11 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   std::fill(key.begin(), key.end(), '\0');
 
   if (rc != CURLE_OK || status == 0) {
+    if (rc == CURLE_OK) rc = CURLE_GOT_NOTHING;  // a transfer that ended without any status line
     SocketError = osErrno != 0 ? static_cast<int>(osErrno) : static_cast<int>(rc);
-    SocketErrorText = erro[0] ? erro : curl_easy_strerror(rc);
+    LibraryErrorText = erro[0] ? erro : curl_easy_strerror(rc);
+    SocketErrorText = HttpFailureText(rc, HttpHostOf(url), ProxyHost);
+    LogHttpFailure(url, LibraryErrorText);
     ResultCode = 500;
     return false;
   }
@@ -248,6 +256,59 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   ResponseHeaders = std::move(answer.Headers);
   Response = std::move(answer.Body);
   return true;
+}
+
+std::string HttpFailureText(int curlCode, const std::string &host, const std::string &proxy) {
+  switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Servidor " + host + " não encontrado: verifique a conexão com a internet e o DNS.";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "Proxy " + proxy + " não encontrado.";
+    case CURLE_COULDNT_CONNECT:
+      return "Não foi possível conectar ao servidor " + host + ": sem conexão com a internet ou serviço fora do ar.";
+    case CURLE_OPERATION_TIMEDOUT: return "O servidor " + host + " não respondeu dentro do tempo limite.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return "A conexão segura com o servidor " + host +
+             " foi recusada: confira o certificado digital e a data e a hora do computador.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return "A conexão com o servidor " + host + " foi interrompida antes da resposta.";
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: return "Endereço inválido: " + host + ".";
+    default: return "Falha na comunicação com o servidor " + host + ".";
+  }
+}
+
+std::string HttpHostOf(const std::string &url) {
+  std::string host = url;
+  if (CURLU *u = curl_url()) {
+    char *h = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h)
+      host = h;
+    curl_free(h);
+    curl_url_cleanup(u);
+  }
+  return host;
+}
+
+void LogHttpFailure(const std::string &url, const std::string &text) {
+  std::error_code ec;
+  const auto folder = ProgramDir() / "Logs";
+  std::filesystem::create_directories(folder, ec);
+  AppendLogLine(folder / "Comunicacao.log", LogStamp() + " " + url + " - " + text);
 }
 
 long long DecodeRfcDateTime(const std::string &text) {

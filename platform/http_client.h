@@ -40,7 +40,10 @@ class THttpClient {
   std::vector<std::string> ResponseHeaders;  // header lines of the last answer, status line excluded
   std::string Response;             // answer body, as sent (no decoding)
   int SocketError = 0;              // libcurl's code (or the OS error) when no answer came
+  // Why no answer came, in Portuguese and naming the server: what the operator reads.
   std::string SocketErrorText;
+  // libcurl's own text of the same failure, for the logs; it also goes to the communication log beside the program.
+  std::string LibraryErrorText;
   // Whether the server took the connection (and, over HTTPS, finished the TLS handshake), whatever
   // came of the request after that: a server that is off differs from one that took it and fell silent.
   bool Connected = false;
@@ -55,6 +58,14 @@ class THttpClient {
   // Value of the first answer header of that name (case-blind), trimmed; empty when absent.
   std::string ResponseHeader(const std::string &name) const;
 };
+
+// The operator's sentence for a request that got no answer, by libcurl's code (CURLcode): the cause, in Portuguese,
+// naming the host (and the proxy, when it is the proxy that failed).
+std::string HttpFailureText(int curlCode, const std::string &host, const std::string &proxy = {});
+// The host of an address as libcurl reads it; the address itself when it cannot be read.
+std::string HttpHostOf(const std::string &url);
+// Appends "<stamp> <url> - <text>" to Logs/Comunicacao.log in the program folder: the library's text of a failure.
+void LogHttpFailure(const std::string &url, const std::string &text);
 
 // The date of an HTTP header ("Sun, 06 Nov 1994 08:49:37 GMT", RFC 850 and asctime forms too) as
 // seconds since 1970 UTC; -1 when it cannot be read.

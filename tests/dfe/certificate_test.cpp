@@ -9,7 +9,9 @@
 #include "dfe/openssl_crypt.h"
 #include "dfe/openssl_support.h"
 #include "dfe/ssl.h"
+#include "platform/program_files.h"
 #include "support/test_certificates.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -71,13 +73,31 @@ TEST(Certificate, LegacyAndCurrentPfxLoadWithTheirData) {
   }
 }
 
-TEST(Certificate, WrongPasswordNamesTheLibraryError) {
-  TDFeSSL ssl;
-  UsePfx(ssl, Certs().CurrentPfx);
-  ssl.SetSenha("errada");
-  std::string msg = MessageOf([&] { ssl.CarregarCertificado(); });
-  EXPECT_EQ(msg.rfind("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\nError: ", 0), 0u) << msg;
-  EXPECT_FALSE(ssl.CertificadoLido());
+// The operator reads the cause in Portuguese; OpenSSL's words go to the certificate log beside the program.
+TEST(Certificate, AWrongPasswordOrADamagedFileSaysWhy) {
+  testsupport::TempDir dir;
+  SetProgramDir(dir.Path());
+  testsupport::WriteFile(dir / "danificado.pfx", "isto não é um certificado");
+  struct Case {
+    std::filesystem::path pfx;
+    const char *senha, *motivo, *biblioteca;
+  } cases[] = {
+      {Certs().CurrentPfx, "errada", "Senha do certificado incorreta.", "mac verify failure"},
+      {dir / "danificado.pfx", Certs().Senha.c_str(),
+       "O arquivo do certificado está danificado ou não é um certificado A1 (PFX).", "Error: "},
+  };
+  for (const Case &c : cases) {
+    TDFeSSL ssl;
+    UsePfx(ssl, c.pfx);
+    ssl.SetSenha(c.senha);
+    const std::string msg = MessageOf([&] { ssl.CarregarCertificado(); });
+    EXPECT_EQ(msg, std::string("Erro ao ler informações do Certificado.\r\n") + c.motivo);
+    EXPECT_FALSE(ssl.CertificadoLido());
+    const std::string log = testsupport::ReadFile(dir / "Logs" / "Certificado.log");
+    EXPECT_NE(log.find(std::string(c.motivo) + " - Error: "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.biblioteca), std::string::npos) << log;
+  }
+  SetProgramDir({});
 }
 
 TEST(Certificate, TaxpayerNumberFromTheIcpBrasilOtherNames) {

@@ -248,6 +248,35 @@ TEST_F(FormNFCETest, CancelamentoPorEvento) {
   EXPECT_EQ(servidor->Count("envEvento"), antes);
 }
 
+// The reason is judged by its length here, in Portuguese, before anything goes to the authority.
+TEST_F(FormNFCETest, MotivoDoCancelamentoForaDoTamanho) {
+  const QString arquivo = Autorizada();
+  struct Caso {
+    QString motivo;
+    const char *erro;
+  } casos[] = {
+      {"Desistiu", "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 8)."},
+      {"   Desistiu   ", "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 8)."},
+      {QString(256, 'x'), "O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: 256)."},
+  };
+  for (const Caso &c : casos) {
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    Lista().Lblocal->setText(arquivo);
+    dialogs.ClearAsked();
+    dialogs.QueueInput(c.motivo);
+    std::string erro;
+    try {
+      t.BtnCancelarEventoClick();
+    } catch (const std::exception &e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, c.erro);
+    ASSERT_FALSE(dialogs.Asked().isEmpty());
+    EXPECT_EQ(dialogs.Asked().back().text.toStdString(), "Digite o motivo do cancelamento (mínimo de 15 caracteres)");
+    EXPECT_EQ(servidor->Count("envEvento"), 0);
+  }
+}
+
 TEST_F(FormNFCETest, NumeracaoAvancaComNulo) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, '7', '01/12/2026', '1')");
   TDM1::Reopen(DM().NumNFCE, "Select * from NFCEletr order by Numero");
@@ -348,8 +377,55 @@ TEST_F(FormNFCETest, ImpressaoPorFormato) {
   l.Lblocal->setText(arquivo);
   Ok(1);
   l.btnImprimirClick();
-  EXPECT_EQ(Mensagens().last(), "Erro ao tentar imprimir a nota.");
+  EXPECT_TRUE(Mensagens().last().startsWith("Erro ao tentar imprimir a nota.\r\n")) << Mensagens().last().toStdString();
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+}
+
+// The logo chosen with "..." and saved reaches, after a restart, whichever document printer the print format picks.
+TEST_F(FormNFCETest, LogoEscolhidoSaiEmTodoFormatoDeImpressao) {
+  QImage imagem(200, 80, QImage::Format_Mono);
+  imagem.fill(0);
+  for (int y = 10; y < 70; ++y)
+    for (int x = 20; x < 180; ++x) imagem.setPixel(x, y, 1);
+  const QString logo = QString::fromStdString((dir / "logo.bmp").string());
+  ASSERT_TRUE(imagem.save(logo, "BMP"));
+  TImpressoraLoopback impressora;
+  {
+    TFormNFCE &t = Tela();
+    t.EscolherArquivo = [&](const QString &, const QString &, const QString &) { return logo; };
+    QTest::mouseClick(t.sbtnLogoMarca, Qt::LeftButton);
+    t.ComboFormato->setCurrentText("Direta");
+    t.EdtPorta->setText(QString::fromStdString(impressora.Porta()));
+    QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+  }
+  Lista().NovaFormNFCE();  // as after a restart
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+  const std::string bytes = impressora.Recebido();
+  ASSERT_NE(bytes.find(DaVenda("ChaveNFE").toStdString()), std::string::npos);
+  // The printer model's column picture, 200 dots wide, in place of the printer's stored logo (FS p).
+  EXPECT_NE(bytes.find(std::string("\x1B\x2A\x21\xC8\x00", 5)), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1Cp"), std::string::npos);
+
+  const QString arquivo = DaVenda("LocalXML2");
+  struct Caso {
+    const char *formato;
+    std::vector<QByteArray> &saida;  // the receipt report prints, the A4 DANFE opens in the preview
+  } casos[] = {{"Cupom", relatorios.Pdfs}, {"A4", relatorios.Previas}};
+  for (const Caso &c : casos) {
+    TFormNFCE &t = Lista().FormNFCE();
+    t.ComboFormato->setCurrentText(c.formato);
+    QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+    TFrmImportaNFCE &l = Lista();
+    l.NovaFormNFCE();
+    l.Lblocal->setText(arquivo);
+    const size_t antes = c.saida.size();
+    l.btnImprimirClick();
+    ASSERT_EQ(c.saida.size(), antes + 1) << c.formato;
+    EXPECT_GE(ImagensDoPdf(c.saida.back()), 1) << c.formato;
+  }
 }
 
 TEST_F(FormNFCETest, TXTDosDocumentosCarregados) {

@@ -1,5 +1,6 @@
 // The issuing run against the SEFAZ stand-in: authorised, rejected then contingency, service down, busy refusal,
 // bookkeeping failures after authorisation, preparation and builder rules.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +23,19 @@ std::string Ler(const QString &caminho) {
   std::ifstream f(caminho.toStdString(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
+// Counts the paint events of the widgets of one name.
+class TFiltroDePintura : public QObject {
+ public:
+  TFiltroDePintura(const QString &nome, int &pinturas) : nome_(nome), pinturas_(pinturas) {}
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Paint && o->objectName() == nome_) ++pinturas_;
+    return false;
+  }
+
+ private:
+  QString nome_;
+  int &pinturas_;
+};
 }  // namespace
 
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
@@ -130,6 +144,18 @@ TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
   EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE OFFLINE|1");
   EXPECT_EQ(servidor->Count("enviNFe"), 0);
   EXPECT_TRUE(Tela().ChOff->isChecked());
+}
+
+// A DANFCe that cannot be printed says why, as the opening printout does.
+TEST_F(NFCeTest, ImpressaoQueFalhaDizOMotivo) {
+  EscreverConfiguracao({"[Geral]", "Offline=1"});
+  relatorios.Falha = "Nenhuma impressora instalada";
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Ok(1);
+  Emitir();
+  EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+  EXPECT_EQ(Mensagens().join("|").toStdString(), "Erro ao tentar imprimir a nota.\r\nNenhuma impressora instalada");
 }
 
 TEST_F(NFCeTest, CliqueDuranteOEnvioERecusado) {
@@ -381,4 +407,55 @@ TEST_F(NFCeTest, LotesDaGradeLevamAValidadeDoProprioLote) {
   for (const char *val : {"VAL: 30/06/2027", "VAL: 31/12/2027", "VAL: 31/03/2027"})
     EXPECT_NE(danfe.find(val), std::string::npos) << val << "\n" << danfe;
   EXPECT_EQ(danfe.find("VAL: 31/01/2028"), std::string::npos) << "the other product's batch";
+}
+
+// While the authority takes its time, the cashier reads what is going on: the status window stands in front of the
+// payment window with its whole text, painted before the send blocks.
+TEST_F(NFCeTest, StatusVisivelDuranteOEnvioLento) {
+  servidor->Script().DelayMs = 1500;
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Lista();
+  TFrmTroco w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);  // as the payment window runs
+  w.show();
+  w.activateWindow();
+  w.CheckEmissao->setChecked(true);
+  struct Visto {
+    QString texto;
+    bool visivel = false, naFrente = false, textoInteiro = false;
+    int pinturas = 0;
+  };
+  std::vector<Visto> vistos;
+  int pinturas = 0;
+  TFiltroDePintura filtro("lblStatus", pinturas);
+  qApp->installEventFilter(&filtro);
+  QWidget *status = nullptr;
+  bool acabou = false;
+  std::function<void()> olhar = [&] {
+    if (acabou) return;
+    if (!status)
+      for (QWidget *j : QApplication::topLevelWidgets())
+        if (j->objectName() == "frmStatus") status = j;
+    if (auto *l = status ? status->findChild<QLabel *>("lblStatus") : nullptr) {
+      if (servidor->Count("enviNFe") == 0 && l->text() == "Enviando dados da NFe...")
+        vistos.push_back({l->text(), status->isVisible(), QApplication::activeWindow() == status,
+                          l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()), pinturas});
+    }
+    QTimer::singleShot(0, olhar);
+  };
+  QTimer::singleShot(0, olhar);
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  w.ConfirmaNovoClick();
+  acabou = true;
+  qApp->removeEventFilter(&filtro);
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  ASSERT_FALSE(vistos.empty()) << "no status before the send";
+  const Visto &v = vistos.back();  // the last look before the send blocks
+  EXPECT_TRUE(v.visivel);
+  EXPECT_TRUE(v.naFrente);
+  EXPECT_TRUE(v.textoInteiro);
+  EXPECT_GT(v.pinturas, 0) << "painted before the send";
+  EXPECT_FALSE(status->isVisible()) << "hidden once the answer came";
 }

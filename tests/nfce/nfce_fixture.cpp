@@ -3,9 +3,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
 #include <fstream>
 
 #include "data/dm1.h"
+#include "platform/exception.h"
 #include "platform/ini_file.h"
 #include "platform/report/report.h"
 #include "platform/report/report_pdf.h"
@@ -14,6 +16,7 @@
 #include "support/test_paths.h"
 
 void TRelatoriosImpressos::Print(const ReportDocument &document, const ReportPrintOptions &options) {
+  if (!Falha.empty()) throw Exception(Falha);
   QBuffer b;
   b.open(QIODevice::WriteOnly);
   WriteReportPdf(document, ReportPdfFilter{}, b);
@@ -39,6 +42,18 @@ std::string TextoDoPdf(const QByteArray &pdf) {
     pclose(p);
   }
   return out;
+}
+
+int ImagensDoPdf(const QByteArray &pdf) {
+  testsupport::TempDir d;
+  testsupport::WriteFile(d / "r.pdf", pdf.toStdString());
+  int linhas = 0;
+  if (FILE *p = popen(("pdfimages -list '" + (d / "r.pdf").string() + "' 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) ++linhas;
+    pclose(p);
+  }
+  return std::max(0, linhas - 2);  // the heading and its rule
 }
 
 NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {

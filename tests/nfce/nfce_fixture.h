@@ -16,6 +16,7 @@ class TRelatoriosImpressos : public ReportOutputService {
  public:
   std::vector<QByteArray> Pdfs;
   std::vector<QString> Impressoras;
+  std::string Falha;  // when set, printing fails with this message, as a till without a printer does
   void Print(const ReportDocument &document, const ReportPrintOptions &options) override;
   std::vector<QByteArray> Previas;  // the documents shown in the preview, as PDF
   void Preview(const ReportDocument &document, const ReportPrintOptions &, const ReportPdfFilter &) override;
@@ -23,6 +24,8 @@ class TRelatoriosImpressos : public ReportOutputService {
 
 // The text of a PDF (pdftotext).
 std::string TextoDoPdf(const QByteArray &pdf);
+// The pictures a PDF holds (pdfimages -list, one line each).
+int ImagensDoPdf(const QByteArray &pdf);
 
 class NFCeTest : public PaymentTest {
  protected:

@@ -1,6 +1,7 @@
 // The SEFAZ stand-in as a program of its own, for trying the till by hand: writes the services table and an
 // NFC-e settings file (test certificate, SP homologation) into the given program folder and serves until stopped.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -11,11 +12,13 @@
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "uso: %s <pasta do programa>\n", argv[0]);
+    std::fprintf(stderr, "uso: %s <pasta do programa> [atraso das respostas em ms]\n", argv[0]);
     return 2;
   }
   const std::filesystem::path pasta = argv[1];
   SefazServer servidor(testsupport::SchemasDir());
+  // A slow authority, for watching the till while it waits.
+  if (argc > 2) servidor.Script().DelayMs = std::atoi(argv[2]);
   {
     std::ofstream f(pasta / "VUDiNFeServicos.ini", std::ios::binary | std::ios::trunc);
     for (const std::string &l : servidor.Tabela()) f << l << "\r\n";

@@ -252,6 +252,23 @@ TEST(PixEngine, AServerOfAForeignAuthorityIsNoAnswer) {
   EXPECT_EQ(psp.Http().ResultString, "");
 }
 
+// A call that got no answer: its problem record says why in Portuguese; the log has that and the library's words.
+TEST(PixEngine, ACallWithNoAnswerSaysWhyInPortuguese) {
+  testsupport::TempDir dir;
+  Ambiente a;
+  a.cd.ArqLOG = (dir / "pix.log").string();
+  a.cd.NivelLog = 1;
+  ASSERT_TRUE(a.Criar(kTx));  // authenticated
+  a.psp.Base = "https://naoexiste.invalid";
+  EXPECT_FALSE(a.psp.epCob().ConsultarCobrancaImediata(kTx));
+  const std::string porque = "Servidor naoexiste.invalid não encontrado: verifique a conexão com a internet e o DNS.";
+  EXPECT_EQ(a.psp.epCob().Problema.status, 500);
+  EXPECT_EQ(a.psp.epCob().Problema.detail, porque);
+  const std::string log = testsupport::ReadFile(dir / "pix.log");
+  EXPECT_NE(log.find("  Sem resposta: " + porque + " (Could not resolve host: naoexiste.invalid)"), std::string::npos)
+      << log;
+}
+
 TEST(PixEngine, CompressedAnswersAreInflated) {
   Ambiente a;
   const std::string json = "{\"txid\":\"" + kTx + "\",\"status\":\"ATIVA\",\"valor\":{\"original\":\"1.00\"}}";

@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "platform/program_files.h"
 #include "support/test_certificates.h"
+#include "support/test_paths.h"
 #include "support/tls_server.h"
 
 namespace {
@@ -183,6 +185,43 @@ TEST(HttpClient, GivesUpAtTheTimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(c.ResultCode, 500);
   EXPECT_EQ(c.ResultString, "");
+}
+
+// No answer: the operator reads the cause in Portuguese, naming the server; libcurl's words stay for the log.
+TEST(HttpClient, SaysWhyNoAnswerCameInPortugueseAndLogsTheLibrarysText) {
+  testsupport::TempDir dir;
+  SetProgramDir(dir.Path());
+  TlsServerOptions lento = Options();
+  lento.DelayMs = 5000;
+  TlsServer devagar(lento);
+  TlsServer desliga(Options([](const TlsRequest &) {
+    TlsReply a;
+    a.HangUp = true;
+    return a;
+  }));
+  struct Case {
+    std::string url;
+    int timeOut;
+    const char *text, *library;
+  } cases[] = {
+      {"https://naoexiste.invalid/", 10000,
+       "Servidor naoexiste.invalid não encontrado: verifique a conexão com a internet e o DNS.", "resolve"},
+      {"https://127.0.0.1:1/", 10000,
+       "Não foi possível conectar ao servidor 127.0.0.1: sem conexão com a internet ou serviço fora do ar.", "connect"},
+      {devagar.Url("/"), 300, "O servidor 127.0.0.1 não respondeu dentro do tempo limite.", "timed out"},
+      {desliga.Url("/"), 10000, "A conexão com o servidor 127.0.0.1 foi interrompida antes da resposta.", ""},
+  };
+  for (const auto &k : cases) {
+    THttpClient c = Client();
+    c.TimeOut = k.timeOut;
+    EXPECT_FALSE(c.HttpMethod("GET", k.url)) << k.url;
+    EXPECT_EQ(c.SocketErrorText, k.text) << k.url;
+    EXPECT_NE(c.LibraryErrorText.find(k.library), std::string::npos) << c.LibraryErrorText;
+    const std::string log = testsupport::ReadFile(dir / "Logs" / "Comunicacao.log");
+    EXPECT_NE(log.find(k.url + " - " + c.LibraryErrorText), std::string::npos) << log;
+    EXPECT_EQ(log.find(k.text), std::string::npos) << "the log keeps the library's words";
+  }
+  SetProgramDir({});
 }
 
 TEST(HttpClient, ReadsTheDatesOfHeaders) {

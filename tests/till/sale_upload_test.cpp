@@ -16,6 +16,7 @@ class SaleUpload : public CentralTest {
   void Enviar() {
     TDataSnapConnection link;
     link.CABundle = "";
+    link.TimeOut = prazo;
     TEnvioVendas envio(Envio(), link, {QString::fromStdString(server.Host()), QString::number(server.Port())});
     envio.Status = [this](const QString &s) { status << s; };
     envio.Botao = [this](const QString &t, bool e) { botao = t + (e ? "" : " (off)"); };
@@ -27,6 +28,7 @@ class SaleUpload : public CentralTest {
   QStringList status;
   QString botao;
   int desligou = 0;
+  int prazo = 15000;  // the link's time-out, in milliseconds
 };
 
 TEST_F(SaleUpload, ItemFragmentRunsTheNumberIntoItsLabels) {
@@ -122,6 +124,32 @@ TEST_F(SaleUpload, ACallTheServerTookButNeverAnsweredIsToldAndKeepsTheOption) {
   server.HangUpCall = 0;
   Enviar();
   EXPECT_EQ(status.last(), QString::number(segunda) + " CONSUMIDOR enviada com sucesso") << "sent at the next upload";
+}
+
+// The status line says in Portuguese why the office gave no answer; the library's own words go to the communication log.
+TEST_F(SaleUpload, TheStatusLineSaysWhyTheOfficeGaveNoAnswer) {
+  VendaLocal("Faturada", "Não", {{"X-SALADA", 1, 22}});
+  struct Caso {
+    std::atomic<int> &chamada;
+    int prazo;
+    const char *status, *biblioteca;
+  } casos[] = {
+      {server.HangUpCall, 15000,
+       "Servidor central sem resposta: A conexão com o servidor 127.0.0.1 foi interrompida antes da resposta.", ""},
+      {server.StallCall, 500,
+       "Servidor central sem resposta: O servidor 127.0.0.1 não respondeu dentro do tempo limite.", "timed out"},
+  };
+  for (Caso &c : casos) {
+    c.chamada = static_cast<int>(server.Calls().size()) + 1;
+    prazo = c.prazo;
+    status.clear();
+    Enviar();
+    c.chamada = 0;
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().toStdString(), c.status);
+    EXPECT_NE(testsupport::ReadFile(dir / "Logs" / "Comunicacao.log").find(c.biblioteca), std::string::npos)
+        << c.biblioteca;
+  }
 }
 
 TEST_F(SaleUpload, LinkFailuresSwitchTheOptionOff) {
