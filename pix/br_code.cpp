@@ -43,18 +43,6 @@ std::size_t Avancar(const std::string &t, std::size_t p, std::size_t n, bool car
   return p;
 }
 
-// The CRC-16/CCITT-FALSE of the text's own bytes, as producers that keep the text in UTF-8 compute it.
-std::string CRCDosBytes(const std::string &t) {
-  unsigned crc = 0xFFFF;
-  for (unsigned char c : t) {
-    crc ^= static_cast<unsigned>(c) << 8;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
-  }
-  char h[8];
-  std::snprintf(h, sizeof h, "%04X", crc);
-  return h;
-}
-
 void AppendTLV(std::string &out, int id, const std::string &v) {
   out += static_cast<char>('0' + id / 10);
   out += static_cast<char>('0' + id % 10);
@@ -324,7 +312,7 @@ bool TVUDiBRCode::Ler(const std::string &text, bool caracteres) {
   const std::string t = TrimPix(text), crc = UpperPix(CRC16());
   if (t.size() < 8 || t.compare(t.size() - 8, 8, "6304" + crc) != 0) return false;
   const std::string coberto = t.substr(0, t.size() - 4);
-  return CRCDosBytes(coberto) == crc || CRC16CCITTHex(coberto) == crc;
+  return CRC16CCITTHexDosBytes(coberto) == crc || CRC16CCITTHex(coberto) == crc;
 }
 
 void TVUDiPIXQRCodeEstatico::PixKey(const std::string &v) {

@@ -268,11 +268,11 @@ std::string CRC16CCITTHex(std::string_view texto) {
       ascii = false;
       break;
     }
-  std::string ansi;
-  if (!ascii) {
-    ansi = Utf8ToAnsi(texto);
-    texto = ansi;
-  }
+  if (!ascii) return CRC16CCITTHexDosBytes(Utf8ToAnsi(texto));
+  return CRC16CCITTHexDosBytes(texto);
+}
+
+std::string CRC16CCITTHexDosBytes(std::string_view texto) {
   uint16_t crc = 0xFFFF;
   for (unsigned char c : texto) crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ c) & 0xFF]);
   static const char *hex = "0123456789ABCDEF";

@@ -65,6 +65,8 @@ std::string ConferirEndToEndId(const std::string &e2eid);
 std::string ValorPIXParaTexto(double valor);
 std::string ValorPIXParaTexto(Currency valor);
 std::string CRC16CCITTHex(std::string_view texto);
+// The same over the text's bytes as they are, as producers that keep the text in UTF-8 compute it.
+std::string CRC16CCITTHexDosBytes(std::string_view texto);
 // A new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string GerarGUID();
 

@@ -33,4 +33,14 @@ int LocksHeld(const std::filesystem::path &file) {
   return held;
 }
 
+TShopFolder::TShopFolder() : Db(Folder / "pdv.db") {
+  std::filesystem::create_directory(Folder / "Schemas");
+  Shop.SetConnectionString(QString("Provider=PDV.SQLite;Data Source=%1").arg(QString::fromStdString(Db.string())));
+  Shop.Open();
+  Shop.Execute("create table Itens (Codigo integer, Descricao varchar(40))");
+  Shop.Execute("insert into Itens values (1, 'CAFÉ')");
+}
+
+int TShopFolder::Locks() const { return LocksHeld(Db) + LocksHeld(Folder / "pdv.db-shm"); }
+
 }  // namespace testsupport

@@ -63,18 +63,10 @@ TEST(FilePicker, LeavesTheShopDatabaseItsLocksSoOutsideReadersSeeTheTillsWrites)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     // The program folder: the shop database in write-ahead mode, and a folder the folder picker lists.
-    testsupport::TempDir folder;
-    std::filesystem::create_directory(folder / "Schemas");
-    const auto db = folder / "pdv.db";
-    TADOConnection shop("Loja");
-    shop.SetConnectionString(
-        QString("Provider=PDV.SQLite;Data Source=%1").arg(QString::fromStdString(db.string())));
-    shop.Open();
-    shop.Execute("create table Itens (Codigo integer, Descricao varchar(40))");
-    shop.Execute("insert into Itens values (1, 'CAFÉ')");
-    const auto locks = [&] {
-      return testsupport::LocksHeld(db) + testsupport::LocksHeld(folder / "pdv.db-shm");
-    };
+    testsupport::TShopFolder shop;
+    const auto &folder = shop.Folder;
+    const auto &db = shop.Db;
+    const auto locks = [&] { return shop.Locks(); };
     const int before = locks();
     ASSERT_GT(before, 0) << "the open database holds locks on pdv.db and pdv.db-shm";
 
@@ -87,7 +79,7 @@ TEST(FilePicker, LeavesTheShopDatabaseItsLocksSoOutsideReadersSeeTheTillsWrites)
 
     // A backup's checkpoint, then a sale's item: the item is in the file another connection opens.
     OutsideSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE);");
-    shop.Execute("insert into Itens values (2, 'PÃO')");
+    shop.Shop.Execute("insert into Itens values (2, 'PÃO')");
     EXPECT_EQ(OutsideSqlite(db, "select Descricao from Itens where Codigo = 2;").toStdString(), "PÃO");
   }
 }

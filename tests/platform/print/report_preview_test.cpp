@@ -88,17 +88,9 @@ TEST(ReportPreview, OpensInFrontOfTheActiveWindowWithinATillsScreen) {
 }
 
 TEST(ReportPreview, SavesThePdfInTheProgramFolderWithTheShopDatabaseKeepingItsLocks) {
-  testsupport::TempDir folder;
-  std::filesystem::create_directory(folder / "Schemas");
-  const auto db = folder / "pdv.db";
-  TADOConnection shop("Loja");
-  shop.SetConnectionString(
-      QString("Provider=PDV.SQLite;Data Source=%1").arg(QString::fromStdString(db.string())));
-  shop.Open();
-  shop.Execute("create table Itens (Codigo integer)");
-  const auto locks = [&] {
-    return testsupport::LocksHeld(db) + testsupport::LocksHeld(folder / "pdv.db-shm");
-  };
+  testsupport::TShopFolder shop;
+  const auto &folder = shop.Folder;
+  const auto locks = [&] { return shop.Locks(); };
   const int before = locks();
   ASSERT_GT(before, 0);
 
