@@ -572,6 +572,31 @@ TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOpe
   EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(mesa))));
 }
 
+TEST_F(ImpressaoTest, AReprintedReportReceiptListsThatSalesOwnPayments) {
+  TSaidaPdf saida(dir.Path());
+  ReportOutputService::Install(&saida);
+  struct Restaura {
+    ~Restaura() { ReportOutputService::Install(nullptr); }
+  } restaura;
+  CreateFlag("ImpDir.txt");
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  const int paga = Venda({{"X-BURGER", 2, 5, ""}}, "PAGA");
+  Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor) values (:PAR1, 'PIX', 10)", {paga});
+  // The sale on screen, with a payment of its own.
+  const int tela = Venda({{"CHOPP", 1, 7, ""}}, "TELA");
+  Executar("update Venda set Status = 'Efetuada' where Codigo = :PAR1", {tela});
+  Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor) values (:PAR1, 'DINHEIRO', 7)", {tela});
+  DM().AbrirPagamentosDaVenda(tela);
+  QueueModal([](QDialog &) { return int(QDialog::Accepted); });
+  QTest::mouseClick(Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda"), Qt::LeftButton);
+  ASSERT_EQ(saida.Textos.size(), 1);
+  EXPECT_TRUE(saida.Textos[0].contains("PIX -> 10,00")) << saida.Textos[0].toStdString();
+  EXPECT_FALSE(saida.Textos[0].contains("DINHEIRO")) << "not the payments of the sale on screen";
+  EXPECT_EQ(DM().Venda.FieldByName("Codigo").AsInteger(), tela) << "the sale on screen is current again";
+}
+
 TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {
   Venda({{"BALA", 3, 1, ""}});
   Menu().Print2Click();
