@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -573,8 +573,9 @@ void TFrmMenu::SpeedButton5Click() {
           dm.AbrirPagamentosDaVenda(dm.Venda.FieldByName("Codigo").AsInteger());
           // The receipt names the call number and the operator the sale keeps, where it keeps them, not the
           // screen's: the number drawn at its payment is in its note (" SENHA ATEND.: n ** Troco: …").
+          const QString atendente = CampoVenda(dm, "QuemAtende");
           ImprimirRecibo(SenhaDaVenda(CampoVenda(dm, "Observacao"), SenhaChamada()),
-                         CampoVenda(dm, "QuemAtende").isEmpty() ? Label7->text() : CampoVenda(dm, "QuemAtende"));
+                         atendente.isEmpty() ? Label7->text() : atendente);
         }
       }
     }

@@ -7,10 +7,8 @@
 #include <openssl/provider.h>
 #include <openssl/x509.h>
 
-#include <filesystem>
 #include <mutex>
 
-#include "platform/program_files.h"
 #include "platform/text_log.h"
 
 void OpenSSLCarregarProvedores() {
@@ -34,10 +32,7 @@ std::string OpenSSLUltimoErro() {
 namespace {
 // The library's own words of a certificate the operator was told of in Portuguese: Logs/Certificado.log.
 void RegistrarErroDoCertificado(const std::string &motivo, const std::string &biblioteca) {
-  std::error_code ec;
-  const auto pasta = ProgramDir() / "Logs";
-  std::filesystem::create_directories(pasta, ec);
-  AppendLogLine(pasta / "Certificado.log", LogStamp() + " " + motivo + " - " + biblioteca);
+  AppendProgramLog("Certificado.log", motivo + " - " + biblioteca);
 }
 }  // namespace
 

@@ -77,11 +77,6 @@ QTableWidget *Grade(QWidget *dono, const char *nome, const QStringList &titulos)
   g->verticalHeader()->hide();
   return g;
 }
-// Money columns read as money, with two decimals.
-QString Celula(TADOQuery &q, const QString &coluna, const QStringList &dinheiro) {
-  return TextoDaCelula(q, coluna, dinheiro);
-}
-
 void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QStringList &dinheiro) {
   const QSignalBlocker quieto(g);  // refilling the grid is no choice of the operator's
   g->setRowCount(0);
@@ -91,7 +86,7 @@ void Exibir(QTableWidget *g, TADOQuery &q, const QStringList &colunas, const QSt
   int linha = 0;
   for (q.First(); !q.Eof(); q.Next(), ++linha)
     for (int c = 0; c < colunas.size(); ++c) {
-      auto *item = new QTableWidgetItem(Celula(q, colunas[c], dinheiro));
+      auto *item = new QTableWidgetItem(TextoDaCelula(q, colunas[c], dinheiro));
       if (dinheiro.contains(colunas[c])) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       g->setItem(linha, c, item);
     }

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/program_files.h"
 #include "platform/text_log.h"
 
 namespace {
@@ -305,10 +304,7 @@ std::string HttpHostOf(const std::string &url) {
 }
 
 void LogHttpFailure(const std::string &url, const std::string &text) {
-  std::error_code ec;
-  const auto folder = ProgramDir() / "Logs";
-  std::filesystem::create_directories(folder, ec);
-  AppendLogLine(folder / "Comunicacao.log", LogStamp() + " " + url + " - " + text);
+  AppendProgramLog("Comunicacao.log", url + " - " + text);
 }
 
 long long DecodeRfcDateTime(const std::string &text) {

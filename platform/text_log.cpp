@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/program_files.h"
 #include "platform/text_format.h"
 
 void AppendLogLine(const std::filesystem::path &file, std::string_view text) {
@@ -17,3 +18,10 @@ void AppendLogLine(const std::filesystem::path &file, std::string_view text) {
 }
 
 std::string LogStamp() { return FormatDateTime("dd/mm hh:nn:ss:zzz", DateTime::Now()); }
+
+void AppendProgramLog(const std::string &name, std::string_view text) {
+  std::error_code ec;
+  const auto folder = ProgramDir() / "Logs";
+  std::filesystem::create_directories(folder, ec);
+  AppendLogLine(folder / name, LogStamp() + " " + std::string(text));
+}

@@ -54,6 +54,14 @@ class TSaidaPdf : public ReportOutputService {
   std::filesystem::path pasta_;
 };
 
+// Reports go to PDF files while it lives.
+struct TSaidaInstalada : TSaidaPdf {
+  explicit TSaidaInstalada(std::filesystem::path pasta) : TSaidaPdf(std::move(pasta)) {
+    ReportOutputService::Install(this);
+  }
+  ~TSaidaInstalada() override { ReportOutputService::Install(nullptr); }
+};
+
 std::string Ansi(const char *utf8) { return Utf8ToAnsi(utf8); }
 
 class ImpressaoTest : public AppTest {
@@ -378,11 +386,7 @@ TEST_F(ImpressaoTest, TheDeliveryMarkAndTheFlagFilesFromTheirButtons) {
 }
 
 TEST_F(ImpressaoTest, ReportVariantsRenderThroughTheEngine) {
-  TSaidaPdf saida(dir.Path());
-  ReportOutputService::Install(&saida);
-  struct Restaura {
-    ~Restaura() { ReportOutputService::Install(nullptr); }
-  } restaura;
+  TSaidaInstalada saida(dir.Path());
   QWidget troco;
   troco.setObjectName("FrmTroco");
   auto *e1 = new QLineEdit("50,00", &troco);
@@ -573,11 +577,7 @@ TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOpe
 }
 
 TEST_F(ImpressaoTest, AReprintedReportReceiptListsThatSalesOwnPayments) {
-  TSaidaPdf saida(dir.Path());
-  ReportOutputService::Install(&saida);
-  struct Restaura {
-    ~Restaura() { ReportOutputService::Install(nullptr); }
-  } restaura;
+  TSaidaInstalada saida(dir.Path());
   CreateFlag("ImpDir.txt");
   Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
            {QDateTime::currentDateTime()});
