@@ -1,36 +1,71 @@
-// Reading /proc/locks for this process's locks on a file.
+// The POSIX locks this process holds on a file, as another process finds them.
 #include "support/file_locks.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <cerrno>
 
 namespace testsupport {
 
-int LocksHeld(const std::filesystem::path &file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return 0;
-  // A held lock reads "1: POSIX  ADVISORY  READ 4242 00:2d:1234 128 128": the pid, then MAJ:MIN:INODE;
-  // a waiting one has "->" after the number.
-  char key[64];
-  std::snprintf(key, sizeof key, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long>(st.st_ino));
-  const std::string pid = std::to_string(::getpid());
-  std::ifstream in("/proc/locks");
+namespace {
+
+// In a forked child: walks the file's byte ranges with F_GETLK, each time asking for a write lock from the
+// first byte not yet covered, and counts the conflicting locks whose holder is `holder`. Only the child opens
+// the file, so closing it cannot drop the holder's locks; and the kernel answers from the file's own lock list
+// at that moment, where /proc/locks is read in pages and shifts under other processes' locks (a lock seen twice,
+// another missed).
+int CountInChild(const char *file, pid_t holder) {
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   int held = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    const std::vector<std::string> f{std::istream_iterator<std::string>(words), {}};
-    if (f.size() >= 6 && f[1] != "->" && f[4] == pid && f[5] == key) ++held;
+  off_t from = 0;
+  for (int guard = 0; guard < 1024; ++guard) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = from;
+    probe.l_len = 0;  // to the end of any file
+    if (::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) break;
+    if (probe.l_pid == holder) ++held;
+    if (probe.l_len == 0) break;  // held to the end
+    from = probe.l_start + probe.l_len;
   }
+  ::close(fd);
   return held;
+}
+
+}  // namespace
+
+int LocksHeld(const std::filesystem::path &file) {
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return -1;
+  const pid_t holder = ::getpid();
+  const std::string path = file.string();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return -1;
+  }
+  if (child == 0) {
+    // Only async-signal-safe calls here: the parent runs threads.
+    const int held = CountInChild(path.c_str(), holder);
+    const ssize_t ignored = ::write(answer[1], &held, sizeof held);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  int held = -1;
+  ssize_t got;
+  do got = ::read(answer[0], &held, sizeof held);
+  while (got < 0 && errno == EINTR);
+  ::close(answer[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return got == sizeof held ? held : -1;
 }
 
 TShopFolder::TShopFolder() : Db(Folder / "pdv.db") {

@@ -1,4 +1,4 @@
-// The POSIX locks this process holds on a file, as the kernel lists them in /proc/locks.
+// The POSIX locks this process holds on a file, as another process finds them.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,8 @@
 
 namespace testsupport {
 
-// Held locks only (waiting ones are left out), matched by the file's device and inode and this process's pid.
+// The separate locks (byte ranges) this process holds on the file; 0 when it does not exist, -1 when the
+// asking process could not be started.
 int LocksHeld(const std::filesystem::path &file);
 
 // A program folder with the shop database open in write-ahead mode (table Itens: Codigo, Descricao) and a
