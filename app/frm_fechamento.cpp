@@ -112,8 +112,9 @@ TFrmFechamento::TFrmFechamento(TFrmMenu &menu, QWidget *parent)
   MonthCalendar1->setSelectedDate(QDate::currentDate());
   esquerda->addWidget(MonthCalendar1);
   esquerda->addWidget(new QLabel("Dados a receber:", this));
-  // Each amount typed is posted to its row as it is entered.
-  digitados_ = new TDataSetModel(&menu.DM().FechaCaixa,
+  // Each amount typed is posted to its row as it is entered: the summary's own closing rows, whatever the
+  // sale screen selects into the closing dataset meanwhile.
+  digitados_ = new TDataSetModel(&fechamento_->Linhas(),
                                  {{"FormaPGTO", "Forma PGTO.", true}, {"Digitado", "Digitado", false, 2},
                                   {"Sistema", "Sistema", true, 2}},
                                  this);
@@ -186,11 +187,12 @@ void TFrmFechamento::Mostrar() {
 
 void TFrmFechamento::FormShow() {
   for (QLabel *l : {Digitado, Sistema, Saldo, Diferenca, Diferenca2, LbSangria, LbTotalFinal}) l->setText("0,00");
+  fechamento_->TomarLinhas();
   PreencherGrade();
 }
 
 void TFrmFechamento::PreencherGrade() {
-  TADOQuery &fc = menu_.DM().FechaCaixa;
+  TADOQuery &fc = fechamento_->Linhas();
   digitados_->Reload();
   if (fc.Active() && !fc.IsEmpty()) fc.First();
 }
@@ -211,8 +213,8 @@ void TFrmFechamento::CheckBox1Click() {
 bool TFrmFechamento::GravarDigitados() {
   // Leaving the current cell posts an amount still being typed.
   DBGrid1->setCurrentIndex(QModelIndex());
-  TADOQuery &fc = menu_.DM().FechaCaixa;
-  if (!fc.Active()) fc.Open();
+  TADOQuery &fc = fechamento_->Linhas();
+  if (!fc.Active()) fechamento_->TomarLinhas();
   if (digitados_->TakeRefused()) return false;
   fc.First();
   return true;
@@ -365,7 +367,7 @@ void TFrmFechamento::ButPrintClick() {
   dados.Atendente = atendente_;
   dados.SaldoInicial = figuras_.SaldoInicial;
   dados.Lastro = lastro;
-  dados.Linhas = LinhasDoFechamento(dm.FechaCaixa);
+  dados.Linhas = LinhasDoFechamento(fechamento_->Linhas());
   dados.Demonstrativo = DemonstrativoFechamento(figuras_, fechamento_->Sangrias(), lastro, pedidos,
                                                 comProdutos ? &produtos : nullptr);
   std::unique_ptr<Report> relatorio = CriarRelatorioFechamento(dados);
@@ -401,7 +403,7 @@ void TFrmFechamento::ImprimirClick() {
   raw.Linha(Iguais);
   raw.Linha("Forma pgto.:");
   raw.Linha("Sistema     Digitado  Diferenca");
-  TADOQuery &fc = dm.FechaCaixa;
+  TADOQuery &fc = fechamento_->Linhas();
   if (fc.Active()) {
     for (fc.First(); !fc.Eof(); fc.Next()) {
       raw.Linha(fc.FieldByName("FormaPGTO").AsString());

@@ -42,7 +42,7 @@ class TFrmFechamento : public QDialog {
 
   // The period the summary reads: set by the latest period dialog or movements view.
   TPeriodoFechamento Periodo;
-  // Shows the window over the closing rows of FechaCaixa (FormShow).
+  // Shows the window over the closing rows FechaCaixa holds now, which it keeps as its own (FormShow).
   void Mostrar();
   void FormShow();
   void CheckBox1Click();
@@ -68,7 +68,7 @@ class TFrmFechamento : public QDialog {
   TFechamentoCaixa &Fechamento() { return *fechamento_; }
 
  private:
-  // An amount still being typed goes into FechaCaixa; false when a typed amount was refused (the message
+  // An amount still being typed goes into its closing row; false when a typed amount was refused (the message
   // said why, the cell shows what the row holds).
   bool GravarDigitados();
   void PreencherGrade();

@@ -4,6 +4,7 @@
 #include "app/frm_cad_cli.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/gui/dialog_service.h"
 
@@ -25,7 +26,10 @@ void TFrmMenu::SpeedIndicarClick() {
 
 void TFrmMenu::BuscarClienteVendas() {
   if (!FrmBuscaClienteVendas) FrmBuscaClienteVendas = new TFrmBuscaClienteVendas(*this, this);
-  ExecModal(*FrmBuscaClienteVendas);
+  // The search lists on the shared customer dataset: given up, the sale's own customer is current again, as
+  // the delivery note reads it; a customer picked stays.
+  TPosicaoGuardada cliente(dm_.CadCliFornec, "ID");
+  if (ExecModal(*FrmBuscaClienteVendas) == QDialog::Accepted) cliente.Manter();
 }
 
 void TFrmMenu::IndicarVendedor() {

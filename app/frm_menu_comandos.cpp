@@ -189,8 +189,13 @@ void TFrmMenu::Label103Click() { PainelAtalhos->setVisible(!PainelAtalhos->isVis
 
 void TFrmMenu::ButTrocasClick() {
   if (!CaixaAberto()) return;
-  TFormTrocasProdutos trocas(*this, this);
-  ExecModal(trocas);
+  {
+    // The window looks the exchanged products up on the shared product dataset: a product waiting for its
+    // quantity on the sale page is still the one looked up when it closes.
+    TVendaEmCurso emCurso(*this);
+    TFormTrocasProdutos trocas(*this, this);
+    ExecModal(trocas);
+  }
   FocarCodigo();
 }
 

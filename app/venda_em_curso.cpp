@@ -1,8 +1,9 @@
-// The sale in progress, remembered and put back around the windows that borrow the sale dataset.
+// The sale in progress, remembered and put back around the windows that borrow the sale screen's datasets.
 #include "app/venda_em_curso.h"
 
 #include <QLabel>
 #include <exception>
+#include <utility>
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
@@ -12,20 +13,12 @@ namespace {
 bool Editando(const TADOQuery &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
-}  // namespace
 
-TVendaEmCurso::TVendaEmCurso(TFrmMenu &menu) : menu_(menu) {
-  TADOQuery &venda = menu.DM().Venda;
-  ativa_ = venda.Active();
-  sql_ = venda.SQL();
-  for (int i = 0; i < venda.ParamCount(); ++i) parametros_ << venda.Parameters(i).Value();
-  codigo_ = menu.CodigoVendaAtual();
-  editando_ = ativa_ && Editando(venda);
-}
-
-TVendaEmCurso::~TVendaEmCurso() {
+// What a destructor that puts data back does with a failure: it is shown, nothing leaves.
+template <typename F>
+void SemLancar(F &&devolver) {
   try {
-    Devolver();
+    devolver();
   } catch (const std::exception &e) {
     try {
       ShowError(QString::fromUtf8(e.what()));
@@ -35,6 +28,52 @@ TVendaEmCurso::~TVendaEmCurso() {
   } catch (...) {
     // Nothing leaves a destructor.
   }
+}
+}  // namespace
+
+TPosicaoGuardada::TPosicaoGuardada(TADOQuery &dados, QString chave) : dados_(dados), chave_(std::move(chave)) {
+  ativa_ = dados.Active();
+  if (!ativa_) return;
+  sql_ = dados.SQL();
+  for (int i = 0; i < dados.ParamCount(); ++i) parametros_ << dados.Parameters(i).Value();
+  if (!dados.IsEmpty() && dados.RecNo() > 0) valor_ = dados.FieldByName(chave_).Value();
+}
+
+TPosicaoGuardada::~TPosicaoGuardada() {
+  SemLancar([this] { Devolver(); });
+}
+
+void TPosicaoGuardada::Devolver() {
+  if (devolvida_) return;
+  devolvida_ = true;
+  if (dados_.Active() && Editando(dados_)) return;
+  if (!ativa_) {
+    dados_.Close();
+    return;
+  }
+  // Read again: what the window changed on the row is what the screen reads now.
+  TDM1::Reopen(dados_, sql_, parametros_);
+  if (!valor_.isNull()) dados_.Locate(chave_, valor_);
+}
+
+TVendaEmCurso::TVendaEmCurso(TFrmMenu &menu)
+    : menu_(menu),
+      cliente_(menu.DM().CadCliFornec, "ID"),
+      produto_(menu.DM().CadProd, "Indice"),
+      lotes_(menu.DM().TabLotes, "ID") {
+  TADOQuery &venda = menu.DM().Venda;
+  ativa_ = venda.Active();
+  sql_ = venda.SQL();
+  for (int i = 0; i < venda.ParamCount(); ++i) parametros_ << venda.Parameters(i).Value();
+  codigo_ = menu.CodigoVendaAtual();
+  editando_ = ativa_ && Editando(venda);
+  TADOQuery &itens = menu.DM().VendaDados;
+  if (itens.Active() && !itens.IsEmpty() && itens.RecNo() > 0 && !Editando(itens))
+    item_ = itens.FieldByName("CodigoItem").AsInteger();
+}
+
+TVendaEmCurso::~TVendaEmCurso() {
+  SemLancar([this] { Devolver(); });
 }
 
 void TVendaEmCurso::Devolver() {
@@ -63,6 +102,10 @@ void TVendaEmCurso::Devolver() {
       TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo_});
   }
   menu_.SQL();
+  if (item_ != 0 && dm.VendaDados.Locate("CodigoItem", item_)) menu_.MostrarItens();
+  cliente_.Devolver();
+  produto_.Devolver();
+  lotes_.Devolver();
   if (editando_ && venda.Active() && !venda.IsEmpty()) venda.Edit();
   // The window may have issued, cancelled or paid the sale: the next code reads its status again.
   if (menu_.LBVerifica) menu_.LBVerifica->setText("0");

@@ -168,7 +168,23 @@ QString TFigurasFechamento::Discriminado() const {
 // ---------------------------------------------------------------- the summary's steps
 
 TFechamentoCaixa::TFechamentoCaixa(TDM1 &dm)
-    : dm_(dm), sangrias_(&dm.Database, "FechaCaixa2"), ranking_(&dm.Database, "RanckinkProdutos") {}
+    : dm_(dm),
+      sangrias_(&dm.Database, "FechaCaixa2"),
+      ranking_(&dm.Database, "RanckinkProdutos"),
+      linhas_(&dm.Database, "LinhasDoResumo") {}
+
+void TFechamentoCaixa::TomarLinhas() {
+  TADOQuery &fc = dm_.FechaCaixa;
+  QStringList ids;
+  if (fc.Active() && !fc.IsEmpty()) {
+    const int atual = fc.RecNo();
+    for (fc.First(); !fc.Eof(); fc.Next()) ids << QString::number(fc.FieldByName("ID").AsLargeInt());
+    fc.SetRecNo(atual);
+  }
+  // Keys read from the table itself: numbers, never typed text.
+  TDM1::Reopen(linhas_, "Select * from FechamentoCaixa where ID in (" + (ids.isEmpty() ? "0" : ids.join(", ")) +
+                            ") order by ID");
+}
 
 Currency TFechamentoCaixa::SelecionarSangrias() {
   // Over the closing period rather than the working day, so a shift across midnight and the next
@@ -193,8 +209,11 @@ std::vector<TSangria> TFechamentoCaixa::Sangrias() {
 }
 
 Currency TFechamentoCaixa::CalcularDiferencas(const std::function<void()> &falhou) {
-  TADOQuery &fc = dm_.FechaCaixa;
-  if (!fc.Active()) fc.Open();
+  TADOQuery &fc = linhas_;
+  if (fc.Active())
+    fc.Requery();
+  else
+    TomarLinhas();
   Currency soma;
   for (fc.First(); !fc.Eof(); fc.Next()) {
     const Currency digitado = fc.FieldByName("Digitado").AsCurrency();

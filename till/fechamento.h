@@ -105,8 +105,15 @@ class TFechamentoCaixa {
   Currency SelecionarSangrias();
   std::vector<TSangria> Sangrias();
 
-  // Each FechaCaixa row whose Digitado is over 0 gets Diferenca = Digitado − Sistema (Digitado + Sistema for
-  // a withdrawal row); `falhou` is told of a row that could not be written. The sum of Digitado comes back.
+  // The closing rows the summary shows, counts and closes: the rows FechaCaixa holds when it is shown, held
+  // by their keys in a dataset of the summary's own, so that a withdrawal, the movements view or a reopening
+  // selecting other rows into FechaCaixa meanwhile moves none of them.
+  void TomarLinhas();
+  TADOQuery &Linhas() { return linhas_; }
+
+  // The summary's rows read again (a reopening may have deleted some); each whose Digitado is over 0 gets
+  // Diferenca = Digitado − Sistema (Digitado + Sistema for a withdrawal row); `falhou` is told of a row that
+  // could not be written. The sum of Digitado comes back.
   Currency CalcularDiferencas(const std::function<void()> &falhou = {});
 
   // The sales the summary counts: up to the period's end for an administrative login, else up to one day
@@ -125,6 +132,7 @@ class TFechamentoCaixa {
   TDM1 &dm_;
   TADOQuery sangrias_;
   TADOQuery ranking_;
+  TADOQuery linhas_;
   bool rankingAberto_ = false;
 };
 

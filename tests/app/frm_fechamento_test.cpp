@@ -307,6 +307,54 @@ TEST_F(FechamentoTest, ACountedAmountIsStoredAsItIsTyped) {
   }
 }
 
+// The summary stays open beside the sale screen, where a withdrawal and the movements view select other rows
+// into the closing dataset: each amount counted still goes onto its own payment form's row, and the closing
+// computes over the summary's rows only.
+TEST_F(FechamentoTest, EachCountedAmountLandsOnItsFormsRowWhateverIsDoneBesideTheSummary) {
+  EntrarOpcoes("op01");
+  Caixa("op01", Hoje(0, 0, 1), "0");
+  Sangria("op01", Hoje(0, 0, 2), "troco", "5");  // made before the closing: its row comes first of the day's
+  Venda("op01", Hoje(0, 0, 3), "Faturada", "160", {{"DINHEIRO", "100"}, {"CARTÃO", "40"}, {"PIX", "20"}});
+  Fechar("op01", "op01pw");
+  QAbstractItemModel *grade = Resumo().DBGrid1->model();
+  auto formas = [grade] {
+    QStringList f;
+    for (int linha = 0; linha < grade->rowCount(); ++linha) f << grade->index(linha, 0).data().toString();
+    return f;
+  };
+  ASSERT_EQ(formas(), (QStringList{"DINHEIRO", "CARTÃO", "PIX"}));
+
+  Digitar(0, "100");
+  dialogs.QueueInput("banco");
+  dialogs.QueueInput("30");
+  Ok();  // "Sangria registrada"
+  QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().last(), "Sangria registrada");
+  Digitar(1, "40");
+  QueueModal(Senha("op01", "op01pw"));
+  QueueModal([](QDialog &d) {
+    d.show();
+    auto *fechar = d.findChild<QPushButton *>("BtnFechar");
+    EXPECT_NE(fechar, nullptr) << "the movements view";
+    if (fechar) QTest::mouseClick(fechar, Qt::LeftButton);
+    return d.result();
+  });
+  QTest::mouseClick(Menu().ButFechar, Qt::LeftButton);
+  EXPECT_EQ(formas(), (QStringList{"DINHEIRO", "CARTÃO", "PIX"})) << "the summary still shows its own forms";
+  Digitar(2, "25");
+
+  dialogs.ClearAsked();
+  Ok();  // "Vendas detectadas: 1"
+  QueueModal(Senha("ADMIN", adminSenha));
+  ExecutarFechamento("0");
+  EXPECT_EQ(Linhas("select FormaPGTO, Digitado, Diferenca from FechamentoCaixa order by ID"),
+            (QStringList{"troco||", "DINHEIRO|100|0", "CARTÃO|40|0", "PIX|25|5", "banco||"}));
+  EXPECT_EQ(Figura("LbSangria"), "35,00");
+  EXPECT_EQ(Figura("Digitado"), "200,00") << "the three counted amounts and the two withdrawals";
+  EXPECT_EQ(Figura("Diferenca"), "40,00");
+  EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Fechado"});
+}
+
 TEST_F(FechamentoTest, ACashiersOwnPasswordClosesWithoutFiguresAndCancellingKeepsTheShiftOpen) {
   EntrarOpcoes("op01");
   Caixa("op01", Hoje(0, 0, 1), "10");
