@@ -48,6 +48,9 @@ struct TJanela {
   void (*abrir)(TSaleMenu &m, std::function<void(std::function<int(QDialog &)>)> modal);
 };
 
+// The window's name in test listings, not its bytes.
+void PrintTo(const TJanela &janela, std::ostream *os) { *os << janela.nome; }
+
 class JanelasDaVendaTest : public SaleTest, public ::testing::WithParamInterface<TJanela> {
  protected:
   ~JanelasDaVendaTest() override { SetNFCe(nullptr); }
