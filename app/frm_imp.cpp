@@ -235,8 +235,10 @@ std::unique_ptr<Report> TFrmImp::CriarRlVenda() const {
     p.Texto("Formas de pgto.:", 8, true);
     p.Memo(RLMemo1);
     p.Texto("Valor Total: " + d.TotalGeral, 9, true);
-    p.Texto("Pago: " + VlPago);
-    p.Texto("Troco: " + VlTroco);
+    if (ComPagoETroco) {
+      p.Texto("Pago: " + VlPago);
+      p.Texto("Troco: " + VlTroco);
+    }
     p.Texto("Comanda: " + d.Codigo);
     Rodape(p);
   }

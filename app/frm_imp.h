@@ -20,6 +20,7 @@ class TFrmImp {
   QStringList RLMemo1;  // the payment lines ("FORMA -> 12,50")
   QString VlPago;
   QString VlTroco;
+  bool ComPagoETroco = true;  // false: "Pago:" and "Troco:" are left out (amounts not known)
   QString Impressora;   // empty: the default printer
 
   void ImprimirRlVenda();  // the receipt

@@ -221,9 +221,17 @@ class TFrmMenu : public QMainWindow {
   QPushButton *SpeedCorte = nullptr, *SpeedNegrito = nullptr, *SpeedImpresso = nullptr, *SpeedButton5 = nullptr,
               *SpeedTroca = nullptr;
   QPushButton *SpeedButton2 = nullptr;  // "Imprimir entrega" on the sale page
+  // The amount received and the change a receipt prints, as text; not known: their lines are left out.
+  struct TRecebimento {
+    bool Conhecido = false;
+    QString Recebido, Troco;
+  };
+
  protected:
-  // The customer receipt of the current sale, naming `senhaChamada` as its call number and `operador`.
-  void ImprimirRecibo(const QString &senhaChamada, const QString &operador);
+  // The customer receipt of the current sale, naming `senhaChamada` as its call number and `operador`; the
+  // amount received and the change are the payment screen's, or `daVenda`'s when given (a reprint).
+  void ImprimirRecibo(const QString &senhaChamada, const QString &operador,
+                      const TRecebimento *daVenda = nullptr);
   void ImprimirFicha(int tipo, const QString &porta);
   void ImprimirFichaRelatorio(int codigo);
   void ImprimirEntrega(const QString &porta, const QString &faixa);

@@ -151,7 +151,8 @@ enum class TFicha { Producao1, Producao2, Producao3, Reserva };
 
 void TFrmMenu::PrintClick() { ImprimirRecibo(SenhaChamada(), Label7->text()); }
 
-void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operador) {
+void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operador,
+                              const TRecebimento *daVenda) {
   TDM1 &dm = DM();
   if (FlagExists("ImpDir.txt")) {
     // The report receipt: failures reach the caller.
@@ -170,7 +171,13 @@ void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operad
         for (pg.First(); !pg.Eof(); pg.Next())
           form.RLMemo1 << pg.FieldByName("FormaPGTO").AsString() + " -> " +
                               Dinheiro(pg.FieldByName("Valor").AsCurrency());
-      ValoresDoPagamento(true, form.VlPago, form.VlTroco);
+      if (daVenda) {
+        form.ComPagoETroco = daVenda->Conhecido;
+        form.VlPago = daVenda->Recebido;
+        form.VlTroco = daVenda->Troco;
+      } else {
+        ValoresDoPagamento(true, form.VlPago, form.VlTroco);
+      }
       if (imprime) {
         if (CH1 && CH1->isChecked())
           form.ImprimirRL2();
@@ -186,7 +193,13 @@ void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operad
   try {
     const TLayout l(dm);
     QString recebido, troco;
-    ValoresDoPagamento(false, recebido, troco);
+    if (daVenda) {
+      recebido = daVenda->Recebido;
+      troco = daVenda->Troco;
+    } else {
+      ValoresDoPagamento(false, recebido, troco);
+    }
+    const bool comValores = !daVenda || daVenda->Conhecido;
     TADOQuery &itens = dm.VendaDados;
     if (itens.Active()) itens.First();
     TImpressaoRaw p(Comando->text());
@@ -229,8 +242,10 @@ void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operad
       for (itens.First(); !itens.Eof(); itens.Next()) LinhaItemReceita(p, ItemAtual(itens), "=>");
     p.Linha(l[10]);
     p.Linha(l[11] + Dinheiro(MoedaVenda(dm, "TotalGeral")));
-    p.Linha(l[12] + recebido);
-    p.Linha(l[13] + troco);
+    if (comValores) {
+      p.Linha(l[12] + recebido);
+      p.Linha(l[13] + troco);
+    }
     for (int n : {14, 16, 17})
       if (!l[n].isEmpty()) p.Linha(l[n]);
     p.Linha("Comanda: " + CampoVenda(dm, "Codigo"));
@@ -547,6 +562,46 @@ QString SenhaDaVenda(const QString &observacao, const QString &daTela) {
   return m.hasMatch() ? m.captured(1).trimmed() : daTela;
 }
 
+QString Valor(const Currency &v) {
+  return QString::fromStdString(v.FormatBR(2, false));
+}
+
+// The amount received and the change of the current sale as its payment left them, in the payment screen's
+// form. Its note keeps the change when an NFC-e was wanted (" ** Troco: 31,00"); the amount is then the total
+// plus the change. Without it, payments with no cash row are what was received, untouched by the change. A
+// cash row gave the change back out of itself, and a sale never paid received nothing: not known.
+TFrmMenu::TRecebimento RecebimentoDaVenda(TDM1 &dm) {
+  TFrmMenu::TRecebimento r;
+  if (CampoVenda(dm, "Transmitido").isEmpty()) return r;  // the payment writes it
+  const Currency total = MoedaVenda(dm, "TotalGeral");
+  Currency troco, recebido;
+  static const QRegularExpression nota(QStringLiteral("\\*\\* Troco: (\\S+)"));
+  const QRegularExpressionMatch m = nota.match(CampoVenda(dm, "Observacao"));
+  if (m.hasMatch()) {
+    const std::optional<Currency> daNota = Currency::ParseBR(m.captured(1).toStdString());
+    if (!daNota) return r;
+    troco = *daNota;
+    recebido = total + troco;
+  } else {
+    TADOQuery &pg = dm.TabPagamentos;
+    bool algum = false;
+    for (pg.First(); !pg.Eof(); pg.Next()) {
+      const Currency v = pg.FieldByName("Valor").AsCurrency();
+      if (v <= Currency()) continue;
+      if (pg.FieldByName("FormaPGTO").AsString().startsWith("Dinheiro", Qt::CaseInsensitive)) return r;
+      recebido += v;
+      algum = true;
+    }
+    if (!algum) return r;
+    troco = recebido - total;
+  }
+  if (troco < Currency()) return r;  // short of the total: not a change
+  r.Conhecido = true;
+  r.Recebido = Valor(recebido);
+  r.Troco = Valor(troco);
+  return r;
+}
+
 }  // namespace
 
 void TFrmMenu::SpeedButton5Click() {
@@ -574,8 +629,10 @@ void TFrmMenu::SpeedButton5Click() {
           // The receipt names the call number and the operator the sale keeps, where it keeps them, not the
           // screen's: the number drawn at its payment is in its note (" SENHA ATEND.: n ** Troco: …").
           const QString atendente = CampoVenda(dm, "QuemAtende");
+          // Its own amount received and change, never those the payment screen shows of another sale.
+          const TRecebimento recebimento = RecebimentoDaVenda(dm);
           ImprimirRecibo(SenhaDaVenda(CampoVenda(dm, "Observacao"), SenhaChamada()),
-                         atendente.isEmpty() ? Label7->text() : atendente);
+                         atendente.isEmpty() ? Label7->text() : atendente, &recebimento);
         }
       }
     }

@@ -584,6 +584,14 @@ TEST_F(ImpressaoTest, AReprintedReportReceiptListsThatSalesOwnPayments) {
   DM().AbrirCaixasAbertos();
   const int paga = Venda({{"X-BURGER", 2, 5, ""}}, "PAGA");
   Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor) values (:PAR1, 'PIX', 10)", {paga});
+  Executar("update Venda set Transmitido = 'Não' where Codigo = :PAR1", {paga});  // as its payment left it
+  // The payment screen still shows another sale's cash payment.
+  QWidget troco;
+  troco.setObjectName("FrmTroco");
+  auto *e1 = new QLineEdit("50,00", &troco);
+  e1->setObjectName("Edit1");
+  auto *e3 = new QLineEdit("31,00", &troco);
+  e3->setObjectName("Edit3");
   // The sale on screen, with a payment of its own.
   const int tela = Venda({{"CHOPP", 1, 7, ""}}, "TELA");
   Executar("update Venda set Status = 'Efetuada' where Codigo = :PAR1", {tela});
@@ -594,7 +602,19 @@ TEST_F(ImpressaoTest, AReprintedReportReceiptListsThatSalesOwnPayments) {
   ASSERT_EQ(saida.Textos.size(), 1);
   EXPECT_TRUE(saida.Textos[0].contains("PIX -> 10,00")) << saida.Textos[0].toStdString();
   EXPECT_FALSE(saida.Textos[0].contains("DINHEIRO")) << "not the payments of the sale on screen";
+  EXPECT_TRUE(saida.Textos[0].contains("Pago: 10,00") && saida.Textos[0].contains("Troco: 0,00"))
+      << "its own amount received and change";
+  EXPECT_FALSE(saida.Textos[0].contains("50,00") || saida.Textos[0].contains("31,00"));
   EXPECT_EQ(DM().Venda.FieldByName("Codigo").AsInteger(), tela) << "the sale on screen is current again";
+
+  // A sale never paid received nothing: those lines are left out.
+  Executar("update Venda set Transmitido = null where Codigo = :PAR1", {paga});
+  QueueModal([](QDialog &) { return int(QDialog::Accepted); });
+  QTest::mouseClick(Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda"), Qt::LeftButton);
+  ASSERT_EQ(saida.Textos.size(), 2);
+  EXPECT_TRUE(saida.Textos[1].contains("PIX -> 10,00"));
+  EXPECT_FALSE(saida.Textos[1].contains("Pago:") || saida.Textos[1].contains("Troco:"))
+      << saida.Textos[1].toStdString();
 }
 
 TEST_F(ImpressaoTest, ReserveTicketAndCheckExtractOnTheReceiptPort) {

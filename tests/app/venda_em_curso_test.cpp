@@ -107,6 +107,98 @@ TEST_F(VendaEmCursoTest, AnExchangeNoteOfTheSaleBeingRungUpLeavesItWithItsItems)
   AVendaContinuaEEPaga();
 }
 
+TEST_F(VendaEmCursoTest, PrintingAnotherOrTheSameComandaKeepsEverySalesItemsAndTheSaleBeingRungUp) {
+  // Beside the sale on screen: another till's sale in progress, a table saved for later and a paid sale.
+  auto outra = [this](const char *cliente, const char *status, const char *item) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral) values (:PAR1, :PAR2, :PAR3, 4)",
+             {QDateTime::currentDateTime(), cliente, status});
+    const int codigo = Linhas("select max(Codigo) from Venda").value(0).toInt();
+    Executar(
+        "insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, :PAR2, "
+        "1, 4, 4)",
+        {codigo, item});
+    Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor) values (:PAR1, 'DINHEIRO', 4)", {codigo});
+    return codigo;
+  };
+  const int emAndamento = outra("ANA", "Efetuada", "BOLO");
+  const int mesa = outra("MESA 3", "Aberta", "SUCO");
+  const int paga = outra("PAGA", "Faturada", "CAFE");
+  auto escolher = [](int codigo) {
+    return [codigo](QDialog &d) {
+      d.show();
+      auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+      for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
+        if (grade->item(linha, 0)->text() != QString::number(codigo)) continue;
+        const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+      }
+      if (d.isVisible()) QTest::keyClick(&d, Qt::Key_Escape);  // none chosen
+      return d.result();
+    };
+  };
+  struct TPreviewFechado : ReportOutputService {
+    void Print(const ReportDocument &, const ReportPrintOptions &) override { ++Vistos; }
+    void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {
+      ++Vistos;
+    }
+    int Vistos = 0;
+  } preview;
+  ReportOutputService::Install(&preview);
+  struct Caso {
+    const char *nome;
+    const char *botao;
+    int comanda;  // typed, or chosen in the list; 0: Esc on the list
+    bool imprime;
+  } casos[] = {
+      {"exchange note of the sale on screen", "SpeedTroca", venda, true},
+      {"exchange note of another till's sale in progress", "SpeedTroca", emAndamento, true},
+      {"exchange note of a saved table", "SpeedTroca", mesa, true},
+      {"exchange note of a paid sale", "SpeedTroca", paga, true},
+      {"exchange note of an unknown comanda", "SpeedTroca", paga + 100, false},
+      {"reprint of a saved table", "SpeedButton5", mesa, true},
+      {"reprint of a paid sale", "SpeedButton5", paga, true},
+      {"reprint given up", "SpeedButton5", 0, false},
+  };
+  const QString retrato =
+      "select 'V', Codigo, Cliente, Status, TotalGeral from Venda union all select 'I', CodigoVenda, "
+      "Descricao, Quant, ValorTotal from VendaDados union all select 'P', NumVenda, FormaPGTO, Valor, 0 "
+      "from pagamentos order by 1, 2, 3";
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const QStringList antes = Linhas(retrato);
+    const int vistos = preview.Vistos;
+    if (QString(c.botao) == "SpeedTroca") {
+      dialogs.QueueInput(QString::number(c.comanda));
+      if (!c.imprime) Ok();  // "Comanda não encontrada"
+    } else {
+      QueueModal(escolher(c.comanda));
+    }
+    Clicar("TabOpcoes", c.botao);
+    if (QString(c.botao) == "SpeedTroca") {
+      EXPECT_EQ(preview.Vistos - vistos, c.imprime ? 1 : 0);
+    } else if (c.imprime) {
+      EXPECT_NE(recibo.Recebido().find("Comanda: " + std::to_string(c.comanda) + "\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(Linhas(retrato), antes) << "no sale, item or payment changed, none added";
+
+    TSaleMenu &m = Tela();
+    EXPECT_EQ(m.PageControl2->currentIndex(), 0);
+    EXPECT_EQ(Venda(), venda) << "the sale on screen is current again";
+    EXPECT_EQ(m.DBGrid1->rowCount(), 2);
+    m.Chamadas.clear();
+    dialogs.ClearAsked();
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens(), QStringList{});
+    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
+    EXPECT_EQ(Venda(), venda) << "F7 hands the sale on screen to the payment screen";
+  }
+  ReportOutputService::Install(nullptr);
+  Digitar("55");
+  EXPECT_EQ(Venda(), venda);
+  EXPECT_EQ(Itens().size(), 3) << "the next code joins the sale on screen";
+}
+
 TEST_F(VendaEmCursoTest, ATableTransferGivenUpLeavesTheSaleBeingRungUp) {
   auto esc = [](QDialog &d) {
     d.show();

@@ -130,3 +130,96 @@ TEST_F(VendaCompletaTest, TheReceiptOnThePrinterCarriesTheCallNumberOfTheSalesNo
   EXPECT_NE(cupom.find("=> 2 <="), std::string::npos) << cupom;
   EXPECT_EQ(Tela().SenhaChamada(), "3") << "the next sale's number";
 }
+
+TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndChange) {
+  TImpressoraLoopback recibo;
+  WriteValueFile("Print1.txt", recibo.Porta());
+  Executar("update Impresso set Linha11 = 'TOTAL: ', Linha12 = 'RECEBIDO: ', Linha13 = 'TROCO: '");
+  Produto("PAO DE QUEIJO", "7891000100201", "71", "7.50");
+  Produto("TORTA", "7891000100202", "72", "19.00");
+  Vender("ADMIN");
+  TImpressaoDoMenu impressao(Tela());
+  SetImpressao(&impressao);
+  Tela().ChTroca->setChecked(true);
+  Tela().FormActivate();  // reads the printer port
+  TFrmTroco w(Tela());    // one payment window for the run, as the program keeps it
+  // Rings `codigo` up and pays it with `valor` of `forma`; the sale's number.
+  auto pagar = [&](const QString &codigo, const QString &forma, double valor) {
+    const int venda = Venda();
+    Digitar(codigo);
+    Tela().SalvarClick();
+    w.show();
+    QApplication::processEvents();
+    Executar("update pagamentos set Valor = :PAR1 where NumVenda = :PAR2 and FormaPGTO = :PAR3",
+             {valor, venda, forma});
+    DM().AbrirPagamentosDaVenda(venda);
+    w.CarregarGrade();
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+    return venda;
+  };
+  auto contem = [](const std::string &r, const std::string &parte) {
+    return r.find(parte) != std::string::npos;
+  };
+  // The next receipt on the port, past the drawer command that a cash payment sends first.
+  auto cupom = [&] {
+    std::string r;
+    for (int i = 0; i < 3 && !contem(r, "---SENHA"); ++i) r = recibo.Recebido();
+    return r;
+  };
+  // Reprints `codigo`, chosen in the list of "Imprimir Comanda"; the receipt.
+  auto escolher = [&](int codigo) {
+    QueueModal([codigo](QDialog &d) {
+      d.show();
+      auto *grade = d.findChild<QTableWidget *>("DBGrid1");
+      for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
+        if (grade->item(linha, 0)->text() != QString::number(codigo)) continue;
+        const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
+      }
+      return d.result();
+    });
+    Tela().PageControl2->setCurrentWidget(Tela().findChild<QWidget *>("TabOpcoes"));
+    QTest::mouseClick(Tela().findChild<QWidget *>("TabOpcoes")->findChild<QPushButton *>("SpeedButton5"),
+                      Qt::LeftButton);
+    return cupom();
+  };
+
+  const int cartao = pagar("71", "CARTÃO DE CRÉDITO", 7.50);
+  const std::string proprio = cupom();
+  EXPECT_TRUE(contem(proprio, "RECEBIDO: 7,50\r\nTROCO: 0,00\r\n")) << proprio;
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                  // the NFC-e not issued here; "Deseja imprimir a primeira ficha?"
+  const int dinheiro = pagar("72", "DINHEIRO", 50);
+  const std::string doDinheiro = cupom();
+  EXPECT_TRUE(contem(doDinheiro, "RECEBIDO: 50,00\r\nTROCO: 31,00\r\n")) << doDinheiro;
+
+  const std::string reimpresso = escolher(cartao);
+  EXPECT_TRUE(contem(reimpresso, "Comanda: " + std::to_string(cartao) + "\r\n")) << reimpresso;
+  EXPECT_TRUE(contem(reimpresso, "TOTAL: 7,50\r\nRECEBIDO: 7,50\r\nTROCO: 0,00\r\n"))
+      << "its own, from its payments";
+  EXPECT_FALSE(contem(reimpresso, "50,00") || contem(reimpresso, "31,00"))
+      << "none of the cash sale's amounts";
+  EXPECT_TRUE(contem(escolher(dinheiro), "TOTAL: 19,00\r\nRECEBIDO: 50,00\r\nTROCO: 31,00\r\n"))
+      << "the change its note keeps";
+
+  // A table whose payment window was opened and given up: nothing of it was received.
+  const int mesa = Venda();
+  Digitar("71");
+  Executar("update Venda set Status = 'Aberta', Mesa = '5' where Codigo = :PAR1", {mesa});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {mesa});
+  w.show();
+  QApplication::processEvents();
+  QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(w.Edit3->text(), "-7,50");
+  QTest::keyClick(&w, Qt::Key_Escape);
+  ASSERT_FALSE(w.isVisible());
+  const std::string daMesa = escolher(mesa);
+  EXPECT_TRUE(contem(daMesa, "TOTAL: 7,50\r\nComanda: " + std::to_string(mesa) + "\r\n"))
+      << "no received amount and no change where the sale has none of its own\n"
+      << daMesa;
+  EXPECT_FALSE(contem(daMesa, "-7,50"));
+  SetImpressao(nullptr);
+}
