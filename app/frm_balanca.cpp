@@ -20,6 +20,7 @@
 
 #include "devices/device.h"
 #include "devices/scale.h"
+#include "platform/database_files.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
@@ -381,6 +382,13 @@ bool TFrmBalanca::eventFilter(QObject *watched, QEvent *event) {
 
 void TFrmBalanca::SbArqLogClick() {
   const QString caminho = QString::fromStdString(CaminhoLog());
+  try {
+    // Even reading one of the database's files would drop its locks when the file is closed.
+    RefuseDatabaseFile(CaminhoLog(), "log da balança");
+  } catch (const std::exception &e) {
+    ShowError(QString::fromStdString(e.what()));
+    return;
+  }
   QFile arquivo(caminho);
   if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly)) {
     ShowError(QString::fromUtf8("Arquivo de log não encontrado: ") + caminho);

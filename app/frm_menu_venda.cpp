@@ -55,12 +55,14 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
   // Read afresh: the payment screens may have changed the row through another dataset.
   if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
   TDM1::Reopen(*VerificaVenda, "Select Status, Transmitido from Venda where Codigo =:PAR1", {codigo});
-  QString status = dm_.Venda.FieldByName("Status").AsString();
-  QString transmitido = dm_.Venda.FieldByName("Transmitido").AsString();
-  if (!VerificaVenda->IsEmpty()) {
-    status = VerificaVenda->FieldByName("Status").AsString();
-    transmitido = VerificaVenda->FieldByName("Transmitido").AsString();
+  // A sale deleted meanwhile (pre-sales purged by another till) takes no item: it would belong to nothing.
+  if (VerificaVenda->IsEmpty()) {
+    ShowError("A venda " + QString::number(codigo) +
+              " não existe mais: foi excluída. Use NOVA VENDA (F5) para continuar.");
+    return false;
   }
+  const QString status = VerificaVenda->FieldByName("Status").AsString();
+  const QString transmitido = VerificaVenda->FieldByName("Transmitido").AsString();
   if (!VendaTravada(status, transmitido)) return true;
   ShowError(recusa);
   return false;

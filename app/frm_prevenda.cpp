@@ -91,7 +91,20 @@ void TFrmPrevenda::Button3Click() {
   if (!menu_.PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão"))
     return;
   menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " EXCLUIU TODAS AS VENDAS EM RASCUNHO");
-  for (lista_->First(); !lista_->IsEmpty();) lista_->Delete();
+  // The pre-sale imported as the sale on screen is that sale now: deleting it would leave the screen on a
+  // sale that no longer exists.
+  const int naTela = menu_.CodigoVendaAtual();
+  bool manteve = false;
+  for (int linha = 1; linha <= lista_->RecordCount();) {
+    lista_->SetRecNo(linha);
+    if (lista_->FieldByName("Codigo").AsInteger() == naTela) {
+      manteve = true;
+      ++linha;
+    } else {
+      lista_->Delete();
+    }
+  }
+  if (manteve) ShowInformation("A pré-venda " + QString::number(naTela) + " está na tela e não foi excluída.");
   accept();
 }
 

@@ -14,6 +14,8 @@
 
 #include "devices/device.h"
 #include "devices/port_names.h"
+#include "platform/database_files.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -81,6 +83,12 @@ void TVUDiDeviceLPT::Conectar(const std::string &porta, int timeOutMilissegundos
   TVUDiDeviceClass::Conectar(porta, timeOutMilissegundos);
   const std::string arquivo = NomeArquivo();
   GravaLog("  NomeArq: " + arquivo);
+  // A port is appended to, or emptied first: never one of the database's own files.
+  try {
+    RefuseDatabaseFile(arquivo, "porta");
+  } catch (const Exception &e) {
+    DoException(e);
+  }
   const bool arquivoTexto = Owner()->DeviceType() == TVUDiDeviceType::dtFile;
   try {
     // Only the till's own output file starts empty; a path typed as a port is written after what it holds.

@@ -3,6 +3,7 @@
 
 #include "devices/device.h"
 #include "platform/currency.h"
+#include "platform/database_files.h"
 #include "platform/exception.h"
 
 TVUDiBAL::TVUDiBAL() : fsDevice(std::make_unique<TVUDiDevice>()) {
@@ -55,6 +56,12 @@ void TVUDiBAL::Desativar() {
   SetTimer(false);
   fsBAL->Desativar();
   fsAtivo = false;
+}
+
+void TVUDiBAL::SetArqLOG(const std::string &value) {
+  // The log is appended to at every reading: into the database it would damage it and drop its locks.
+  RefuseDatabaseFile(value, "log da balança");
+  fsBAL->SetArqLOG(value);
 }
 
 const std::string &TVUDiBAL::Porta() const { return fsDevice->Porta(); }

@@ -52,7 +52,8 @@ class TVUDiBAL {
   const std::string &Porta() const;
   void SetPorta(const std::string &porta);
   const std::string &ArqLOG() const { return fsBAL->ArqLOG(); }
-  void SetArqLOG(const std::string &value) { fsBAL->SetArqLOG(value); }
+  // Refuses (an Exception) a name of the database's own files.
+  void SetArqLOG(const std::string &value);
   const TVUDiGravarLog &OnGravarLog() const { return fsBAL->OnGravarLog(); }
   void SetOnGravarLog(TVUDiGravarLog value) { fsBAL->SetOnGravarLog(std::move(value)); }
   int PosIni() const { return fsBAL->PosIni(); }

@@ -12,6 +12,7 @@
 #include <QTimeZone>
 #include <sqlite3.h>
 
+#include "platform/database_files.h"
 #include "platform/db/connection_private.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/data_link.h"
@@ -463,9 +464,11 @@ void TADOConnection::Open() {
   if (QSqlDatabase::contains(impl_->name)) QSqlDatabase::removeDatabase(impl_->name);
 
   QSqlDatabase db;
+  QString sqliteFile;
   if (link.Provider.compare(EmbeddedProvider, Qt::CaseInsensitive) == 0) {
     QString file = ResolveInProgramFolder(link.Value("Data Source"));
     if (file.isEmpty()) throw EDatabaseError("O arquivo de conexão não indica o arquivo do banco (Data Source).");
+    sqliteFile = file;
     db = QSqlDatabase::addDatabase("QSQLITE", impl_->name);
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(impl_->commandTimeout * 1000));
@@ -475,7 +478,8 @@ void TADOConnection::Open() {
     QString driver = OdbcDriver();
     QString text = "DRIVER={" + driver + "};";
     if (driver.contains("SQLite", Qt::CaseInsensitive)) {
-      text += "Database=" + OdbcValue(ResolveInProgramFolder(link.Value("Data Source"))) +
+      sqliteFile = ResolveInProgramFolder(link.Value("Data Source"));
+      text += "Database=" + OdbcValue(sqliteFile) +
               QStringLiteral(";Timeout=%1;").arg(impl_->commandTimeout * 1000);
       impl_->dialect = SqlDialect::SQLite;
     } else {
@@ -513,6 +517,10 @@ void TADOConnection::Open() {
     // read every page from the file again, and a barcode look-up two or three.
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
   }
+  if (!sqliteFile.isEmpty() && sqliteFile != ":memory:") {
+    impl_->databaseFile = sqliteFile;
+    RegisterOpenDatabase(sqliteFile.toStdString());
+  }
   impl_->open = true;
   impl_->inTransaction = false;
   impl_->durableCommits = true;
@@ -536,6 +544,8 @@ void TADOConnection::Close() {
   }
   QSqlDatabase::removeDatabase(impl_->name);
   impl_->open = false;
+  if (!impl_->databaseFile.isEmpty()) UnregisterOpenDatabase(impl_->databaseFile.toStdString());
+  impl_->databaseFile.clear();
 }
 
 void TADOConnection::BeginTrans() {

@@ -96,6 +96,7 @@ struct TADOConnection::Impl {
   QHash<QString, std::shared_ptr<TStatement>> statements;
   struct sqlite3 *sqlite = nullptr;  // the embedded file's handle, for statements kept prepared
   bool nameCollation = false;        // the handle took the name collation (OrderByName)
+  QString databaseFile;              // the SQLite file while open, registered among the open databases
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CheckOpen() const;

@@ -16,6 +16,7 @@
 #include "devices/device.h"
 #include "devices/scale.h"
 #include "devices/scale_emulator.h"
+#include "support/file_locks.h"
 
 namespace {
 
@@ -210,6 +211,41 @@ TEST(FrmBalanca, TheScaleWritesItsLogInTheProgramFolder) {
   devtest::ScaleEmulator balanca(cena.pty.master, ENQ, {STX + "001250" + ETX});
   janela.btnLerPesoClick();
   EXPECT_NE(testsupport::ReadFile(cena.pasta / "BalLog.txt").find(" RX <- "), std::string::npos);
+}
+
+TEST(FrmBalanca, TheDatabaseFilesAreRefusedAsTheLogAndKeepTheirLocks) {
+  ScaleScene cena;
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());  // the scale logs beside the till's database
+  testsupport::WriteFile(loja.Folder / "ConfigurarBalanca.ini", apptest::kToledoCOM1);
+  const int travas = loja.Locks();
+  ASSERT_GT(travas, 0);
+  const auto tamanho = std::filesystem::file_size(loja.Db);
+  for (const char *nome : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
+    SCOPED_TRACE(nome);
+    const QString recusa = QString::fromStdString("O arquivo \"" + (loja.Folder / nome).string() +
+                                                  "\" é do banco de dados e não pode ser usado como log da balança.");
+    TFrmBalanca janela;
+    janela.show();  // active with the default log
+    ASSERT_FALSE(janela.btnConectar->isEnabled());
+    // Deactivated, the settings shown, the log's name typed and the scale activated again.
+    QTest::mouseClick(janela.btnDesconectar, Qt::LeftButton);
+    QTest::mouseClick(janela.Button1, Qt::LeftButton);
+    janela.edLog->clear();
+    QTest::keyClicks(janela.edLog, nome);
+    cena.dialogs.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(janela.btnConectar, Qt::LeftButton);
+    EXPECT_EQ(cena.dialogs.AskedTexts().value(0), recusa);
+    EXPECT_FALSE(janela.btnLerPeso->isEnabled()) << "the scale is not activated";
+    // Nor is the file opened to be shown.
+    cena.dialogs.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(janela.SbArqLog, Qt::LeftButton);
+    EXPECT_EQ(cena.dialogs.AskedTexts().value(1), recusa);
+    EXPECT_EQ(janela.findChild<QPlainTextEdit *>("TextoLog"), nullptr);
+    EXPECT_EQ(loja.Locks(), travas);
+    EXPECT_EQ(std::filesystem::file_size(loja.Db), tamanho);
+    cena.dialogs.ClearAsked();
+  }
 }
 
 }  // namespace

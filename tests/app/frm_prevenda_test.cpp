@@ -34,7 +34,13 @@ class PrevendaTest : public SaleTest {
       p.hide();
       return r;
     });
-    Tela().ButPrevendaClick();
+    // The button of the options page; the sale page is shown again afterwards, as the cashier goes back to it.
+    TSaleMenu &m = Tela();
+    m.PageControl2->setCurrentIndex(1);
+    auto *botao = m.findChild<QPushButton *>("ButPrevenda");
+    ASSERT_TRUE(botao && botao->isVisible());
+    QTest::mouseClick(botao, Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
   }
 };
 
@@ -91,6 +97,50 @@ TEST_F(PrevendaTest, PurgeNeedsTheRightOrAnApprovalAndDeletesOnlyTheSaleRows) {
   EXPECT_EQ(Linhas("select count(*) from HistoricoSistema where Historico = 'O USUÁRIO: MARIA EXCLUIU TODAS AS VENDAS "
                    "EM RASCUNHO'"),
             QStringList{"1"});
+}
+
+TEST_F(PrevendaTest, PurgeLeavesThePreSaleOnScreenAndTheNextCodeGoesToTheSaleOnScreen) {
+  Vender();
+  const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+  const int outra = Rascunho("OUTRA", ontem);
+  const int importada = Rascunho("IMPORTADA", ontem);
+  Abrir([](TFrmPrevenda &p) {
+    p.DBGrid1->setCurrentCell(1, 0);
+    QTest::mouseClick(p.Button1, Qt::LeftButton);
+  });
+  ASSERT_EQ(Venda(), importada);
+
+  dialogs.QueueAnswer(DialogResult::Ok);
+  Ok();
+  Abrir([](TFrmPrevenda &p) { QTest::mouseClick(p.Button3, Qt::LeftButton); });
+  EXPECT_EQ(Linhas("select Codigo from Venda where Status = 'Rascunho'"), QStringList{QString::number(importada)})
+      << "the other pre-sale is deleted, the one on screen stays";
+  EXPECT_EQ(Mensagens().value(1), "A pré-venda " + QString::number(importada) + " está na tela e não foi excluída.");
+  EXPECT_EQ(Linhas("select CodigoVenda from VendaDados where CodigoVenda in (" + QString::number(outra) + ", " +
+                   QString::number(importada) + ") order by CodigoVenda"),
+            QStringList({QString::number(outra), QString::number(importada)}))
+      << "the deleted pre-sale's items are left as they are";
+
+  Digitar("20");  // the shop's rice
+  const int naTela = Venda();
+  EXPECT_EQ(Linhas("select count(*) from Venda where Codigo = " + QString::number(naTela)), QStringList{"1"});
+  EXPECT_EQ(Itens(), QStringList{"ARROZ TIPO 1 5KG|1|28,9|28,9"});
+  EXPECT_EQ(Linhas("select count(*) from VendaDados where Descricao = 'ARROZ TIPO 1 5KG'"), QStringList{"1"});
+}
+
+TEST_F(PrevendaTest, ACodeTypedForASaleDeletedMeanwhileIsRefusedAndWritesNoItem) {
+  Vender();
+  const int importada = Rascunho("IMPORTADA", QDateTime::currentDateTime());
+  Abrir([](TFrmPrevenda &p) { QTest::mouseClick(p.Button1, Qt::LeftButton); });
+  ASSERT_EQ(Venda(), importada);
+  // Another till purges its pre-sales: the sale on this screen is gone.
+  Executar("delete from Venda where Codigo = :PAR1", {importada});
+
+  Ok();
+  Digitar("20");
+  EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(importada) +
+                                     " não existe mais: foi excluída. Use NOVA VENDA (F5) para continuar."});
+  EXPECT_EQ(Linhas("select count(*) from VendaDados where Descricao = 'ARROZ TIPO 1 5KG'"), QStringList{"0"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Restaurant tables and comandas: registering, opening by number, the list, deleting, the token and the transfer.
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include "orders/tables.h"
 #include "orders_fixture.h"
 #include "platform/program_files.h"
+#include "support/file_locks.h"
 
 namespace {
 
@@ -288,6 +291,54 @@ TEST_F(MesasTest, EnterTypesTheTargetAndTransfers) {
   });
   Tela().PaginaMesas->SpeedtransferClick();
   EXPECT_EQ(Linhas("select Mesa, Comanda, Valor5 from Venda where Status = 'Aberta'"), QStringList{"12|12|12"});
+}
+
+TEST_F(MesasTest, AProductionPortNamingTheDatabaseIsRefusedAndTheDatabaseKeepsItsLocks) {
+  const std::filesystem::path banco = dir / "pdv.db";
+  const std::string caminho = banco.string();
+  Vender("MARIA");
+  const auto travas = [&] { return testsupport::LocksHeld(banco) + testsupport::LocksHeld(dir / "pdv.db-shm"); };
+  const int antes = travas();
+  ASSERT_GT(antes, 0);
+  struct {
+    const char *nome;
+    std::string porta, arquivo;
+  } casos[] = {
+      {"the database by its path", caminho, caminho},
+      {"a file port", "FILE:" + caminho, caminho},
+      {"its write-ahead log", caminho + "-wal", caminho + "-wal"},
+  };
+  int numero = 4;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto tamanho = std::filesystem::file_size(banco);
+    WriteValueFile("Localcomanda2.txt", c.porta);
+    QEvent ativa(QEvent::WindowActivate);  // the sale screen reads the printers' ports when it comes to the front
+    QApplication::sendEvent(&Tela(), &ativa);
+    ASSERT_EQ(Tela().Comando2->toPlainText().trimmed().toStdString(), c.porta);
+    Item("X-BURGER", 1, 10);
+    const int mesa = Venda();
+    dialogs.ClearAsked();
+    // Ctrl+M: the table, its number and customer, printed on the secondary printer only.
+    Ok();
+    dialogs.QueueInput(QString::number(numero++));
+    dialogs.QueueInput("JOAO");
+    dialogs.QueueAnswer(1);
+    Ok();  // the refusal
+    dialogs.QueueAnswer(2);
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(Mensagens().contains(QString::fromStdString(
+        "O arquivo \"" + c.arquivo + "\" é do banco de dados e não pode ser usado como porta.")))
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(travas(), antes);
+    ASSERT_TRUE(std::filesystem::exists(banco));
+    EXPECT_EQ(std::filesystem::file_size(banco), tamanho);
+    EXPECT_EQ(Coluna("Mesa", mesa), QString::number(numero - 1)) << "the table stays registered";
+    EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(mesa) +
+                     " and Local = '*'"),
+              QStringList{"0"})
+        << "nothing was printed";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The files of the databases this process has open, so that no name typed for the till to write is one of them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The connection layer registers the database file it opens, once per open connection. Its files are the
+// file itself and the "-wal", "-shm" and "-journal" beside it: writing one damages the database, and closing
+// any descriptor of one drops every lock SQLite holds on it in this process.
+void RegisterOpenDatabase(const std::filesystem::path &file);
+void UnregisterOpenDatabase(const std::filesystem::path &file);
+
+// Whether `path` names one of those files, by its name or as the same file under another name (a link).
+// A relative path is taken from the current folder, as opening it would.
+bool IsOpenDatabaseFile(const std::filesystem::path &path);
+
+// Raises an Exception in Portuguese when `path` is one of those files; `uso` says what the name was given for
+// ("log da balança", "porta").
+void RefuseDatabaseFile(const std::filesystem::path &path, const std::string &uso);
