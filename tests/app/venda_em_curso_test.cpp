@@ -11,6 +11,7 @@
 #include "platform/program_files.h"
 #include "platform/report/report_output.h"
 #include "support/loopback_printer.h"
+#include "support/grid_clicks.h"
 
 namespace {
 
@@ -76,13 +77,7 @@ TEST_F(VendaEmCursoTest, AReprintOfAnotherSaleLeavesTheSaleBeingRungUp) {
   const QString outra = Linhas("select max(Codigo) from Venda").value(0);
   QueueModal([outra](QDialog &d) {
     d.show();
-    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
-    for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
-      if (grade->item(linha, 0)->text() != outra) continue;
-      const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
-      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-      QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-    }
+    testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, outra, true);
     EXPECT_FALSE(d.isVisible()) << "the double click chose the other sale";
     return d.result();
   });
@@ -126,13 +121,7 @@ TEST_F(VendaEmCursoTest, PrintingAnotherOrTheSameComandaKeepsEverySalesItemsAndT
   auto escolher = [](int codigo) {
     return [codigo](QDialog &d) {
       d.show();
-      auto *grade = d.findChild<QTableWidget *>("DBGrid1");
-      for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
-        if (grade->item(linha, 0)->text() != QString::number(codigo)) continue;
-        const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
-        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-      }
+      testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, QString::number(codigo), true);
       if (d.isVisible()) QTest::keyClick(&d, Qt::Key_Escape);  // none chosen
       return d.result();
     };

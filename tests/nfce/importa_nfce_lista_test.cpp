@@ -24,6 +24,7 @@
 #include "nfe/sefaz/notas_fiscais.h"
 #include "support/smtp_server.h"
 #include "support/test_paths.h"
+#include "support/grid_clicks.h"
 
 namespace {
 
@@ -858,13 +859,7 @@ TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePa
   bool clicada = false;
   QueueModal([&](QDialog &d) {
     d.show();
-    auto *grade = d.findChild<QTableWidget *>("DBGrid1");
-    for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
-      if (grade->item(linha, 1)->text() != "MARIA") continue;
-      const QPoint ponto = grade->visualItemRect(grade->item(linha, 1)).center();
-      QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-      clicada = true;
-    }
+    clicada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 1, "MARIA");
     return int(QDialog::Accepted);
   });
   m.PageControl2->setCurrentIndex(1);

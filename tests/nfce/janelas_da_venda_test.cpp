@@ -14,6 +14,7 @@
 #include "data/dm1.h"
 #include "nfce/importa_nfce.h"
 #include "payment/handover.h"
+#include "support/grid_clicks.h"
 
 namespace {
 
@@ -147,15 +148,8 @@ const TJanela kJanelas[] = {
        modal([](QDialog &d) {
          d.show();
          QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);
-         auto *grade = d.findChild<QTableWidget *>("DBGrid1");
-         bool achou = false;
-         for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
-           if (grade->item(linha, 1)->text() != "MARIA") continue;
-           const QPoint ponto = grade->visualItemRect(grade->item(linha, 1)).center();
-           QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-           achou = true;
-         }
-         EXPECT_TRUE(achou) << "the other till's sale listed";
+         EXPECT_TRUE(testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 1, "MARIA"))
+             << "the other till's sale listed";
          QTest::mouseClick(d.findChild<QPushButton *>("ButtCliente"), Qt::LeftButton);
          QTest::mouseClick(d.findChild<QRadioButton *>("Canceladas"), Qt::LeftButton);
          QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);

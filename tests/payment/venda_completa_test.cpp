@@ -13,6 +13,7 @@
 #include "payment/sale_printing.h"
 #include "platform/program_files.h"
 #include "support/loopback_printer.h"
+#include "support/grid_clicks.h"
 
 namespace {
 class TCupons : public SalePrinting {
@@ -172,13 +173,7 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
   auto escolher = [&](int codigo) {
     QueueModal([codigo](QDialog &d) {
       d.show();
-      auto *grade = d.findChild<QTableWidget *>("DBGrid1");
-      for (int linha = 0; grade && linha < grade->rowCount(); ++linha) {
-        if (grade->item(linha, 0)->text() != QString::number(codigo)) continue;
-        const QPoint ponto = grade->visualItemRect(grade->item(linha, 0)).center();
-        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, ponto);
-      }
+      testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, QString::number(codigo), true);
       return d.result();
     });
     Tela().PageControl2->setCurrentWidget(Tela().findChild<QWidget *>("TabOpcoes"));
