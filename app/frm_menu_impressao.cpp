@@ -556,10 +556,15 @@ void TFrmMenu::SpeedButton8Click() {
 
 namespace {
 
-QString SenhaDaVenda(const QString &observacao, const QString &daTela) {
-  static const QRegularExpression senha(QStringLiteral("SENHA ATEND\\.: (.*?) \\*\\*"));
-  const QRegularExpressionMatch m = senha.match(observacao);
-  return m.hasMatch() ? m.captured(1).trimmed() : daTela;
+// What the payment writes in the sale's note when an NFC-e is wanted: " SENHA ATEND.: n ** Troco: x".
+struct TNotaDoPagamento {
+  QString Senha, Troco;  // empty: not in the note
+};
+
+TNotaDoPagamento NotaDoPagamento(const QString &observacao) {
+  static const QRegularExpression nota(QStringLiteral("SENHA ATEND\\.: (.*?) \\*\\*(?: Troco: (\\S+))?"));
+  const QRegularExpressionMatch m = nota.match(observacao);
+  return {m.captured(1).trimmed(), m.captured(2)};
 }
 
 QString Valor(const Currency &v) {
@@ -575,10 +580,9 @@ TFrmMenu::TRecebimento RecebimentoDaVenda(TDM1 &dm) {
   if (CampoVenda(dm, "Transmitido").isEmpty()) return r;  // the payment writes it
   const Currency total = MoedaVenda(dm, "TotalGeral");
   Currency troco, recebido;
-  static const QRegularExpression nota(QStringLiteral("\\*\\* Troco: (\\S+)"));
-  const QRegularExpressionMatch m = nota.match(CampoVenda(dm, "Observacao"));
-  if (m.hasMatch()) {
-    const std::optional<Currency> daNota = Currency::ParseBR(m.captured(1).toStdString());
+  const QString daNotaTexto = NotaDoPagamento(CampoVenda(dm, "Observacao")).Troco;
+  if (!daNotaTexto.isEmpty()) {
+    const std::optional<Currency> daNota = Currency::ParseBR(daNotaTexto.toStdString());
     if (!daNota) return r;
     troco = *daNota;
     recebido = total + troco;
@@ -631,8 +635,9 @@ void TFrmMenu::SpeedButton5Click() {
           const QString atendente = CampoVenda(dm, "QuemAtende");
           // Its own amount received and change, never those the payment screen shows of another sale.
           const TRecebimento recebimento = RecebimentoDaVenda(dm);
-          ImprimirRecibo(SenhaDaVenda(CampoVenda(dm, "Observacao"), SenhaChamada()),
-                         atendente.isEmpty() ? Label7->text() : atendente, &recebimento);
+          const QString senha = NotaDoPagamento(CampoVenda(dm, "Observacao")).Senha;
+          ImprimirRecibo(senha.isEmpty() ? SenhaChamada() : senha, atendente.isEmpty() ? Label7->text() : atendente,
+                         &recebimento);
         }
       }
     }
