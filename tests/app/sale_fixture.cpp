@@ -69,6 +69,16 @@ QStringList SaleTest::Itens() {
                 QString::number(Venda()) + " order by CodigoItem");
 }
 
+void SaleTest::ReceberComF7(int venda) {
+  TSaleMenu &m = Tela();
+  m.Chamadas.clear();
+  dialogs.ClearAsked();
+  QTest::keyClick(&m, Qt::Key_F7);
+  EXPECT_EQ(Mensagens(), QStringList{}) << "not \"Comanda já finalizada\" nor any other";
+  EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
+  EXPECT_EQ(Venda(), venda) << "the payment screen gets this sale";
+}
+
 void SaleTest::EsperarAlerta(const QString &nome) {
   QueueModal([nome](QDialog &d) {
     EXPECT_EQ(d.objectName(), nome);

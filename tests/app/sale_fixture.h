@@ -43,6 +43,8 @@ class SaleTest : public AppTest {
   int Venda() { return Tela().CodigoVendaAtual(); }
   // The next modal window is an alert of this objectName, closed with OK.
   void EsperarAlerta(const QString &nome);
+  // F7 on the sale screen hands `venda` to the payment screen, with no message on the way.
+  void ReceberComF7(int venda);
 
   std::unique_ptr<TSaleMenu> tela;
 };

@@ -48,12 +48,7 @@ class VendaEmCursoTest : public OrdersTest {
     EXPECT_EQ(m.DBGrid1->rowCount(), 2) << "its items on screen";
     Digitar("55");
     EXPECT_EQ(Venda(), venda) << "the next code joins the sale";
-    m.Chamadas.clear();
-    dialogs.ClearAsked();
-    QTest::keyClick(&m, Qt::Key_F7);
-    EXPECT_EQ(Mensagens(), QStringList{});
-    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
-    EXPECT_EQ(Venda(), venda) << "the payment screen gets this sale";
+    ReceberComF7(venda);
     const QString codigo = QString::number(venda);
     EXPECT_EQ(Linhas("select Status, QuemAtende from Venda where Codigo = " + codigo),
               QStringList{"Efetuada|ADMIN"});
@@ -175,12 +170,7 @@ TEST_F(VendaEmCursoTest, PrintingAnotherOrTheSameComandaKeepsEverySalesItemsAndT
     EXPECT_EQ(m.PageControl2->currentIndex(), 0);
     EXPECT_EQ(Venda(), venda) << "the sale on screen is current again";
     EXPECT_EQ(m.DBGrid1->rowCount(), 2);
-    m.Chamadas.clear();
-    dialogs.ClearAsked();
-    QTest::keyClick(&m, Qt::Key_F7);
-    EXPECT_EQ(Mensagens(), QStringList{});
-    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
-    EXPECT_EQ(Venda(), venda) << "F7 hands the sale on screen to the payment screen";
+    ReceberComF7(venda);
   }
   ReportOutputService::Install(nullptr);
   Digitar("55");

@@ -873,12 +873,7 @@ TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePa
   EXPECT_EQ(m.DBGrid1->rowCount(), 1) << "its item on screen";
   Digitar("55");
   EXPECT_EQ(Venda(), venda) << "the next code joins the sale";
-  m.Chamadas.clear();
-  dialogs.ClearAsked();
-  QTest::keyClick(&m, Qt::Key_F7);
-  EXPECT_EQ(Mensagens(), QStringList{}) << "not \"Comanda já finalizada\"";
-  EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"});
-  EXPECT_EQ(Venda(), venda) << "the payment screen gets this sale";
+  ReceberComF7(venda);
   const QString codigo = QString::number(venda);
   EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + codigo), QStringList{"Efetuada"});
   EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + codigo), QStringList{"7"});
