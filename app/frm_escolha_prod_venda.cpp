@@ -483,7 +483,7 @@ TFrmEscolhaProdVenda &FrmEscolhaProdVendaDe(TFrmMenu &menu) {
 void TFrmMenu::IncluirClick() {
   if (!Logado()) {
     ShowInformation("Esta venda não está ativa no processo. O sistema irá abrir uma nova venda para você.");
-    inserirClick();
+    AbrirNovaVenda();
     return;
   }
   QtdPadrao->setText("1");

@@ -32,6 +32,7 @@
 #include "app/frm_password.h"
 #include "app/modal.h"
 #include "app/printer_port.h"
+#include "app/venda_do_caixa.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
@@ -641,10 +642,12 @@ void TFrmMenu::FormShow() {
     ShowError(QString::fromUtf8(e.what()));
   }
 
+  ReservarVendaDoCaixa();
   if (!Logado() && !PedirLogin()) return;
   Dispatch(&TFrmMenu::MostrarSenha);
   Dispatch(&TFrmMenu::CriarGrade);
-  Dispatch(&TFrmMenu::inserirClick);
+  // Today's last sale, where the shared dataset now stands, may be another till's: the start clears nothing.
+  Dispatch(&TFrmMenu::RetomarVendaDoCaixa);
   if (FlagExists("Servidor.udl")) Dispatch(&TFrmMenu::Sincronizar);
   Dispatch(&TFrmMenu::MostrarTelaFundo);
 }

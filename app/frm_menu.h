@@ -35,6 +35,7 @@ class TTelaPedidos;
 class TTouchPage;
 class Report;
 class TFrmFechamento;
+class TVendaDoCaixa;
 struct TQuantidadeResultado;
 
 // What a permission password must belong to.
@@ -99,7 +100,15 @@ class TFrmMenu : public QMainWindow {
 
   // --- Operations of the sale screen. Those marked "later" are filled by their own
   // source files; until then they say the function is not available yet. ---
-  virtual void inserirClick();     // new sale (later)
+  virtual void inserirClick();     // "NOVA VENDA"/F5: the cashier leaves the sale on screen for a new one
+  // A new sale the program opens by itself (start, reopening, printouts, the idle window): it never clears the
+  // items of the sale it leaves, whichever sale the shared dataset stands on.
+  virtual void AbrirNovaVenda();
+  // The sale on screen stays when it is this till's own, unpaid and with items; otherwise a new one is opened.
+  void AbrirNovaVendaSeNecessario();
+  // The key of the sale this till is ringing up (0 before one); kept beside the program for a restart.
+  int VendaNaTela() const { return vendaNaTela_; }
+  void TomarVendaNaTela(int codigo);
   virtual void SalvarClick();      // save and hand over to payment (later)
   virtual void CalcularClick();    // recompute the total (later)
   virtual void SQL();              // reload the sale's items and payments (later)
@@ -363,6 +372,8 @@ class TFrmMenu : public QMainWindow {
   bool VendaAceitaItens(const QString &recusa = QStringLiteral("Comanda em status de transmição"));
   // The current sale's Codigo; 0 without one.
   int CodigoVendaAtual() const;
+  // The sale `codigo` is there, not paid nor closed (status empty or "Efetuada") and has items.
+  bool VendaParaContinuar(int codigo);
 
   // Windows of the payment library that the sale screen opens; the program sets them at start-up
   // (the payment library builds on this one, so it cannot be called directly).
@@ -510,8 +521,16 @@ class TFrmMenu : public QMainWindow {
   void Dispatch(void (TFrmMenu::*operacao)());
   // The idle window's hand-over waits for this window's activation, whose focus step starts the code field afresh.
   void EntregarTelaFundo();
+  // The new sale's steps; `doCaixa`: the cashier asked for it, and only then are the left sale's items cleared.
+  void NovaVenda(bool doCaixa);
+  // The first show's sale: the one this till left unpaid with items, back on screen, or a new one.
+  void RetomarVendaDoCaixa();
+  // Takes this folder's "VendaEmCurso.txt"; a second program of the folder goes on without it, warned.
+  void ReservarVendaDoCaixa();
 
   TDM1 &dm_;
+  int vendaNaTela_ = 0;
+  std::unique_ptr<TVendaDoCaixa> vendaDoCaixa_;
   // The screen's own event filters, removed before its controls go: they act on this screen's members.
   QList<QObject *> Filtros;
   std::function<void()> entregaPendente_;

@@ -77,7 +77,7 @@ void TFrmMenu::Speedbutton1Click() {
   venda.FieldByName("Cliente").SetAsString(Memo3->toPlainText().trimmed());
   if (!Logado()) {
     venda.Cancel();
-    inserirClick();
+    AbrirNovaVenda();
     if (venda.IsEmpty()) return;  // no sale of its own was opened
     if (venda.State() == TDataSetState::dsBrowse) venda.Edit();
   } else {
@@ -94,6 +94,7 @@ void TFrmMenu::Speedbutton1Click() {
   Desc->setText("0,00");
 
   const int codigo = venda.FieldByName("Codigo").AsInteger();
+  TomarVendaNaTela(codigo);
   dm_.AbrirFormas();
   TADOQuery &formas = dm_.TabFormas;
   TADOQuery &pagamentos = dm_.TabPagamentos;

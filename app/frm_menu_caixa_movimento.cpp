@@ -297,7 +297,8 @@ void TFrmMenu::SpeedReabrirClick() {
         estrelas, estrelas})
     GravarMovimento(linha);
   ShowWarning("Atenção!\n\nCaixa reaberto. O fechamento anterior deve ser ignorado!");
-  inserirClick();
+  // The sale being rung up stays on screen with its items; only without one is a new sale opened.
+  AbrirNovaVendaSeNecessario();
 }
 
 void TFrmMenu::SenhaAdmClick() {

@@ -642,7 +642,7 @@ void TFrmMenu::SpeedButton5Click() {
       }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
-    if (emCurso == 0) inserirClick();
+    if (emCurso == 0) AbrirNovaVenda();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -671,7 +671,7 @@ void TFrmMenu::SpeedTrocaClick() {
       }
     }
     if (PageControl2) PageControl2->setCurrentIndex(0);  // the sale page
-    if (emCurso == 0) inserirClick();
+    if (emCurso == 0) AbrirNovaVenda();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

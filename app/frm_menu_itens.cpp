@@ -351,7 +351,7 @@ void TFrmMenu::ConferirVendaEncerrada() {
   if (VendaEncerrada(StatusGravado())) {
     // The code typed goes into the new sale.
     const QString codigo = DBEdit6->text();
-    inserirClick();
+    AbrirNovaVenda();
     DBEdit6->setText(codigo);
   } else {
     LBVerifica->setText("1");
@@ -361,7 +361,7 @@ void TFrmMenu::ConferirVendaEncerrada() {
 bool TFrmMenu::DBEdit6Exit() {
   if (!Logado()) {
     ShowInformation("Esta venda não está ativa no processo. O sistema irá abrir uma nova venda para você.");
-    inserirClick();
+    AbrirNovaVenda();
     return false;
   }
   ConferirVendaEncerrada();

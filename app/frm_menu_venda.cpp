@@ -14,6 +14,7 @@
 #include "app/frm_menu.h"
 #include "app/sale_status.h"
 #include "app/tela_fundo.h"
+#include "app/venda_do_caixa.h"
 #include "app/modal.h"
 #include "data/dm1.h"
 #include "platform/gui/dialog_service.h"
@@ -143,7 +144,77 @@ void TFrmMenu::CalcularClick() {
   MostrarItens();
 }
 
-void TFrmMenu::inserirClick() {
+bool TFrmMenu::VendaParaContinuar(int codigo) {
+  if (codigo == 0) return false;
+  if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
+  TDM1::Reopen(*VerificaVenda,
+               "Select Status, Transmitido, (select count(*) from VendaDados where codigovenda = Venda.Codigo) as "
+               "Itens from Venda where Codigo =:PAR1",
+               {codigo});
+  if (VerificaVenda->IsEmpty()) return false;
+  const QString status = VerificaVenda->FieldByName("Status").AsString();
+  return (status.isEmpty() || status == StatusVenda::Efetuada) &&
+         VerificaVenda->FieldByName("Transmitido").AsString().isEmpty() &&
+         VerificaVenda->FieldByName("Itens").AsInteger() > 0;
+}
+
+void TFrmMenu::TomarVendaNaTela(int codigo) {
+  vendaNaTela_ = codigo;
+  if (vendaDoCaixa_) vendaDoCaixa_->Gravar(codigo);
+}
+
+void TFrmMenu::inserirClick() { NovaVenda(true); }
+
+void TFrmMenu::AbrirNovaVenda() { NovaVenda(false); }
+
+void TFrmMenu::AbrirNovaVendaSeNecessario() {
+  const int atual = CodigoVendaAtual();
+  if (atual != 0 && atual == vendaNaTela_ && VendaParaContinuar(atual)) {
+    // The cashier goes on with it: its items and total as the table holds them.
+    SQL();
+    if (!Editando(dm_.Venda)) dm_.Venda.Edit();
+    CalcularClick();
+    VoltarAoCodigo();
+    return;
+  }
+  AbrirNovaVenda();
+}
+
+void TFrmMenu::ReservarVendaDoCaixa() {
+  if (vendaDoCaixa_) return;
+  vendaDoCaixa_ = std::make_unique<TVendaDoCaixa>();
+  if (vendaDoCaixa_->Reservar()) return;
+  // Another program of this folder is this till already: its sale is left to it, and its file too.
+  vendaDoCaixa_.reset();
+  ShowWarning("O caixa desta pasta já está aberto em outro programa. Este não retoma nem limpa a venda daquele: "
+              "feche um dos dois.");
+}
+
+void TFrmMenu::RetomarVendaDoCaixa() {
+  const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada() : 0;
+  if (CaixaEstaAbertoSemAviso() && VendaParaContinuar(deixada)) {
+    TADOQuery &venda = dm_.Venda;
+    if (Editando(venda)) venda.Cancel();
+    try {
+      dm_.AbrirConsumidor(false);
+    } catch (const std::exception &) {
+      MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
+    }
+    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
+    vendaNaTela_ = deixada;
+    DBEdit6->setEnabled(true);
+    SQL();
+    venda.Edit();
+    dm_.CadProd.Close();
+    CalcularClick();
+    VoltarAoCodigo();
+    MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
+    return;
+  }
+  AbrirNovaVenda();
+}
+
+void TFrmMenu::NovaVenda(bool doCaixa) {
   if (!CaixaAberto()) return;
   LBVerifica->setText("0");
   bool consumidor = false;
@@ -158,7 +229,9 @@ void TFrmMenu::inserirClick() {
   TADOQuery &venda = dm_.Venda;
   TADOQuery &itens = dm_.VendaDados;
   const int anterior = CodigoVendaAtual();
-  if (anterior != 0) {
+  // Only the sale this till has on screen, left by its cashier: a sale the shared dataset merely stands on may be
+  // another till's, or one this till left before a restart.
+  if (doCaixa && anterior != 0 && anterior == vendaNaTela_) {
     if (Editando(venda)) venda.Cancel();
     // Read afresh: the payment screens may have changed the row through another dataset.
     if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
@@ -237,6 +310,7 @@ void TFrmMenu::inserirClick() {
   venda.Post();
   venda.Edit();
   const int codigo = CodigoVendaAtual();
+  TomarVendaNaTela(codigo);
 
   dm_.AbrirItensDaVenda(codigo);
   dm_.AbrirPagamentosDaVenda(codigo);
@@ -494,18 +568,20 @@ void TFrmMenu::MostrarTelaFundo() {
   const QString codigo = tela.Codigo();
   entregaPendente_ = [this, saida, codigo] {
     switch (saida) {
+      // The idle window stands over a sale just paid, or over the sale a restart gave back: the first gives way
+      // to a new sale, the second stays for its cashier.
       case TTelaFundo::TSaida::Codigo:
         CriarGrade();
-        inserirClick();
+        AbrirNovaVendaSeNecessario();
         VoltarAoCodigo();
         DBEdit6->setText(codigo);
         ProcurarCodigo();
         break;
       case TTelaFundo::TSaida::Esc:
-        inserirClick();
+        AbrirNovaVendaSeNecessario();
         break;
       case TTelaFundo::TSaida::Clique:
-        inserirClick();
+        AbrirNovaVendaSeNecessario();
         VoltarAoCodigo();
         DBEdit6->setText(codigo);
         break;
@@ -513,7 +589,7 @@ void TFrmMenu::MostrarTelaFundo() {
         // Opening the shift opens its first sale; with the shift open already, only its warning and a new sale.
         const int anterior = CodigoVendaAtual();
         A1Click();
-        if (CodigoVendaAtual() == anterior) inserirClick();
+        if (CodigoVendaAtual() == anterior) AbrirNovaVendaSeNecessario();
         break;
       }
       case TTelaFundo::TSaida::Nenhuma:

@@ -32,8 +32,16 @@ int main(int argc, char **argv) {
     }
     TDemoDatabase demo;
     TDataLink link = TDataLink::ReadFile(udl);
-    if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0)
-      demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(link.Value("Data Source").toStdString()).string()));
+    if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0) {
+      // A full path is another till's database on this machine, shared: used as it is, never made anew.
+      const QString fonte = link.Value("Data Source");
+      if (QFileInfo(fonte).isAbsolute()) {
+        if (!QFileInfo::exists(fonte))
+          throw Exception("O banco de dados \"" + fonte.toStdString() + "\" indicado em Kolva.udl não existe.");
+      } else {
+        demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(fonte.toStdString()).string()));
+      }
+    }
     if (demo.Created) {
       // The demo shop's files: value files, and its homologation NFC-e settings with a demonstration certificate.
       try {

@@ -510,6 +510,7 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
   venda.FieldByName("TotalGeral").SetAsCurrency(Currency());
   venda.Post();
   const int codigo = venda.FieldByName("Codigo").AsInteger();
+  menu_.TomarVendaNaTela(codigo);
   menu_.AutosenhaClick();
   if (segunda_ || !preVenda) menu_.SQL();
   menu_.CalcularClick();

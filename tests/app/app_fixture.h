@@ -34,6 +34,7 @@ class TTestMenu : public TFrmMenu {
   QStringList Chamadas;
 
   void inserirClick() override { Chamadas << "inserirClick"; }
+  void AbrirNovaVenda() override { Chamadas << "AbrirNovaVenda"; }
   void SalvarClick() override { Chamadas << "SalvarClick"; }
   void CalcularClick() override { Chamadas << "CalcularClick"; }
   void AutosenhaClick() override { Chamadas << "AutosenhaClick"; }

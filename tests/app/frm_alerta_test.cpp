@@ -74,6 +74,8 @@ TEST_F(JanelasTest, TheIdleWindowStartsTheNextSale) {
   };
   for (const auto &c : casos) {
     int anterior = Venda();
+    // The idle window stands between sales: the one before was received.
+    Executar("update Venda set Transmitido = 'Não' where Codigo = :PAR1", {anterior});
     QueueModal(TelaFundo(c.codigo, c.tecla));
     m.MostrarTelaFundo();
     // The hand-over runs once the sale screen is active again.

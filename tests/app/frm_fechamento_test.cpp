@@ -719,7 +719,7 @@ TEST_F(FechamentoTest, TheReopeningDeletesOnlyTheOperatorsRowsOfTheDayAndLogsFiv
                          "IMPORTANTE: O usuário JOAO REABRIU O CAIXA DO DIA: " +
                              QDate::currentDate().toString("dd/MM/yyyy"),
                          estrelas, estrelas}));
-  EXPECT_TRUE(Menu().Chamadas.contains("inserirClick"));
+  EXPECT_TRUE(Menu().Chamadas.contains("AbrirNovaVenda"));
 }
 
 TEST_F(FechamentoTest, TheMovementsViewShowsTheShiftsPaymentsAndWithdrawalsToAnyUser) {

@@ -207,7 +207,7 @@ TEST_F(CaixaTest, SaleActionsNeedTheCurrentShiftRowToReadAberto) {
 TEST_F(CaixaTest, NobodyLoggedInLeavesTheFirstSaleToTheNewSaleOperation) {
   TTestMenu &m = Menu();
   Abrir("5", false);
-  EXPECT_TRUE(m.Chamadas.contains("inserirClick"));
+  EXPECT_TRUE(m.Chamadas.contains("AbrirNovaVenda"));
   EXPECT_EQ(Contar("Venda"), 0) << "its own row was cancelled";
 }
 

@@ -29,7 +29,7 @@ TEST_F(MenuTest, FirstShowChecksTheShiftReadsOptionsAsksTheLoginAndOpensANewSale
   EXPECT_EQ(m.Label7->text(), "Não logado");
   QueueModal(Login("ADMIN", adminSenha));
   m.FormShow();
-  EXPECT_EQ(m.Chamadas, (QStringList{"CriarGrade", "inserirClick", "Sincronizar", "MostrarTelaFundo"}));
+  EXPECT_EQ(m.Chamadas, (QStringList{"CriarGrade", "AbrirNovaVenda", "Sincronizar", "MostrarTelaFundo"}));
   EXPECT_EQ(m.Operador(), "ADMIN");
   EXPECT_TRUE(m.CHInt->isChecked());
   EXPECT_FALSE(m.CHInt->isEnabled()) << "Int.qvx present: cannot be cleared from the screen";
@@ -55,7 +55,7 @@ TEST_F(MenuTest, AShiftLeftOpenByTheOperatorShownIsLoggedAndWarned) {
   EXPECT_EQ(Linhas("select Historico from HistoricoSistema"),
             QStringList{"O USUÁRIO: GERENTE abriu o programa com o Caixa já aberto. Encontrado caixa aberto: GERENTE - "
                         "data: 05/03/2026"});
-  EXPECT_EQ(m.Chamadas, (QStringList{"CriarGrade", "inserirClick", "MostrarTelaFundo"})) << "no login asked";
+  EXPECT_EQ(m.Chamadas, (QStringList{"CriarGrade", "AbrirNovaVenda", "MostrarTelaFundo"})) << "no login asked";
 }
 
 TEST_F(MenuTest, AFailedShiftCheckLogsTheAttemptAndEndsTheProgram) {
