@@ -236,11 +236,7 @@ TFrmCadCli::TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent)
     });
   }
 
-  // The district box offers the districts of the shared list, in its order.
-  auto *bairro = static_cast<QComboBox *>(Campo("Bairro"));
-  if (!dm_.Bairro.Active()) dm_.Bairro.Open();
-  for (dm_.Bairro.First(); !dm_.Bairro.Eof(); dm_.Bairro.Next())
-    bairro->addItem(dm_.Bairro.FieldByName("Bairro").AsString());
+  LerBairros();
   AbrirRegistro();
   Ler();
   EdtCEP->setFocus();
@@ -266,6 +262,20 @@ void TFrmCadCli::AbrirRegistro() {
   }
   if (compartilhado.IsEmpty() || compartilhado.RecNo() <= 0) return;
   TDM1::Reopen(*cliente_, "Select * from Cli_fornec where ID =:PAR1", {compartilhado.FieldByName("ID").Value()});
+}
+
+void TFrmCadCli::LerBairros() {
+  auto *bairro = static_cast<QComboBox *>(Campo("Bairro"));
+  const QString texto = bairro->currentText();
+  TADOQuery &bairros = dm_.Bairro;
+  if (!bairros.Active()) bairros.Open();
+  const int atual = bairros.RecNo();
+  QStringList nomes;
+  for (bairros.First(); !bairros.Eof(); bairros.Next()) nomes << bairros.FieldByName("Bairro").AsString();
+  if (atual > 0) bairros.SetRecNo(atual);
+  bairro->clear();
+  bairro->addItems(nomes);
+  bairro->setCurrentText(texto);
 }
 
 void TFrmCadCli::Ler() {
@@ -703,7 +713,11 @@ void TFrmBairro::done(int result) {
   // What was typed in a cell is kept as the window closes.
   FecharEditorDaGrade(DBGrid1, true);
   const int linha = DBGrid1->currentRow();
-  if (FrmCadCli && linha >= 0 && DBGrid1->item(linha, 0)) FrmCadCli->DefinirBairro(DBGrid1->item(linha, 0)->text());
+  if (FrmCadCli) {
+    // The districts added or removed here are offered by the record at once.
+    FrmCadCli->LerBairros();
+    if (linha >= 0 && DBGrid1->item(linha, 0)) FrmCadCli->DefinirBairro(DBGrid1->item(linha, 0)->text());
+  }
   QDialog::done(result);
 }
 

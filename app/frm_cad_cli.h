@@ -35,6 +35,8 @@ class TFrmCadCli : public QDialog {
   void Colar(QWidget *campo);
   // The district chosen in the district list.
   void DefinirBairro(const QString &bairro);
+  // The district box's list read again from the shared district list, in its order; the text typed stays.
+  void LerBairros();
 
   // The editor of a column (QLineEdit, QComboBox or QPlainTextEdit), by column name.
   QWidget *Campo(const QString &coluna) const { return campos_.value(coluna); }

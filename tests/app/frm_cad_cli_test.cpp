@@ -207,6 +207,24 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
 }
 
+TEST_F(CadCliTest, ADistrictAddedInTheDistrictListIsOfferedByTheRecordOnceTheListCloses) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  QTest::mouseClick(w.findChild<QPushButton *>("BtnBairros"), Qt::LeftButton);
+  ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
+  TFrmBairro &b = *FrmBairro;
+  QTest::mouseClick(b.findChild<QPushButton *>("BtnInserir"), Qt::LeftButton);
+  for (const char *tecla : {"TeclaZ", "TeclaO", "TeclaN", "TeclaA", "TeclaEspaco", "Tecla5", "TeclaEnter"})
+    QTest::mouseClick(b.findChild<QWidget *>("TouchKeyboard1")->findChild<QPushButton *>(tecla), Qt::LeftButton);
+  QTest::keyClick(b.findChild<QTableWidget *>("DBGrid1"), Qt::Key_Escape);
+  ASSERT_FALSE(b.isVisible());
+  auto *bairro = w.findChild<QComboBox *>("DBBairro");
+  ASSERT_TRUE(bairro);
+  QStringList lista;
+  for (int i = 0; i < bairro->count(); ++i) lista << bairro->itemText(i);
+  EXPECT_EQ(lista, (QStringList{"CENTRO", "ZONA 5"}));
+}
+
 // Enter after a name goes on to its fee, from the on-screen keyboard and from a keyboard's own keys: each
 // lands in its column of the new row, and the grid shows the fee as stored, whole.
 TEST_F(CadCliTest, TheDistrictListsEnterTakesANameAndThenItsFeeIntoTheirOwnCells) {
