@@ -28,6 +28,7 @@
 #include "app/frm_menu.h"
 #include "app/grade.h"
 #include "app/upper_edit.h"
+#include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/cep_lookup.h"
 #include "platform/db/connection.h"
@@ -235,18 +236,51 @@ TFrmCadCli::TFrmCadCli(TFrmMenu &menu, const QString &colar, QWidget *parent)
     });
   }
 
-  // The district box offers the districts of the shared list, in its order.
-  auto *bairro = static_cast<QComboBox *>(Campo("Bairro"));
-  if (!dm_.Bairro.Active()) dm_.Bairro.Open();
-  for (dm_.Bairro.First(); !dm_.Bairro.Eof(); dm_.Bairro.Next())
-    bairro->addItem(dm_.Bairro.FieldByName("Bairro").AsString());
+  LerBairros();
+  AbrirRegistro();
   Ler();
   EdtCEP->setFocus();
 }
 
+void TFrmCadCli::AbrirRegistro() {
+  TADOQuery &compartilhado = dm_.CadCliFornec;
+  cliente_ = std::make_unique<TADOQuery>(&dm_.Database, "CadCli");
+  if (!compartilhado.Active()) return;
+  if (compartilhado.State() == TDataSetState::dsInsert) {
+    // A new customer: what the opener filled in goes to the record's own new row, and the shared dataset is
+    // left where it stood, for the search's list and the sale.
+    QVariantMap valores;
+    for (const QString &coluna : compartilhado.FieldNames()) {
+      TField f = compartilhado.FieldByName(coluna);
+      if (!f.IsNull() && !f.AutoIncrement()) valores.insert(coluna, f.Value());
+    }
+    compartilhado.Cancel();
+    TDM1::Reopen(*cliente_, "Select TOP 0* from Cli_fornec");
+    cliente_->Append();
+    for (auto v = valores.cbegin(); v != valores.cend(); ++v) cliente_->FieldByName(v.key()).SetValue(v.value());
+    return;
+  }
+  if (compartilhado.IsEmpty() || compartilhado.RecNo() <= 0) return;
+  TDM1::Reopen(*cliente_, "Select * from Cli_fornec where ID =:PAR1", {compartilhado.FieldByName("ID").Value()});
+}
+
+void TFrmCadCli::LerBairros() {
+  auto *bairro = static_cast<QComboBox *>(Campo("Bairro"));
+  const QString texto = bairro->currentText();
+  TADOQuery &bairros = dm_.Bairro;
+  if (!bairros.Active()) bairros.Open();
+  const int atual = bairros.RecNo();
+  QStringList nomes;
+  for (bairros.First(); !bairros.Eof(); bairros.Next()) nomes << bairros.FieldByName("Bairro").AsString();
+  if (atual > 0) bairros.SetRecNo(atual);
+  bairro->clear();
+  bairro->addItems(nomes);
+  bairro->setCurrentText(texto);
+}
+
 void TFrmCadCli::Ler() {
-  TADOQuery &c = dm_.CadCliFornec;
-  if (!c.Active() || c.IsEmpty()) return;
+  TADOQuery &c = *cliente_;
+  if (!c.Active() || (c.IsEmpty() && c.State() != TDataSetState::dsInsert)) return;
   for (const Definicao &d : Definicoes()) {
     QString texto;
     if (c.HasField(d.coluna)) {
@@ -280,7 +314,7 @@ void TFrmCadCli::DefinirTexto(const QString &coluna, const QString &texto) {
 }
 
 void TFrmCadCli::Gravar() {
-  TADOQuery &c = dm_.CadCliFornec;
+  TADOQuery &c = *cliente_;
   for (const Definicao &d : Definicoes()) {
     if (d.tipo == Tipo::SoLeitura) continue;
     const QString texto = Texto(d.coluna).trimmed();
@@ -309,7 +343,7 @@ void TFrmCadCli::Gravar() {
 }
 
 void TFrmCadCli::SpeedButton1Click() {
-  TADOQuery &c = dm_.CadCliFornec;
+  TADOQuery &c = *cliente_;
   if (!c.Active()) throw Exception("Não é possível gravar: o cadastro do cliente não está em edição.");
   if (!Editando(c)) c.Edit();
   Gravar();
@@ -339,12 +373,19 @@ void TFrmCadCli::SpeedButton1Click() {
   c.Edit();
   c.FieldByName("Codigo").SetValue(id);
   c.Post();
-  TDM1::Reopen(c, "Select * from Cli_fornec where ID =:PAR1", {id});
+  // The search's list shows the saved customer. With no search open, the shared dataset holds the sale's
+  // customer: it stays on it, read again.
+  TADOQuery &compartilhado = dm_.CadCliFornec;
+  const bool buscando = FrmBuscaClienteVendas && FrmBuscaClienteVendas->isVisible();
+  if (buscando)
+    TDM1::Reopen(compartilhado, "Select * from Cli_fornec where ID =:PAR1", {id});
+  else
+    TPosicaoGuardada(compartilhado, "ID").Devolver();
   fechando_ = true;
   close();
   if (FrmCadCli == this) FrmCadCli = nullptr;
   deleteLater();
-  if (FrmBuscaClienteVendas) FrmBuscaClienteVendas->ClienteSalvo();
+  if (buscando) FrmBuscaClienteVendas->ClienteSalvo();
 }
 
 void TFrmCadCli::BuscarClick() {
@@ -353,7 +394,7 @@ void TFrmCadCli::BuscarClick() {
     ShowInformation("Nenhum Endereço encontrado");
     return;
   }
-  TADOQuery &c = dm_.CadCliFornec;
+  TADOQuery &c = *cliente_;
   if (!Editando(c)) c.Edit();
   for (const TEnderecoCEP &e : enderecos) {
     DefinirTexto("Endereco", QString::fromStdString(e.TipoLogradouro + " " + e.Logradouro).trimmed());
@@ -381,7 +422,7 @@ void TFrmCadCli::CarregarFoto(const QString &arquivo) {
   QImage imagem;
   if (!imagem.loadFromData(dados)) throw Exception("O arquivo " + arquivo.toStdString() + " não é uma imagem.");
   QApplication::clipboard()->setImage(imagem);
-  TADOQuery &c = dm_.CadCliFornec;
+  TADOQuery &c = *cliente_;
   if (!Editando(c)) c.Edit();
   foto_ = dados;
   fotoAlterada_ = true;
@@ -434,7 +475,7 @@ bool TFrmCadCli::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TFrmCadCli::Cancelar() {
-  TADOQuery &c = dm_.CadCliFornec;
+  TADOQuery &c = *cliente_;
   if (Editando(c)) c.Cancel();
   fechando_ = true;
   close();
@@ -454,7 +495,7 @@ void TFrmCadCli::keyPressEvent(QKeyEvent *event) {
 }
 
 void TFrmCadCli::closeEvent(QCloseEvent *event) {
-  if (fechando_ || !Editando(dm_.CadCliFornec)) {
+  if (fechando_ || !Editando(*cliente_)) {
     event->accept();
     return;
   }
@@ -462,7 +503,7 @@ void TFrmCadCli::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
-  dm_.CadCliFornec.Cancel();
+  cliente_->Cancel();
   event->accept();
   if (FrmCadCli == this) FrmCadCli = nullptr;
   deleteLater();
@@ -672,7 +713,11 @@ void TFrmBairro::done(int result) {
   // What was typed in a cell is kept as the window closes.
   FecharEditorDaGrade(DBGrid1, true);
   const int linha = DBGrid1->currentRow();
-  if (FrmCadCli && linha >= 0 && DBGrid1->item(linha, 0)) FrmCadCli->DefinirBairro(DBGrid1->item(linha, 0)->text());
+  if (FrmCadCli) {
+    // The districts added or removed here are offered by the record at once.
+    FrmCadCli->LerBairros();
+    if (linha >= 0 && DBGrid1->item(linha, 0)) FrmCadCli->DefinirBairro(DBGrid1->item(linha, 0)->text());
+  }
   QDialog::done(result);
 }
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -13,11 +14,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class TADOQuery;
 class TDM1;
 class TFrmMenu;
 
-// A form over the current row of the shared customer dataset, shown not modally. Its opener has put the
-// row into insert state (a new customer) or left it as it is (a change).
+// A form over one customer, shown not modally. It opens on the shared customer dataset's current row: its
+// opener has put the row into insert state (a new customer) or left it as it is (a change). From then on the
+// record works on a row of its own, the customer of that key or the new one with the opener's values, so a
+// search, a new sale or any other window that moves the shared dataset meanwhile does not change whom it saves.
 class TFrmCadCli : public QDialog {
   Q_OBJECT
  public:
@@ -31,6 +35,8 @@ class TFrmCadCli : public QDialog {
   void Colar(QWidget *campo);
   // The district chosen in the district list.
   void DefinirBairro(const QString &bairro);
+  // The district box's list read again from the shared district list, in its order; the text typed stays.
+  void LerBairros();
 
   // The editor of a column (QLineEdit, QComboBox or QPlainTextEdit), by column name.
   QWidget *Campo(const QString &coluna) const { return campos_.value(coluna); }
@@ -54,8 +60,10 @@ class TFrmCadCli : public QDialog {
   QString Texto(const QString &coluna) const;
   void DefinirTexto(const QString &coluna, const QString &texto);
   void Cancelar();
+  void AbrirRegistro();
   TFrmMenu &menu_;
   TDM1 &dm_;
+  std::unique_ptr<TADOQuery> cliente_;  // the record's own row: the customer of its key, or the new one
   QMap<QString, QWidget *> campos_;
   QByteArray foto_;
   bool fotoAlterada_ = false;

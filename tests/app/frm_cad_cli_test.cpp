@@ -80,7 +80,8 @@ TEST_F(CadCliTest, ANewCustomerIsSavedWithOneWelcomeMessageToTheDigitsOfTheMobil
   EXPECT_EQ(c.mid(2), (QStringList{"Ativo", "MARIA DA PENHA", "87000-000", "Sim", "MARIA@LOJA.COM", "MARINGA",
                                    "Física"}));
   ASSERT_EQ(DM().CadCliFornec.RecordCount(), 1);
-  EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), "MARIA DA PENHA");
+  EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), "CONSUMIDOR")
+      << "with no search open, the shared dataset keeps the sale's customer";
 }
 
 TEST_F(CadCliTest, AccentedLettersTypedInTheRecordBecomeCapitalsToo) {
@@ -206,6 +207,24 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
 }
 
+TEST_F(CadCliTest, ADistrictAddedInTheDistrictListIsOfferedByTheRecordOnceTheListCloses) {
+  Vender();
+  TFrmCadCli &w = Novo();
+  QTest::mouseClick(w.findChild<QPushButton *>("BtnBairros"), Qt::LeftButton);
+  ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
+  TFrmBairro &b = *FrmBairro;
+  QTest::mouseClick(b.findChild<QPushButton *>("BtnInserir"), Qt::LeftButton);
+  for (const char *tecla : {"TeclaZ", "TeclaO", "TeclaN", "TeclaA", "TeclaEspaco", "Tecla5", "TeclaEnter"})
+    QTest::mouseClick(b.findChild<QWidget *>("TouchKeyboard1")->findChild<QPushButton *>(tecla), Qt::LeftButton);
+  QTest::keyClick(b.findChild<QTableWidget *>("DBGrid1"), Qt::Key_Escape);
+  ASSERT_FALSE(b.isVisible());
+  auto *bairro = w.findChild<QComboBox *>("DBBairro");
+  ASSERT_TRUE(bairro);
+  QStringList lista;
+  for (int i = 0; i < bairro->count(); ++i) lista << bairro->itemText(i);
+  EXPECT_EQ(lista, (QStringList{"CENTRO", "ZONA 5"}));
+}
+
 // Enter after a name goes on to its fee, from the on-screen keyboard and from a keyboard's own keys: each
 // lands in its column of the new row, and the grid shows the fee as stored, whole.
 TEST_F(CadCliTest, TheDistrictListsEnterTakesANameAndThenItsFeeIntoTheirOwnCells) {
@@ -277,6 +296,95 @@ TEST_F(CadCliTest, ADistrictClickedInTheDistrictBoxsListIsSavedWithTheCustomer) 
   EXPECT_EQ(bairro->currentText(), "CENTRO");
   QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
   EXPECT_EQ(Linhas("select Bairro from Cli_fornec where Nome = 'DO CENTRO'"), QStringList{"CENTRO"});
+}
+
+// The record saves the customer it opened, or the new one it was opened for, whatever the search's
+// give-back or a new sale did to the shared customer dataset while it stood open.
+TEST_F(CadCliTest, TheRecordSavesItsOwnCustomerAfterTheSearchIsGivenUpOrANewSaleStarts) {
+  Vender();
+  Executar("insert into Cli_fornec (Nome, Fone1, Tipo, Status) values ('JOSE', '3222-0001', 'Cliente', 'Ativo')");
+  Executar("insert into Cli_fornec (Nome, Fone1, Tipo, Status) values ('MARIA', '3222-0002', 'Cliente', 'Ativo')");
+  // F11 with the customer search driven by `passos`.
+  auto f11 = [&](std::function<void(TFrmBuscaClienteVendas &)> passos) {
+    QueueModal([passos](QDialog &d) {
+      auto &b = static_cast<TFrmBuscaClienteVendas &>(d);
+      b.show();
+      passos(b);
+      const int r = b.result();
+      b.hide();
+      return r;
+    });
+    QTest::keyClick(&Tela(), Qt::Key_F11);
+  };
+  auto botao = [](QWidget &janela, const char *nome) {
+    auto *b = janela.findChild<QPushButton *>(nome);
+    EXPECT_TRUE(b) << nome;
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+  };
+  auto cliente = [&] {
+    return Linhas("select Cliente from Venda where Codigo = " + QString::number(Venda())).value(0);
+  };
+  f11([](TFrmBuscaClienteVendas &b) {
+    QTest::keyClicks(b.Edit1, "JOSE");
+    QTest::keyClick(b.Edit1, Qt::Key_Return);
+  });
+  ASSERT_EQ(cliente(), "JOSE");
+
+  struct {
+    const char *caminho, *busca, *botao;
+    bool novaVenda;
+    const char *nome, *fone, *clienteDaVenda;
+  } casos[] = {
+      {"a change, the search given up", "MARIA", "BtnAlterar", false, "MARIA", "3333-4444", "JOSE"},
+      {"a new one, the search given up and a new sale", "NINGUEM", "BtnCadastrar", true, "ZEZINHO", "3555-6666",
+       "CONSUMIDOR"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caminho);
+    const QString outros = "select * from Cli_fornec where Nome <> '" + QString(c.nome) + "' order by ID";
+    const QStringList antes = Linhas(outros);
+    f11([&](TFrmBuscaClienteVendas &b) {
+      QTest::keyClicks(b.Edit1, c.busca);
+      botao(b, c.botao);
+      botao(b, "BtnCancelar");
+    });
+    ASSERT_TRUE(FrmCadCli && FrmCadCli->isVisible()) << "the record stays open";
+    TFrmCadCli &w = *FrmCadCli;
+    if (c.novaVenda) QTest::keyClick(&Tela(), Qt::Key_F5);
+    auto *nome = w.findChild<QLineEdit *>("DBNome");
+    auto *fone = w.findChild<QLineEdit *>("DBFone1");
+    ASSERT_TRUE(nome && fone);
+    EXPECT_EQ(nome->text(), c.novaVenda ? "" : c.nome) << "the record shows the customer it opened";
+    nome->selectAll();
+    QTest::keyClicks(nome, c.nome);
+    fone->selectAll();
+    QTest::keyClicks(fone, c.fone);
+    botao(w, "SpeedButton1");
+    EXPECT_EQ(FrmCadCli, nullptr) << "saved and released";
+    EXPECT_EQ(Linhas(outros), antes) << "no other customer's row is written";
+    EXPECT_EQ(Linhas("select Nome, Fone1, Tipo, Status from Cli_fornec where Nome = '" + QString(c.nome) + "'"),
+              QStringList{QString(c.nome) + "|" + c.fone + "|Cliente|Ativo"});
+    EXPECT_EQ(cliente(), c.clienteDaVenda);
+    ASSERT_FALSE(DM().CadCliFornec.IsEmpty());
+    EXPECT_EQ(DM().CadCliFornec.FieldByName("Nome").AsString(), c.clienteDaVenda)
+        << "the sale's customer stays the current one";
+  }
+  EXPECT_EQ(Linhas("select substr(Texto, 1, 13) from envio"), QStringList{"Olá *ZEZINHO*"})
+      << "one welcome, to the new customer";
+
+  // With the search still open, its list shows the saved customer, and "Ok" gives it to the sale.
+  f11([&](TFrmBuscaClienteVendas &b) {
+    QTest::keyClicks(b.Edit1, "NOVA");
+    botao(b, "BtnCadastrar");
+    ASSERT_TRUE(FrmCadCli);
+    TFrmCadCli &w = *FrmCadCli;
+    QTest::keyClicks(w.findChild<QLineEdit *>("DBNome"), "NOVA CLIENTE");
+    botao(w, "SpeedButton1");
+    ASSERT_EQ(b.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(b.DBGrid1->item(0, 1)->text(), "NOVA CLIENTE");
+    botao(b, "SpeedButton10");
+  });
+  EXPECT_EQ(cliente(), "NOVA CLIENTE");
 }
 
 TEST_F(CadCliTest, ListarShowsTheCustomersItemsAndTheTotalOfItsSales) {
