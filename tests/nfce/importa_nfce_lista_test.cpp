@@ -291,6 +291,26 @@ TEST_F(ListaTest, ItemCorrectionsTheGridTakesReachTheNfceAndTheOthersAreRefused)
   EXPECT_NE(envio.find("<NCM>21069090</NCM>"), std::string::npos);
 }
 
+// Each click on the sale prepares it again: its note keeps the rest and one tax-burden text, the last one's.
+TEST_F(ListaTest, ClickingASaleThreeTimesLeavesOneTaxBurdenTextWithTheLastFigure) {
+  NovaVenda("10,00");
+  Executar("update Venda set Observacao = ' SENHA ATEND.: 2 ** Troco: 0,00' where Codigo = :PAR1", {venda});
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  QStringList notas;
+  NaJanela([&] {
+    for (const char *indice : {"10", "20", "30"}) {
+      Executar("update NCM set Indice = :PAR1 where CODIGO_NCM = '21069090'", {QString(indice)});
+      testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
+      notas << DaVenda("Observacao");
+    }
+  });
+  ASSERT_EQ(notas.size(), 3);
+  EXPECT_EQ(notas[0], " SENHA ATEND.: 2 ** Troco: 0,00 Tribut. TOTAIS R$ 1,00 (10,00%) Fonte: IBPT; ");
+  EXPECT_EQ(notas[2], " SENHA ATEND.: 2 ** Troco: 0,00 Tribut. TOTAIS R$ 3,00 (30,00%) Fonte: IBPT; ");
+  EXPECT_EQ(notas[2].count("Fonte: IBPT"), 1);
+  EXPECT_EQ(Lista().Memo1->toPlainText(), notas[2]) << "the note box shows the note as stored";
+}
+
 TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
   Executar("delete from Venda");
   for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);
