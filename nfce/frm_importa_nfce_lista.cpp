@@ -577,7 +577,6 @@ void TListaNFCE::AjustarBotoes() {
   const bool autorizada = status.contains("ENVIADA");
   const bool cancelada = status.contains("CANCELADA");
   const bool documento = lista_.Lblocal->text() != TFrmImportaNFCE::SemArquivo;
-  const bool numerada = venda && !v.FieldByName("NumNFCE").IsNull() && !ler("NumNFCE").isEmpty();
   // Validate, sign and send are enabled one after another on one sale: another sale starts the chain again.
   if (codigo != vendaDosPassos_) {
     vendaDosPassos_ = codigo;
@@ -589,8 +588,9 @@ void TListaNFCE::AjustarBotoes() {
   const bool aEnviar = documento && !autorizada && !cancelada;
   for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar})
     b->setEnabled(aEnviar && b->isEnabled());
-  // "Gerar NFe" builds the one sale the grid holds, while it has no number.
-  lista_.btnGerarNFE->setEnabled(venda && v.RecordCount() == 1 && !numerada && status != "NFCE ENVIADA");
+  // "Gerar NFe" acts on the one sale the grid holds, whatever its status but an authorised one (a numbered sale
+  // is told there that it already has its NFC-e).
+  lista_.btnGerarNFE->setEnabled(venda && v.RecordCount() == 1 && status != "NFCE ENVIADA");
   for (QPushButton *b : {lista_.btnImprimir, btnConsultar, btnEnviarEmail, Button9, ButProt}) b->setEnabled(documento);
   Button8->setEnabled(venda && (!ler("LocalXML").isEmpty() || documento));
   Button2->setEnabled(documento && autorizada && !cancelada);

@@ -311,6 +311,35 @@ TEST_F(ListaTest, ClickingASaleThreeTimesLeavesOneTaxBurdenTextWithTheLastFigure
   EXPECT_EQ(Lista().Memo1->toPlainText(), notas[2]) << "the note box shows the note as stored";
 }
 
+// "Gerar NFe" after a click on a sale: enabled for every status but an authorised one.
+TEST_F(ListaTest, GerarNfeIsEnabledForEveryStatusButAnAuthorisedOne) {
+  Executar("delete from Venda");
+  struct Caso {
+    const char *cliente, *status;
+    int numero;
+    bool habilitado;
+  };
+  const Caso casos[] = {
+      {"A OFFLINE", "NFCE OFFLINE", 5, true},
+      {"B FATURADA", "NFCE FATURADA", -1, true},
+      {"C REJEITADA", "NFCE REJEITADA", 0, true},
+      {"D ENVIADA", "NFCE ENVIADA", 6, false},
+  };
+  for (const Caso &c : casos) Venda(c.cliente, c.status, c.numero);
+  std::vector<bool> habilitados;
+  NaJanela([&] {
+    for (const Caso &c : casos) {
+      // Each sale in turn: the grid holds only the one clicked, so the list is undone first.
+      QTest::mouseClick(L().Button3, Qt::LeftButton);
+      EXPECT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, c.cliente)) << c.cliente;
+      habilitados.push_back(Lista().btnGerarNFE->isEnabled());
+    }
+  });
+  ASSERT_EQ(habilitados.size(), std::size(casos));
+  for (size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(habilitados[i], casos[i].habilitado) << casos[i].status;
+}
+
 TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
   Executar("delete from Venda");
   for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);
