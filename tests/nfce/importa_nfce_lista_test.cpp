@@ -1,5 +1,6 @@
 // The visible NFC-e work list: filters and searches per state, the item grid's corrections, "Ajuste", the reversal of
 // "Cancelar Nota", e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "payment/frm_troco.h"
 #include "support/smtp_server.h"
 #include "support/test_paths.h"
 #include "support/grid_clicks.h"
@@ -1010,7 +1012,16 @@ namespace {
 // The sale screen whose sale operations are real, with the program's work list behind "Import. NFCE".
 class ListaNaVendaTest : public SaleTest {
  protected:
-  ~ListaNaVendaTest() override { SetNFCe(nullptr); }
+  ListaNaVendaTest() {
+    SetImpressao(&impressao);
+    // Cash with no fiscal code: the payment ends without an NFC-e.
+    Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  }
+  ~ListaNaVendaTest() override {
+    SetNFCe(nullptr);
+    SetImpressao(nullptr);
+  }
+  TImpressaoGravada impressao;
 };
 
 TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePaid) {
@@ -1047,6 +1058,17 @@ TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePa
   EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo),
             (QStringList{"REFRIGERANTE", "REFRIGERANTE"}));
 
+  // Paid through the payment screen: that sale, with its own items and payment.
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  TFrmTroco pagamento(m);
+  PagarNaTela(pagamento, "DINHEIRO", "11,00");
+  EXPECT_FALSE(pagamento.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Status, Transmitido from Venda where Codigo = " + codigo), QStringList{"Faturada|Não"});
+  EXPECT_EQ(Linhas("select FormaPGTO, Valor from pagamentos where Valor > 0 and NumVenda = " + codigo),
+            QStringList{"DINHEIRO|11"});
+  EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo),
+            (QStringList{"REFRIGERANTE", "REFRIGERANTE"}));
+  EXPECT_EQ(Linhas("select Status from Venda where Cliente = 'MARIA'"), QStringList{"NFCE ENVIADA"});
 }
 
 }  // namespace
