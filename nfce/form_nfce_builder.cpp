@@ -377,7 +377,10 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
     prod.First();
     p.cProd = S(cod);
     p.xProd = S(desc);
-    QString cfop = cfopProduto ? prod.FieldByName("CFOP").AsString() : venda.FieldByName("CFOP").AsString();
+    // A CFOP corrected on the item in the work list is the item's; without one, the product's or the sale's.
+    QString cfop = itens.FieldByName("CFOP").AsString().trimmed();
+    if (cfop.isEmpty())
+      cfop = cfopProduto ? prod.FieldByName("CFOP").AsString() : venda.FieldByName("CFOP").AsString();
     dm.CFOP.Locate("Codigo", cfop);
     cfop = CFOPDoItem(cfop);
     p.CFOP = S(cfop);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -41,6 +42,7 @@
 #include "dfe/dfe_text.h"
 #include "form_nfce.h"
 #include "importa_nfce.h"
+#include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "platform/db/connection.h"
@@ -103,16 +105,42 @@ const QStringList kColunasVenda = {"NumNFCE", "Cliente", "Data",   "TotalGeral",
                                    "CFOP1",   "CFOP",    "Status2", "Observacao", "CodPedido"};
 const QStringList kDinheiroVenda = {"TotalGeral"};
 // The item grid's columns; the unit price's decimals are the program's price decimals when it is shown.
+// The keys that say which row an item is take no typing: a key typed would send the next edit to another row.
 std::vector<TDataSetColumn> ColunasItens() {
   std::vector<TDataSetColumn> c;
   for (const char *campo : {"CodigoProduto", "Descricao", "Quant", "ValorUnit", "ValorTotal", "SitTribut", "NCM", "MVA",
-                            "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"})
-    c.push_back({campo});
+                            "CFOP", "IPI", "ClassFiscal", "Estoque", "Local", "CodigoItem", "ICMS", "CFOP1"}) {
+    const QString f = campo;
+    c.push_back({f, {}, f == "CodigoItem" || f == "CodigoVenda"});
+  }
   c[7].Title = "MVA / IVA";
   c[3].Decimals = c[4].Decimals = 2;
   return c;
 }
 const int kColunaValorUnit = 3;
+
+// The sale's items as "ITENS DA NOTA" edits them: an NCM or a CFOP the NFC-e could not carry as typed is
+// refused, and the row keeps what it held.
+class TItensDaNota : public TDataSetModel {
+ public:
+  explicit TItensDaNota(QObject *pai) : TDataSetModel(nullptr, ColunasItens(), pai) {}
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+    const QString campo = index.isValid() && index.column() < columnCount() ? Column(index.column()).Field : QString();
+    if (role != Qt::EditRole || (campo != "NCM" && campo != "CFOP")) return TDataSetModel::setData(index, value, role);
+    const QString texto = value.toString().trimmed();
+    QString recusa;
+    if (campo == "NCM" && !QRegularExpression("^[0-9]{8}$").match(texto).hasMatch())
+      recusa = "O NCM deve ter 8 dígitos, somente números.";
+    // The document takes an item's CFOP only as 5102 or 5405; an empty one leaves the product's or the sale's.
+    else if (campo == "CFOP" && !texto.isEmpty() && CFOPDoItem(texto) != texto)
+      recusa = "O CFOP do item na NFC-e deve ser 5102 ou 5405.";
+    if (recusa.isEmpty()) return TDataSetModel::setData(index, texto, role);
+    if (texto == data(index, Qt::EditRole).toString().trimmed()) return true;  // the editor left as it was
+    ShowError(recusa);
+    emit dataChanged(index, index);
+    return false;
+  }
+};
 
 // Sends key releases on the sale grid to the list (the operator moves through the sales with the arrows), and
 // fits the columns again when the grid's visible width changes.
@@ -197,7 +225,7 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
   DBGrid1->setMinimumHeight(170);
   raiz->addWidget(DBGrid1, 3);
   raiz->addWidget(new QLabel("ITENS DA NOTA", this));
-  itens_ = new TDataSetModel(nullptr, ColunasItens(), this);
+  itens_ = new TItensDaNota(this);
   DBGrid2 = new QTableView(this);
   DBGrid2->setObjectName("DBGrid2");
   DBGrid2->setModel(itens_);
@@ -549,7 +577,6 @@ void TListaNFCE::AjustarBotoes() {
   const bool autorizada = status.contains("ENVIADA");
   const bool cancelada = status.contains("CANCELADA");
   const bool documento = lista_.Lblocal->text() != TFrmImportaNFCE::SemArquivo;
-  const bool numerada = venda && !v.FieldByName("NumNFCE").IsNull() && !ler("NumNFCE").isEmpty();
   // Validate, sign and send are enabled one after another on one sale: another sale starts the chain again.
   if (codigo != vendaDosPassos_) {
     vendaDosPassos_ = codigo;
@@ -561,8 +588,9 @@ void TListaNFCE::AjustarBotoes() {
   const bool aEnviar = documento && !autorizada && !cancelada;
   for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar})
     b->setEnabled(aEnviar && b->isEnabled());
-  // "Gerar NFe" builds the one sale the grid holds, while it has no number.
-  lista_.btnGerarNFE->setEnabled(venda && v.RecordCount() == 1 && !numerada && status != "NFCE ENVIADA");
+  // "Gerar NFe" acts on the one sale the grid holds, whatever its status but an authorised one (a numbered sale
+  // is told there that it already has its NFC-e).
+  lista_.btnGerarNFE->setEnabled(venda && v.RecordCount() == 1 && status != "NFCE ENVIADA");
   for (QPushButton *b : {lista_.btnImprimir, btnConsultar, btnEnviarEmail, Button9, ButProt}) b->setEnabled(documento);
   Button8->setEnabled(venda && (!ler("LocalXML").isEmpty() || documento));
   Button2->setEnabled(documento && autorizada && !cancelada);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <fstream>
@@ -40,6 +41,12 @@ QPushButton *Botao(QWidget *dono, const char *nome, const QString &texto) {
   auto *b = new QPushButton(texto, dono);
   b->setObjectName(nome);
   return b;
+}
+
+// The note without the tax-burden texts of earlier preparations: each preparation leaves its own figure once.
+QString SemTextoTributos(QString observacao) {
+  static const QRegularExpression texto(R"( ?(Val Aprox )?Tribut\. TOTAIS R\$ [^;]*Fonte: IBPT; ?)");
+  return observacao.remove(texto);
 }
 
 QString TextoDoArquivo(const QString &caminho) {
@@ -177,7 +184,8 @@ void TFrmImportaNFCE::DBGrid1CellClick() {
   const QString nfe = TextoTributos(soma, venda.FieldByName("TotalGeral").AsFloat());
   venda.Edit();
   venda.FieldByName("NFE").SetAsString(nfe);
-  venda.FieldByName("Observacao").SetAsString(venda.FieldByName("Observacao").AsString() + " " + nfe);
+  venda.FieldByName("Observacao")
+      .SetAsString(SemTextoTributos(venda.FieldByName("Observacao").AsString()) + " " + nfe);
   if (venda.FieldByName("TagPgto").AsString().isEmpty()) venda.FieldByName("TagPgto").SetAsString("A VISTA");
   venda.FieldByName("VendaPresencial").SetAsString("Operação presencial");
   venda.Post();

@@ -1,5 +1,6 @@
-// The visible NFC-e work list: filters and searches per state, "Ajuste", the reversal of "Cancelar Nota",
-// e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+// The visible NFC-e work list: filters and searches per state, the item grid's corrections, "Ajuste", the reversal of
+// "Cancelar Nota", e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "payment/frm_troco.h"
 #include "support/smtp_server.h"
 #include "support/test_paths.h"
 #include "support/grid_clicks.h"
@@ -47,7 +49,41 @@ class ListaTest : public NFCeTest {
     return c;
   }
   void Estado(QRadioButton *r) { r->setChecked(true); }
+  // The window shown as "Import. NFCE" opens it, `passos` run in it, then closed.
+  void NaJanela(const std::function<void()> &passos) {
+    QueueModal([passos](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      passos();
+      return int(QDialog::Accepted);
+    });
+    L().Mostrar();
+  }
+  // Types `texto` into a cell of "ITENS DA NOTA" as the operator does (F2, the text, Enter); whether an editor
+  // opened for it.
+  bool DigitarItem(int linha, int coluna, const QString &texto) {
+    QTableView *itens = L().DBGrid2;
+    const QModelIndex celula = itens->model()->index(linha, coluna);
+    itens->setFocus();
+    itens->setCurrentIndex(celula);
+    QTest::keyClick(itens, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(itens->indexWidget(celula));
+    if (!editor) {
+      QTest::keyClicks(itens, texto);
+      QTest::keyClick(itens, Qt::Key_Return);
+      return false;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor hands its text over once the key is done
+    return true;
+  }
+  QString Item(int linha, int coluna) { return L().DBGrid2->model()->index(linha, coluna).data().toString(); }
 };
+
+// The item grid's columns, as the operator reads their titles.
+enum ColunaItem { kDescricao = 1, kNcm = 6, kCfop = 8, kCodigoItem = 13 };
 
 TEST_F(ListaTest, FiltersAndSearchesByState) {
   Executar("delete from Venda");
@@ -171,6 +207,139 @@ TEST_F(ListaTest, NcmTypedInTheItemGridReachesTheNfce) {
   const std::string envio = servidor->Requests().back().Body;
   EXPECT_NE(envio.find("<NCM>19059090</NCM>"), std::string::npos);
   EXPECT_EQ(envio.find("<NCM>21069090</NCM>"), std::string::npos);
+}
+
+// The item's own key takes no typing: another sale's key typed there is not taken, and the next cell typed on
+// that line goes to the item the line shows, not to the other sale's.
+TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {
+  const int outra = NovaVenda("7,00", "MARIA", {{"BOLO DA MARIA", "1", "7,00"}});
+  NovaVenda("10,00");
+  Executar("delete from Venda where Codigo not in (:PAR1, :PAR2)", {venda, outra});
+  const QString itemDaOutra = Um(QString("select CodigoItem from VendaDados where CodigoVenda = %1").arg(outra));
+  const QString retratoDaOutra = QString("select CodigoItem, CodigoVenda, Descricao from VendaDados "
+                                         "where CodigoVenda = %1").arg(outra);
+  const QStringList antesDaOutra = Linhas(retratoDaOutra);
+  QString chave, mostrada, descricao;
+  bool clicada = false, editavel = true, abriu = true, abriuDescricao = false;
+  NaJanela([&] {
+    clicada = testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
+    chave = Item(0, kCodigoItem);
+    editavel = L().DBGrid2->model()->flags(L().DBGrid2->model()->index(0, kCodigoItem)) & Qt::ItemIsEditable;
+    abriu = DigitarItem(0, kCodigoItem, itemDaOutra);
+    mostrada = Item(0, kCodigoItem);
+    abriuDescricao = DigitarItem(0, kDescricao, "REFRIGERANTE LATA");
+    descricao = Item(0, kDescricao);
+  });
+  ASSERT_TRUE(clicada);
+  EXPECT_FALSE(editavel) << "the model says the key takes no typing";
+  EXPECT_FALSE(abriu) << "no editor opens on the key";
+  EXPECT_EQ(mostrada, chave) << "the line shows its own key still";
+  EXPECT_EQ(Linhas(QString("select CodigoItem, Descricao from VendaDados where CodigoVenda = %1").arg(venda)),
+            QStringList{chave + "|REFRIGERANTE LATA"})
+      << "the edit lands on the item shown";
+  EXPECT_TRUE(abriuDescricao);
+  EXPECT_EQ(descricao, "REFRIGERANTE LATA");
+  EXPECT_EQ(Linhas(retratoDaOutra), antesDaOutra) << "the other sale's item untouched";
+}
+
+// A CFOP corrected on an item reaches the NFC-e sent; an NCM or a CFOP the document could not carry as typed is
+// refused in Portuguese and the row keeps what it held.
+TEST_F(ListaTest, ItemCorrectionsTheGridTakesReachTheNfceAndTheOthersAreRefused) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  struct Caso {
+    const char *regra;
+    int coluna;
+    const char *digitado;
+    const char *recusa;  // the message; empty: taken
+    const char *fica;    // what the row holds afterwards
+  };
+  const Caso casos[] = {
+      {"letters in an NCM", kNcm, "12AB", "O NCM deve ter 8 dígitos, somente números.", "21069090"},
+      {"an NCM of seven digits", kNcm, "1905909", "O NCM deve ter 8 dígitos, somente números.", "21069090"},
+      {"a CFOP the NFC-e does not carry on an item", kCfop, "5101", "O CFOP do item na NFC-e deve ser 5102 ou 5405.",
+       ""},
+      {"a CFOP the NFC-e carries", kCfop, "5405", "", "5405"},
+  };
+  struct Visto {
+    QString mostrado, guardado, mensagem;
+  };
+  std::vector<Visto> vistos;
+  NaJanela([&] {
+    testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
+    for (const Caso &c : casos) {
+      dialogs.ClearAsked();
+      if (*c.recusa) Ok();
+      DigitarItem(0, c.coluna, c.digitado);
+      vistos.push_back({Item(0, c.coluna),
+                        Um(QString("select %1 from VendaDados where CodigoVenda = %2")
+                               .arg(c.coluna == kNcm ? "NCM" : "coalesce(CFOP, '')")
+                               .arg(venda)),
+                        Mensagens().join("|")});
+    }
+    QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+  });
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso &c = casos[i];
+    EXPECT_EQ(vistos[i].mensagem, c.recusa) << c.regra;
+    EXPECT_EQ(vistos[i].mostrado, c.fica) << c.regra;
+    EXPECT_EQ(vistos[i].guardado, c.fica) << c.regra;
+  }
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const std::string envio = servidor->Requests().back().Body;
+  EXPECT_NE(envio.find("<CFOP>5405</CFOP>"), std::string::npos) << "the item's CFOP typed in the grid";
+  EXPECT_EQ(envio.find("<CFOP>5102</CFOP>"), std::string::npos);
+  EXPECT_NE(envio.find("<NCM>21069090</NCM>"), std::string::npos);
+}
+
+// Each click on the sale prepares it again: its note keeps the rest and one tax-burden text, the last one's.
+TEST_F(ListaTest, ClickingASaleThreeTimesLeavesOneTaxBurdenTextWithTheLastFigure) {
+  NovaVenda("10,00");
+  Executar("update Venda set Observacao = ' SENHA ATEND.: 2 ** Troco: 0,00' where Codigo = :PAR1", {venda});
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  QStringList notas;
+  NaJanela([&] {
+    for (const char *indice : {"10", "20", "30"}) {
+      Executar("update NCM set Indice = :PAR1 where CODIGO_NCM = '21069090'", {QString(indice)});
+      testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
+      notas << DaVenda("Observacao");
+    }
+  });
+  ASSERT_EQ(notas.size(), 3);
+  EXPECT_EQ(notas[0], " SENHA ATEND.: 2 ** Troco: 0,00 Tribut. TOTAIS R$ 1,00 (10,00%) Fonte: IBPT; ");
+  EXPECT_EQ(notas[2], " SENHA ATEND.: 2 ** Troco: 0,00 Tribut. TOTAIS R$ 3,00 (30,00%) Fonte: IBPT; ");
+  EXPECT_EQ(notas[2].count("Fonte: IBPT"), 1);
+  EXPECT_EQ(Lista().Memo1->toPlainText(), notas[2]) << "the note box shows the note as stored";
+}
+
+// "Gerar NFe" after a click on a sale: enabled for every status but an authorised one.
+TEST_F(ListaTest, GerarNfeIsEnabledForEveryStatusButAnAuthorisedOne) {
+  Executar("delete from Venda");
+  struct Caso {
+    const char *cliente, *status;
+    int numero;
+    bool habilitado;
+  };
+  const Caso casos[] = {
+      {"A OFFLINE", "NFCE OFFLINE", 5, true},
+      {"B FATURADA", "NFCE FATURADA", -1, true},
+      {"C REJEITADA", "NFCE REJEITADA", 0, true},
+      {"D ENVIADA", "NFCE ENVIADA", 6, false},
+  };
+  for (const Caso &c : casos) Venda(c.cliente, c.status, c.numero);
+  std::vector<bool> habilitados;
+  NaJanela([&] {
+    for (const Caso &c : casos) {
+      // Each sale in turn: the grid holds only the one clicked, so the list is undone first.
+      QTest::mouseClick(L().Button3, Qt::LeftButton);
+      EXPECT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, c.cliente)) << c.cliente;
+      habilitados.push_back(Lista().btnGerarNFE->isEnabled());
+    }
+  });
+  ASSERT_EQ(habilitados.size(), std::size(casos));
+  for (size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(habilitados[i], casos[i].habilitado) << casos[i].status;
 }
 
 TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
@@ -843,7 +1012,16 @@ namespace {
 // The sale screen whose sale operations are real, with the program's work list behind "Import. NFCE".
 class ListaNaVendaTest : public SaleTest {
  protected:
-  ~ListaNaVendaTest() override { SetNFCe(nullptr); }
+  ListaNaVendaTest() {
+    SetImpressao(&impressao);
+    // Cash with no fiscal code: the payment ends without an NFC-e.
+    Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  }
+  ~ListaNaVendaTest() override {
+    SetNFCe(nullptr);
+    SetImpressao(nullptr);
+  }
+  TImpressaoGravada impressao;
 };
 
 TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePaid) {
@@ -879,6 +1057,18 @@ TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePa
   EXPECT_EQ(Linhas("select count(*) from pagamentos where NumVenda = " + codigo), QStringList{"7"});
   EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo),
             (QStringList{"REFRIGERANTE", "REFRIGERANTE"}));
+
+  // Paid through the payment screen: that sale, with its own items and payment.
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  TFrmTroco pagamento(m);
+  PagarNaTela(pagamento, "DINHEIRO", "11,00");
+  EXPECT_FALSE(pagamento.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Status, Transmitido from Venda where Codigo = " + codigo), QStringList{"Faturada|Não"});
+  EXPECT_EQ(Linhas("select FormaPGTO, Valor from pagamentos where Valor > 0 and NumVenda = " + codigo),
+            QStringList{"DINHEIRO|11"});
+  EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + codigo),
+            (QStringList{"REFRIGERANTE", "REFRIGERANTE"}));
+  EXPECT_EQ(Linhas("select Status from Venda where Cliente = 'MARIA'"), QStringList{"NFCE ENVIADA"});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The windows of the sale screen that look up on its shared datasets give them all back when they close: the
 // sale on screen, its items, its payments, its customer (the delivery note reads it) and a product still
-// waiting for its quantity.
+// waiting for its quantity; that sale is then paid through the payment screen with its own items.
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -13,7 +13,9 @@
 #include "app/sale_fixture.h"
 #include "data/dm1.h"
 #include "nfce/importa_nfce.h"
+#include "payment/frm_troco.h"
 #include "payment/handover.h"
+#include "payment/payment_fixture.h"
 #include "support/grid_clicks.h"
 
 namespace {
@@ -54,9 +56,15 @@ void PrintTo(const TJanela &janela, std::ostream *os) { *os << janela.nome; }
 
 class JanelasDaVendaTest : public SaleTest, public ::testing::WithParamInterface<TJanela> {
  protected:
-  ~JanelasDaVendaTest() override { SetNFCe(nullptr); }
+  ~JanelasDaVendaTest() override {
+    SetNFCe(nullptr);
+    SetImpressao(nullptr);
+  }
 
   void SetUp() override {
+    SetImpressao(&impressao);
+    // Cash with no fiscal code: the payment ends without an NFC-e.
+    Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
     Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
     const int pastel = Produto("PASTEL", "7891000100110", "56", "7.00");
     for (const char *nome : {"JOSE", "MARIA"})
@@ -110,6 +118,7 @@ class JanelasDaVendaTest : public SaleTest, public ::testing::WithParamInterface
 
   QString jose;
   int venda = 0, outra = 0;
+  TImpressaoGravada impressao;
 };
 
 TEST_P(JanelasDaVendaTest, GivesBackTheSaleItsItemsPaymentsCustomerAndTheProductWaiting) {
@@ -138,6 +147,27 @@ TEST_P(JanelasDaVendaTest, GivesBackTheSaleItsItemsPaymentsCustomerAndTheProduct
   }
   EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(outra)),
             QStringList{"1"});
+
+  // F7 hands the sale to the payment screen, where the cashier types the cash and finishes.
+  ReceberComF7(venda);
+  const QString codigo = QString::number(venda);
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  TFrmTroco pagamento(m);
+  PagarNaTela(pagamento, "DINHEIRO", janela.produtoEmEspera ? "23,50" : "12,50");
+  EXPECT_FALSE(pagamento.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Status, Transmitido, Cliente from Venda where Codigo = " + codigo),
+            QStringList{"Faturada|Não|JOSE"});
+  EXPECT_EQ(Linhas("select FormaPGTO, Valor from pagamentos where Valor > 0 and NumVenda = " + codigo),
+            QStringList{janela.produtoEmEspera ? "DINHEIRO|23,5" : "DINHEIRO|12,5"});
+  QStringList itens = {"REFRIGERANTE|1", "PASTEL|1"};
+  if (janela.produtoEmEspera) itens << "REFRIGERANTE|2";
+  EXPECT_EQ(Linhas("select Descricao, Quant from VendaDados where CodigoVenda = " + codigo + " order by CodigoItem"),
+            itens);
+  EXPECT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(outra)), QStringList{"Efetuada"})
+      << "the other till's sale is not paid";
+  EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(outra)),
+            QStringList{"1"});
+  EXPECT_GT(Venda(), venda) << "the next sale opened";
 }
 
 const TJanela kJanelas[] = {

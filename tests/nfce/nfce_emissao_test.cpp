@@ -222,7 +222,7 @@ TEST_F(NFCeTest, PreparacaoSomaTributosECompletaAVenda) {
   EXPECT_EQ(Um(QString("select NCM from VendaDados where CodigoVenda = %1 and Descricao = 'PÃO DE QUEIJO'").arg(venda)),
             "00000000");
   Lista().DBGrid1CellClick();
-  EXPECT_EQ(DaVenda("Observacao").count("Fonte: IBPT"), 2);  // every preparation appends
+  EXPECT_EQ(DaVenda("Observacao").count("Fonte: IBPT"), 1);  // the earlier preparation's text replaced
   EXPECT_EQ(DaVenda("DestinoOperacao"), "Interna");          // 6xxx with a destination already set
 }
 

@@ -1,10 +1,16 @@
 // The payment tests' shop and sale.
 #include "payment_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include "data/dm1.h"
+#include "payment/frm_troco.h"
 #include "platform/db/currency_variant.h"
 
 void TMenuPagamento::SQL() {
@@ -78,4 +84,26 @@ void PaymentTest::Pagar(const QString &forma, const QString &valor, const QStrin
   Executar("update pagamentos set Valor = :PAR1, Parcelas = :PAR2 where NumVenda = :PAR3 and FormaPGTO = :PAR4",
            {CurrencyVariant(*Currency::ParseBR(valor.toStdString())), parcelas, venda, forma});
   DM().AbrirPagamentosDaVenda(venda);
+}
+
+void PagarNaTela(TFrmTrocoBase &tela, const QString &forma, const QString &valor) {
+  tela.show();
+  tela.activateWindow();
+  QApplication::processEvents();
+  QTableWidget &grade = *tela.DBGrid1;
+  int linha = -1;
+  for (int i = 0; i < grade.rowCount() && linha < 0; ++i)
+    if (grade.item(i, 1) && grade.item(i, 1)->text() == forma) linha = i;
+  ASSERT_GE(linha, 0) << "no row of " << forma.toStdString();
+  grade.setFocus();
+  grade.setCurrentCell(linha, 0);
+  QTest::keyClick(&grade, Qt::Key_F2);
+  auto *editor = qobject_cast<QLineEdit *>(grade.indexWidget(grade.currentIndex()));
+  ASSERT_NE(editor, nullptr) << "the amount cell of " << forma.toStdString() << " takes typing";
+  editor->selectAll();
+  QTest::keyClicks(editor, valor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor commits once the key is done
+  QTest::mouseClick(tela.BitBtn2, Qt::LeftButton);
+  QTest::keyClick(&tela, Qt::Key_F4);
 }

@@ -33,6 +33,11 @@ class TMenuPagamento : public TTestMenu {
   void AutosenhaClick() override;
 };
 
+class TFrmTrocoBase;
+// The payment window finished as the cashier does it: shown, `valor` typed on the row of `forma` (F2, the amount,
+// Enter), "Somar", then F4.
+void PagarNaTela(TFrmTrocoBase &tela, const QString &forma, const QString &valor);
+
 class PaymentTest : public AppTest {
  protected:
   PaymentTest();
