@@ -1,10 +1,14 @@
 // The payment tests' shop and sale.
 #include "payment_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QTableWidget>
+#include <QTest>
 
 #include "data/dm1.h"
+#include "payment/frm_troco.h"
 #include "platform/db/currency_variant.h"
 
 void TMenuPagamento::SQL() {
@@ -78,4 +82,22 @@ void PaymentTest::Pagar(const QString &forma, const QString &valor, const QStrin
   Executar("update pagamentos set Valor = :PAR1, Parcelas = :PAR2 where NumVenda = :PAR3 and FormaPGTO = :PAR4",
            {CurrencyVariant(*Currency::ParseBR(valor.toStdString())), parcelas, venda, forma});
   DM().AbrirPagamentosDaVenda(venda);
+}
+
+QWidget *DigitarValor(TFrmTrocoBase &tela, const QString &forma, const QString &texto) {
+  QTableWidget *grade = tela.DBGrid1;
+  tela.activateWindow();
+  QApplication::processEvents();  // the window's activation settles before the cell is typed
+  int linha = -1;
+  for (int i = 0; i < grade->rowCount(); ++i)
+    if (grade->item(i, 1) && grade->item(i, 1)->text() == forma) linha = i;
+  EXPECT_GE(linha, 0) << forma.toStdString();
+  if (linha < 0 || texto.isEmpty()) return nullptr;
+  grade->setFocus();
+  grade->setCurrentCell(linha, 0);
+  QTest::keyClicks(grade, texto.left(1));
+  QWidget *editor = grade->indexWidget(grade->currentIndex());
+  EXPECT_NE(editor, nullptr) << "the first key opens the cell's editor";
+  if (editor) QTest::keyClicks(editor, texto.mid(1));
+  return editor;
 }

@@ -1,4 +1,4 @@
-// The payment tests' shop: a sale set up through the data, a sale screen with working reloads, recorded printouts.
+// The payment tests' shop: a sale set up through the data, working reloads, recorded printouts, typed amounts.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,13 @@ class TMenuPagamento : public TTestMenu {
   void CalcularClick() override;
   void AutosenhaClick() override;
 };
+
+class TFrmTrocoBase;
+
+// Types `texto` into the amount cell of the payment row of `forma`, as a cashier does: the first key on the grid
+// opens the cell's editor with it, the others go to that editor. Nothing is pressed after it; the editor, left
+// open, is the result.
+QWidget *DigitarValor(TFrmTrocoBase &tela, const QString &forma, const QString &texto);
 
 class PaymentTest : public AppTest {
  protected:
