@@ -182,9 +182,15 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
     return cupom();
   };
 
+  // The call number line of a receipt, empty when it has none.
+  auto senha = [](const std::string &r) {
+    const size_t i = r.find("=> ");
+    return i == std::string::npos ? std::string() : r.substr(i, r.find("\r\n", i) - i);
+  };
   const int cartao = pagar("71", "CARTÃO DE CRÉDITO", 7.50);
   const std::string proprio = cupom();
   EXPECT_TRUE(contem(proprio, "RECEBIDO: 7,50\r\nTROCO: 0,00\r\n")) << proprio;
+  EXPECT_FALSE(senha(proprio).empty()) << proprio;
   dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
   Ok(2);                                  // the NFC-e not issued here; "Deseja imprimir a primeira ficha?"
   const int dinheiro = pagar("72", "DINHEIRO", 50);
@@ -197,8 +203,14 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
       << "its own, from its payments";
   EXPECT_FALSE(contem(reimpresso, "50,00") || contem(reimpresso, "31,00"))
       << "none of the cash sale's amounts";
-  EXPECT_TRUE(contem(escolher(dinheiro), "TOTAL: 19,00\r\nRECEBIDO: 50,00\r\nTROCO: 31,00\r\n"))
+  EXPECT_EQ(senha(reimpresso), "") << "paid without an NFC-e, its number is kept nowhere: none rather than the "
+                                      "screen's\n"
+                                   << reimpresso;
+  const std::string reimpressoDinheiro = escolher(dinheiro);
+  EXPECT_TRUE(contem(reimpressoDinheiro, "TOTAL: 19,00\r\nRECEBIDO: 50,00\r\nTROCO: 31,00\r\n"))
       << "the change its note keeps";
+  EXPECT_EQ(senha(reimpressoDinheiro), senha(doDinheiro)) << "the number its note keeps";
+  EXPECT_FALSE(senha(doDinheiro).empty()) << doDinheiro;
 
   // A table whose payment window was opened and given up: nothing of it was received.
   const int mesa = Venda();
@@ -218,3 +230,4 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
   EXPECT_FALSE(contem(daMesa, "-7,50"));
   SetImpressao(nullptr);
 }
+
