@@ -268,7 +268,8 @@ void TFechamentoCaixa::MontarRanking(const std::function<void(const QString &)> 
       .V(Periodo.Fim)
       .T(VendaFinalizada);
   if (!Periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(Periodo.Operador);
-  c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC");
+  // Equal quantities in the order a Brazilian reads the names, as the other lists of products.
+  c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC, " + OrderByName("d.Descricao"));
   TADOQuery itens(&dm_.Database);
   try {
     TDM1::Reopen(itens, c.Sql, c.Valores);
