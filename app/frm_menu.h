@@ -238,7 +238,9 @@ class TFrmMenu : public QMainWindow {
 
  protected:
   // The customer receipt of the current sale, naming `senhaChamada` as its call number and `operador`; the
-  // amount received and the change are the payment screen's, or `daVenda`'s when given (a reprint).
+  // amount received and the change are the payment screen's, or `daVenda`'s when given (a reprint). A reprint
+  // with no `senhaChamada` leaves the call number out, and one of a sale with an NFC-e says where its DANFCe
+  // is printed again.
   void ImprimirRecibo(const QString &senhaChamada, const QString &operador,
                       const TRecebimento *daVenda = nullptr);
   void ImprimirFicha(int tipo, const QString &porta);

@@ -188,7 +188,14 @@ void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operad
     if (CH1) CH1->setChecked(false);
     return;
   }
-  if (CampoVenda(dm, "Status2") == "Venda Externa") return;
+  if (CampoVenda(dm, "Status2") == "Venda Externa") {
+    // Its DANFCe is its receipt; a reprint asked for says where that is printed again.
+    if (daVenda)
+      ShowMessage("A venda " + CampoVenda(dm, "Codigo") +
+                  " tem NFC-e: não há comanda para imprimir. Para reimprimir o DANFCe, use \"Import. NFCE\" na "
+                  "página Opções, escolha a venda e clique em \"Visualizar/Imprimir - NFE\".");
+    return;
+  }
 
   try {
     const TLayout l(dm);
@@ -220,15 +227,18 @@ void TFrmMenu::ImprimirRecibo(const QString &senhaChamada, const QString &operad
     p.Linha(l[6]);
     p.Linha("---SENHA-----PAINEL---------------------");
     p.Linha();
-    const QString senha = "=> " + l[4] + senhaChamada + " <=";
-    if (FlagExists("Negrito.qvx")) {
-      p.Bytes(CodigosRaw::LigaExpandido + CodigosRaw::LigaNegrito + CodigosRaw::LigaGrande);
-      p.Texto(senha);
-      p.Bytes(CodigosRaw::DesligaNegrito + CodigosRaw::FimDeLinha + CodigosRaw::DesligaGrande +
-              CodigosRaw::DesligaExpandido + CodigosRaw::FimDeLinha);
-      p.FimLinha();
-    } else {
-      p.Linha(senha);
+    // A reprinted sale whose number is not known prints none rather than another sale's.
+    if (!daVenda || !senhaChamada.isEmpty()) {
+      const QString senha = "=> " + l[4] + senhaChamada + " <=";
+      if (FlagExists("Negrito.qvx")) {
+        p.Bytes(CodigosRaw::LigaExpandido + CodigosRaw::LigaNegrito + CodigosRaw::LigaGrande);
+        p.Texto(senha);
+        p.Bytes(CodigosRaw::DesligaNegrito + CodigosRaw::FimDeLinha + CodigosRaw::DesligaGrande +
+                CodigosRaw::DesligaExpandido + CodigosRaw::FimDeLinha);
+        p.FimLinha();
+      } else {
+        p.Linha(senha);
+      }
     }
     p.Linha();
     p.Linha("---SENHA-----PAINEL---------------------");
@@ -631,13 +641,13 @@ void TFrmMenu::SpeedButton5Click() {
           // Its own payments, as its items follow its row.
           dm.AbrirPagamentosDaVenda(dm.Venda.FieldByName("Codigo").AsInteger());
           // The receipt names the call number and the operator the sale keeps, where it keeps them, not the
-          // screen's: the number drawn at its payment is in its note (" SENHA ATEND.: n ** Troco: …").
+          // screen's: the number drawn at its payment is in its note (" SENHA ATEND.: n ** Troco: …"), which
+          // only a sale paid with an NFC-e wanted has; without it the number is left out.
           const QString atendente = CampoVenda(dm, "QuemAtende");
           // Its own amount received and change, never those the payment screen shows of another sale.
           const TRecebimento recebimento = RecebimentoDaVenda(dm);
-          const QString senha = NotaDoPagamento(CampoVenda(dm, "Observacao")).Senha;
-          ImprimirRecibo(senha.isEmpty() ? SenhaChamada() : senha, atendente.isEmpty() ? Label7->text() : atendente,
-                         &recebimento);
+          ImprimirRecibo(NotaDoPagamento(CampoVenda(dm, "Observacao")).Senha,
+                         atendente.isEmpty() ? Label7->text() : atendente, &recebimento);
         }
       }
     }

@@ -90,19 +90,21 @@ void TFrmPrevenda::Button3Click() {
   // Deleting every pre-sale is a deletion like any other: the right, or an approval.
   if (!menu_.PermissaoConcedida(TPermissao::ExcluirLimpar, "Senha incorreta ou usuário não tem permissão"))
     return;
-  menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " EXCLUIU TODAS AS VENDAS EM RASCUNHO");
   // The pre-sale imported as the sale on screen is that sale now: deleting it would leave the screen on a
-  // sale that no longer exists.
+  // sale that no longer exists. The history says so.
   const int naTela = menu_.CodigoVendaAtual();
   bool manteve = false;
+  for (lista_->First(); !lista_->Eof() && !manteve; lista_->Next())
+    manteve = naTela != 0 && lista_->FieldByName("Codigo").AsInteger() == naTela;
+  QString historico = "O USUÁRIO: " + menu_.Operador() + " EXCLUIU TODAS AS VENDAS EM RASCUNHO";
+  if (manteve) historico += ", EXCETO A " + QString::number(naTela) + ", QUE ESTÁ NA TELA";
+  menu_.GravarHistorico(historico);
   for (int linha = 1; linha <= lista_->RecordCount();) {
     lista_->SetRecNo(linha);
-    if (lista_->FieldByName("Codigo").AsInteger() == naTela) {
-      manteve = true;
+    if (lista_->FieldByName("Codigo").AsInteger() == naTela)
       ++linha;
-    } else {
+    else
       lista_->Delete();
-    }
   }
   if (manteve) ShowInformation("A pré-venda " + QString::number(naTela) + " está na tela e não foi excluída.");
   accept();

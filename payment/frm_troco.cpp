@@ -58,6 +58,14 @@ class TGrade : public QTableWidget {
   using QTableWidget::QTableWidget;
   bool Editando() const { return state() == EditingState; }
   int LarguraDaColuna(int coluna) const { return sizeHintForColumn(coluna); }
+  // The cell being typed taken as leaving it would take it; no Enter follows.
+  void ConfirmarEdicao() {
+    if (!Editando()) return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+  }
 };
 
 // The instalment cell: a list of the indexes on file, in which another text may still be typed.
@@ -501,6 +509,17 @@ bool TFrmTrocoBase::eventFilter(QObject *watched, QEvent *event) {
       DBGrid1Enter();
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool TFrmTrocoBase::event(QEvent *event) {
+  // Every key that acts on the payments is a function key: the window's own (F4), F9's action and the second
+  // screen's hot keys. Before any of them acts, the cell being typed is taken, so that it reads what the
+  // cashier typed. A shortcut is asked about before it fires, from the cell's editor up to this window.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    const int tecla = static_cast<QKeyEvent *>(event)->key();
+    if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F12) static_cast<TGrade *>(DBGrid1)->ConfirmarEdicao();
+  }
+  return QDialog::event(event);
 }
 
 void TFrmTrocoBase::keyPressEvent(QKeyEvent *event) {

@@ -97,6 +97,7 @@ class TFrmTrocoBase : public QDialog {
 
  protected:
   void showEvent(QShowEvent *event) override;
+  bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;

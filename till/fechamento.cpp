@@ -34,6 +34,10 @@ struct TConsulta {
   }
 };
 
+// The sales whose payments the till took: a sale left "Efetuada" was given up, and a payment posted on it
+// was never received. The closing and the movements view count the same payments.
+const char *const PagamentoRecebido = " and v.Status is not null and v.Status <> 'Efetuada'";
+
 // The sale statuses of a finished sale.
 const char *const VendaFinalizada =
     " and v.Status is not null and v.Status <> 'Efetuada' and v.Status <> 'Aberta' and v.Status <> 'Enviada'";
@@ -85,7 +89,7 @@ TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
       .V(periodo.Inicio)
       .T(" and v.Data < ")
       .V(periodo.Fim)
-      .T(" and v.Status is not null and v.Status <> 'Efetuada'");
+      .T(PagamentoRecebido);
   if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
   c.T(" group by p.FormaPGTO order by min(p.ID)");
   TADOQuery pagamentos(&dm.Database);
@@ -264,7 +268,8 @@ void TFechamentoCaixa::MontarRanking(const std::function<void(const QString &)> 
       .V(Periodo.Fim)
       .T(VendaFinalizada);
   if (!Periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(Periodo.Operador);
-  c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC");
+  // Equal quantities in the order a Brazilian reads the names, as the other lists of products.
+  c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC, " + OrderByName("d.Descricao"));
   TADOQuery itens(&dm_.Database);
   try {
     TDM1::Reopen(itens, c.Sql, c.Valores);
@@ -539,7 +544,7 @@ TMovimentoCaixa MovimentosDoCaixa(TDM1 &dm, const QDate &diaAbertura, const QStr
                "select distinct p.FormaPGTO as FormaPGTO, p.Valor as Valor, p.NumVenda as NumVenda, v.Data as Data, "
                "v.Vendedor as Vendedor, v.Codigo as Codigo from pagamentos p inner join Venda v on p.NumVenda = "
                "v.Codigo where v.Data >=:PAR1 and v.Data <:PAR2 and v.Vendedor like :PAR3" +
-                   LikeEscapeClause(),
+                   LikeEscapeClause() + PagamentoRecebido,
                {diaAbertura, amanha, EscapeLike(vendedor)});
   std::vector<std::pair<QString, Currency>> formas;
   for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {

@@ -196,7 +196,8 @@ struct TMovimentoCaixa {
   Currency ValorNoCaixa;     // opening Valor + payments + withdrawals
 };
 // The withdrawals from the opening day to today (FechaCaixa), the payments of the salesperson's sales over
-// the same days into tempfinanceiro (emptied first), one row per payment form.
+// the same days into tempfinanceiro (emptied first), one row per payment form. Only the payments the closing
+// counts: a sale left "Efetuada" (given up, or cut off by a power failure) received nothing.
 TMovimentoCaixa MovimentosDoCaixa(TDM1 &dm, const QDate &diaAbertura, const QString &operador,
                                   const QString &vendedor, const Currency &valorAbertura);
 // Every FechamentoCaixa row of the working day into FechaCaixa (the view's lower grid).

@@ -494,6 +494,31 @@ TEST_F(FechamentoTest, TheRawPrintoutReachesTheReceiptPortByteForByte) {
             (QStringList{"X-SALADA|2|20", "SUCO|1|10"}));
 }
 
+// The products sold are listed by quantity, and names of equal quantity as a Brazilian reads them: accents beside
+// their letters, as the other lists of products.
+TEST_F(FechamentoTest, TheReportListsProductsOfEqualQuantityInPortugueseOrder) {
+  EntrarOpcoes("ADMINISTRADOR");
+  Caixa("ADMINISTRADOR", Hoje(0, 0, 1), "0");
+  const int v = Venda("ADMINISTRADOR", Hoje(0, 0, 2), "Faturada", "40", {{"DINHEIRO", "40"}});
+  for (const char *nome : {"PUDIM", "X-SALADA", "PÃO", "ÁGUA", "SUCO"}) Item(v, QString::fromUtf8(nome), 1, "5");
+  Item(v, "BOLO", 3, "15");
+  Fechar("ADMINISTRADOR", "adm2");
+  Ok();                    // "Fechamento administrativo"
+  dialogs.QueueAnswer(1);  // "Deseja buscar os produtos na comanda de fechamento?"
+  dialogs.QueueInput("0");
+  dialogs.QueueAnswer(1);  // "Deseja imprimir os produtos vendidos no dia?"
+  QTest::mouseClick(Resumo().Label14, Qt::LeftButton);
+  ASSERT_EQ(saida.Previas.size(), 1);
+  const QString relatorio = saida.Previas[0];
+  int antes = relatorio.indexOf("Produtos vendidos:");
+  ASSERT_GE(antes, 0) << relatorio.toStdString();
+  for (const char *nome : {"BOLO", "ÁGUA", "PÃO", "PUDIM", "SUCO", "X-SALADA"}) {
+    const int onde = relatorio.indexOf(QString::fromUtf8(nome));
+    EXPECT_GT(onde, antes) << nome << " out of place in\n" << relatorio.toStdString();
+    antes = std::max(antes, onde);
+  }
+}
+
 TEST_F(FechamentoTest, TheRawPrintoutIsOutOfSightAndAStrayReturnPrintsNothing) {
   EntrarOpcoes("op01");
   Caixa("op01", Hoje(0, 0, 1), "0");

@@ -576,6 +576,35 @@ TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOpe
   EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(mesa))));
 }
 
+// A reprinted sale names only its own call number: without one in its note the line is left out, never the
+// screen's. A sale with an NFC-e prints no receipt of its own, and the reprint says where its DANFCe is printed.
+TEST_F(ImpressaoTest, AReprintLeavesOutACallNumberItDoesNotKnowAndSendsAnNFCeSaleToItsDANFCe) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  QPushButton *reimprimir = Botao("TabOpcoes", "SpeedButton5", "Imprimir Comanda");
+  const int semNota = Venda({{"X-BURGER", 1, 5, ""}}, "JOAO");
+  QueueModal([](QDialog &) { return int(QDialog::Accepted); });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  const std::string r = recibo.Recebido();
+  EXPECT_TRUE(Contem(r, Linha("Comanda: " + std::to_string(semNota)))) << r;
+  EXPECT_FALSE(Contem(r, "=> ")) << "not the screen's 42\n" << r;
+
+  Executar("delete from Venda where Codigo = :PAR1", {semNota});
+  const int comNFCe = Venda({{"X-BURGER", 1, 5, ""}}, "JOAO", "Venda Externa");
+  Executar("update Venda set Status = 'NFCE ENVIADA', Observacao = ' SENHA ATEND.: 7 ** Troco: 0,00' "
+           "where Codigo = :PAR1", {comNFCe});
+  dialogs.ClearAsked();
+  Ok();
+  QueueModal([](QDialog &) { return int(QDialog::Accepted); });
+  QTest::mouseClick(reimprimir, Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(comNFCe) +
+                                     " tem NFC-e: não há comanda para imprimir. Para reimprimir o DANFCe, use "
+                                     "\"Import. NFCE\" na página Opções, escolha a venda e clique em "
+                                     "\"Visualizar/Imprimir - NFE\"."});
+  EXPECT_TRUE(recibo.Nada());
+}
+
 TEST_F(ImpressaoTest, AReprintedReportReceiptListsThatSalesOwnPayments) {
   TSaidaInstalada saida(dir.Path());
   CreateFlag("ImpDir.txt");

@@ -116,6 +116,10 @@ TEST_F(PrevendaTest, PurgeLeavesThePreSaleOnScreenAndTheNextCodeGoesToTheSaleOnS
   EXPECT_EQ(Linhas("select Codigo from Venda where Status = 'Rascunho'"), QStringList{QString::number(importada)})
       << "the other pre-sale is deleted, the one on screen stays";
   EXPECT_EQ(Mensagens().value(1), "A pré-venda " + QString::number(importada) + " está na tela e não foi excluída.");
+  EXPECT_EQ(Linhas("select Historico from HistoricoSistema where Historico like '%RASCUNHO%'"),
+            QStringList{"O USUÁRIO: ADMIN EXCLUIU TODAS AS VENDAS EM RASCUNHO, EXCETO A " + QString::number(importada) +
+                        ", QUE ESTÁ NA TELA"})
+      << "the history names the one kept";
   EXPECT_EQ(Linhas("select CodigoVenda from VendaDados where CodigoVenda in (" + QString::number(outra) + ", " +
                    QString::number(importada) + ") order by CodigoVenda"),
             QStringList({QString::number(outra), QString::number(importada)}))

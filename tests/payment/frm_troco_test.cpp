@@ -308,3 +308,55 @@ TEST_F(PaymentTest, CounterVoucherLinesAndDrawerCommand) {
   EXPECT_TRUE(l.contains("  *** VALOR DO CONTRA-VALE: 20,00 ***"));
   EXPECT_EQ(ComandoGaveta().toHex(' '), "1b 76 8c 0d 0a 1d f9 20 00 1b 74 08 1b 76 8c 0d 0a 1b 76 6e 0d 0a 1b 70 0d 0a");
 }
+
+// An amount typed into a cell without Enter is what a key that acts on the payments reads: the cell is taken
+// before the key acts, on both screens, whichever of their keys it is.
+TEST_F(PaymentTest, AKeyThatActsOnThePaymentsTakesTheCellBeingTyped) {
+  WriteValueFile("Comandos.txt", "");  // the second screen's hot keys
+  struct Caso {
+    const char *nome;
+    bool segunda;
+    Qt::Key tecla;
+    std::function<void()> respostas;
+    const char *dinheiro;  // the cash row afterwards
+    bool paga;
+  } casos[] = {
+      {"F9 on the first screen", false, Qt::Key_F9,
+       [&] {
+         dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+         Ok(2);                                  // the NFC-e not handed over here; "Deseja imprimir a primeira ficha?"
+       },
+       "20", true},
+      {"F4 on the first screen", false, Qt::Key_F4, [] {}, "20", true},
+      {"F4 on the second screen", true, Qt::Key_F4, [] {}, "20", true},
+      {"a hot key of the second screen adds to the amount typed", true, Qt::Key_F7,
+       [&] { dialogs.QueueInput("5"); }, "25", false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("20,00");
+    std::unique_ptr<TFrmTrocoBase> w;
+    if (c.segunda)
+      w = std::make_unique<TFrmTroco2>(Menu());
+    else
+      w = std::make_unique<TFrmTroco>(Menu());
+    w->show();
+    QWidget *editor = DigitarValor(*w, "DINHEIRO", "20,00");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'DINHEIRO'").arg(venda)),
+              "0")
+        << "not taken while it is typed";
+    dialogs.ClearAsked();
+    c.respostas();
+    QTest::keyClick(editor, c.tecla);
+    QApplication::processEvents();
+    EXPECT_FALSE(Mensagens().join("\n").contains("Verifique as formas de pagamento"))
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'DINHEIRO'").arg(venda))
+                  .toStdString(),
+              c.dinheiro);
+    EXPECT_EQ(Um(QString("select Status from Venda where Codigo = %1").arg(venda)).toStdString(),
+              c.paga ? "Faturada" : "Efetuada");
+    EXPECT_EQ(w->isVisible(), !c.paga);
+  }
+}

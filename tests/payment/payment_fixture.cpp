@@ -86,22 +86,28 @@ void PaymentTest::Pagar(const QString &forma, const QString &valor, const QStrin
   DM().AbrirPagamentosDaVenda(venda);
 }
 
+QWidget *DigitarValor(TFrmTrocoBase &tela, const QString &forma, const QString &texto) {
+  QTableWidget *grade = tela.DBGrid1;
+  tela.activateWindow();
+  QApplication::processEvents();  // the window's activation settles before the cell is typed
+  int linha = -1;
+  for (int i = 0; i < grade->rowCount() && linha < 0; ++i)
+    if (grade->item(i, 1) && grade->item(i, 1)->text() == forma) linha = i;
+  EXPECT_GE(linha, 0) << forma.toStdString();
+  if (linha < 0 || texto.isEmpty()) return nullptr;
+  grade->setFocus();
+  grade->setCurrentCell(linha, 0);
+  QTest::keyClicks(grade, texto.left(1));
+  QWidget *editor = grade->indexWidget(grade->currentIndex());
+  EXPECT_NE(editor, nullptr) << "the first key opens the cell's editor";
+  if (editor) QTest::keyClicks(editor, texto.mid(1));
+  return editor;
+}
+
 void PagarNaTela(TFrmTrocoBase &tela, const QString &forma, const QString &valor) {
   tela.show();
-  tela.activateWindow();
-  QApplication::processEvents();
-  QTableWidget &grade = *tela.DBGrid1;
-  int linha = -1;
-  for (int i = 0; i < grade.rowCount() && linha < 0; ++i)
-    if (grade.item(i, 1) && grade.item(i, 1)->text() == forma) linha = i;
-  ASSERT_GE(linha, 0) << "no row of " << forma.toStdString();
-  grade.setFocus();
-  grade.setCurrentCell(linha, 0);
-  QTest::keyClick(&grade, Qt::Key_F2);
-  auto *editor = qobject_cast<QLineEdit *>(grade.indexWidget(grade.currentIndex()));
+  QWidget *editor = DigitarValor(tela, forma, valor);
   ASSERT_NE(editor, nullptr) << "the amount cell of " << forma.toStdString() << " takes typing";
-  editor->selectAll();
-  QTest::keyClicks(editor, valor);
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the editor commits once the key is done
   QTest::mouseClick(tela.BitBtn2, Qt::LeftButton);

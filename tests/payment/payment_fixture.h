@@ -1,4 +1,4 @@
-// The payment tests' shop: a sale set up through the data, a sale screen with working reloads, recorded printouts.
+// The payment tests' shop: a sale set up through the data, working reloads, recorded printouts, typed amounts.
 #pragma once
 
 #include <functional>
@@ -34,9 +34,14 @@ class TMenuPagamento : public TTestMenu {
 };
 
 class TFrmTrocoBase;
-// The payment window finished as the cashier does it: shown, `valor` typed on the row of `forma` (F2, the amount,
-// Enter), "Somar", then F4.
+// The payment window finished as the cashier does it: shown, `valor` typed on the first row of `forma` and Enter,
+// "Somar", then F4.
 void PagarNaTela(TFrmTrocoBase &tela, const QString &forma, const QString &valor);
+
+// Types `texto` into the amount cell of the first payment row of `forma`, as a cashier does: the first key on the
+// grid opens the cell's editor with it, the others go to that editor. Nothing is pressed after it; the editor, left
+// open, is the result.
+QWidget *DigitarValor(TFrmTrocoBase &tela, const QString &forma, const QString &texto);
 
 class PaymentTest : public AppTest {
  protected:

@@ -1,4 +1,4 @@
-// One sale end to end through the sale screen's own operations: item entry, save, payment screen, next sale.
+// One sale end to end through the sale screen: entry, save, payment, next sale, reprint and the till's counts.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/frm_fechamento.h"
 #include "app/sale_fixture.h"
 #include "data/dm1.h"
 #include "payment/frm_troco.h"
 #include "payment/menu_printing.h"
 #include "payment/sale_printing.h"
+#include "payment_fixture.h"
 #include "platform/program_files.h"
 #include "support/loopback_printer.h"
 #include "support/grid_clicks.h"
@@ -182,9 +184,15 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
     return cupom();
   };
 
+  // The call number line of a receipt, empty when it has none.
+  auto senha = [](const std::string &r) {
+    const size_t i = r.find("=> ");
+    return i == std::string::npos ? std::string() : r.substr(i, r.find("\r\n", i) - i);
+  };
   const int cartao = pagar("71", "CARTÃO DE CRÉDITO", 7.50);
   const std::string proprio = cupom();
   EXPECT_TRUE(contem(proprio, "RECEBIDO: 7,50\r\nTROCO: 0,00\r\n")) << proprio;
+  EXPECT_FALSE(senha(proprio).empty()) << proprio;
   dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
   Ok(2);                                  // the NFC-e not issued here; "Deseja imprimir a primeira ficha?"
   const int dinheiro = pagar("72", "DINHEIRO", 50);
@@ -197,8 +205,14 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
       << "its own, from its payments";
   EXPECT_FALSE(contem(reimpresso, "50,00") || contem(reimpresso, "31,00"))
       << "none of the cash sale's amounts";
-  EXPECT_TRUE(contem(escolher(dinheiro), "TOTAL: 19,00\r\nRECEBIDO: 50,00\r\nTROCO: 31,00\r\n"))
+  EXPECT_EQ(senha(reimpresso), "") << "paid without an NFC-e, its number is kept nowhere: none rather than the "
+                                      "screen's\n"
+                                   << reimpresso;
+  const std::string reimpressoDinheiro = escolher(dinheiro);
+  EXPECT_TRUE(contem(reimpressoDinheiro, "TOTAL: 19,00\r\nRECEBIDO: 50,00\r\nTROCO: 31,00\r\n"))
       << "the change its note keeps";
+  EXPECT_EQ(senha(reimpressoDinheiro), senha(doDinheiro)) << "the number its note keeps";
+  EXPECT_FALSE(senha(doDinheiro).empty()) << doDinheiro;
 
   // A table whose payment window was opened and given up: nothing of it was received.
   const int mesa = Venda();
@@ -216,5 +230,82 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
       << "no received amount and no change where the sale has none of its own\n"
       << daMesa;
   EXPECT_FALSE(contem(daMesa, "-7,50"));
+  SetImpressao(nullptr);
+}
+
+// A payment typed on a sale that is then given up was never received: "Ver movimentos" counts the payments the
+// closing counts, those of the sales paid.
+TEST_F(VendaCompletaTest, TheMovementsViewCountsThePaymentsTheClosingCounts) {
+  TCupons cupons;
+  SetImpressao(&cupons);
+  Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  Vender("ADMIN");
+  Tela().ChTroca->setChecked(true);
+  TFrmTroco w(Tela());
+  // Rings the rice up, hands it over with F7 and types `valor` into the cash cell, with Enter.
+  auto receber = [&](const QString &valor) {
+    const int venda = Venda();
+    Digitar("20");  // ARROZ TIPO 1 5KG, 28,90
+    ReceberComF7(venda);
+    w.show();
+    QWidget *editor = DigitarValor(w, "DINHEIRO", valor);
+    if (editor) QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    return venda;
+  };
+  const int paga = receber("30,00");
+  QTest::keyClick(&w, Qt::Key_F4);
+  ASSERT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+  const int desistida = receber("3,00");
+  QTest::keyClick(&w, Qt::Key_Escape);
+  ASSERT_FALSE(w.isVisible());
+  QTest::keyClick(&Tela(), Qt::Key_F5);  // NOVA VENDA
+  ASSERT_NE(Venda(), desistida);
+  const QString valores = "select Valor from pagamentos where Valor <> 0 and NumVenda = ";
+  ASSERT_EQ(Linhas(valores + QString::number(paga)), QStringList{"28,9"});
+  ASSERT_EQ(Linhas(valores + QString::number(desistida)), QStringList{"3"}) << "the amount given up stays in its row";
+  ASSERT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(desistida)), QStringList{"Efetuada"});
+
+  // "Ver movimentos", opened by a password.
+  QStringList vistos;
+  QString noCaixa;
+  QueueModal(Senha("ADMIN", adminSenha));
+  QueueModal([&](QDialog &d) {
+    auto *janela = qobject_cast<TFrmFechar *>(&d);
+    EXPECT_NE(janela, nullptr) << "the movements view";
+    if (!janela) return int(QDialog::Rejected);
+    janela->show();
+    QTableWidget *grade = janela->GradePagamentos;
+    for (int linha = 0; linha < grade->rowCount(); ++linha)
+      vistos << grade->item(linha, 0)->text() + "|" + grade->item(linha, 1)->text();
+    noCaixa = janela->LbValorCaixa->text();
+    return int(QDialog::Accepted);
+  });
+  Tela().PageControl2->setCurrentIndex(1);
+  QTest::mouseClick(Tela().ButFechar, Qt::LeftButton);
+  EXPECT_TRUE(vistos.contains("DINHEIRO|28,90")) << vistos.join(", ").toStdString();
+  EXPECT_EQ(noCaixa.toStdString(), "28,90") << "the opening's 0 and the sale paid";
+
+  // The closing over the same shift: the same forms and amounts.
+  Ok(3);  // the irreversible action; the two counts
+  QueueModal([](QDialog &d) {
+    auto *datas = qobject_cast<TFrmDatas *>(&d);
+    EXPECT_NE(datas, nullptr) << "the period dialog";
+    if (!datas) return int(QDialog::Rejected);
+    datas->show();
+    QTest::mouseClick(datas->Button1, Qt::LeftButton);
+    const int r = datas->result();
+    datas->hide();
+    return r;
+  });
+  QueueModal(Senha("ADMIN", adminSenha));
+  QTest::mouseClick(Tela().FechaCaixa, Qt::LeftButton);
+  const QStringList fechamento =
+      Linhas("select FormaPGTO, Sistema from FechamentoCaixa where Tipo <> 'Sangria' order by FormaPGTO");
+  ASSERT_TRUE(fechamento.contains("DINHEIRO|28,9")) << fechamento.join(", ").toStdString();
+  EXPECT_EQ(Linhas("select Cliente, Total from tempfinanceiro order by Cliente").join(", ").toStdString(),
+            fechamento.join(", ").toStdString())
+      << "the movements view's rows are the closing's";
+  Tela().Fechamento().hide();
   SetImpressao(nullptr);
 }
