@@ -1,6 +1,10 @@
 // The scale component: activation, model selection, readings through the driver and the monitoring timer.
 #include "devices/scale.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "devices/device.h"
 #include "platform/currency.h"
 #include "platform/database_files.h"
@@ -46,9 +50,27 @@ void TVUDiBAL::SetModelo(TVUDiBALModelo modelo) {
 
 void TVUDiBAL::Ativar() {
   if (fsAtivo) return;
+  PortaDeCaminho();
   fsBAL->Ativar();
   fsAtivo = true;
   AplicarMonitoramento();
+}
+
+void TVUDiBAL::PortaDeCaminho() {
+  const std::string &porta = fsDevice->Porta();
+  // Checked again at every activation: the path may name another thing by now.
+  const bool jaSerial = fsDevice->DeviceType() == TVUDiDeviceType::dtSerial && porta == fsCaminhoSerial;
+  if (fsDevice->DeviceType() != TVUDiDeviceType::dtFile && !jaSerial) return;
+  // A scale answers over a serial line whatever its device is called (/dev/pts/3, /dev/serial/by-id/..., a link):
+  // as a file it would be written to and never read. Only a character device is opened, and the serial driver
+  // takes it only when it is a terminal; anything else is refused before it is opened, the database among them.
+  struct stat st {};
+  if (::stat(porta.c_str(), &st) != 0)
+    fsDevice->DoException(Exception(errno == ENOENT ? "Porta " + porta + " não encontrada"
+                                                    : "Porta " + porta + " não acessível"));
+  if (!S_ISCHR(st.st_mode)) fsDevice->DoException(Exception("Porta " + porta + " não é uma porta serial"));
+  fsDevice->SetDeviceType(TVUDiDeviceType::dtSerial);
+  fsCaminhoSerial = porta;
 }
 
 void TVUDiBAL::Desativar() {

@@ -65,10 +65,13 @@ class TVUDiBAL {
   const std::string &ModeloStr() const { return fsBAL->ModeloStr(); }
 
  private:
+  // A port given as a path opens as a serial port when it names a character device, and is refused otherwise.
+  void PortaDeCaminho();
   void AplicarMonitoramento();
   void SetTimer(bool habilitado);
 
   std::unique_ptr<TVUDiDevice> fsDevice;
+  std::string fsCaminhoSerial;  // the path last opened as a serial port
   bool fsTimerHabilitado = false;
   TVUDiBALTimerMudou fsOnTimerMudou;
   bool fsAtivo = false;

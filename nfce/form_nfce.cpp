@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -70,6 +72,27 @@ QPlainTextEdit *Memo(QWidget *dono, const char *nome) {
   m->setReadOnly(true);
   return m;
 }
+
+// Counts the paints of the widget it watches, and says each one to `AoPintar`.
+class TVigiaDePintura : public QObject {
+ public:
+  using QObject::QObject;
+  int Pinturas = 0;
+  std::function<void()> AoPintar;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) {
+      ++Pinturas;
+      if (AoPintar) AoPintar();
+    }
+    return false;
+  }
+};
+
+// How long a status waits for the display to show its window before the call goes on without it.
+constexpr int kEsperaPeloStatusMs = 2000;
+
 QString DataHora(const DfeDateTime &d) {
   int a, m, di, h, mi, s;
   d.Decode(a, m, di, h, mi, s);
@@ -555,6 +578,7 @@ void TFormNFCE::FormActivate() {
 
 void TFormNFCE::MostrarStatus() {
   static QPointer<QDialog> frmStatus;
+  static QPointer<TVigiaDePintura> vigia;
   const auto texto = TextoDoStatus(nfe_->Status());
   if (texto) {
     if (texto->isEmpty()) {
@@ -583,18 +607,30 @@ void TFormNFCE::MostrarStatus() {
         f.setBold(true);
         lbl->setFont(f);
         m->addWidget(lbl);
+        vigia = new TVigiaDePintura(lbl);
+        lbl->installEventFilter(vigia);
         frmStatus->setMinimumSize(420, 100);
       } else if (frmStatus->parentWidget() != dono) {
         frmStatus->setParent(dono, frmStatus->windowFlags());
       }
       frmStatus->findChild<QLabel *>("lblStatus")->setText(*texto);
+      const int pinturas = vigia->Pinturas;
       frmStatus->adjustSize();
       frmStatus->show();
       frmStatus->raise();
       frmStatus->activateWindow();
-      // The web-service call that follows blocks the loop: the window is mapped and painted now, not after it.
-      QGuiApplication::sync();
       frmStatus->repaint();
+      // The web-service call that follows blocks the loop, so the window is painted with its text before it.
+      // A window already on screen has just been painted; one just shown is painted once the display exposes it,
+      // which may take more than one turn of the loop (a window manager maps it in its own time).
+      if (vigia->Pinturas == pinturas) {
+        QEventLoop espera;
+        vigia->AoPintar = [&espera] { espera.quit(); };
+        QTimer::singleShot(kEsperaPeloStatusMs, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        vigia->AoPintar = nullptr;
+      }
+      QGuiApplication::sync();
     }
   }
   QApplication::processEvents();

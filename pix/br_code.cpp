@@ -285,10 +285,19 @@ void TVUDiBRCode::AsString(const std::string &text) {
     return;
   }
   // Most producers count the lengths in bytes, some in characters; with letters beyond ASCII the two readings differ,
-  // and the code is the one that ends on its CRC. One that reads neither way is refused rather than misread.
+  // and the code is the one that ends on its CRC.
   for (bool caracteres : {false, true}) {
     try {
       if (Ler(text, caracteres)) return;
+    } catch (const EVUDiPixException &) {
+    }
+  }
+  // A reader that ignores errors takes a code whose CRC is spoilt as it always did, counting bytes; without a CRC
+  // to tell the counts apart, any other reader refuses it rather than misread it.
+  if (IgnoreErrors) {
+    try {
+      Ler(text, false);
+      return;
     } catch (const EVUDiPixException &) {
     }
   }
@@ -309,8 +318,9 @@ bool TVUDiBRCode::Ler(const std::string &text, bool caracteres) {
   sub(62, fAdditionalDataField);
   sub(80, fUnreservedTemplates);
   // The CRC covers everything before its value, "6304" included: over the text's bytes, or over the code page's.
+  // Hexadecimal digits in either case.
   const std::string t = TrimPix(text), crc = UpperPix(CRC16());
-  if (t.size() < 8 || t.compare(t.size() - 8, 8, "6304" + crc) != 0) return false;
+  if (t.size() < 8 || UpperPix(t.substr(t.size() - 8)) != "6304" + crc) return false;
   const std::string coberto = t.substr(0, t.size() - 4);
   return CRC16CCITTHexDosBytes(coberto) == crc || CRC16CCITTHex(coberto) == crc;
 }

@@ -266,6 +266,53 @@ TEST_F(ScaleOnPty, APortThatCannotOpenLeavesTheScaleInactive) {
   EXPECT_TRUE(bal.MonitorarBalanca());
 }
 
+TEST_F(ScaleOnPty, ATerminalGivenByItsPathIsReadAsASerialPortAndAnythingElseIsRefused) {
+  const std::filesystem::path link = dir / "balanca-por-id", arquivo = dir / "balanca.dat";
+  std::filesystem::create_symlink(pty.slavePath, link);
+  testsupport::WriteFile(arquivo, "conteudo");
+  struct Caso {
+    const char *como;
+    std::string porta;
+    const char *erro;  // nullptr: the weight is read
+  } const casos[] = {
+      {"the pseudo-terminal's own name", pty.slavePath, nullptr},
+      {"a link to it", link.string(), nullptr},
+      {"a plain file", arquivo.string(), "não é uma porta serial"},
+      {"a character device that is no terminal", "/dev/null", "não é uma porta serial"},
+      {"a path to nothing", (dir / "sumiu").string(), "não encontrada"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.como);
+    TVUDiBAL bal;
+    bal.SetModelo(M::balFilizola);
+    bal.SetPorta(c.porta);
+    if (c.erro) {
+      try {
+        bal.Ativar();
+        ADD_FAILURE() << "activated";
+      } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Porta " + c.porta + " " + c.erro);
+      }
+      EXPECT_FALSE(bal.Ativo());
+      EXPECT_FALSE(bal.Device().Ativo());
+      EXPECT_THROW(bal.LePeso(300), Exception) << "a reading activates the same way";
+      continue;
+    }
+    {
+      devtest::ScaleEmulator balanca(pty.master, ENQ, {STX + "01250" + ETX});
+      bal.Ativar();
+      EXPECT_TRUE(bal.Device().IsSerialPort());
+      EXPECT_DOUBLE_EQ(bal.LePeso(1000), 1.25);
+      EXPECT_EQ(balanca.Recebido(), ENQ);
+      bal.Desativar();
+    }
+    // Opened again, it is the same port.
+    devtest::ScaleEmulator balanca(pty.master, ENQ, {STX + "00500" + ETX});
+    EXPECT_DOUBLE_EQ(bal.LePeso(1000), 0.5);
+  }
+  EXPECT_EQ(testsupport::ReadFile(arquivo), "conteudo") << "the file is left as it was";
+}
+
 TEST_F(ScaleOnPty, SelfCheckoutCommandsSendOneLetter) {
   Preparar(M::balToledo);
   devtest::ScaleEmulator balanca(pty.master, "#", {});

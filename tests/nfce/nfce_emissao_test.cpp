@@ -1,12 +1,17 @@
 // The issuing run against the SEFAZ stand-in: authorised, rejected then contingency, service down, busy refusal,
 // bookkeeping failures after authorisation, preparation and builder rules.
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "data/dm1.h"
@@ -23,18 +28,55 @@ std::string Ler(const QString &caminho) {
   std::ifstream f(caminho.toStdString(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
-// Counts the paint events of the widgets of one name.
+// Counts the paint events of the widgets of one name, and tells each to `aoPintar` when given.
 class TFiltroDePintura : public QObject {
  public:
-  TFiltroDePintura(const QString &nome, int &pinturas) : nome_(nome), pinturas_(pinturas) {}
+  TFiltroDePintura(const QString &nome, int &pinturas, std::function<void(QWidget *)> aoPintar = {})
+      : nome_(nome), pinturas_(pinturas), aoPintar_(std::move(aoPintar)) {}
   bool eventFilter(QObject *o, QEvent *e) override {
-    if (e->type() == QEvent::Paint && o->objectName() == nome_) ++pinturas_;
+    if (e->type() == QEvent::Paint && o->objectName() == nome_) {
+      ++pinturas_;
+      if (aoPintar_) aoPintar_(static_cast<QWidget *>(o));
+    }
     return false;
   }
 
  private:
   QString nome_;
   int &pinturas_;
+  std::function<void(QWidget *)> aoPintar_;
+};
+
+// A window manager that takes its time, as a real one may: each showing of the window of one name is exposed only
+// after the message loop has turned twice more, not within the turn that follows the showing.
+class TGerenciadorDeJanelasLento : public QObject {
+ public:
+  explicit TGerenciadorDeJanelasLento(const QString &nome) : nome_(nome) {}
+  int Atrasadas = 0;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::Expose || !e->spontaneous()) return false;
+    auto *janela = qobject_cast<QWindow *>(o);
+    if (!janela || !janela->isVisible()) return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != nome_ || w->windowHandle() != janela) continue;
+      ++Atrasadas;
+      Expor(janela, 2);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // Each posted call runs in the loop's next turn.
+  static void Expor(QWindow *janela, int voltas) {
+    QTimer::singleShot(0, janela, [janela, voltas] {
+      if (voltas > 1) return Expor(janela, voltas - 1);
+      if (!janela->isVisible()) return;
+      QExposeEvent exposta(QRegion(QRect(QPoint(), janela->size())));
+      QCoreApplication::sendEvent(janela, &exposta);
+    });
+  }
+  QString nome_;
 };
 }  // namespace
 
@@ -458,4 +500,51 @@ TEST_F(NFCeTest, StatusVisivelDuranteOEnvioLento) {
   EXPECT_TRUE(v.textoInteiro);
   EXPECT_GT(v.pinturas, 0) << "painted before the send";
   EXPECT_FALSE(status->isVisible()) << "hidden once the answer came";
+}
+
+// However late the display exposes a shown window, every send of a run of cash sales stands its status over the
+// payment window, painted with its text, before the send reaches the authority and blocks the loop.
+TEST_F(NFCeTest, StatusPintadoAntesDeCadaEnvioMesmoComAJanelaExpostaDepois) {
+  servidor->Script().DelayMs = 500;
+  Lista();
+  TFrmTroco w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);  // as the payment window runs
+  TGerenciadorDeJanelasLento gerenciador("frmStatus");
+  qApp->installEventFilter(&gerenciador);
+  struct Pintura {
+    QString texto;
+    bool visivel = false, sobreOTroco = false;
+    int enviados = 0;
+  };
+  std::vector<Pintura> pinturas;
+  int total = 0;
+  TFiltroDePintura filtro("lblStatus", total, [&](QWidget *l) {
+    QWidget *janela = l->window();
+    pinturas.push_back({static_cast<QLabel *>(l)->text(), janela->isVisible() && janela->windowHandle()->isExposed(),
+                        janela->parentWidget() == &w, servidor->Count("enviNFe")});
+  });
+  qApp->installEventFilter(&filtro);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("sale " + std::to_string(k + 1));
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    w.show();
+    w.activateWindow();
+    w.CheckEmissao->setChecked(true);
+    pinturas.clear();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    Ok(1);                                   // the receipt question
+    QTest::mouseClick(w.findChild<QPushButton *>("ConfirmaNovo"), Qt::LeftButton);
+    ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(std::any_of(pinturas.begin(), pinturas.end(), [k](const Pintura &p) {
+      return p.texto == "Enviando dados da NFe..." && p.visivel && p.sobreOTroco && p.enviados == k;
+    })) << "painted before the send";
+    for (QWidget *j : QApplication::topLevelWidgets()) {
+      if (j->objectName() != "frmStatus") continue;
+      EXPECT_FALSE(j->isVisible()) << "hidden once the answer came";
+    }
+  }
+  qApp->removeEventFilter(&filtro);
+  qApp->removeEventFilter(&gerenciador);
+  EXPECT_GE(gerenciador.Atrasadas, 3) << "each showing was exposed late";
 }

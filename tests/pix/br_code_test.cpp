@@ -276,3 +276,52 @@ TEST(BRCode, ACodeWithAccentsReadsWhetherItsLengthsCountBytesOrCharactersAndTheC
     EXPECT_EQ(qr.MerchantName(), "");
   }
 }
+
+TEST(BRCode, TheCrcChecksInEitherCaseAndASpoiltOneReadsCountingBytesWhereErrorsAreIgnored) {
+  const std::string inicio = "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR";
+  const std::string emBytes = inicio + "5918PADARIA SÃO JOÃO6010SÃO PAULO62070503***6304";
+  const std::string emCaracteres = inicio + "5916PADARIA SÃO JOÃO6009SÃO PAULO62070503***6304";
+  const std::string ascii = std::string(kExemploBacen).substr(0, std::string(kExemploBacen).size() - 4);
+  struct Caso {
+    const char *como;
+    std::string codigo;
+    bool ignorar;
+    const char *chave;  // nullptr: refused
+    const char *crc;    // as stored
+  } const casos[] = {
+      {"bytes, CRC in capitals", emBytes + "C9F7", false, "fulano@example.com", "C9F7"},
+      {"bytes, CRC in small letters", emBytes + "c9f7", false, "fulano@example.com", "c9f7"},
+      {"characters, CRC in small letters", emCaracteres + "3ab6", false, "fulano@example.com", "3ab6"},
+      {"characters, CRC in capitals, errors ignored", emCaracteres + "3AB6", true, "fulano@example.com", "3AB6"},
+      {"bytes, CRC spoilt, errors ignored", emBytes + "FFFF", true, "fulano@example.com", "FFFF"},
+      {"bytes, CRC spoilt", emBytes + "FFFF", false, nullptr, ""},
+      {"characters, CRC spoilt, errors ignored: counted in bytes it breaks", emCaracteres + "FFFF", true, nullptr, ""},
+      {"ASCII, CRC in small letters", ascii + "1d3d", false, "123e4567-e12b-12d1-a456-426655440000", "1d3d"},
+      {"ASCII, CRC spoilt", ascii + "FFFF", false, "123e4567-e12b-12d1-a456-426655440000", "FFFF"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.como);
+    TVUDiPIXQRCodeEstatico qr;
+    qr.IgnoreErrors = c.ignorar;
+    if (!c.chave) {
+      try {
+        qr.AsString(c.codigo);
+        ADD_FAILURE() << qr.MerchantName();
+      } catch (const EVUDiPixException &e) {
+        EXPECT_STREQ(e.what(), "String EMV inválida");
+      }
+      EXPECT_EQ(qr.PixKey(), "");
+      EXPECT_EQ(qr.MerchantName(), "");
+      continue;
+    }
+    EXPECT_NO_THROW(qr.AsString(c.codigo));
+    EXPECT_EQ(qr.PixKey(), c.chave);
+    EXPECT_EQ(qr.CRC16(), c.crc);
+    EXPECT_EQ(qr.TxId(), "***");
+    if (std::string(c.chave) == "fulano@example.com") {
+      EXPECT_EQ(qr.MerchantName(), "PADARIA SÃO JOÃO");
+      EXPECT_EQ(qr.MerchantCity(), "SÃO PAULO");
+      EXPECT_EQ(qr.TransactionAmount(), *Currency::ParseBR("12,34"));
+    }
+  }
+}

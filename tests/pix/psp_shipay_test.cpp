@@ -121,6 +121,28 @@ TEST(Shipay, AChargeThroughTheStandardOperationsFromOrderToRefund) {
   EXPECT_EQ(a.stand.Logins(), 1);
 }
 
+TEST(Shipay, TheChargesLocationIsReadFromTheGatewaysBrCodeEvenWithAccentsAndASpoiltCrc) {
+  struct Caso {
+    const char *nome, *cidade;
+    bool crcEstragado;
+  } const casos[] = {
+      {"LOJA TESTE", "SAO PAULO", false},
+      {"PADARIA SÃO JOÃO", "SÃO PAULO", false},
+      {"PADARIA SÃO JOÃO", "SÃO PAULO", true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(std::string(c.nome) + (c.crcEstragado ? ", CRC spoilt" : ""));
+    Shipay a;
+    a.stand.Recebedor(c.nome, c.cidade, c.crcEstragado);
+    a.Cobranca({{"order_ref", "VENDA7"}});
+    ASSERT_TRUE(a.psp.epCob().CriarCobrancaImediata()) << a.psp.epCob().Problema.AsJSON();
+    const std::string location = "127.0.0.1/shipay/qr/" + a.stand.UltimoPedido();
+    EXPECT_EQ(a.psp.epCob().CobGerada.location, location);
+    EXPECT_EQ(a.psp.epCob().CobGerada.loc.location, location);
+    EXPECT_NE(a.psp.epCob().CobGerada.pixCopiaECola.find(c.nome), std::string::npos);
+  }
+}
+
 TEST(Shipay, CancellingAChargeAndTheOrderVRetry) {
   Shipay a;
   a.Cobranca({{"order_ref", "VENDA9-VUDI"}, {"wallet", " PIX "}});

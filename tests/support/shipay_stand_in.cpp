@@ -53,6 +53,13 @@ void ShipayStandIn::Carteiras(const std::string &jsonArray) {
   wallets_ = jsonArray;
 }
 
+void ShipayStandIn::Recebedor(const std::string &nome, const std::string &cidade, bool crcEstragado) {
+  std::lock_guard<std::mutex> l(mutex_);
+  nome_ = nome;
+  cidade_ = cidade;
+  crcEstragado_ = crcEstragado;
+}
+
 std::string ShipayStandIn::Pagar(const std::string &orderId) {
   std::lock_guard<std::mutex> l(mutex_);
   if (!orders_.count(orderId)) return {};
@@ -108,9 +115,14 @@ TlsReply ShipayStandIn::Responder(const TlsRequest &r) {
       orders_[id] = info.dump();
       orderv_[id] = path != "/order";
       ultimo_ = id;
+      auto QrCodeText = [this](const std::string &location, double valor) {
+        std::string t = BRCodeDinamico(location, nome_, cidade_, valor);
+        if (crcEstragado_) t.replace(t.size() - 4, 4, t.substr(t.size() - 4) == "FFFF" ? "0000" : "FFFF");
+        return t;
+      };
       Json created{{"order_id", id}, {"status", info["status"]}, {"deep_link", "shipay://" + std::string(id)},
                    {"pix_dict_key", b.value("pix_dict_key", "")}, {"pix_psp", "Banco Teste"}, {"qr_code", "data:image/png;base64,AAAA"},
-                   {"qr_code_text", BRCodeDinamico(location, "LOJA TESTE", "SAO PAULO", valor)}, {"wallet", b["wallet"]}};
+                   {"qr_code_text", QrCodeText(location, valor)}, {"wallet", b["wallet"]}};
       return Resposta(path == "/v1/bacen/order-due-date" ? 201 : 200, created.dump());
     }
     if (path == "/orders/list" && r.Method == "GET") {

@@ -17,6 +17,8 @@ class ShipayStandIn {
   // Marks an order paid; gives its wallet payment id.
   std::string Pagar(const std::string &orderId);
   void Carteiras(const std::string &jsonArray);
+  // The receiver the orders' BR Codes name; `crcEstragado` spoils their CRC, as a faulty gateway would.
+  void Recebedor(const std::string &nome, const std::string &cidade, bool crcEstragado = false);
   std::vector<PspRequest> Requests() const;
   int Logins() const;
   std::string UltimoPedido() const;
@@ -31,6 +33,8 @@ class ShipayStandIn {
   std::vector<std::string> tokens_, refresh_;
   std::string wallets_ = R"([{"Active":true,"wallet":"picpay","friendly_name":"PicPay"},{"Active":true,"wallet":"pix","friendly_name":"Pix"}])";
   std::string ultimo_;
+  std::string nome_ = "LOJA TESTE", cidade_ = "SAO PAULO";
+  bool crcEstragado_ = false;
   int logins_ = 0, seq_ = 0;
   std::unique_ptr<TlsServer> server_;
 };
