@@ -8,6 +8,10 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/database_files.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
+
 namespace {
 
 // Qt's provider reads the start of each file listed to tell its type; this one goes by the name: one icon for
@@ -81,16 +85,18 @@ FilePicker::FilePicker(QWidget *parent, const QString &caption, const QString &d
 }
 
 QString FilePicker::OpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) {
+                                 const QString &filter, const QString &uso) {
   FilePicker picker(parent, caption, dir, filter);
   picker.setFileMode(ExistingFile);
+  picker.Uso = uso;
   return picker.Run();
 }
 
 QString FilePicker::SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) {
+                                 const QString &filter, const QString &uso) {
   FilePicker picker(parent, caption, dir, filter);
   picker.setAcceptMode(AcceptSave);
+  picker.Uso = uso;
   return picker.Run();
 }
 
@@ -99,6 +105,19 @@ QString FilePicker::ExistingDirectory(QWidget *parent, const QString &caption, c
   picker.setFileMode(Directory);
   picker.setOption(ShowDirsOnly);
   return picker.Run();
+}
+
+void FilePicker::accept() {
+  // Before Qt's own checks, which would ask to overwrite the file it names.
+  for (const QString &file : selectedFiles()) {
+    try {
+      RefuseDatabaseFile(file.toStdString(), Uso.toStdString());
+    } catch (const Exception &e) {
+      ShowError(QString::fromStdString(e.Message()));
+      return;
+    }
+  }
+  QFileDialog::accept();
 }
 
 QString FilePicker::Run() {
