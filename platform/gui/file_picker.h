@@ -10,7 +10,7 @@
 // the database, chosen or typed, is refused before the picker returns it, and the picker stays open.
 class FilePicker : public QFileDialog {
  public:
-  // With no parent it opens in front of the modal window in force, else the active one.
+  // With no parent it opens in front of the active window, else the modal one in force.
   FilePicker(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 
   // As QFileDialog's getOpenFileName, getSaveFileName and getExistingDirectory: the chosen path, or empty
@@ -22,7 +22,8 @@ class FilePicker : public QFileDialog {
   static QString ExistingDirectory(QWidget *parent = nullptr, const QString &caption = {},
                                    const QString &dir = {});
 
-  // The chosen path once accepted; empty otherwise.
+  // The chosen path once accepted; empty otherwise. The window the picker opened over is brought back to
+  // the front with the keyboard, and the key that closed the picker, still held, reaches no other window.
   QString Run();
 
   // What the file is for, in the refusal of a database file ("fotografia do cliente"); empty, a plain

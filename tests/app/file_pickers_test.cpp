@@ -107,4 +107,57 @@ TEST_F(PickerTest, ThePhotoAndTheCommandImageRefuseTheDatabasesFilesAndTakeAPict
   }
 }
 
+TEST_F(PickerTest, EscOnTheCommandImagePickerLeavesTheCommandsWindowOpenWithItsTypedCommand) {
+  Vender();
+  auto c = Comandos();
+  Navegar(*c, "nbInsert");
+  auto *editor = qobject_cast<QLineEdit *>(c->DBGrid1->indexWidget(c->DBGrid1->currentIndex()));
+  ASSERT_TRUE(editor);
+  QTest::keyClicks(editor, "sem gelo");
+  // Esc goes down on the picker, which closes, and comes up over the commands window, which has the keyboard
+  // again.
+  bool fechou = false;
+  testsupport::WhenPickerShows([&](QFileDialog &picker) {
+    QTest::keyPress(picker.windowHandle(), Qt::Key_Escape);
+    fechou = !picker.isVisible();
+  });
+  QTest::mouseClick(c->SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(fechou);
+  QTest::keyRelease(c->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(c->isVisible());
+  EXPECT_EQ(c->DBGrid1->item(c->DBGrid1->currentRow(), 1)->text(), "SEM GELO");
+  Navegar(*c, "nbPost");
+  EXPECT_EQ(Linhas("select Comando from Comandos where Comando = 'SEM GELO'"), QStringList{"SEM GELO"});
+  // An Esc of its own still closes it.
+  QTest::keyClick(c->windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(c->isVisible());
+}
+
+TEST_F(PickerTest, TheCustomerRecordIsInFrontAgainWhenItsPhotoPickerCloses) {
+  Vender();
+  QueueModal([this](QDialog &d) {
+    // Modal, as the sale screen runs it.
+    d.setWindowModality(Qt::ApplicationModal);
+    d.show();
+    QTest::mouseClick(static_cast<TFrmBuscaClienteVendas &>(d).BtnCadastrar, Qt::LeftButton);
+    EXPECT_TRUE(FrmCadCli);
+    if (!FrmCadCli) return int(QDialog::Rejected);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FrmCadCli));
+    QWidget *sobre = nullptr;
+    testsupport::WhenPickerShows([&](QFileDialog &picker) {
+      sobre = picker.parentWidget();
+      QTest::keyClick(picker.windowHandle(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(FrmCadCli->BtnFoto, Qt::LeftButton);
+    EXPECT_EQ(sobre, FrmCadCli) << "the picker opens over the record, the window it was asked from";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(FrmCadCli)) << "the record has the keyboard again, in front";
+    EXPECT_TRUE(FrmCadCli->isVisible());
+    EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+    delete FrmCadCli;
+    d.hide();
+    return int(QDialog::Rejected);
+  });
+  Tela().ReiniciaClick();
+}
+
 }  // namespace
