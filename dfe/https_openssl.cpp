@@ -198,7 +198,12 @@ void TDFeHttpOpenSSL::PrepararConexao() {
 
 void TDFeHttpOpenSSL::Execute() {
   TDFeSSLHttpClass::Execute();
-  if (!FReq->CABundle.empty()) RefuseDatabaseFile(FReq->CABundle, "lista de autoridades certificadoras");
+  try {
+    if (!FReq->CABundle.empty()) RefuseDatabaseFile(FReq->CABundle, "lista de autoridades certificadoras");
+  } catch (const Exception &e) {
+    FSocketErro = e.Message();  // what the sender's message says
+    throw;
+  }
   CURL *curl = curl_easy_init();
   if (!curl) {
     FLastErrorMsg = "Erro ao iniciar o cliente HTTP";
