@@ -42,9 +42,7 @@ TFrmCadCli *FrmCadCli = nullptr;
 TFrmBairro *FrmBairro = nullptr;
 TFiltrarVendas *FiltrarVendas = nullptr;
 
-std::function<QString()> TFrmCadCli::EscolherArquivo = [] {
-  return FilePicker::OpenFileName(nullptr, "Localizar Fotografia\\", QString(), "Selecione a Imagem (*.*)");
-};
+std::function<QString()> TFrmCadCli::EscolherArquivo;
 
 namespace {
 
@@ -407,7 +405,10 @@ void TFrmCadCli::BuscarClick() {
 }
 
 void TFrmCadCli::FotoClick() {
-  const QString arquivo = EscolherArquivo ? EscolherArquivo() : QString();
+  const QString arquivo = EscolherArquivo
+                              ? EscolherArquivo()
+                              : FilePicker::OpenFileName(nullptr, "Localizar Fotografia\\", QString(),
+                                                         "Selecione a Imagem (*.*)", "fotografia do cliente");
   if (!arquivo.isEmpty()) CarregarFoto(arquivo);
 }
 

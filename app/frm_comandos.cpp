@@ -125,8 +125,8 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   connect(SPButton, &QPushButton::clicked, this, [this] { SPButtonClick(); });
   connect(SpeedTec, &QPushButton::clicked, this, [this] { SpeedTecClick(); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-    const QString arquivo =
-        FilePicker::OpenFileName(this, "Carregar imagem", {}, "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)");
+    const QString arquivo = FilePicker::OpenFileName(
+        this, "Carregar imagem", {}, "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)", "imagem do comando");
     if (!arquivo.isEmpty()) SpeedButton1Click(arquivo);
   });
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {

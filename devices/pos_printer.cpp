@@ -25,6 +25,7 @@
 #include "devices/usb.h"
 #include "devices/usb_ids.h"
 #include "platform/code_page.h"
+#include "platform/database_files.h"
 #include "platform/text_format.h"
 #include "platform/text_log.h"
 #include "platform/thread_text.h"
@@ -674,7 +675,9 @@ void TVUDiPosPrinter::ImprimirTags() {
 bool TVUDiPosPrinter::ValidaLogoBmp(const std::string &aPathLogo) {
   const std::string caminho = Trim(aPathLogo);
   std::error_code ec;
-  if (caminho.empty() || !std::filesystem::is_regular_file(caminho, ec)) return false;
+  // A logo named as one of the database's files is no logo: it is not opened.
+  if (caminho.empty() || !std::filesystem::is_regular_file(caminho, ec) || IsOpenDatabaseFile(caminho))
+    return false;
   std::ifstream f(caminho, std::ios::binary);
   unsigned char h[30] = {};
   if (!f.read(reinterpret_cast<char *>(h), sizeof h)) return false;

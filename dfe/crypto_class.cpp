@@ -12,6 +12,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
+#include "platform/database_files.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void TDFeSSLCryptClass::CarregarCertificadoSeNecessario() {
 
 void TDFeSSLCryptClass::CarregarCertificadoDeArquivo() {
   std::string path = FpDFeSSL->ArquivoPFX();
+  RefuseDatabaseFile(path, "certificado");
   std::ifstream in(path, std::ios::binary);
   if (path.empty() || !std::filesystem::is_regular_file(path) || !in)
     throw EVUDiDFeException("Arquivo: " + path + " não encontrado");
@@ -86,6 +88,8 @@ void TDFeSSLCryptClass::CarregarCertificadoDeArquivo() {
 void TDFeSSLCryptClass::BaixarCertificadoDeURL() {
   const std::string arquivo = FpDFeSSL->ArquivoPFX();
   const std::string url = FpDFeSSL->URLPFX();
+  // The file is the download's cache, read, replaced and written.
+  if (!arquivo.empty()) RefuseDatabaseFile(arquivo, "certificado");
   std::string cnpjAtual;
   bool usarLocal = false;
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include "dfe/dfe_text.h"
 #include "dfe/integrador.h"
 #include "dfe/web_service.h"
+#include "platform/database_files.h"
 #include "platform/ini_file.h"
 #include "platform/mail.h"
 #include "platform/text_format.h"
@@ -190,6 +191,7 @@ bool TVUDiDFe::Gravar(const std::string &NomeArquivo, const std::string &Conteud
 
     std::filesystem::create_directories(pasta);
     std::filesystem::path destino = std::filesystem::path(pasta) / arquivo;
+    RefuseDatabaseFile(destino, "XML");
     std::ofstream out(destino, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error(destino.string());
     out << conteudo;

@@ -17,6 +17,7 @@
 #include "dfe/ssl.h"
 #include "dfe/wincrypt.h"
 #include "platform/certificate_store.h"
+#include "platform/database_files.h"
 #include "platform/http_client.h"
 #include "platform/program_files.h"
 
@@ -197,6 +198,12 @@ void TDFeHttpOpenSSL::PrepararConexao() {
 
 void TDFeHttpOpenSSL::Execute() {
   TDFeSSLHttpClass::Execute();
+  try {
+    if (!FReq->CABundle.empty()) RefuseDatabaseFile(FReq->CABundle, "lista de autoridades certificadoras");
+  } catch (const Exception &e) {
+    FSocketErro = e.Message();  // what the sender's message says
+    throw;
+  }
   CURL *curl = curl_easy_init();
   if (!curl) {
     FLastErrorMsg = "Erro ao iniciar o cliente HTTP";

@@ -16,6 +16,7 @@
 #include "dfe/openssl_support.h"
 #include "platform/certificate_store.h"
 #include "platform/code_page.h"
+#include "platform/database_files.h"
 
 namespace {
 
@@ -487,7 +488,10 @@ bool TVUDiWinReqResp::SetConnectionSecurityFlags() {
   // The server is always checked: chain to a trusted root, host name, validity.
   curl_easy_setopt(FSessao->Curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(FSessao->Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!CABundle.empty()) curl_easy_setopt(FSessao->Curl, CURLOPT_CAINFO, CABundle.c_str());
+  if (!CABundle.empty()) {
+    RefuseDatabaseFile(CABundle, "lista de autoridades certificadoras");
+    curl_easy_setopt(FSessao->Curl, CURLOPT_CAINFO, CABundle.c_str());
+  }
   return FSessao->Requisicao;
 }
 

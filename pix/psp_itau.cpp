@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "dfe/openssl_support.h"
+#include "platform/database_files.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ std::string TVUDiPSPItau::GerarCertificadoCSR() {
   if (!VUDiPixCD()) SemComponente();
   std::string material;
   if (!ArquivoChavePrivada().empty() && std::filesystem::exists(ArquivoChavePrivada())) {
+    RefuseDatabaseFile(ArquivoChavePrivada(), "chave privada");
     std::ifstream in(ArquivoChavePrivada(), std::ios::binary);
     material.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else if (!ChavePrivada().empty()) {

@@ -63,6 +63,7 @@ bool IsOpenDatabaseFile(const fs::path &path) {
 }
 
 void RefuseDatabaseFile(const fs::path &path, const std::string &uso) {
-  if (IsOpenDatabaseFile(path))
-    throw Exception("O arquivo \"" + path.string() + "\" é do banco de dados e não pode ser usado como " + uso + ".");
+  if (!IsOpenDatabaseFile(path)) return;
+  const std::string recusa = "O arquivo \"" + path.string() + "\" é do banco de dados e não pode ser usado";
+  throw Exception(uso.empty() ? recusa + "." : recusa + " como " + uso + ".");
 }

@@ -1,4 +1,5 @@
-// The files of the databases this process has open, so that no name typed for the till to write is one of them.
+// The files of the databases this process has open, so that no name picked or typed for the till to open is
+// one of them.
 #pragma once
 
 #include <filesystem>
@@ -15,5 +16,6 @@ void UnregisterOpenDatabase(const std::filesystem::path &file);
 bool IsOpenDatabaseFile(const std::filesystem::path &path);
 
 // Raises an Exception in Portuguese when `path` is one of those files; `uso` says what the name was given for
-// ("log da balança", "porta").
+// ("log da balança", "porta"), or is empty where that is not known. Every path an operator picks or types
+// goes through here before anything opens it, to read or to write.
 void RefuseDatabaseFile(const std::filesystem::path &path, const std::string &uso);

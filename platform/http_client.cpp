@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/database_files.h"
 #include "platform/text_log.h"
 
 namespace {
@@ -124,6 +125,11 @@ bool THttpClient::HttpMethod(const std::string &method, const std::string &url) 
   SocketErrorText.clear();
   LibraryErrorText.clear();
   Connected = false;
+  // The files named for the call, which libcurl or this reads, are never the database's.
+  if (!CABundle.empty()) RefuseDatabaseFile(CABundle, "lista de autoridades certificadoras");
+  if (PFX.empty() && !PFXFile.empty()) RefuseDatabaseFile(PFXFile, "certificado PFX");
+  if (Certificate.empty() && !CertificateFile.empty()) RefuseDatabaseFile(CertificateFile, "certificado");
+  if (PrivateKey.empty() && !PrivateKeyFile.empty()) RefuseDatabaseFile(PrivateKeyFile, "chave privada");
 
   CURL *curl = curl_easy_init();
   if (!curl) {

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/database_files.h"
+
 namespace {
 
 std::string Base64(const std::string &dados) {
@@ -180,6 +182,7 @@ std::string TVUDiMail::MontarMensagem() const {
   for (const Anexo &a : FAnexos) {
     std::string dados = a.Dados;
     if (a.DeArquivo) {
+      RefuseDatabaseFile(a.Arquivo, "anexo");
       std::ifstream in(a.Arquivo, std::ios::binary);
       if (!in) throw EVUDiMailException("Erro ao enviar e-mail: anexo não encontrado: " + a.Arquivo);
       dados.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -196,6 +199,7 @@ void TVUDiMail::Send() {
   if (Host.empty()) throw EVUDiMailException("Erro ao enviar e-mail: servidor SMTP não informado");
   if (FPara.empty() && FCC.empty() && FBCC.empty())
     throw EVUDiMailException("Erro ao enviar e-mail: nenhum destinatário informado");
+  if (!CABundle.empty()) RefuseDatabaseFile(CABundle, "lista de autoridades certificadoras");
   FUltimaMensagem = MontarMensagem();
 
   const bool implicito = SetSSL && (!SetTLS || Port == "465");

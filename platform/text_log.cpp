@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "platform/database_files.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
 void AppendLogLine(const std::filesystem::path &file, std::string_view text) {
-  if (file.empty()) return;
+  // A log named as one of the database's files is not written: the line would go into the database.
+  if (file.empty() || IsOpenDatabaseFile(file)) return;
   // One fwrite of the whole line keeps lines of concurrent writers whole.
   std::string line(text);
   line += "\r\n";

@@ -17,6 +17,7 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "platform/code_page.h"
+#include "platform/database_files.h"
 #include "platform/time_zone.h"
 
 namespace {
@@ -26,6 +27,7 @@ const char *const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 
 // Writes the text in the ANSI code page of the TXT form; a file that cannot be written raises.
 void GravarTextoANSI(const std::filesystem::path &arquivo, const std::string &texto) {
+  RefuseDatabaseFile(arquivo, "TXT da NF-e");
   if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
   std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
   out << Utf8ToAnsi(texto);
@@ -465,6 +467,7 @@ bool TNotasFiscais::LoadFromString(std::string AXMLString, bool AGerarNFe) {
 }
 
 bool TNotasFiscais::LoadFromFile(const std::string &CaminhoArquivo, bool AGerarNFe) {
+  RefuseDatabaseFile(CaminhoArquivo, "NF-e");
   std::ifstream in(CaminhoArquivo, std::ios::binary);
   if (!in) throw EVUDiNFeException("Arquivo não encontrado: " + CaminhoArquivo);
   std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -102,7 +102,9 @@ class TFrmPix : public QWidget {
 
   // --- Settings ---
   void LerConfiguracaoPIX();
+  // Refused, with nothing written, while a file field names one of the database's files.
   void GravarConfiguracaoPIX();
+  void RecusarArquivosDoBanco() const;
   void AplicarConfiguracao();
   bool VerificarConfiguracao();
   void AtualizarIndicadores();
@@ -231,9 +233,11 @@ class TFrmPix : public QWidget {
   bool ChaveItauPronta();
   bool ItauHabilitado();
   void AtualizarValidarItau();
-  QString Escolher(const QString &titulo, const QString &inicial);
+  // The picker of a file that is to be used as `uso` ("chave privada"), said if a database file is refused.
+  QString Escolher(const QString &titulo, const QString &inicial, const QString &uso);
   // A "..." picker named `nome` that fills `edit` (starting from its file when `preset`), then runs `depois`.
-  QPushButton *BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset, const std::function<void()> &depois);
+  QPushButton *BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset, const QString &uso,
+                            const std::function<void()> &depois);
   QPushButton *BotaoVer(QLineEdit *edit, const QString &nome);  // the "Ver" eye of a masked secret
   void MostrarCopiaECola(bool mostrar);
   QWidget *CriarPagina(const char *pagina);

@@ -36,6 +36,7 @@
 #include "pix/psp_sicoob.h"
 #include "pix/psp_sicredi.h"
 #include "platform/cep_lookup.h"
+#include "platform/database_files.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
 #include "platform/ini_file.h"
@@ -212,6 +213,25 @@ std::filesystem::path NoPrograma(const QString &nome) {
   return n;
 }
 
+// What a file field is for, said when it names one of the database's files.
+std::string UsoDoArquivo(const std::string &secao, const std::string &chave) {
+  if (secao == "Log") return "log do PIX";
+  if (chave == "ArqChavePrivada") return "chave privada";
+  if (chave == "CertificadoCSR") return "certificado CSR";
+  if (chave.find("PFX") != std::string::npos) return "certificado PFX";
+  return "certificado";
+}
+
+// The refusal of a field naming one of the database's files, as its label shows it; empty for any other file.
+QString Recusa(const std::filesystem::path &arquivo, const std::string &uso) {
+  try {
+    RefuseDatabaseFile(arquivo, uso);
+  } catch (const Exception &e) {
+    return Q(e.Message());
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string TFrmPix::ArquivoConfiguracao() const { return ChangeProgramExt(".ini").string(); }
@@ -317,7 +337,7 @@ void TFrmPix::CriarConfiguracao() {
           const bool preset = sec == "Itau" || sec == "PagSeguro" || sec == "Sicoob" || sec == "Sicredi" ||
                               (sec == "BancoBrasil" && ch == "ArqPFX");
           linha->addWidget(BotaoEscolha(e, QString::fromStdString("bt" + sec + ch), preset,
-                                        [this] { AtualizarIndicadores(); }));
+                                        Q(UsoDoArquivo(sec, ch)), [this] { AtualizarIndicadores(); }));
           auto *rotulo = new QLabel;
           rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
           rotulo->setStyleSheet("color: red;");
@@ -490,21 +510,21 @@ void TFrmPix::ValidarChaveCertificadoItau() {
   AtualizarValidarItau();
 }
 
-QString TFrmPix::Escolher(const QString &titulo, const QString &inicial) {
+QString TFrmPix::Escolher(const QString &titulo, const QString &inicial, const QString &uso) {
   if (EscolherArquivo) return EscolherArquivo(titulo, inicial);
-  return FilePicker::OpenFileName(this, titulo, inicial);
+  return FilePicker::OpenFileName(this, titulo, inicial, {}, uso);
 }
 
 // A "..." picker: the file chosen goes into the edit, by its name alone when it lies in the program's folder.
-QPushButton *TFrmPix::BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset,
+QPushButton *TFrmPix::BotaoEscolha(QLineEdit *edit, const QString &nome, bool preset, const QString &uso,
                                    const std::function<void()> &depois) {
   auto *botao = new QPushButton("...");
   botao->setObjectName(nome);
   botao->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(botao, &QPushButton::clicked, this, [this, edit, preset, depois] {
+  connect(botao, &QPushButton::clicked, this, [this, edit, preset, uso, depois] {
     const QString atual = edit->text().trimmed();
     const QString inicial = preset && !atual.isEmpty() ? Q(NoPrograma(atual).string()) : Q(ProgramDir().string());
-    QString nome = Escolher("Selecione o arquivo", inicial).trimmed();
+    QString nome = Escolher("Selecione o arquivo", inicial, uso).trimmed();
     if (nome.isEmpty()) return;
     const QString pasta = Q(ProgramDir().string()) + "/";
     if (nome.startsWith(pasta)) nome = nome.mid(pasta.size());
@@ -633,7 +653,16 @@ void TFrmPix::LerConfiguracaoPIX() {
   AtualizarIndicadores();
 }
 
+void TFrmPix::RecusarArquivosDoBanco() const {
+  for (const Campo &c : Campos()) {
+    const QString nome = c.Tipo == T::Arquivo ? Valor(c.Secao, c.Chave).trimmed() : QString();
+    if (!nome.isEmpty()) RefuseDatabaseFile(NoPrograma(nome), UsoDoArquivo(c.Secao, c.Chave));
+  }
+}
+
 void TFrmPix::GravarConfiguracaoPIX() {
+  // Nothing is stored while a file field names one of the database's files.
+  RecusarArquivosDoBanco();
   const std::string arquivo = ArquivoConfiguracao();
   EscreverLog(Q("- GravarConfiguracao: " + arquivo));
   IniFile ini{std::filesystem::path(arquivo)};
@@ -831,8 +860,11 @@ QString TFrmPix::ResultadoArquivo(const std::string &secao, const std::string &c
 QString TFrmPix::VerificarArquivo(const std::string &secao, const std::string &chave, const QString &senha, int tipo) {
   const QString nome = Valor(secao, chave).trimmed();
   QString r = "OK";
+  QString recusa;
   if (nome.isEmpty()) {
     r = secao == "Santander" ? "Arquivo não informado" : "Arquivo não especificado";
+  } else if (recusa = Recusa(NoPrograma(nome), UsoDoArquivo(secao, chave)); !recusa.isEmpty()) {
+    r = recusa;  // never opened to be checked
   } else if (!std::filesystem::exists(NoPrograma(nome))) {
     r = "Arquivo não encontrado";
   } else if (secao == "Santander" && senha.isEmpty()) {
@@ -958,6 +990,7 @@ void TFrmPix::btAbrirLogClick() {
   const QString nome = Valor("Log", "Arquivo").trimmed();
   if (nome.isEmpty()) throw Exception("Arquivo de Log não informado");
   const std::filesystem::path p = nome.contains('\\') || nome.contains('/') ? std::filesystem::path(S(nome)) : ProgramFile(S(nome));
+  RefuseDatabaseFile(p, UsoDoArquivo("Log", "Arquivo"));
   if (!std::filesystem::exists(p)) throw Exception("Arquivo " + p.string() + " não encontrado");
   // The log opens read-only in a viewer of the program, never in whatever program the system would pick.
   auto *visor = new QPlainTextEdit;

@@ -19,6 +19,7 @@
 #include "dfe/dfe_text.h"
 #include "payment/pix/frm_pix.h"
 #include "pix/psp_itau.h"
+#include "platform/database_files.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 
@@ -31,6 +32,14 @@ std::filesystem::path NoPrograma(const QString &nome) {
   const std::string n = S(nome.trimmed());
   if (!std::filesystem::path(n).has_parent_path()) return ProgramFile(n);
   return n;
+}
+
+// The file a tool reads or writes, refused before it is opened when it is one of the database's; `uso` says
+// as what.
+std::filesystem::path Arquivo(const QString &nome, const char *uso) {
+  const std::filesystem::path p = NoPrograma(nome);
+  RefuseDatabaseFile(p, uso);
+  return p;
 }
 
 std::string ErroOpenSSL(const char *oque) {
@@ -142,7 +151,7 @@ void TFrmPix::CriarFerramentas() {
   auto pfx = [this](QFormLayout *f, QLineEdit *arquivo, const char *escolha, QLineEdit *senha, const char *olho) {
     auto *linha = new QHBoxLayout;
     linha->addWidget(arquivo, 1);
-    linha->addWidget(BotaoEscolha(arquivo, escolha, false, nullptr));
+    linha->addWidget(BotaoEscolha(arquivo, escolha, false, "certificado PFX", nullptr));
     f->addRow("Arquivo PFX", linha);
     linha = new QHBoxLayout;
     linha->addWidget(senha, 1);
@@ -218,27 +227,31 @@ void TFrmPix::CriarFerramentas() {
 void TFrmPix::tsItauGerarChaveCertificadoShow() {
   VerificarArquivo("Itau", "ArqChavePrivada", {}, 0);
   AtualizarValidarItau();
-  auto carregar = [](const QString &nome, const char *padrao, QLineEdit *edit, QPlainTextEdit *memo) {
+  auto carregar = [](const QString &nome, const char *padrao, const char *uso, QLineEdit *edit,
+                     QPlainTextEdit *memo) {
     const QString n = nome.trimmed().isEmpty() ? QString(padrao) : nome.trimmed();
-    const auto caminho = NoPrograma(n);
+    const auto caminho = Arquivo(n, uso);
     edit->setText(Q(caminho.string()));
     if (std::filesystem::exists(caminho))
       memo->setPlainText(Q(ComCRLF(LerArquivo(caminho))));
     else
       memo->setPlainText("Arquivo: " + Q(caminho.string()) + "  não encontrado");
   };
-  carregar(Valor("Itau", "ArqChavePrivada"), "ItauChavePrivada.pem", edItauGerarChave, mItauChave);
-  carregar(Valor("Itau", "ArqCertificado"), "ItauCertificado.pem", edItauGerarCertificado, mItauCertificado);
+  carregar(Valor("Itau", "ArqChavePrivada"), "ItauChavePrivada.pem", "chave privada", edItauGerarChave,
+           mItauChave);
+  carregar(Valor("Itau", "ArqCertificado"), "ItauCertificado.pem", "certificado", edItauGerarCertificado,
+           mItauCertificado);
 }
 
 void TFrmPix::tsSicrediGerarChaveShow() {
   QString chave = edSicrediGerarChave->text().trimmed();
   if (chave.isEmpty()) chave = Valor("Sicredi", "ArqChavePrivada").trimmed();
   if (!chave.isEmpty() && std::filesystem::exists(NoPrograma(chave)))
-    mSicrediChave->setPlainText(Q(ComCRLF(LerArquivo(NoPrograma(chave)))));
+    mSicrediChave->setPlainText(Q(ComCRLF(LerArquivo(Arquivo(chave, "chave privada")))));
   QString csr = Valor("Sicredi", "CertificadoCSR").trimmed();
   if (csr.isEmpty()) csr = "SicrediCertificado.csr";
-  if (std::filesystem::exists(NoPrograma(csr))) mSicrediCSR->setPlainText(Q(ComCRLF(LerArquivo(NoPrograma(csr)))));
+  if (std::filesystem::exists(NoPrograma(csr)))
+    mSicrediCSR->setPlainText(Q(ComCRLF(LerArquivo(Arquivo(csr, "certificado CSR")))));
 }
 
 void TFrmPix::btSantanderInfoClick() {
@@ -272,9 +285,10 @@ void TFrmPix::btSantanderExtrairPEMClick() {
     Mensagem("Arquivo de destino PEM não informado", true);
     return;
   }
+  const auto origem = Arquivo(pfx, "certificado PFX");
+  const auto destino = Arquivo(edSantanderExtrairPEM->text(), "certificado PEM");
   TPFX p;
-  LerPFX(NoPrograma(pfx), S(edSantanderExtrairSenha->text()), p);
-  const auto destino = NoPrograma(edSantanderExtrairPEM->text());
+  LerPFX(origem, S(edSantanderExtrairSenha->text()), p);
   Gravar(destino, CertificadoPEM(p.Certificado), false);
   Mensagem("Arquivo PEM gerado em: " + Q(destino.string()), true);
 }
@@ -293,10 +307,11 @@ void TFrmPix::btSicoobExtrairClick() {
     Mensagem("Arquivo de destino do Certificado PEM não informado", true);
     return;
   }
+  const auto origem = Arquivo(pfx, "certificado PFX");
+  const auto chave = Arquivo(edSicoobExtrairChave->text(), "chave privada");
+  const auto cert = Arquivo(edSicoobExtrairCertificado->text(), "certificado PEM");
   TPFX p;
-  LerPFX(NoPrograma(pfx), S(edSicoobExtrairSenha->text()), p);
-  const auto chave = NoPrograma(edSicoobExtrairChave->text());
-  const auto cert = NoPrograma(edSicoobExtrairCertificado->text());
+  LerPFX(origem, S(edSicoobExtrairSenha->text()), p);
   Gravar(chave, ChavePEM(p.Chave), true);
   Gravar(cert, CertificadoPEM(p.Certificado), false);
   DefinirValor("Sicoob", "ArqChavePrivada", edSicoobExtrairChave->text().trimmed());
@@ -307,7 +322,7 @@ void TFrmPix::btSicoobExtrairClick() {
 
 void TFrmPix::btSicrediGerarChaveClick() {
   if (edSicrediGerarChave->text().trimmed().isEmpty()) edSicrediGerarChave->setText("SicrediChavePrivada.key");
-  const auto arquivo = NoPrograma(edSicrediGerarChave->text());
+  const auto arquivo = Arquivo(edSicrediGerarChave->text(), "chave privada");
   if (std::filesystem::exists(arquivo) && !Confirmar("Chave Privada já existe, deseja realmente sobreescrecer ?")) return;
   const std::string pem = ComCRLF(NovaChaveRSA(2048));
   mSicrediChave->setPlainText(Q(pem));
@@ -318,7 +333,7 @@ void TFrmPix::btSicrediGerarChaveClick() {
 void TFrmPix::btSicrediGerarCSRClick() {
   QString csrNome = Valor("Sicredi", "CertificadoCSR").trimmed();
   if (csrNome.isEmpty()) csrNome = "SicrediCertificado.csr";
-  const auto csr = NoPrograma(csrNome);
+  const auto csr = Arquivo(csrNome, "certificado CSR");
   if (std::filesystem::exists(csr) && !Confirmar("Certificado CSR já existe, deseja realmente sobreescrecer ?")) return;
   if (mSicrediChave->toPlainText().trimmed().isEmpty()) tsSicrediGerarChaveShow();
   if (mSicrediChave->toPlainText().trimmed().isEmpty()) {
@@ -373,7 +388,7 @@ void TFrmPix::btSicrediGerarCSRClick() {
 void TFrmPix::btItauGerarChaveClick() {
   if (!ItauHabilitado()) return;
   if (edItauGerarChave->text().trimmed().isEmpty()) tsItauGerarChaveCertificadoShow();
-  const auto arquivo = NoPrograma(edItauGerarChave->text());
+  const auto arquivo = Arquivo(edItauGerarChave->text(), "chave privada");
   if (std::filesystem::exists(arquivo) && !Confirmar("A chave já existe, deseja realmente sobreescrecer ?")) return;
   // 2048 bits: a 1024-bit RSA key is no longer considered safe.
   const std::string pem = ComCRLF(NovaChaveRSA(2048));
@@ -427,7 +442,7 @@ void TFrmPix::btItauSolicitarCertificadoClick() {
     QString nome = Valor("Itau", "ArqCertificado").trimmed();
     edItauGerarCertificado->setText(Q(NoPrograma(nome.isEmpty() ? QString("ItauCertificado.pem") : nome).string()));
   }
-  Gravar(NoPrograma(edItauGerarCertificado->text()), cert, false);
+  Gravar(Arquivo(edItauGerarCertificado->text(), "certificado"), cert, false);
   AtualizarIndicadores();
 }
 
@@ -448,5 +463,5 @@ void TFrmPix::btItauRenovarCertificadoClick() {
   mItauCertificado->setPlainText(Q(cert));
   QString nome = edItauRenovarCertificado->text().trimmed();
   if (nome.isEmpty()) nome = "ItauCertificadoNovo.pem";
-  Gravar(NoPrograma(nome), cert, false);
+  Gravar(Arquivo(nome, "certificado"), cert, false);
 }

@@ -4,9 +4,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QKeyEvent>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
+
+#include "platform/database_files.h"
+#include "platform/exception.h"
+#include "platform/gui/dialog_service.h"
 
 namespace {
 
@@ -39,12 +46,62 @@ QAbstractFileIconProvider *Icons() {
   return icons;
 }
 
-// The window the picker opens in front of: the modal one in force, else the active one.
+// Whether `window` is `ancestor` or one of its windows, opened from it.
+bool OpenedFrom(const QWidget *window, const QWidget *ancestor) {
+  for (const QWidget *w = window; w; w = w->parentWidget())
+    if (w == ancestor) return true;
+  return false;
+}
+
+// The window the picker opens in front of: the active one, which the modal one in force leaves working when
+// it is that one or a window opened from it (a record opened from a modal list); else the modal one, as when
+// a modal window was just shown and the window system has not made it the active one yet.
 QWidget *Opener(QWidget *parent) {
   if (parent) return parent;
-  if (QWidget *modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
+  QWidget *active = QApplication::activeWindow();
+  QWidget *modal = QApplication::activeModalWidget();
+  if (active && active->isVisible() && (!modal || OpenedFrom(active, modal))) return active;
+  return modal ? modal : active;
 }
+
+// The keys pressed while a picker is up and still held when it closes. The picker closes on a key's press;
+// its release, and the repeats of a key held down, would go to the window under it, which may act on them
+// (an Esc released closing it). Those are taken here until each key is released.
+class HeldKeys : public QObject {
+ public:
+  HeldKeys() { qApp->installEventFilter(this); }
+
+  // The picker is closed: nothing more to do when no key is held, else wait for their releases.
+  void PickerClosed() {
+    closed_ = true;
+    if (held_.isEmpty()) delete this;
+  }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!closed_) {
+      if (key->isAutoRepeat()) return false;
+      if (press)
+        held_.insert(key->key());
+      else
+        held_.remove(key->key());
+      return false;
+    }
+    if (!held_.contains(key->key())) return false;
+    if (key->isAutoRepeat()) return true;
+    // A fresh press: the release was missed (another program's window had the keyboard), the key is free.
+    held_.remove(key->key());
+    if (held_.isEmpty()) deleteLater();
+    return !press;
+  }
+
+ private:
+  QSet<int> held_;
+  bool closed_ = false;
+};
 
 // The folder a picker opened with no folder given shows: the last one a picker was accepted in, as Qt's own
 // dialog remembers it, else the working folder.
@@ -81,16 +138,18 @@ FilePicker::FilePicker(QWidget *parent, const QString &caption, const QString &d
 }
 
 QString FilePicker::OpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) {
+                                 const QString &filter, const QString &uso) {
   FilePicker picker(parent, caption, dir, filter);
   picker.setFileMode(ExistingFile);
+  picker.Uso = uso;
   return picker.Run();
 }
 
 QString FilePicker::SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) {
+                                 const QString &filter, const QString &uso) {
   FilePicker picker(parent, caption, dir, filter);
   picker.setAcceptMode(AcceptSave);
+  picker.Uso = uso;
   return picker.Run();
 }
 
@@ -101,8 +160,30 @@ QString FilePicker::ExistingDirectory(QWidget *parent, const QString &caption, c
   return picker.Run();
 }
 
+void FilePicker::accept() {
+  // Before Qt's own checks, which would ask to overwrite the file it names.
+  for (const QString &file : selectedFiles()) {
+    try {
+      RefuseDatabaseFile(file.toStdString(), Uso.toStdString());
+    } catch (const Exception &e) {
+      ShowError(QString::fromStdString(e.Message()));
+      return;
+    }
+  }
+  QFileDialog::accept();
+}
+
 QString FilePicker::Run() {
-  if (exec() != Accepted) return {};
+  const QPointer<QWidget> opener = parentWidget() ? parentWidget()->window() : nullptr;
+  auto *keys = new HeldKeys;
+  const int result = exec();
+  keys->PickerClosed();
+  // The window system brings forward whichever window it likes; it is the one the picker was opened over.
+  if (opener && opener->isVisible()) {
+    opener->raise();
+    opener->activateWindow();
+  }
+  if (result != Accepted) return {};
   LastFolder() = directory().absolutePath();
   return selectedFiles().value(0);
 }

@@ -71,7 +71,8 @@ ReportPreview::ReportPreview(ReportDocument document, ReportPrintOptions options
   resize(tamanho);
 
   AskFileName = [this] {
-    return FilePicker::SaveFileName(this, QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    return FilePicker::SaveFileName(this, QStringLiteral("Salvar PDF"), QString(),
+                                    QStringLiteral("PDF (*.pdf)"), QStringLiteral("PDF"));
   };
   PrintPages = [](const ReportDocument &pages, const ReportPrintOptions &printOptions) {
     PrintReportDocument(pages, printOptions);

@@ -1,6 +1,7 @@
 // Measuring, wrapping and painting of the report's controls; Code 128 and QR encoding.
 #include "platform/report/report_controls.h"
 
+#include "platform/database_files.h"
 #include "platform/exception.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/report_paint.h"
@@ -195,6 +196,7 @@ void ReportImage::LoadFromFile(const QString &fileName) {
   Clear();
   const QFileInfo info(fileName);
   if (!info.isFile()) throw Exception("Arquivo de imagem não encontrado: " + fileName.toStdString());
+  RefuseDatabaseFile(fileName.toStdString(), "imagem");
   if (info.size() > MaxBytes) throw Exception("Imagem inválida: tamanho acima do permitido");
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw Exception("Arquivo de imagem não pode ser lido: " + fileName.toStdString());

@@ -24,7 +24,10 @@
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/certificate_store.h"
+#include "nfce/frm_importa_nfce_lista.h"
+#include "support/file_locks.h"
 #include "support/loopback_printer.h"
+#include "support/picker_typing.h"
 #include "support/test_certificates.h"
 #include "support/smtp_server.h"
 
@@ -440,6 +443,86 @@ TEST_F(FormNFCETest, TXTDosDocumentosCarregados) {
   t.btnGerarTXTClick();
   const std::string txt = Ler(destino);
   EXPECT_EQ(txt.rfind("NOTA FISCAL|3", 0), 0u) << txt.substr(0, 40);
+}
+
+TEST_F(FormNFCETest, OsArquivosDoBancoSaoRecusadosNosSeletoresENasConfiguracoesAntesDeAbertos) {
+  const QString documento = Autorizada();
+  const auto banco = dir / "pdv.db";
+  const QString pasta = QString::fromStdString(dir.Path().string());
+  const int travas = testsupport::DatabaseLocks(banco);
+  ASSERT_GT(travas, 0);
+  const std::string bytes = testsupport::BytesOf(banco);
+  auto recusa = [&](const char *arquivo, const char *uso) {
+    return QString::fromStdString("O arquivo \"" + (dir / arquivo).string() +
+                                  "\" é do banco de dados e não pode ser usado" +
+                                  (*uso ? std::string(" como ") + uso : std::string()) + ".");
+  };
+  QImage imagem(40, 20, QImage::Format_Mono);
+  imagem.fill(0);
+  ASSERT_TRUE(imagem.save(pasta + "/logo.bmp", "BMP"));
+
+  // The pickers: "Gerar TXT" on the document of the list and the logo's; a file beside the database is taken.
+  struct Seletor {
+    const char *nome, *digitado, *aceito;
+    std::function<QPushButton *()> botao;
+  } seletores[] = {
+      {"Gerar TXT", "pdv.db", "notas.txt", [&] { return Lista().Visivel->Button9; }},
+      {"Logo", "pdv.db-shm", "logo.bmp", [&] { return Tela().sbtnLogoMarca; }},
+  };
+  for (const Seletor &s : seletores) {
+    SCOPED_TRACE(s.nome);
+    Lista().Lblocal->setText(documento);
+    QPushButton *botao = s.botao();
+    ASSERT_TRUE(botao->isEnabled());
+    dialogs.ClearAsked();
+    Ok();
+    testsupport::PickTyping(pasta, {s.digitado, s.aceito});
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), QStringList{recusa(s.digitado, "")});
+    EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+  }
+  EXPECT_EQ(Ler(dir / "notas.txt").rfind("NOTA FISCAL|1", 0), 0u);
+  EXPECT_EQ(Tela().edtLogoMarca->text(), pasta + "/logo.bmp");
+
+  // The typed settings: saved, then used by "Status Serviço", which refuses them before any request.
+  struct Digitado {
+    QLineEdit *TFormNFCE::*campo;
+    const char *arquivo, *uso;
+  } digitados[] = {
+      {&TFormNFCE::edtCaminho, "pdv.db", "certificado"},
+      {&TFormNFCE::edtCABundle, "pdv.db-wal", "lista de autoridades certificadoras"},
+  };
+  for (const Digitado &d : digitados) {
+    SCOPED_TRACE(d.arquivo);
+    EscreverConfiguracao();
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    QLineEdit *campo = t.*d.campo;
+    campo->clear();
+    QTest::keyClicks(campo, QString::fromStdString((dir / d.arquivo).string()));
+    QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+    const size_t pedidos = servidor->Requests().size();
+    dialogs.ClearAsked();
+    Ok();
+    QTest::mouseClick(t.btnStatusServ, Qt::LeftButton);
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].contains(recusa(d.arquivo, d.uso))) << Mensagens()[0].toStdString();
+    EXPECT_EQ(servidor->Requests().size(), pedidos);
+    EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+  }
+
+  // A logo typed as the database is no logo: the receipt prints without one.
+  EscreverConfiguracao();
+  TFormNFCE &t = Lista().NovaFormNFCE();
+  t.edtLogoMarca->clear();
+  QTest::keyClicks(t.edtLogoMarca, QString::fromStdString(banco.string()));
+  QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+  Lista().Lblocal->setText(documento);
+  const size_t impressos = relatorios.Pdfs.size();
+  Lista().btnImprimirClick();
+  ASSERT_EQ(relatorios.Pdfs.size(), impressos + 1);
+  EXPECT_EQ(ImagensDoPdf(relatorios.Pdfs.back()), 0);
+  EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+  EXPECT_EQ(testsupport::BytesOf(banco), bytes);
 }
 
 TEST_F(FormNFCETest, ConfigurarNFCEAbreATela) {

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "platform/database_files.h"
+#include "platform/exception.h"
 #include "platform/program_files.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
@@ -172,6 +174,46 @@ TEST(HttpClient, PresentsClientMaterialInEveryForm) {
   bad.ClearTLS();
   EXPECT_FALSE(bad.HttpMethod("GET", server.Url("/")));
   EXPECT_EQ(bad.ResultCode, 500);
+}
+
+TEST(HttpClient, RefusesClientMaterialAndAuthoritiesNamedAsTheDatabasesFilesBeforeConnecting) {
+  TlsServer server(Options());
+  testsupport::TempDir dir;
+  const auto banco = dir / "pdv.db";
+  testsupport::WriteFile(banco, "SQLite format 3");
+  RegisterOpenDatabase(banco);
+  struct Case {
+    const char *name, *uso;
+    std::function<void(THttpClient &, const std::string &)> set;
+  } cases[] = {
+      {"authorities", "lista de autoridades certificadoras",
+       [](THttpClient &c, const std::string &f) { c.CABundle = f; }},
+      {"PFX file", "certificado PFX", [](THttpClient &c, const std::string &f) { c.PFXFile = f; }},
+      {"certificate file", "certificado",
+       [](THttpClient &c, const std::string &f) { c.CertificateFile = f; }},
+      {"key file", "chave privada",
+       [](THttpClient &c, const std::string &f) {
+         c.Certificate = ReadBytes(Certs().ClientPem);
+         c.PrivateKeyFile = f;
+       }},
+  };
+  for (const Case &k : cases) {
+    for (const char *sufixo : {"", "-wal", "-shm"}) {
+      const std::string arquivo = banco.string() + sufixo;
+      THttpClient c = Client();
+      k.set(c, arquivo);
+      try {
+        c.HttpMethod("GET", server.Url("/"));
+        ADD_FAILURE() << k.name << sufixo << " taken";
+      } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "O arquivo \"" + arquivo +
+                                   "\" é do banco de dados e não pode ser usado como " + k.uso + ".");
+      }
+    }
+  }
+  EXPECT_EQ(server.Requests(), 0) << "nothing sent";
+  EXPECT_EQ(testsupport::ReadFile(banco), "SQLite format 3");
+  UnregisterOpenDatabase(banco);
 }
 
 TEST(HttpClient, GivesUpAtTheTimeOut) {

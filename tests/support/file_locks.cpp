@@ -76,6 +76,54 @@ TShopFolder::TShopFolder() : Db(Folder / "pdv.db") {
   Shop.Execute("insert into Itens values (1, 'CAFÉ')");
 }
 
-int TShopFolder::Locks() const { return LocksHeld(Db) + LocksHeld(Folder / "pdv.db-shm"); }
+std::string BytesOf(const std::filesystem::path &file) {
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) return {};
+  const std::string path = file.string();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return {};
+  }
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::write(answer[1], buffer + done, static_cast<size_t>(n - done));
+        if (w <= 0) ::_exit(1);
+        done += w;
+      }
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(answer[0], buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(answer[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return bytes;
+}
+
+int DatabaseLocks(const std::filesystem::path &db) {
+  std::filesystem::path shm = db;
+  shm += "-shm";
+  return LocksHeld(db) + LocksHeld(shm);
+}
+
+int TShopFolder::Locks() const {
+  return DatabaseLocks(Db);
+}
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/db/connection.h"
 #include "support/test_paths.h"
@@ -11,6 +12,10 @@ namespace testsupport {
 // The separate locks (byte ranges) this process holds on the file; 0 when it does not exist, -1 when the
 // asking process could not be started.
 int LocksHeld(const std::filesystem::path &file);
+// The locks held on a database in write-ahead mode: on its file and on its "-shm".
+int DatabaseLocks(const std::filesystem::path &db);
+// The file's bytes, read by another process: this one closing a descriptor of it would drop its locks.
+std::string BytesOf(const std::filesystem::path &file);
 
 // A program folder with the shop database open in write-ahead mode (table Itens: Codigo, Descricao) and a
 // sub-folder, as the till's folder holds "Schemas".

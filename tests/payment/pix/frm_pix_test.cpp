@@ -31,6 +31,8 @@
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_pdf.h"
+#include "support/file_locks.h"
+#include "support/picker_typing.h"
 #include "support/psp_stand_in.h"
 #include "support/test_certificates.h"
 #include "support/test_paths.h"
@@ -808,6 +810,89 @@ TEST_F(PixTelaTest, ExtractionTakesItsPfxThroughThePicker) {
   }
   EXPECT_NE(testsupport::ReadFile(dir_ / "SantanderCertificado.pem").find("BEGIN CERTIFICATE"), std::string::npos);
   EXPECT_NE(testsupport::ReadFile(dir_ / "SicoobChavePrivada.key").find("PRIVATE KEY"), std::string::npos);
+}
+
+namespace {
+
+// The page holding `w` brought up, each tab on the way to it chosen as the user does.
+void MostrarPagina(QWidget *w) {
+  for (QWidget *p = w; p && p->parentWidget(); p = p->parentWidget())
+    if (auto *abas = qobject_cast<QTabWidget *>(p->parentWidget()->parentWidget());
+        abas && abas->indexOf(p) >= 0)
+      abas->setCurrentWidget(p);
+}
+
+}  // namespace
+
+TEST_F(PixTelaTest, FileSettingsAndToolsNamingTheDatabasesFilesAreRefusedBeforeTheyAreOpened) {
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());  // a name alone is a file beside the database
+  struct Caso {
+    const char *campo, *digitado, *botao, *uso;
+    bool conferido;  // the file is checked as it is typed, its label beside it
+  } casos[] = {
+      {"edLogArquivo", "pdv.db", "btSalvarParametros", "log do PIX", false},
+      {"edLogArquivo", "pdv.db-wal", "btAbrirLog", "log do PIX", false},
+      {"edSicoobArqCertificado", "pdv.db-shm", "btSalvarParametros", "certificado", true},
+      {"edSicrediArqChavePrivada", "pdv.db", "btSalvarParametros", "chave privada", true},
+      {"edGerenciaNetArqPFX", "pdv.db-shm", "btSalvarParametros", "certificado PFX", true},
+      {"edSantanderExtrairPFX", "pdv.db", "btSantanderExtrairPEM", "certificado PFX", false},
+      {"edSicoobExtrairChave", "pdv.db-wal", "btSicoobExtrair", "chave privada", false},
+      {"edSicrediGerarChave", "pdv.db", "btSicrediGerarChave", "chave privada", false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+    std::filesystem::remove(Ini());
+    auto t = TelaNova(dialogs_);
+    // The extraction's source, a certificate that reads, beside the database.
+    t->edSicoobExtrairPFX->setText(QString::fromStdString(Certs().CurrentPfx.string()));
+    t->edSicoobExtrairSenha->setText(QString::fromStdString(Certs().Senha));
+    const int travas = loja.Locks();
+    const std::string bytes = testsupport::BytesOf(loja.Db);
+    const std::string wal = testsupport::BytesOf(loja.Folder / "pdv.db-wal");
+    dialogs_.ClearAsked();
+    auto *campo = Achar<QLineEdit>(t.get(), c.campo);
+    auto *botao = Achar<QPushButton>(t.get(), c.botao);
+    ASSERT_TRUE(campo && botao);
+    MostrarPagina(campo);
+    campo->clear();
+    QTest::keyClicks(campo, c.digitado);
+    const QString recusa =
+        QString::fromStdString("O arquivo \"" + (loja.Folder / c.digitado).string() +
+                               "\" é do banco de dados e não pode ser usado como " + c.uso + ".");
+    if (c.conferido)
+      EXPECT_EQ(Achar<QLabel>(t.get(), ("lb" + std::string(c.campo + 2)).c_str())->text(), recusa);
+    MostrarPagina(botao);
+    dialogs_.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.AskedTexts(), QStringList{recusa});
+    EXPECT_FALSE(std::filesystem::exists(Ini())) << "nothing stored";
+    for (QWidget *w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->objectName() == "VisorLog" && w->isVisible()) << "the log is not shown";
+    EXPECT_EQ(loja.Locks(), travas);
+    EXPECT_EQ(testsupport::BytesOf(loja.Db), bytes);
+    EXPECT_EQ(testsupport::BytesOf(loja.Folder / "pdv.db-wal"), wal);
+  }
+
+  // Through the log's picker: the database refused, the picker still open, a file beside it taken by its
+  // name.
+  auto t = TelaNova(dialogs_);
+  testsupport::WriteFile(loja.Folder / "pix.log", "");
+  auto *log = Achar<QLineEdit>(t.get(), "edLogArquivo");
+  MostrarPagina(log);
+  const int travas = loja.Locks();
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  testsupport::PickTyping(QString::fromStdString(loja.Folder.Path().string()), {"pdv.db", "pix.log"});
+  QTest::mouseClick(Achar<QPushButton>(t.get(), "btLogArquivo"), Qt::LeftButton);
+  EXPECT_EQ(
+      dialogs_.AskedTexts(),
+      QStringList{QString::fromStdString("O arquivo \"" + loja.Db.string() +
+                                         "\" é do banco de dados e não pode ser usado como log do PIX.")});
+  EXPECT_EQ(log->text(), "pix.log");
+  EXPECT_EQ(loja.Locks(), travas);
+  QTest::mouseClick(t->btSalvarParametros, Qt::LeftButton);
+  EXPECT_EQ(IniFile(Ini()).ReadString("Log", "Arquivo"), "pix.log");
 }
 
 TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {

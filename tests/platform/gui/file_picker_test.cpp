@@ -1,5 +1,5 @@
 // The file pickers, shown on a program folder whose shop database is open: the database keeps its locks, and
-// what the till writes afterwards is in the file an outside reader sees.
+// what the till writes afterwards is in the file an outside reader sees; its files are refused when picked.
 #include "platform/gui/file_picker.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 #include <functional>
 
 #include "platform/db/connection.h"
+#include "platform/gui/scripted_dialogs.h"
 #include "support/file_locks.h"
+#include "support/picker_typing.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -81,6 +83,51 @@ TEST(FilePicker, LeavesTheShopDatabaseItsLocksSoOutsideReadersSeeTheTillsWrites)
     OutsideSqlite(db, "PRAGMA wal_checkpoint(TRUNCATE);");
     shop.Shop.Execute("insert into Itens values (2, 'PÃO')");
     EXPECT_EQ(OutsideSqlite(db, "select Descricao from Itens where Codigo = 2;").toStdString(), "PÃO");
+  }
+}
+
+TEST(FilePicker, RefusesTheDatabasesFilesAndStaysOpenForAFileBesideThem) {
+  enum Modo { Abrir, Salvar };
+  struct Case {
+    const char *name;
+    Modo modo;
+    const char *digitado;  // refused
+    const char *uso;
+  } cases[] = {
+      {"the database opened", Abrir, "pdv.db", "logotipo"},
+      {"its shared memory opened", Abrir, "pdv.db-shm", "logotipo"},
+      {"its log opened", Abrir, "pdv.db-wal", ""},
+      {"a link to it opened", Abrir, "atalho.db", "logotipo"},
+      {"the database saved over", Salvar, "pdv.db", "PDF"},
+      {"its journal saved as", Salvar, "pdv.db-journal", "PDF"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TShopFolder shop;
+    std::filesystem::create_symlink(shop.Db, shop.Folder / "atalho.db");
+    testsupport::WriteFile(shop.Folder / "logo.bmp", "BM");
+    const char *beside = c.modo == Abrir ? "logo.bmp" : "nota.pdf";
+    const int locks = shop.Locks();
+    const std::string bytes = testsupport::BytesOf(shop.Db);
+    ScriptedDialogs dialogs;
+    dialogs.QueueAnswer(DialogResult::Ok);
+
+    const QString dir = QString::fromStdString(shop.Folder.Path().string());
+    testsupport::PickTyping(dir, {c.digitado, beside});
+    const QString uso = QString::fromUtf8(c.uso);
+    const QString picked = c.modo == Abrir
+                               ? FilePicker::OpenFileName(nullptr, "Selecione o Logo", dir, {}, uso)
+                               : FilePicker::SaveFileName(nullptr, "Salvar PDF", dir, {}, uso);
+
+    const std::string refused = (shop.Folder / c.digitado).string();
+    EXPECT_EQ(dialogs.AskedTexts(),
+              QStringList{QString::fromStdString(
+                  "O arquivo \"" + refused + "\" é do banco de dados e não pode ser usado" +
+                  (uso.isEmpty() ? "" : " como " + std::string(c.uso)) + ".")});
+    EXPECT_EQ(picked.toStdString(), (shop.Folder / beside).string())
+        << "the file beside the database is taken";
+    EXPECT_EQ(shop.Locks(), locks);
+    EXPECT_EQ(testsupport::BytesOf(shop.Db), bytes);
   }
 }
 

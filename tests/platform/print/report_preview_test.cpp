@@ -1,10 +1,12 @@
-// The preview window, offscreen: pages, navigation, printing and saving as PDF.
+// The preview window, offscreen: pages, navigation, printing and saving as PDF, never over the database.
 #include "platform/print/report_preview.h"
 
 #include "platform/db/connection.h"
 #include "platform/exception.h"
+#include "platform/gui/scripted_dialogs.h"
 #include "platform/report/report_controls.h"
 #include "support/file_locks.h"
+#include "support/picker_typing.h"
 #include "support/test_paths.h"
 
 #include <QAction>
@@ -124,6 +126,25 @@ TEST(ReportPreview, SavesThePdfInTheProgramFolderWithTheShopDatabaseKeepingItsLo
   EXPECT_TRUE(testsupport::ReadFile(folder / "nota.pdf").rfind("%PDF-", 0) == 0);
   EXPECT_EQ(whileShown, before) << "locks while the picker lists the folder";
   EXPECT_EQ(locks(), before) << "locks once it is closed";
+}
+
+TEST(ReportPreview, SalvarPdfRefusesTheShopDatabaseAndSavesBesideIt) {
+  testsupport::TShopFolder shop;
+  const int locks = shop.Locks();
+  const std::string bytes = testsupport::BytesOf(shop.Db);
+  ScriptedDialogs dialogs;
+  dialogs.QueueAnswer(DialogResult::Ok);
+  ReportPreview preview(TwoPages(), ReportPrintOptions());
+  preview.show();
+  testsupport::PickTyping(QString::fromStdString(shop.Folder.Path().string()), {"pdv.db", "nota.pdf"});
+  auto *toolbar = preview.findChild<QToolBar *>();
+  QTest::mouseClick(toolbar->widgetForAction(preview.findChild<QAction *>("actSalvarPDF")), Qt::LeftButton);
+  EXPECT_EQ(dialogs.AskedTexts(), QStringList{QString::fromStdString(
+                                      "O arquivo \"" + shop.Db.string() +
+                                      "\" é do banco de dados e não pode ser usado como PDF.")});
+  EXPECT_TRUE(testsupport::ReadFile(shop.Folder / "nota.pdf").rfind("%PDF-", 0) == 0);
+  EXPECT_EQ(shop.Locks(), locks);
+  EXPECT_EQ(testsupport::BytesOf(shop.Db), bytes);
 }
 
 }  // namespace
