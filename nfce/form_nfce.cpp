@@ -698,7 +698,7 @@ QString TFormNFCE::DocumentoDaLista(bool &cancelado, const QString &titulo) {
   if (EscolherArquivo)
     escolhido = EscolherArquivo(titulo, filtro, pasta);
   else
-    escolhido = FilePicker::OpenFileName(this, titulo, pasta, filtro);
+    escolhido = FilePicker::OpenFileName(this, titulo, pasta, filtro, "NF-e");
   if (escolhido.isEmpty()) {
     cancelado = true;
     return {};
@@ -854,7 +854,7 @@ void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal
   if (arquivo == TFrmImportaNFCE::SemArquivo) {
     const QString filtro = "Arquivos NFE (*-nfe.XML);;Arquivos XML (*.XML);;Todos os Arquivos (*.*)";
     arquivo = EscolherArquivo ? EscolherArquivo("Selecione a NFe", filtro, Q(nfe_->Configuracoes().Arquivos().PathSalvar()))
-                              : FilePicker::OpenFileName(this, "Selecione a NFe", QString(), filtro);
+                              : FilePicker::OpenFileName(this, "Selecione a NFe", QString(), filtro, "NF-e");
     if (arquivo.isEmpty()) throw Exception(naoCarregou);
   }
   if (!nfe_->NotasFiscais().LoadFromFile(S(arquivo), false)) throw Exception(naoCarregou);
@@ -921,7 +921,7 @@ void TFormNFCE::btnEnviarEmailClick() {
 
 void TFormNFCE::btnGerarTXTClick() {
   const QString arquivo = EscolherArquivoSalvar ? EscolherArquivoSalvar("*.txt")
-                                                : FilePicker::SaveFileName(this, QString(), QString(), "*.txt");
+                                                : FilePicker::SaveFileName(this, QString(), QString(), "*.txt", "TXT da NF-e");
   if (arquivo.isEmpty()) return;
   nfe_->NotasFiscais().GravarTXT(S(arquivo));
 }

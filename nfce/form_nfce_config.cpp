@@ -326,7 +326,7 @@ void TFormNFCE::sbtnLogoMarcaClick() {
   const QString pasta = Q(ProgramDir().string());
   const QString filtro = "Arquivos BMP (*.bmp);;Todos os Arquivos (*.*)";
   const QString escolhido = EscolherArquivo ? EscolherArquivo("Selecione o Logo", filtro, pasta)
-                                            : FilePicker::OpenFileName(this, "Selecione o Logo", pasta, filtro);
+                                            : FilePicker::OpenFileName(this, "Selecione o Logo", pasta, filtro, "logotipo");
   if (escolhido.isEmpty()) return;
   ultimoArquivo_ = escolhido;
   edtLogoMarca->setText(escolhido);

@@ -463,11 +463,11 @@ TEST_F(FormNFCETest, OsArquivosDoBancoSaoRecusadosNosSeletoresENasConfiguracoesA
 
   // The pickers: "Gerar TXT" on the document of the list and the logo's; a file beside the database is taken.
   struct Seletor {
-    const char *nome, *digitado, *aceito;
+    const char *nome, *digitado, *aceito, *uso;
     std::function<QPushButton *()> botao;
   } seletores[] = {
-      {"Gerar TXT", "pdv.db", "notas.txt", [&] { return Lista().Visivel->Button9; }},
-      {"Logo", "pdv.db-shm", "logo.bmp", [&] { return Tela().sbtnLogoMarca; }},
+      {"Gerar TXT", "pdv.db", "notas.txt", "TXT da NF-e", [&] { return Lista().Visivel->Button9; }},
+      {"Logo", "pdv.db-shm", "logo.bmp", "logotipo", [&] { return Tela().sbtnLogoMarca; }},
   };
   for (const Seletor &s : seletores) {
     SCOPED_TRACE(s.nome);
@@ -478,7 +478,7 @@ TEST_F(FormNFCETest, OsArquivosDoBancoSaoRecusadosNosSeletoresENasConfiguracoesA
     Ok();
     testsupport::PickTyping(pasta, {s.digitado, s.aceito});
     QTest::mouseClick(botao, Qt::LeftButton);
-    EXPECT_EQ(Mensagens(), QStringList{recusa(s.digitado, "")});
+    EXPECT_EQ(Mensagens(), QStringList{recusa(s.digitado, s.uso)});
     EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
   }
   EXPECT_EQ(Ler(dir / "notas.txt").rfind("NOTA FISCAL|1", 0), 0u);
