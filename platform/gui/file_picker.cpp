@@ -167,6 +167,10 @@ void FilePicker::accept() {
       RefuseDatabaseFile(file.toStdString(), Uso.toStdString());
     } catch (const Exception &e) {
       ShowError(QString::fromStdString(e.Message()));
+      // The picker stays for another file: the keyboard comes back to it, not to whatever window the window
+      // system chose when the message closed.
+      raise();
+      activateWindow();
       return;
     }
   }
