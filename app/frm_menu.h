@@ -529,6 +529,8 @@ class TFrmMenu : public QMainWindow {
   void RetomarVendaDoCaixa();
   // Takes this folder's "VendaEmCurso.txt"; a second program of the folder goes on without it, warned.
   void ReservarVendaDoCaixa();
+  // This till's unpaid sale, already the current row, shown again to go on with it.
+  void ContinuarVendaNaTela();
 
   TDM1 &dm_;
   int vendaNaTela_ = 0;

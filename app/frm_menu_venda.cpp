@@ -170,14 +170,20 @@ void TFrmMenu::AbrirNovaVenda() { NovaVenda(false); }
 void TFrmMenu::AbrirNovaVendaSeNecessario() {
   const int atual = CodigoVendaAtual();
   if (atual != 0 && atual == vendaNaTela_ && VendaParaContinuar(atual)) {
-    // The cashier goes on with it: its items and total as the table holds them.
-    SQL();
-    if (!Editando(dm_.Venda)) dm_.Venda.Edit();
-    CalcularClick();
-    VoltarAoCodigo();
+    ContinuarVendaNaTela();
     return;
   }
   AbrirNovaVenda();
+}
+
+void TFrmMenu::ContinuarVendaNaTela() {
+  // Its items and total as the table holds them, the code field ready for the next item.
+  DBEdit6->setEnabled(true);
+  SQL();
+  if (!Editando(dm_.Venda)) dm_.Venda.Edit();
+  dm_.CadProd.Close();
+  CalcularClick();
+  VoltarAoCodigo();
 }
 
 void TFrmMenu::ReservarVendaDoCaixa() {
@@ -202,12 +208,7 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     }
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
     vendaNaTela_ = deixada;
-    DBEdit6->setEnabled(true);
-    SQL();
-    venda.Edit();
-    dm_.CadProd.Close();
-    CalcularClick();
-    VoltarAoCodigo();
+    ContinuarVendaNaTela();
     MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
     return;
   }

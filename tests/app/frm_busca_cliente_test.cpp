@@ -34,14 +34,7 @@ class ClienteTest : public SaleTest {
   }
   // F11 with the customer search driven by `passos` (which get the shown dialog).
   void Buscar(std::function<void(TFrmBuscaClienteVendas &)> passos, std::function<void()> depois = {}) {
-    QueueModal([passos](QDialog &d) {
-      auto &b = static_cast<TFrmBuscaClienteVendas &>(d);
-      b.show();
-      passos(b);
-      const int r = b.result();
-      b.hide();
-      return r;
-    });
+    NaBuscaDeClientes(std::move(passos));
     if (depois) depois();  // the windows the search opens in its turn
     Tela().ReiniciaClick();
   }

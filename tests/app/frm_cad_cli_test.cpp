@@ -306,14 +306,7 @@ TEST_F(CadCliTest, TheRecordSavesItsOwnCustomerAfterTheSearchIsGivenUpOrANewSale
   Executar("insert into Cli_fornec (Nome, Fone1, Tipo, Status) values ('MARIA', '3222-0002', 'Cliente', 'Ativo')");
   // F11 with the customer search driven by `passos`.
   auto f11 = [&](std::function<void(TFrmBuscaClienteVendas &)> passos) {
-    QueueModal([passos](QDialog &d) {
-      auto &b = static_cast<TFrmBuscaClienteVendas &>(d);
-      b.show();
-      passos(b);
-      const int r = b.result();
-      b.hide();
-      return r;
-    });
+    NaBuscaDeClientes(std::move(passos));
     QTest::keyClick(&Tela(), Qt::Key_F11);
   };
   auto botao = [](QWidget &janela, const char *nome) {

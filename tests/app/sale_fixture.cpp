@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/frm_busca_cliente.h"
 #include "app/frm_ean.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
@@ -83,5 +84,16 @@ void SaleTest::EsperarAlerta(const QString &nome) {
   QueueModal([nome](QDialog &d) {
     EXPECT_EQ(d.objectName(), nome);
     return int(QDialog::Accepted);
+  });
+}
+
+void SaleTest::NaBuscaDeClientes(std::function<void(TFrmBuscaClienteVendas &)> passos) {
+  QueueModal([passos](QDialog &d) {
+    auto &b = static_cast<TFrmBuscaClienteVendas &>(d);
+    b.show();
+    passos(b);
+    const int r = b.result();
+    b.hide();
+    return r;
   });
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app_fixture.h"
 
 // The sale screen with the windows still to come recorded instead of shown.
+class TFrmBuscaClienteVendas;
+
 class TSaleMenu : public TFrmMenu {
  public:
   using TFrmMenu::TFrmMenu;
@@ -45,6 +48,8 @@ class SaleTest : public AppTest {
   void EsperarAlerta(const QString &nome);
   // F7 on the sale screen hands `venda` to the payment screen, with no message on the way.
   void ReceberComF7(int venda);
+  // The next customer search (F11) is shown and driven by `passos`, then closed with the result they left.
+  void NaBuscaDeClientes(std::function<void(TFrmBuscaClienteVendas &)> passos);
 
   std::unique_ptr<TSaleMenu> tela;
 };

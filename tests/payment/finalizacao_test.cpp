@@ -243,11 +243,7 @@ TEST_F(PaymentTest, CashbackCheckedAndBookedOnTheSalesOwnCustomer) {
     } else {
       Pagar("DINHEIRO", c.total);
     }
-    std::unique_ptr<TFrmTrocoBase> w;
-    if (c.segunda)
-      w = std::make_unique<TFrmTroco2>(Menu());
-    else
-      w = std::make_unique<TFrmTroco>(Menu());
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(c.segunda);
     w->show();
     if (c.semCash) w->ChCash->setChecked(true);
     if (*c.aviso) Ok();
@@ -365,11 +361,7 @@ TEST_F(PaymentTest, PrintingDecisions) {
     Menu().CHImpSeg->setChecked(c.segundaFicha);
     NovaVenda("28,90");
     Pagar("DINHEIRO", "28,90");
-    std::unique_ptr<TFrmTrocoBase> w;
-    if (c.segunda)
-      w = std::make_unique<TFrmTroco2>(Menu());
-    else
-      w = std::make_unique<TFrmTroco>(Menu());
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(c.segunda);
     w->show();
     if (*c.qtdImp) w->LbQtdImp->setText(c.qtdImp);
     if (c.perguntar) dialogs.QueueAnswer(DialogResult::Cancel);
@@ -599,11 +591,7 @@ TEST_F(PaymentTest, ARefusedStockMovementStopsTheFinalisationOnBothScreens) {
     impressao.Chamadas.clear();
     NovaVenda("28,90");
     Pagar("DINHEIRO", "28,90");
-    std::unique_ptr<TFrmTrocoBase> w;
-    if (segunda)
-      w = std::make_unique<TFrmTroco2>(Menu());
-    else
-      w = std::make_unique<TFrmTroco>(Menu());
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(segunda);
     w->show();
     Ok();
     w->ConfirmaNovoClick();

@@ -137,11 +137,7 @@ TEST_F(PaymentTest, GridRefusals) {
 TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
   NovaVenda("10,00");
   for (bool segunda : {false, true}) {
-    std::unique_ptr<TFrmTrocoBase> w;
-    if (segunda)
-      w = std::make_unique<TFrmTroco2>(Menu());
-    else
-      w = std::make_unique<TFrmTroco>(Menu());
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(segunda);
     w->show();
     QApplication::processEvents();
     QTableWidget &grade = *w->DBGrid1;
@@ -335,11 +331,7 @@ TEST_F(PaymentTest, AKeyThatActsOnThePaymentsTakesTheCellBeingTyped) {
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
     NovaVenda("20,00");
-    std::unique_ptr<TFrmTrocoBase> w;
-    if (c.segunda)
-      w = std::make_unique<TFrmTroco2>(Menu());
-    else
-      w = std::make_unique<TFrmTroco>(Menu());
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(c.segunda);
     w->show();
     QWidget *editor = DigitarValor(*w, "DINHEIRO", "20,00");
     ASSERT_NE(editor, nullptr);

@@ -80,6 +80,11 @@ int PaymentTest::NovaVenda(const QString &total, const QString &cliente,
   return venda;
 }
 
+std::unique_ptr<TFrmTrocoBase> PaymentTest::TelaDePagamento(bool segunda) {
+  if (segunda) return std::make_unique<TFrmTroco2>(Menu());
+  return std::make_unique<TFrmTroco>(Menu());
+}
+
 void PaymentTest::Pagar(const QString &forma, const QString &valor, const QString &parcelas) {
   Executar("update pagamentos set Valor = :PAR1, Parcelas = :PAR2 where NumVenda = :PAR3 and FormaPGTO = :PAR4",
            {CurrencyVariant(*Currency::ParseBR(valor.toStdString())), parcelas, venda, forma});

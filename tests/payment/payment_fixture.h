@@ -53,6 +53,8 @@ class PaymentTest : public AppTest {
                 const QList<std::tuple<QString, QString, QString>> &itens = {});
   // Sets the amount of a payment row and reloads the payment rows.
   void Pagar(const QString &forma, const QString &valor, const QString &parcelas = {});
+  // The payment screen of the current sale: the second one ("Troco.txt") when `segunda`, else the first.
+  std::unique_ptr<TFrmTrocoBase> TelaDePagamento(bool segunda);
   QString Um(const QString &sql) {
     QStringList l = Linhas(sql);
     return l.isEmpty() ? QString() : l.front();
