@@ -579,8 +579,7 @@ void TFrmDatas::Button1Click() {
   // The closing remark goes onto the period's first finished sale.
   {
     TADOQuery venda(&dm.Database);
-    QString sql = "Select top 1 * from Venda where Data >=:PAR1 and Data <:PAR2 and Status is not null and Status "
-                  "<> 'Efetuada' and Status <> 'Aberta' and Status <> 'Enviada'";
+    QString sql = "Select top 1 * from Venda where Data >=:PAR1 and Data <:PAR2" + VendaFinalizada("Status");
     QVariantList valores{periodo.Inicio, periodo.Fim};
     if (!periodo.CaixaUnico) {
       sql += " and QuemAtende =:PAR3";

@@ -8,6 +8,7 @@
 #include "data/ledger.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
+#include "platform/db/name_collation.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/report/report.h"
 #include "platform/report/report_controls.h"
@@ -34,13 +35,8 @@ struct TConsulta {
   }
 };
 
-// The sales whose payments the till took: a sale left "Efetuada" was given up, and a payment posted on it
-// was never received. The closing and the movements view count the same payments.
-const char *const PagamentoRecebido = " and v.Status is not null and v.Status <> 'Efetuada'";
-
-// The sale statuses of a finished sale.
-const char *const VendaFinalizada =
-    " and v.Status is not null and v.Status <> 'Efetuada' and v.Status <> 'Aberta' and v.Status <> 'Enviada'";
+// The rows a closing counts and writes, the withdrawals apart.
+const char *const LinhaDoFechamento = "Tipo <> 'Sangria'";
 
 // The sale CFOPs whose items the ranking counts.
 const char *const CfopsDeVenda =
@@ -52,6 +48,14 @@ const char *const CfopsDeVenda =
 QString Numero(double valor) { return QString::fromStdString(FloatToStrBR(valor)); }
 
 }  // namespace
+
+QString PagamentoRecebido(const QString &status) {
+  return " and " + status + " is not null and " + status + " <> 'Efetuada' and " + status + " <> 'Rascunho'";
+}
+
+QString VendaFinalizada(const QString &status) {
+  return PagamentoRecebido(status) + " and " + status + " <> 'Aberta' and " + status + " <> 'Enviada'";
+}
 
 TPeriodoFechamento PeriodoDoCaixa(const QDateTime &abertura, const QDate &fechamento, const QTime &hora,
                                   const QString &operador, bool caixaUnico) {
@@ -74,7 +78,7 @@ int ContarVendasAbertas(TADOConnection &db, const TPeriodoFechamento &periodo) {
 
 void SelecionarLinhasDoFechamento(TDM1 &dm, const TPeriodoFechamento &periodo) {
   TConsulta c;
-  c.T("Select * from FechamentoCaixa where Tipo <> ").V(QStringLiteral("Sangria"));
+  c.T("Select * from FechamentoCaixa where ").T(LinhaDoFechamento);
   c.T(" and Data >= ").V(periodo.Inicio).T(" and Data <= ").V(periodo.Fim);
   if (!periodo.CaixaUnico) c.T(" and Operador like ").V(EscapeLike(periodo.Operador)).T(LikeEscapeClause());
   TDM1::Reopen(dm.FechaCaixa, c.Sql + " order by ID", c.Valores);
@@ -89,7 +93,7 @@ TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
       .V(periodo.Inicio)
       .T(" and v.Data < ")
       .V(periodo.Fim)
-      .T(PagamentoRecebido);
+      .T(PagamentoRecebido());
   if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
   c.T(" group by p.FormaPGTO order by min(p.ID)");
   TADOQuery pagamentos(&dm.Database);
@@ -133,7 +137,7 @@ TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
 
   TConsulta v;
   v.T("select count(*) from Venda v where v.Data >= ").V(periodo.Inicio).T(" and v.Data < ").V(periodo.Fim);
-  v.T(VendaFinalizada);
+  v.T(VendaFinalizada());
   if (!periodo.CaixaUnico) v.T(" and v.QuemAtende = ").V(periodo.Operador);
   soma.Vendas = dm.Database.ExecuteScalar(v.Sql, v.Valores).toInt();
   return soma;
@@ -152,7 +156,7 @@ TVendasDoPeriodo VendasFinalizadas(TADOConnection &db, const TPeriodoFechamento 
       .V(periodo.Inicio)
       .T(" and v.Data < ")
       .V(fimExclusivo)
-      .T(VendaFinalizada);
+      .T(VendaFinalizada());
   if (!periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(periodo.Operador);
   TADOQuery q(&db);
   TDM1::Reopen(q, c.Sql, c.Valores);
@@ -266,7 +270,7 @@ void TFechamentoCaixa::MontarRanking(const std::function<void(const QString &)> 
       .V(Periodo.Inicio)
       .T(" and v.Data <= ")
       .V(Periodo.Fim)
-      .T(VendaFinalizada);
+      .T(VendaFinalizada());
   if (!Periodo.CaixaUnico) c.T(" and v.QuemAtende = ").V(Periodo.Operador);
   // Equal quantities in the order a Brazilian reads the names, as the other lists of products.
   c.T(" group by d.Descricao, d.Quant, d.ValorTotal order by sum(d.Quant) DESC, " + OrderByName("d.Descricao"));
@@ -306,6 +310,11 @@ std::vector<TProdutoVendido> TFechamentoCaixa::ProdutosVendidos() {
   }
   for (ranking_.First(); !ranking_.Eof(); ranking_.Next())
     lista.push_back({ranking_.FieldByName("Quant").AsFloat(), ranking_.FieldByName("Descricao").AsString()});
+  // Ordered once summed: a product sold in several lines of different quantities reaches its total only here.
+  std::stable_sort(lista.begin(), lista.end(), [](const TProdutoVendido &a, const TProdutoVendido &b) {
+    if (a.Quant != b.Quant) return a.Quant > b.Quant;
+    return CompareNames(a.Descricao.toStdString(), b.Descricao.toStdString()) < 0;
+  });
   return lista;
 }
 
@@ -515,7 +524,11 @@ void IncluirValorNoCaixa(TDM1 &dm, const Currency &valor) {
 
 int ApagarFechamentoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTrabalho) {
   TADOQuery &fc = dm.FechaCaixa;
-  TDM1::Reopen(fc, "Select * from FechamentoCaixa where Data >=:PAR1 and Data <:PAR2 and Operador =:PAR3",
+  // The closing's own rows only: the withdrawals left the till whatever becomes of the closing, and the next
+  // closing and the movements view still count them.
+  TDM1::Reopen(fc,
+               QString("Select * from FechamentoCaixa where Data >=:PAR1 and Data <:PAR2 and Operador =:PAR3 and ") +
+                   LinhaDoFechamento,
                {dataTrabalho, dataTrabalho.addDays(1), operador});
   int apagadas = 0;
   while (!fc.IsEmpty()) {
@@ -544,7 +557,7 @@ TMovimentoCaixa MovimentosDoCaixa(TDM1 &dm, const QDate &diaAbertura, const QStr
                "select distinct p.FormaPGTO as FormaPGTO, p.Valor as Valor, p.NumVenda as NumVenda, v.Data as Data, "
                "v.Vendedor as Vendedor, v.Codigo as Codigo from pagamentos p inner join Venda v on p.NumVenda = "
                "v.Codigo where v.Data >=:PAR1 and v.Data <:PAR2 and v.Vendedor like :PAR3" +
-                   LikeEscapeClause() + PagamentoRecebido,
+                   LikeEscapeClause() + PagamentoRecebido(),
                {diaAbertura, amanha, EscapeLike(vendedor)});
   std::vector<std::pair<QString, Currency>> formas;
   for (pagamentos.First(); !pagamentos.Eof(); pagamentos.Next()) {

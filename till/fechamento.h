@@ -30,6 +30,13 @@ struct TPeriodoFechamento {
 TPeriodoFechamento PeriodoDoCaixa(const QDateTime &abertura, const QDate &fechamento, const QTime &hora,
                                   const QString &operador, bool caixaUnico);
 
+// The conditions on a sale's status (the column named), each beginning with " and ". A payment was received
+// on a sale neither given up ("Efetuada") nor only kept as a pre-sale ("Rascunho", paid later if ever): the
+// closing's system totals and the movements view count those. A finished sale is one of those that is no open
+// table ("Aberta") nor an order sent ("Enviada"): the closing's sales, counts and products are those.
+QString PagamentoRecebido(const QString &status = QStringLiteral("v.Status"));
+QString VendaFinalizada(const QString &status = QStringLiteral("v.Status"));
+
 // --- The period dialog ---
 
 // "Aberta" sales (tables, comandas) of the period, both ends included.
@@ -43,8 +50,8 @@ struct TSomaSistema {
   int Vendas = 0;      // finished sales of the period ("Vendas localizadas: ")
 };
 // After the confirmation: every selected row's Sistema becomes the period's total of its payment form (0
-// when it has none) and a "Fechame" row is added for each form without one. The payments of sales not
-// "Efetuada" count, the end instant excluded. `passo` runs once per payment form summed.
+// when it has none) and a "Fechame" row is added for each form without one. The payments received count,
+// the end instant excluded. `passo` runs once per payment form summed.
 TSomaSistema SomarSistemaDoPeriodo(TDM1 &dm, const TPeriodoFechamento &periodo,
                                    const std::function<void(int pagamentos)> &passo = {});
 
@@ -58,8 +65,7 @@ struct TVendasDoPeriodo {
   Currency Total;      // TotalGeral
   Currency Descontos;  // DescontoReal
 };
-// The finished sales (status not null nor "Efetuada", "Aberta", "Enviada") from the period's start to
-// `fimExclusivo`.
+// The finished sales from the period's start to `fimExclusivo`.
 TVendasDoPeriodo VendasFinalizadas(TADOConnection &db, const TPeriodoFechamento &periodo,
                                    const QDateTime &fimExclusivo);
 
@@ -123,6 +129,7 @@ class TFechamentoCaixa {
   // The ranking: the rows the ranking dataset holds are deleted, then the period's sold items (sale CFOPs
   // only) are added by description. `falhou` gets the message of a step that failed.
   void MontarRanking(const std::function<void(const QString &)> &falhou = {});
+  // The ranking's rows, the highest total quantity first, equal totals as a Brazilian reads the names.
   std::vector<TProdutoVendido> ProdutosVendidos();
 
   // The shift row (current row of TabAberturaCaixa) closed: now, "Fechado", the final balance.
@@ -184,8 +191,8 @@ void IncluirValorNoCaixa(TDM1 &dm, const Currency &valor);
 
 // --- The reopening ---
 
-// Deletes the operator's FechamentoCaixa rows of the working day (closing rows and withdrawals alike);
-// the number deleted.
+// Deletes the operator's closing rows of the working day (every FechamentoCaixa row but the withdrawals,
+// which stay); the number deleted.
 int ApagarFechamentoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTrabalho);
 
 // --- The movements view ---
@@ -197,7 +204,8 @@ struct TMovimentoCaixa {
 };
 // The withdrawals from the opening day to today (FechaCaixa), the payments of the salesperson's sales over
 // the same days into tempfinanceiro (emptied first), one row per payment form. Only the payments the closing
-// counts: a sale left "Efetuada" (given up, or cut off by a power failure) received nothing.
+// counts: a sale left "Efetuada" (given up, or cut off by a power failure) or kept as a pre-sale received
+// nothing.
 TMovimentoCaixa MovimentosDoCaixa(TDM1 &dm, const QDate &diaAbertura, const QString &operador,
                                   const QString &vendedor, const Currency &valorAbertura);
 // Every FechamentoCaixa row of the working day into FechaCaixa (the view's lower grid).

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTableView>
@@ -519,6 +520,38 @@ TEST_F(FechamentoTest, TheReportListsProductsOfEqualQuantityInPortugueseOrder) {
   }
 }
 
+// A product sold in several lines is placed by its total: the lines are summed first, then ordered.
+TEST_F(FechamentoTest, TheReportListsAProductSoldInSeveralLinesByItsTotal) {
+  EntrarOpcoes("ADMINISTRADOR");
+  Caixa("ADMINISTRADOR", Hoje(0, 0, 1), "0");
+  const int v = Venda("ADMINISTRADOR", Hoje(0, 0, 2), "Faturada", "90", {{"DINHEIRO", "90"}});
+  struct {
+    const char *descricao;
+    double quant;
+    const char *total;
+  } linhas[] = {
+      {"BOLO", 5, "25"},    {"PUDIM", 1, "5"},   {"PUDIM", 1, "5"},   {"PUDIM", 1, "5"}, {"PUDIM", 1, "5"},
+      {"PUDIM", 2, "10"},   {"ÁGUA", 3, "9"},    {"ABACAXI", 2, "8"}, {"ABACAXI", 1, "4"}, {"SUCO", 1, "4"},
+  };
+  for (const auto &l : linhas) Item(v, QString::fromUtf8(l.descricao), l.quant, l.total);
+  Fechar("ADMINISTRADOR", "adm2");
+  Ok();                    // "Fechamento administrativo"
+  dialogs.QueueAnswer(1);  // "Deseja buscar os produtos na comanda de fechamento?"
+  dialogs.QueueInput("0");
+  dialogs.QueueAnswer(1);  // "Deseja imprimir os produtos vendidos no dia?"
+  QTest::mouseClick(Resumo().Label14, Qt::LeftButton);
+  const QString pdf = PdfTexto(ArquivoPdf("ADMINISTRADOR"));
+  const int lista = pdf.indexOf("Produtos vendidos:");
+  ASSERT_GE(lista, 0) << pdf.toStdString();
+  QStringList vendidos;
+  const QRegularExpression linha(QStringLiteral("^\\s*(\\d+)\\s+(\\S+)\\s*$"), QRegularExpression::MultilineOption);
+  for (auto m = linha.globalMatch(pdf.mid(lista)); m.hasNext();) {
+    const auto achado = m.next();
+    vendidos << achado.captured(1) + " " + achado.captured(2);
+  }
+  EXPECT_EQ(vendidos, (QStringList{"6 PUDIM", "5 BOLO", "3 ABACAXI", "3 ÁGUA", "1 SUCO"})) << pdf.toStdString();
+}
+
 TEST_F(FechamentoTest, TheRawPrintoutIsOutOfSightAndAStrayReturnPrintsNothing) {
   EntrarOpcoes("op01");
   Caixa("op01", Hoje(0, 0, 1), "0");
@@ -715,7 +748,7 @@ TEST_F(FechamentoTest, OnlyAnAdministratorsPasswordUnlocksAndAnyOtherTextLocksAg
   EXPECT_TRUE(Menu().UsuarioLiberado.isEmpty()) << "a new login locks";
 }
 
-TEST_F(FechamentoTest, TheReopeningDeletesOnlyTheOperatorsRowsOfTheDayAndLogsFiveLines) {
+TEST_F(FechamentoTest, TheReopeningDeletesOnlyTheOperatorsClosingRowsOfTheDayAndLogsFiveLines) {
   EntrarOpcoes("JOAO");
   Executar("insert into FechamentoCaixa (Data, FormaPGTO, Sistema, Operador, Tipo) values "
            "(:PAR1, 'DINHEIRO', 10, 'JOAO', 'Fechame'), (:PAR1, 'a', -1, 'JOAO', 'Sangria'), "
@@ -736,7 +769,9 @@ TEST_F(FechamentoTest, TheReopeningDeletesOnlyTheOperatorsRowsOfTheDayAndLogsFiv
   Ok();
   QTest::mouseClick(Menu().SpeedReabrir, Qt::LeftButton);
   EXPECT_EQ(Mensagens(), QStringList{"Atenção!\n\nCaixa reaberto. O fechamento anterior deve ser ignorado!"});
-  EXPECT_EQ(Linhas("select Operador, Sistema from FechamentoCaixa order by ID"), (QStringList{"MARIA|5", "JOAO|7"}));
+  EXPECT_EQ(Linhas("select Operador, Sistema from FechamentoCaixa order by ID"),
+            (QStringList{"JOAO|-1", "JOAO|-2", "MARIA|5", "JOAO|7"}))
+      << "the withdrawals stay";
   EXPECT_FALSE(FlagExists(marcador));
   const QString estrelas(34, '*');
   EXPECT_EQ(Linhas("select movimento from TabMovimento order by id"),
@@ -745,6 +780,82 @@ TEST_F(FechamentoTest, TheReopeningDeletesOnlyTheOperatorsRowsOfTheDayAndLogsFiv
                              QDate::currentDate().toString("dd/MM/yyyy"),
                          estrelas, estrelas}));
   EXPECT_TRUE(Menu().Chamadas.contains("AbrirNovaVenda"));
+}
+
+// The money withdrawn left the till whatever becomes of the closing: after a reopening the movements view and
+// the next closing still count it, and so after a second reopening and a new shift the same day.
+TEST_F(FechamentoTest, AReopeningKeepsTheWithdrawalsForTheMovementsViewAndTheNextClosing) {
+  EntrarOpcoes("op01");
+  Caixa("op01", Hoje(0, 0, 1), "100");
+  TDM1::Reopen(DM().TabAberturaCaixa, "Select * from AberturaCaixa");
+  const int venda = Venda("op01", Hoje(0, 0, 2), "Faturada", "200", {{"DINHEIRO", "200"}});
+  for (const char *valor : {"20,00", "5,00"}) {
+    dialogs.QueueInput(QString("retirada ") + valor);
+    dialogs.QueueInput(valor);
+    Ok();  // "Sangria registrada"
+    QTest::mouseClick(Menu().SpeedSangria, Qt::LeftButton);
+    ASSERT_EQ(Mensagens().last(), "Sangria registrada");
+  }
+  const QString sangrias = "select FormaPGTO, Sistema from FechamentoCaixa where Tipo = 'Sangria' order by ID";
+  const QStringList retiradas{"retirada 20,00|-20", "retirada 5,00|-5"};
+  auto reabrir = [&] {
+    dialogs.ClearAsked();
+    QueueModal(Senha("ADMIN", adminSenha));
+    Ok();
+    QTest::mouseClick(Menu().SpeedReabrir, Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), QStringList{"Atenção!\n\nCaixa reaberto. O fechamento anterior deve ser ignorado!"});
+    EXPECT_EQ(Linhas(sangrias), retiradas);
+    EXPECT_EQ(Linhas("select count(*) from FechamentoCaixa where Tipo <> 'Sangria'"), QStringList{"0"})
+        << "the closing's own rows go";
+  };
+  // "Ver movimentos" over the sale's salesperson.
+  auto verMovimentos = [&](const char *noCaixa) {
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo = :PAR1", {venda});
+    QueueModal(Senha("op01", "op01pw"));
+    QueueModal([&](QDialog &d) {
+      auto *janela = qobject_cast<TFrmFechar *>(&d);
+      EXPECT_NE(janela, nullptr);
+      if (!janela) return int(QDialog::Rejected);
+      janela->show();
+      EXPECT_EQ(janela->LbSangrias->text(), "-25,00");
+      EXPECT_EQ(janela->LbValorCaixa->text(), noCaixa);
+      EXPECT_EQ(janela->GradeSangrias->rowCount(), 2);
+      return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(Menu().ButFechar, Qt::LeftButton);
+  };
+
+  // The period closed, its summary left without running: the cashier sees a mistake and calls the manager.
+  Fechar("op01", "op01pw");
+  ASSERT_EQ(Linhas("select FormaPGTO, Sistema from FechamentoCaixa where Tipo <> 'Sangria'"),
+            QStringList{"DINHEIRO|200"});
+  Resumo().hide();
+  reabrir();
+  verMovimentos("275,00");
+
+  // The next closing expects the 175,00 the drawer holds beside the opening's 100,00.
+  Fechar("op01", "op01pw");
+  Digitar(0, "175");
+  dialogs.ClearAsked();
+  Ok();  // "Vendas detectadas: 1"
+  QueueModal(Senha("ADMIN", adminSenha));
+  ExecutarFechamento("100");
+  EXPECT_EQ(Figura("LbSangria"), "25,00");
+  EXPECT_EQ(Figura("Digitado"), "200,00");
+  EXPECT_EQ(Figura("Diferenca"), "0,00");
+  EXPECT_EQ(Figura("LbTotalFinal"), "175,00");
+  const QString pdf = PdfTexto(ArquivoPdf("op01"));
+  for (const char *t : {"Total SANGRIAS: R$25,00", "* retirada 20,00 -20,00", "* retirada 5,00 -5,00",
+                        "Total diferença sem saldo: R$0,00"})
+    EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t << " in\n" << pdf.toStdString();
+
+  // Reopened after the full closing, and a new shift opened the same day: the day's withdrawals still show.
+  reabrir();
+  dialogs.QueueInput("0");
+  dialogs.QueueAnswer(2);  // no opening printout
+  QTest::mouseClick(Menu().Speedbutton1, Qt::LeftButton);
+  ASSERT_EQ(Linhas("select count(*) from AberturaCaixa where Status = 'Aberto'"), QStringList{"1"});
+  verMovimentos("175,00");
 }
 
 TEST_F(FechamentoTest, TheMovementsViewShowsTheShiftsPaymentsAndWithdrawalsToAnyUser) {

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "app/frm_fechamento.h"
@@ -14,6 +16,8 @@
 #include "payment/sale_printing.h"
 #include "payment_fixture.h"
 #include "platform/program_files.h"
+#include "platform/report/report_output.h"
+#include "till/till_shift.h"
 #include "support/loopback_printer.h"
 #include "support/grid_clicks.h"
 
@@ -23,6 +27,22 @@ class TCupons : public SalePrinting {
   int cupons = 0;
   void ImprimirCupom() override { ++cupons; }
 };
+
+// The closing report's preview: its PDF beside the program is what the test reads.
+class TSemPrevia : public ReportOutputService {
+ public:
+  TSemPrevia() { Install(this); }
+  ~TSemPrevia() override { Install(nullptr); }
+  void Print(const ReportDocument &, const ReportPrintOptions &) override {}
+  void Preview(const ReportDocument &, const ReportPrintOptions &, const ReportPdfFilter &) override {}
+};
+
+QString PdfTexto(const std::filesystem::path &arquivo) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", QString::fromStdString(arquivo.string()), "-"});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
 }  // namespace
 
 class VendaCompletaTest : public SaleTest {};
@@ -307,5 +327,116 @@ TEST_F(VendaCompletaTest, TheMovementsViewCountsThePaymentsTheClosingCounts) {
             fechamento.join(", ").toStdString())
       << "the movements view's rows are the closing's";
   Tela().Fechamento().hide();
+  SetImpressao(nullptr);
+}
+
+// A pre-sale kept for later ("Gerar Rascunho") is no sale received, even with an amount typed before F4: neither the
+// movements view nor the closing's totals, counts and products count it.
+TEST_F(VendaCompletaTest, APreSaleLeftUnpaidCountsNowhereASaleReceivedCounts) {
+  TCupons cupons;
+  SetImpressao(&cupons);
+  TSemPrevia previa;
+  Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+  Vender("ADMIN");
+  Tela().ChTroca->setChecked(true);
+  TFrmTroco w(Tela());
+  auto receber = [&](const QString &codigo, const QString &valor) {
+    const int venda = Venda();
+    Digitar(codigo);
+    ReceberComF7(venda);
+    w.show();
+    QWidget *editor = DigitarValor(w, "DINHEIRO", valor);
+    if (editor) QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+    return venda;
+  };
+  auto gerarRascunho = [&](bool marcado) {
+    Tela().PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(Tela().ChRasc, Qt::LeftButton);
+    ASSERT_EQ(Tela().ChRasc->isChecked(), marcado);
+    ASSERT_EQ(FlagExists("Rascunho.qvx"), marcado);
+    Tela().PageControl2->setCurrentIndex(0);
+  };
+
+  gerarRascunho(true);
+  Ok();  // "Pré-venda gerada com sucesso!"
+  const int rascunho = receber("21", "17,90");  // CAFÉ TORRADO 500G
+  EXPECT_EQ(Mensagens().last(), "Pré-venda gerada com sucesso!");
+  ASSERT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(rascunho)), QStringList{"Rascunho"});
+  ASSERT_EQ(Linhas("select Valor from pagamentos where Valor <> 0 and NumVenda = " + QString::number(rascunho)),
+            QStringList{"17,9"})
+      << "the amount typed stays in its row";
+  gerarRascunho(false);
+  const int paga = receber("20", "30,00");  // ARROZ TIPO 1 5KG, 28,90
+  ASSERT_EQ(Linhas("select Status from Venda where Codigo = " + QString::number(paga)), QStringList{"Faturada"});
+
+  QString noCaixa;
+  QueueModal(Senha("ADMIN", adminSenha));
+  QueueModal([&](QDialog &d) {
+    auto *janela = qobject_cast<TFrmFechar *>(&d);
+    EXPECT_NE(janela, nullptr) << "the movements view";
+    if (!janela) return int(QDialog::Rejected);
+    janela->show();
+    noCaixa = janela->LbValorCaixa->text();
+    return int(QDialog::Accepted);
+  });
+  Tela().PageControl2->setCurrentIndex(1);
+  QTest::mouseClick(Tela().ButFechar, Qt::LeftButton);
+  EXPECT_EQ(noCaixa.toStdString(), "28,90") << "the opening's 0 and the sale paid";
+  EXPECT_EQ(Linhas("select Cliente, Total from tempfinanceiro where Total <> 0"), QStringList{"DINHEIRO|28,9"});
+
+  dialogs.ClearAsked();
+  Ok(3);  // the irreversible action; the two counts
+  QueueModal([](QDialog &d) {
+    auto *datas = qobject_cast<TFrmDatas *>(&d);
+    EXPECT_NE(datas, nullptr) << "the period dialog";
+    if (!datas) return int(QDialog::Rejected);
+    datas->show();
+    QTest::mouseClick(datas->Button1, Qt::LeftButton);
+    const int r = datas->result();
+    datas->hide();
+    return r;
+  });
+  QueueModal(Senha("ADMIN", adminSenha));
+  QTest::mouseClick(Tela().FechaCaixa, Qt::LeftButton);
+  EXPECT_TRUE(Mensagens().contains("Vendas localizadas: 1")) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select FormaPGTO, Sistema from FechamentoCaixa where Sistema <> 0"), QStringList{"DINHEIRO|28,9"});
+
+  // The cashier counts the 28,90 received and runs the closing, ranking and products asked for.
+  TFrmFechamento &resumo = Tela().Fechamento();
+  ASSERT_TRUE(resumo.isVisible());
+  QTableView *grade = resumo.DBGrid1;
+  int dinheiro = -1;
+  for (int linha = 0; linha < grade->model()->rowCount(); ++linha)
+    if (grade->model()->index(linha, 0).data().toString() == "DINHEIRO") dinheiro = linha;
+  ASSERT_GE(dinheiro, 0);
+  const QModelIndex celula = grade->model()->index(dinheiro, 1);
+  grade->setCurrentIndex(celula);
+  grade->edit(celula);
+  QLineEdit *editor = nullptr;
+  for (QLineEdit *e : grade->viewport()->findChildren<QLineEdit *>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "28,90");
+  QTest::keyClick(editor, Qt::Key_Return);
+  dialogs.ClearAsked();
+  Ok();                    // "Vendas detectadas: 1"
+  dialogs.QueueAnswer(1);  // "Deseja buscar os produtos na comanda de fechamento?"
+  dialogs.QueueInput("0");
+  dialogs.QueueAnswer(1);  // "Deseja imprimir os produtos vendidos no dia?"
+  QTest::mouseClick(resumo.Label14, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().value(0), "Vendas detectadas: 1");
+  auto figura = [&](const char *nome) { return resumo.findChild<QLabel *>(nome)->text(); };
+  EXPECT_EQ(figura("Sistema"), "28,90");
+  EXPECT_EQ(figura("Diferenca"), "0,00");
+  const QString pdf =
+      PdfTexto(dir / "Fechamentos" / ArquivoFechamentoPdf(QDate::currentDate(), "ADMIN").toStdString());
+  for (const char *t : {"Total DE VENDAS: R$28,90", "Total diferença sem saldo: R$0,00", "Quantidade pedidos: 1",
+                        "ARROZ TIPO 1 5KG"})
+    EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t << " in\n" << pdf.toStdString();
+  EXPECT_FALSE(pdf.contains(QString::fromUtf8("CAFÉ"))) << pdf.toStdString();
   SetImpressao(nullptr);
 }
