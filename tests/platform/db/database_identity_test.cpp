@@ -25,8 +25,8 @@ TEST(DatabaseIdentityTest, EveryLinkToOneFileNamesItByItsCanonicalPathAndAnother
   };
   const Caso casos[] = {
       {"full path", "Provider=PDV.SQLite;Data Source=" + QString::fromStdString((dir / "pdv.db").string()), canonico},
-      {"through a folder link", "Provider=PDV.SQLite;Data Source=" + QString::fromStdString((dir / "atalho/pdv.db").string()),
-       canonico},
+      {"through a folder link",
+       "Provider=PDV.SQLite;Data Source=" + QString::fromStdString((dir / "atalho/pdv.db").string()), canonico},
       {"relative to the program folder", "Provider=PDV.SQLite;Data Source=../pdv.db", canonico},
       {"over ODBC", LinkFor(TBackend::Odbc, dir / "pdv.db"), canonico},
       {"another file", "Provider=PDV.SQLite;Data Source=pdv.db",
