@@ -124,6 +124,8 @@ void TFrmLogin::AposLogin() {
   TDM1 &dm = menu_.DM();
   menu_.GravarHistorico(HistLogin(menu_.Vendedor()));
   dm.AbrirCaixasAbertos();
+  // The sale a restart gives back is on screen before the notice covers it.
+  menu_.PrimeiraVendaDaEntrada();
   dm.AbrirVendasOffline();
   if (dm.VendaOFF.IsEmpty()) {
     dm.VendaOFF.Close();

@@ -643,13 +643,20 @@ void TFrmMenu::FormShow() {
   }
 
   ReservarVendaDoCaixa();
+  primeiraVendaPendente_ = true;
   if (!Logado() && !PedirLogin()) return;
   Dispatch(&TFrmMenu::MostrarSenha);
+  PrimeiraVendaDaEntrada();
+  if (FlagExists("Servidor.udl")) Dispatch(&TFrmMenu::Sincronizar);
+  Dispatch(&TFrmMenu::MostrarTelaFundo);
+}
+
+void TFrmMenu::PrimeiraVendaDaEntrada() {
+  if (!primeiraVendaPendente_) return;
+  primeiraVendaPendente_ = false;
   Dispatch(&TFrmMenu::CriarGrade);
   // Today's last sale, where the shared dataset now stands, may be another till's: the start clears nothing.
   Dispatch(&TFrmMenu::RetomarVendaDoCaixa);
-  if (FlagExists("Servidor.udl")) Dispatch(&TFrmMenu::Sincronizar);
-  Dispatch(&TFrmMenu::MostrarTelaFundo);
 }
 
 void TFrmMenu::FormActivate() {

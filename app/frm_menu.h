@@ -109,6 +109,9 @@ class TFrmMenu : public QMainWindow {
   // The key of the sale this till is ringing up (0 before one); kept beside the program for a restart.
   int VendaNaTela() const { return vendaNaTela_; }
   void TomarVendaNaTela(int codigo);
+  // The first show's sale, once: the login just accepted runs it before its notices, so the screen under them
+  // already shows the sale a restart gives back; the first show runs it when no login was asked.
+  void PrimeiraVendaDaEntrada();
   virtual void SalvarClick();      // save and hand over to payment (later)
   virtual void CalcularClick();    // recompute the total (later)
   virtual void SQL();              // reload the sale's items and payments (later)
@@ -534,6 +537,7 @@ class TFrmMenu : public QMainWindow {
 
   TDM1 &dm_;
   int vendaNaTela_ = 0;
+  bool primeiraVendaPendente_ = false;
   std::unique_ptr<TVendaDoCaixa> vendaDoCaixa_;
   // The screen's own event filters, removed before its controls go: they act on this screen's members.
   QList<QObject *> Filtros;

@@ -152,8 +152,10 @@ bool TFrmMenu::VendaParaContinuar(int codigo) {
                "Itens from Venda where Codigo =:PAR1",
                {codigo});
   if (VerificaVenda->IsEmpty()) return false;
+  // A sale being rung up, a pre-sale imported or a table opened: what the cashier left on screen unpaid.
   const QString status = VerificaVenda->FieldByName("Status").AsString();
-  return (status.isEmpty() || status == StatusVenda::Efetuada) &&
+  return (status.isEmpty() || status == StatusVenda::Efetuada || status == StatusVenda::Rascunho ||
+          status == StatusVenda::Aberta) &&
          VerificaVenda->FieldByName("Transmitido").AsString().isEmpty() &&
          VerificaVenda->FieldByName("Itens").AsInteger() > 0;
 }
@@ -188,15 +190,31 @@ void TFrmMenu::ContinuarVendaNaTela() {
 
 void TFrmMenu::ReservarVendaDoCaixa() {
   if (vendaDoCaixa_) return;
-  vendaDoCaixa_ = std::make_unique<TVendaDoCaixa>();
-  if (vendaDoCaixa_->Reservar()) return;
-  // Another program of this folder is this till already: its sale is left to it, and its file too.
-  vendaDoCaixa_.reset();
-  ShowWarning("O caixa desta pasta já está aberto em outro programa. Este não retoma nem limpa a venda daquele: "
-              "feche um dos dois.");
+  vendaDoCaixa_ = std::make_unique<TVendaDoCaixa>(IdentidadeDoCaixa(dm_.Database));
+  switch (vendaDoCaixa_->Reservar()) {
+    case TVendaDoCaixa::TReserva::Reservada:
+      return;
+    case TVendaDoCaixa::TReserva::EmUso:
+      // Another program of this folder is this till already: its sale is left to it, and its file too.
+      vendaDoCaixa_.reset();
+      ShowWarning("O caixa desta pasta já está aberto em outro programa. Este não retoma nem limpa a venda daquele: "
+                  "feche um dos dois.");
+      return;
+    case TVendaDoCaixa::TReserva::Falhou: {
+      // Without the file this till still rings and clears only its own sales; only the return after a restart goes.
+      const QString motivo = QString::fromStdString(vendaDoCaixa_->Falha());
+      vendaDoCaixa_.reset();
+      ShowWarning(QStringLiteral("Não foi possível gravar o arquivo \"%1\" na pasta do programa (%2): %3. A venda em "
+                                 "curso não será retomada após um reinício.")
+                      .arg(TVendaDoCaixa::Arquivo, QString::fromStdString(ProgramDir().string()), motivo));
+      return;
+    }
+  }
 }
 
 void TFrmMenu::RetomarVendaDoCaixa() {
+  // Only a sale this till left, in this folder on this database: a copied folder's or another database's number
+  // names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada() : 0;
   if (CaixaEstaAbertoSemAviso() && VendaParaContinuar(deixada)) {
     TADOQuery &venda = dm_.Venda;
@@ -207,7 +225,7 @@ void TFrmMenu::RetomarVendaDoCaixa() {
       MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
     }
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
-    vendaNaTela_ = deixada;
+    TomarVendaNaTela(deixada);
     ContinuarVendaNaTela();
     MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
     return;
@@ -564,6 +582,8 @@ void TFrmMenu::MostrarSenha() {
 
 void TFrmMenu::MostrarTelaFundo() {
   TTelaFundo tela(this);
+  if (const int naTela = CodigoVendaAtual(); naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela))
+    tela.VendaRetomada(naTela);
   ExecModal(tela);
   const TTelaFundo::TSaida saida = tela.Saida();
   const QString codigo = tela.Codigo();

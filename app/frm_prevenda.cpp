@@ -72,11 +72,13 @@ void TFrmPrevenda::Button1Click() {
   }
   SeguirGrade(DBGrid1, *lista_);
   TDM1 &dm = menu_.DM();
-  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {lista_->FieldByName("Codigo").AsInteger()});
+  const int codigo = lista_->FieldByName("Codigo").AsInteger();
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   dm.Venda.Edit();
   dm.Venda.FieldByName("Data").SetValue(QDateTime::currentDateTime());
   dm.Venda.FieldByName("QuemAtende").SetAsString(menu_.Operador());
   dm.Venda.Post();
+  menu_.TomarVendaNaTela(codigo);
   menu_.SQL();
   menu_.CalcularClick();
   accept();

@@ -35,6 +35,7 @@ int TTelaPedidosMenu::CasasDoPreco() {
 bool TTelaPedidosMenu::CaixaAberto() { return m_.CaixaAberto(); }
 bool TTelaPedidosMenu::VendaAceitaItens() { return m_.VendaAceitaItens(); }
 void TTelaPedidosMenu::NovaVenda() { m_.inserirClick(); }
+void TTelaPedidosMenu::TomarVendaNaTela(int codigo) { m_.TomarVendaNaTela(codigo); }
 void TTelaPedidosMenu::Calcular() { m_.CalcularClick(); }
 void TTelaPedidosMenu::RecarregarVenda() { m_.SQL(); }
 void TTelaPedidosMenu::NovaSenha() { m_.AutosenhaClick(); }

@@ -20,6 +20,7 @@ class TTelaPedidosMenu : public TTelaPedidos {
   bool CaixaAberto() override;
   bool VendaAceitaItens() override;
   void NovaVenda() override;
+  void TomarVendaNaTela(int codigo) override;
   void Calcular() override;
   void RecarregarVenda() override;
   void NovaSenha() override;

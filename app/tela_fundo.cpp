@@ -50,6 +50,11 @@ TTelaFundo::TTelaFundo(QWidget *parent) : QDialog(parent) {
 
 QString TTelaFundo::Codigo() const { return EdtCodigo->text(); }
 
+void TTelaFundo::VendaRetomada(int codigo) {
+  Label1->setText("Venda " + QString::number(codigo) +
+                  " retomada: passe o leitor, digite o código ou pressione ESC para continuá-la");
+}
+
 void TTelaFundo::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   FormShow();

@@ -16,6 +16,8 @@ class TTelaFundo : public QDialog {
   explicit TTelaFundo(QWidget *parent = nullptr);
 
   void FormShow();
+  // Over a sale a restart gave back: the prompt says that sale goes on, not that one starts.
+  void VendaRetomada(int codigo);
   void ImageFundoClick();
   void ImageFundoMouseEnter();
 

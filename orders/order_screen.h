@@ -25,6 +25,8 @@ class TTelaPedidos {
   // The guard of every path that changes items, with its refusal.
   virtual bool VendaAceitaItens() = 0;
   virtual void NovaVenda() = 0;         // new sale
+  // The sale now on screen is the one its cashier rings up: a restart gives it back, a new sale clears only it.
+  virtual void TomarVendaNaTela(int codigo) = 0;
   virtual void Calcular() = 0;          // recompute the sale
   virtual void RecarregarVenda() = 0;   // reload its items and payments
   virtual void NovaSenha() = 0;         // draw the next call number

@@ -152,6 +152,7 @@ void RegistrarMesa(TTelaPedidos &tela) {
   venda.FieldByName("TotalGeral").SetAsCurrency(Currency());
   venda.Post();
   venda.Edit();
+  tela.TomarVendaNaTela(CodigoAtual(dm));
   CriarPagamentos(dm, CodigoAtual(dm));
   tela.NovaSenha();
   tela.RecarregarVenda();
@@ -183,6 +184,7 @@ bool AbrirComanda(TTelaPedidos &tela) {
   if (!dm.Venda2.Active()) AbrirListaDeMesas(dm);
   if (const int existente = MesaAberta(dm, numero)) {
     TornarAtual(dm, existente);
+    tela.TomarVendaNaTela(existente);
     dm.AbrirItensDaVenda(existente);
     tela.RecarregarVenda();
     return true;
@@ -211,6 +213,7 @@ bool AbrirComanda(TTelaPedidos &tela) {
   venda.FieldByName("TotalGeral").SetAsCurrency(Currency());
   venda.Post();
   venda.Edit();
+  tela.TomarVendaNaTela(CodigoAtual(dm));
   tela.NovaSenha();
   tela.Calcular();
   tela.MostrarDesconto("0,00");
@@ -233,6 +236,7 @@ void TMesas::DBCtrlGrid7Click() {
   if (EmEdicao(dm.Venda)) dm.Venda.Cancel();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   dm.Venda.Locate("Codigo", codigo);
+  tela_.TomarVendaNaTela(codigo);
   tela_.RecarregarVenda();
   tela_.Calcular();
 }

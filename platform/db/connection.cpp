@@ -12,6 +12,9 @@
 #include <QTimeZone>
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/database_files.h"
 #include "platform/db/connection_private.h"
 #include "platform/db/currency_variant.h"
@@ -517,9 +520,16 @@ void TADOConnection::Open() {
     // read every page from the file again, and a barcode look-up two or three.
     pragma.exec(QStringLiteral("PRAGMA cache_size=-65536"));
   }
+  impl_->identity.clear();
   if (!sqliteFile.isEmpty() && sqliteFile != ":memory:") {
     impl_->databaseFile = sqliteFile;
     RegisterOpenDatabase(sqliteFile.toStdString());
+    std::error_code erro;
+    const std::filesystem::path canonico = std::filesystem::weakly_canonical(sqliteFile.toStdString(), erro);
+    impl_->identity = QString::fromStdString(erro ? sqliteFile.toStdString() : canonico.string());
+  } else if (impl_->dialect == SqlDialect::SqlServer) {
+    impl_->identity = "SQL Server: " + link.Value("Data Source").trimmed().toLower() + ";" +
+                      link.Value("Initial Catalog").trimmed().toLower();
   }
   impl_->open = true;
   impl_->inTransaction = false;
@@ -546,6 +556,7 @@ void TADOConnection::Close() {
   impl_->open = false;
   if (!impl_->databaseFile.isEmpty()) UnregisterOpenDatabase(impl_->databaseFile.toStdString());
   impl_->databaseFile.clear();
+  impl_->identity.clear();
 }
 
 void TADOConnection::BeginTrans() {

@@ -97,6 +97,7 @@ struct TADOConnection::Impl {
   struct sqlite3 *sqlite = nullptr;  // the embedded file's handle, for statements kept prepared
   bool nameCollation = false;        // the handle took the name collation (OrderByName)
   QString databaseFile;              // the SQLite file while open, registered among the open databases
+  QString identity;                  // which database is open (DatabaseIdentity)
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CheckOpen() const;
