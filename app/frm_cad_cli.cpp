@@ -31,6 +31,7 @@
 #include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/cep_lookup.h"
+#include "platform/database_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
@@ -413,6 +414,8 @@ void TFrmCadCli::FotoClick() {
 }
 
 void TFrmCadCli::CarregarFoto(const QString &arquivo) {
+  // Whatever named it: closing a descriptor of a database file drops the database's locks.
+  RefuseDatabaseFile(arquivo.toStdString(), "fotografia do cliente");
   if (QFileInfo(arquivo).size() > 70 * 1024) {
     ShowError("Você deve escolher uma imagem menor que 70kb.");
     return;

@@ -17,13 +17,16 @@
 #include "app/db_navigator.h"
 #include "data/dm1.h"
 #include "orders/order_screen.h"
+#include "platform/database_files.h"
 #include "platform/db/dataset.h"
+#include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
 TFrmComandos *FrmComandos = nullptr;
+std::function<QString()> TFrmComandos::EscolherArquivo;
 
 namespace {
 
@@ -125,8 +128,10 @@ TFrmComandos::TFrmComandos(TTelaPedidos &tela, QWidget *parent) : QDialog(parent
   connect(SPButton, &QPushButton::clicked, this, [this] { SPButtonClick(); });
   connect(SpeedTec, &QPushButton::clicked, this, [this] { SpeedTecClick(); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] {
-    const QString arquivo = FilePicker::OpenFileName(
-        this, "Carregar imagem", {}, "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)", "imagem do comando");
+    const QString arquivo =
+        EscolherArquivo ? EscolherArquivo()
+                        : FilePicker::OpenFileName(this, "Carregar imagem", {},
+                                                   "Imagens (*.jpg *.jpeg *.png *.bmp);;Todos (*)", "imagem do comando");
     if (!arquivo.isEmpty()) SpeedButton1Click(arquivo);
   });
   connect(DBGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -398,6 +403,13 @@ void TFrmComandos::DBGrid1CellClick(bool incluir) {
 
 void TFrmComandos::SpeedButton1Click(const QString &arquivo) {
   if (Comandos->IsEmpty()) return;
+  // Whatever named it: closing a descriptor of a database file drops the database's locks.
+  try {
+    RefuseDatabaseFile(arquivo.toStdString(), "imagem do comando");
+  } catch (const Exception &e) {
+    ShowError(QString::fromStdString(e.Message()));
+    return;
+  }
   QFile f(arquivo);
   if (!f.open(QIODevice::ReadOnly)) {
     ShowError("Não foi possível abrir o arquivo " + arquivo);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,8 @@ class TFrmComandos : public QDialog {
   void Edit1KeyUp();                     // the filter
   void SpeedButton2Click();              // OK: the selected commands
   void SpeedButton1Click(const QString &arquivo);  // the picture of the current command
+  // Asks the picture's file (the file picker; tests set their own).
+  static std::function<QString()> EscolherArquivo;
   void SpeedTecClick();                  // "Abrir teclado"
   void ButtonClick();                    // "<<"
   void SPButtonClick();                  // ">>"

@@ -83,20 +83,18 @@ void TVUDiDeviceLPT::Conectar(const std::string &porta, int timeOutMilissegundos
   TVUDiDeviceClass::Conectar(porta, timeOutMilissegundos);
   const std::string arquivo = NomeArquivo();
   GravaLog("  NomeArq: " + arquivo);
-  // A port is appended to, or emptied first: never one of the database's own files.
-  try {
-    RefuseDatabaseFile(arquivo, "porta");
-  } catch (const Exception &e) {
-    DoException(e);
-  }
   const bool arquivoTexto = Owner()->DeviceType() == TVUDiDeviceType::dtFile;
   try {
+    // The till's own output file is deleted first: never one of the database's (each write refuses it too).
+    RefuseDatabaseFile(arquivo, "porta");
     // Only the till's own output file starts empty; a path typed as a port is written after what it holds.
     if (arquivoTexto && IsOwnFileForm(porta) && ExistsRegular(arquivo)) {
       GravaLog("  DeleteFile(" + arquivo + ")");
       ::unlink(arquivo.c_str());
     }
     EnviarStringNormal({});
+  } catch (const EDatabaseFileRefused &e) {
+    DoException(e);
   } catch (const EFileOpenError &e) {
     std::string mensagem = arquivoTexto ? e.Message() : "Porta " + porta + " não acessível";
     if (fsUsarStream) DoException(EFileOpenError(mensagem));
@@ -134,7 +132,8 @@ void TVUDiDeviceLPT::EnviarParaDestino(const TDestinoLPT &d, const std::string &
     flags |= existe ? (d.usarStream ? 0 : O_APPEND) : (O_CREAT | O_TRUNC);
   else
     flags |= O_TRUNC;
-  int fd = ::open(d.arquivo.c_str(), flags, 0644);
+  // A port is appended to, or emptied first: never one of the database's own files.
+  int fd = OpenRefusingDatabaseFile(d.arquivo, flags, "porta", 0644);
   if (fd < 0) {
     int err = errno;
     if (d.usarStream)

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "devices/serial_port.h"
+#include "platform/database_files.h"
 
 namespace {
 constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
@@ -43,6 +44,8 @@ void TVUDiDeviceSerial::Conectar(const std::string &porta, int timeOutMilissegun
     fsSerial->Connect(porta);
     ConfigurarSerial();
     Limpar();
+  } catch (const EDatabaseFileRefused &e) {
+    DoException(e);
   } catch (const ESerialPortError &e) {
     std::string mensagem = e.Code() == kSerialErroNaoEncontrada ? "Porta " + porta + " não encontrada" : e.Message();
     fsSerial->RaiseExcept = false;

@@ -675,9 +675,10 @@ void TVUDiPosPrinter::ImprimirTags() {
 bool TVUDiPosPrinter::ValidaLogoBmp(const std::string &aPathLogo) {
   const std::string caminho = Trim(aPathLogo);
   std::error_code ec;
-  // A logo named as one of the database's files is no logo: it is not opened.
-  if (caminho.empty() || !std::filesystem::is_regular_file(caminho, ec) || IsOpenDatabaseFile(caminho))
-    return false;
+  if (caminho.empty() || !std::filesystem::is_regular_file(caminho, ec)) return false;
+  // A logo named as one of the database's files is not opened, and said: printed without it, the document
+  // would not tell why.
+  RefuseDatabaseFile(caminho, "logotipo");
   std::ifstream f(caminho, std::ios::binary);
   unsigned char h[30] = {};
   if (!f.read(reinterpret_cast<char *>(h), sizeof h)) return false;

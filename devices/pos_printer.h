@@ -148,6 +148,7 @@ class TVUDiPosPrinter final : public TVUDiPosPrinterOwner {
                    bool waitForTerminator = false) override;
   void RetornarTags(std::vector<std::string> &aStringList, bool incluiAjuda = true) const;
   void ImprimirTags();
+  // Whether the file is a one-bit BMP; a file of the database raises its refusal instead.
   bool ValidaLogoBmp(const std::string &aPathLogo);
   void ImprimirImagemStream(std::istream &aBMPStream);
   void ImprimirImagemArquivo(const std::string &arquivoBMP);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/database_files.h"
+
 namespace {
 
 std::string ReadAll(std::istream &stream) {
@@ -194,6 +196,8 @@ void TVUDiBitmap::LoadFromStream(std::istream &stream) {
 }
 
 void TVUDiBitmap::LoadFromFile(const std::string &fileName) {
+  // A picture named in a printout's tags is opened by its name: never one of the database's files.
+  RefuseDatabaseFile(fileName, "imagem");
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EVUDiImage("Arquivo: " + fileName + " não encontrado");
   LoadFromStream(in);

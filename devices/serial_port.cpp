@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "devices/port_names.h"
+#include "platform/database_files.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ void TSerialPort::Connect(const std::string &nome) {
     Fail("Porta " + nome + " inexistente", kSerialErroNaoEncontrada);
     return;
   }
-  int fd = ::open(caminho.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // A device path is taken as typed: it is no port when it names one of the database's files, and opening it
+  // only to find it is no terminal would drop the database's locks on closing.
+  int fd = OpenRefusingDatabaseFile(caminho, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, "porta");
   if (fd < 0) {
     FailErrno("abrir", errno);
     return;

@@ -17,6 +17,7 @@
 
 #include "devices/device.h"
 #include "devices/port_names.h"
+#include "platform/database_files.h"
 #include "platform/exception.h"
 
 namespace fs = std::filesystem;
@@ -317,7 +318,8 @@ void TVUDiUSBWinDeviceAPI::Connect(const std::string &interfaceName) {
     SetDeviceIndex(i);
   }
   if (FDeviceIndex >= 0) caminho = FDeviceList[FDeviceIndex].DeviceInterface();
-  int fd = caminho.empty() ? -1 : ::open(caminho.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // A path typed after "USB:" may name any file: never one of the database's.
+  int fd = caminho.empty() ? -1 : OpenRefusingDatabaseFile(caminho, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, "porta");
   if (fd < 0) throw Exception("Erro " + Hex8(caminho.empty() ? ENOENT : errno) + " ao abrir o Porta USB " + interfaceName);
   if (::isatty(fd)) {
     // A virtual COM port: raw bytes, no line editing or echo between the till and the printer.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <filesystem>
 #include <stdexcept>
 
 #include "danfe/danfce_fortes.h"
@@ -14,6 +15,8 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
 #include "platform/code_page.h"
+#include "platform/database_files.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
@@ -50,6 +53,22 @@ QString DeHex(const std::string &hex) {
 }
 
 void SetIndex(QComboBox *c, int i) { c->setCurrentIndex(i >= 0 && i < c->count() ? i : 0); }
+
+// The settings' files opened when used (the certificate at each signature, the authorities at each request, the
+// logo at each print): none may be one of the database's, so none is stored.
+void RecusarArquivosDoBanco(const TFormNFCE &t) {
+  const std::pair<const QLineEdit *, const char *> arquivos[] = {
+      {t.edtCaminho, "certificado PFX"},
+      {t.edtCABundle, "lista de autoridades certificadoras"},
+      {t.edtLogoMarca, "logotipo"},
+  };
+  for (const auto &[campo, uso] : arquivos) {
+    const std::filesystem::path nome = campo->text().trimmed().toStdString();
+    if (nome.empty()) continue;
+    RefuseDatabaseFile(nome, uso);
+    if (nome.is_relative()) RefuseDatabaseFile(ProgramDir() / nome, uso);
+  }
+}
 }  // namespace
 
 void TFormNFCE::GravarConfiguracao() {
@@ -295,6 +314,7 @@ void TFormNFCE::LerConfiguracao() {
 }
 
 void TFormNFCE::btnSalvarConfigClick() {
+  RecusarArquivosDoBanco(*this);
   GravarConfiguracao();
   LerConfiguracao();
 }
@@ -302,7 +322,12 @@ void TFormNFCE::btnSalvarConfigClick() {
 void TFormNFCE::ChOffClick() {
   if (lendo_) return;
   cbFormaEmissao->setItemText(cbFormaEmissao->currentIndex(), cbFormaEmissao->currentText());
-  btnSalvarConfigClick();
+  // Toggled from a signal, with no handler above to show a refusal.
+  try {
+    btnSalvarConfigClick();
+  } catch (const EDatabaseFileRefused &e) {
+    ShowError(Q(e.Message()));
+  }
 }
 
 void TFormNFCE::SetContingencia(bool ligada) {

@@ -1,6 +1,8 @@
 // The open databases' files and the check of a typed name against them.
 #include "platform/database_files.h"
 
+#include <fcntl.h>
+
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -65,5 +67,10 @@ bool IsOpenDatabaseFile(const fs::path &path) {
 void RefuseDatabaseFile(const fs::path &path, const std::string &uso) {
   if (!IsOpenDatabaseFile(path)) return;
   const std::string recusa = "O arquivo \"" + path.string() + "\" é do banco de dados e não pode ser usado";
-  throw Exception(uso.empty() ? recusa + "." : recusa + " como " + uso + ".");
+  throw EDatabaseFileRefused(uso.empty() ? recusa + "." : recusa + " como " + uso + ".");
+}
+
+int OpenRefusingDatabaseFile(const fs::path &path, int flags, const std::string &uso, mode_t mode) {
+  RefuseDatabaseFile(path, uso);
+  return ::open(path.c_str(), flags, mode);
 }

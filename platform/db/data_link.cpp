@@ -80,9 +80,16 @@ TDataLink TDataLink::ReadFile(const QString &path) {
   for (const QString &raw : text.split('\n')) {
     QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(';') || line.startsWith('[')) continue;
-    return Parse(line);
+    TDataLink link = Parse(line);
+    // A damaged file (junk, a line cut short) names no provider or no database: said as such, not as an
+    // unknown provider with a blank name.
+    if (link.Provider.isEmpty() || link.Value("Data Source").trimmed().isEmpty()) break;
+    return link;
   }
-  throw EDatabaseError("Arquivo de conexão sem dados de conexão: " + path.toStdString());
+  throw EDatabaseError("Não foi possível ler o arquivo de conexão \"" + path.toStdString() +
+                       "\": ele deve ter uma linha como Provider=PDV.SQLite;Data Source=pdv.db (o banco deste caixa, "
+                       "ou o caminho completo do pdv.db de outro caixa desta máquina) ou, com o SQL Server, "
+                       "Provider=SQLOLEDB.1;Data Source=servidor.");
 }
 
 void TDataLink::WriteFile(const QString &path, const QString &connectionString) {

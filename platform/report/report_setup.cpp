@@ -1,6 +1,7 @@
 // Report set-up from a document printer's settings.
 #include "platform/report/report_setup.h"
 
+#include "platform/database_files.h"
 #include "platform/exception.h"
 #include "platform/report/report.h"
 #include "platform/report/report_controls.h"
@@ -64,8 +65,12 @@ bool TDFeReportFortes::CarregarLogo(ReportImage &image, const std::string &logo)
   image.Clear();
   const QString trimmed = QString::fromStdString(logo).trimmed();
   if (trimmed.isEmpty()) return false;
+  const bool arquivo = IsFileName(trimmed.toStdString());
+  // A logo naming one of the database's files stops the print with the refusal: printed without a logo, the
+  // document would not tell why.
+  if (arquivo) RefuseDatabaseFile(trimmed.toStdString(), "logotipo");
   try {
-    if (IsFileName(trimmed.toStdString())) {
+    if (arquivo) {
       image.LoadFromFile(trimmed);
     } else {
       image.LoadFromData(QByteArray(logo.data(), static_cast<qsizetype>(logo.size())));

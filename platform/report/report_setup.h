@@ -52,7 +52,8 @@ class TDFeReportFortes {
   static void AjustarFiltroPDF(ReportPdfFilter &filter, const TDFeReportConfig &config, const QString &fileName);
   static void AjustarFiltroStream(ReportPdfFilter &filter, const TDFeReportConfig &config);
   // Loads the logo from a file, or else from the text taken as picture bytes. False,
-  // with the image empty, when there is no logo or it cannot be read.
+  // with the image empty, when there is no logo or it cannot be read; a file of the database raises its
+  // refusal, so the print says why it has no logo.
   static bool CarregarLogo(ReportImage &image, const std::string &logo);
   // Shrinks the memo's font one point at a time, not below max(1, minimum), until its
   // whole text fits its width.

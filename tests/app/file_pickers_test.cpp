@@ -107,6 +107,70 @@ TEST_F(PickerTest, ThePhotoAndTheCommandImageRefuseTheDatabasesFilesAndTakeAPict
   }
 }
 
+TEST_F(PickerTest, ThePhotoAndTheCommandImageReadersRefuseADatabaseFileNamedWithoutThePicker) {
+  Vender();
+  Executar("insert into Comandos (Comando, Valor, ordenacao) values ('SEM CEBOLA', 2, 1)");
+  // The name each window is given in place of its picker's answer.
+  QString nome;
+  TFrmCadCli::EscolherArquivo = [&] { return nome; };
+  TFrmComandos::EscolherArquivo = [&] { return nome; };
+  struct Devolve {
+    ~Devolve() {
+      TFrmCadCli::EscolherArquivo = nullptr;
+      TFrmComandos::EscolherArquivo = nullptr;
+    }
+  } devolve;
+  struct Leitor {
+    const char *nome, *uso;
+    std::function<QPushButton *()> abrir;
+    std::function<bool()> tomada;
+    std::function<void()> fechar;
+  };
+  TFrmCadCli *registro = nullptr;
+  std::unique_ptr<TFrmComandos> comandos;
+  const Leitor leitores[] = {
+      {"the customer's photo", "fotografia do cliente",
+       [&] {
+         DM().AbrirConsumidor(false);
+         DM().CadCliFornec.Append();
+         DM().CadCliFornec.FieldByName("Tipo").SetAsString("Cliente");
+         registro = AbrirFrmCadCli(Tela(), "");
+         return registro->BtnFoto;
+       },
+       [&] { return !registro->Foto->pixmap().isNull(); },
+       [&] {
+         DM().CadCliFornec.Cancel();
+         delete registro;
+       }},
+      {"the command's image", "imagem do comando",
+       [&] {
+         comandos = Comandos();
+         return comandos->SpeedButton1;
+       },
+       [&] { return !comandos->DBImage1->pixmap().isNull(); }, [&] { comandos.reset(); }},
+  };
+  for (const Leitor &l : leitores) {
+    for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
+      SCOPED_TRACE(std::string(l.nome) + ": " + arquivo);
+      QPushButton *botao = l.abrir();
+      const int travas = testsupport::DatabaseLocks(Banco());
+      ASSERT_GT(travas, 0);
+      const std::string bytes = testsupport::BytesOf(Banco());
+      nome = QString::fromStdString((dir / arquivo).string());
+      dialogs.ClearAsked();
+      Ok();
+      QTest::mouseClick(botao, Qt::LeftButton);
+      EXPECT_EQ(Mensagens(), QStringList{QString::fromStdString(
+                                 "O arquivo \"" + (dir / arquivo).string() +
+                                 "\" é do banco de dados e não pode ser usado como " + l.uso + ".")});
+      EXPECT_EQ(testsupport::DatabaseLocks(Banco()), travas);
+      EXPECT_EQ(testsupport::BytesOf(Banco()), bytes);
+      EXPECT_FALSE(l.tomada()) << "nothing is taken";
+      l.fechar();
+    }
+  }
+}
+
 TEST_F(PickerTest, EscOnTheCommandImagePickerLeavesTheCommandsWindowOpenWithItsTypedCommand) {
   Vender();
   auto c = Comandos();

@@ -248,4 +248,30 @@ TEST(FrmBalanca, TheDatabaseFilesAreRefusedAsTheLogAndKeepTheirLocks) {
   }
 }
 
+TEST(FrmBalanca, AScalePortNamingTheDatabaseIsRefusedBeforeItIsOpened) {
+  ScaleScene cena;
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());
+  testsupport::WriteFile(loja.Folder / "ConfigurarBalanca.ini", apptest::kToledoCOM1);
+  const int travas = loja.Locks();
+  ASSERT_GT(travas, 0);
+  const std::string bytes = testsupport::BytesOf(loja.Db);
+  TFrmBalanca janela;
+  janela.show();
+  QTest::mouseClick(janela.btnDesconectar, Qt::LeftButton);
+  QTest::mouseClick(janela.Button1, Qt::LeftButton);
+  // A serial port given by its device path, the path being the database's.
+  janela.cmbPortaSerial->clearEditText();
+  QTest::keyClicks(janela.cmbPortaSerial, QString::fromStdString("\\\\.\\" + loja.Db.string()));
+  QTest::mouseClick(janela.Button2, Qt::LeftButton);  // "Salvar Configurações"
+  cena.dialogs.QueueAnswer(DialogResult::Ok);
+  QTest::mouseClick(janela.btnConectar, Qt::LeftButton);
+  EXPECT_EQ(cena.dialogs.AskedTexts().value(0),
+            QString::fromStdString("O arquivo \"" + loja.Db.string() +
+                                   "\" é do banco de dados e não pode ser usado como porta."));
+  EXPECT_FALSE(janela.btnLerPeso->isEnabled()) << "the scale is not activated";
+  EXPECT_EQ(loja.Locks(), travas);
+  EXPECT_EQ(testsupport::BytesOf(loja.Db), bytes);
+}
+
 }  // namespace

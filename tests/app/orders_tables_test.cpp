@@ -12,6 +12,7 @@
 #include "app/frm_transfere.h"
 #include "app/mesas_page.h"
 #include "data/dm1.h"
+#include "devices/device_fixture.h"
 #include "orders/tables.h"
 #include "orders_fixture.h"
 #include "platform/program_files.h"
@@ -300,6 +301,10 @@ TEST_F(MesasTest, AProductionPortNamingTheDatabaseIsRefusedAndTheDatabaseKeepsIt
   const auto travas = [&] { return testsupport::LocksHeld(banco) + testsupport::LocksHeld(dir / "pdv.db-shm"); };
   const int antes = travas();
   ASSERT_GT(antes, 0);
+  // The device files of LPT1 and COM1 linked to the database's files.
+  devtest::DeviceRootScope portas;
+  portas.Link("lp0", caminho);
+  portas.Link("ttyS0", caminho + "-shm");
   struct {
     const char *nome;
     std::string porta, arquivo;
@@ -307,11 +312,18 @@ TEST_F(MesasTest, AProductionPortNamingTheDatabaseIsRefusedAndTheDatabaseKeepsIt
       {"the database by its path", caminho, caminho},
       {"a file port", "FILE:" + caminho, caminho},
       {"its write-ahead log", caminho + "-wal", caminho + "-wal"},
+      {"a USB port naming the database", "USB:" + caminho, caminho},
+      {"a USB port naming its write-ahead log", "USB:" + caminho + "-wal", caminho + "-wal"},
+      {"a USB port naming its shared memory", "USB:" + caminho + "-shm", caminho + "-shm"},
+      {"a serial port by the database's path", "\\\\.\\" + caminho, caminho},
+      {"a parallel port whose device is the database", "LPT1", (portas / "lp0").string()},
+      {"a serial port whose device is its shared memory", "COM1", (portas / "ttyS0").string()},
   };
   int numero = 4;
   for (const auto &c : casos) {
     SCOPED_TRACE(c.nome);
-    const auto tamanho = std::filesystem::file_size(banco);
+    // In write-ahead mode the sale's writes go to the log, and the database file keeps its bytes.
+    const std::string bytes = testsupport::BytesOf(banco);
     WriteValueFile("Localcomanda2.txt", c.porta);
     QEvent ativa(QEvent::WindowActivate);  // the sale screen reads the printers' ports when it comes to the front
     QApplication::sendEvent(&Tela(), &ativa);
@@ -332,7 +344,9 @@ TEST_F(MesasTest, AProductionPortNamingTheDatabaseIsRefusedAndTheDatabaseKeepsIt
         << Mensagens().join("\n").toStdString();
     EXPECT_EQ(travas(), antes);
     ASSERT_TRUE(std::filesystem::exists(banco));
-    EXPECT_EQ(std::filesystem::file_size(banco), tamanho);
+    EXPECT_EQ(testsupport::BytesOf(banco), bytes);
+    for (const char *arquivo : {"pdv.db-wal", "pdv.db-shm"})
+      EXPECT_EQ(testsupport::BytesOf(dir / arquivo).find("COMANDA"), std::string::npos) << arquivo;
     EXPECT_EQ(Coluna("Mesa", mesa), QString::number(numero - 1)) << "the table stays registered";
     EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(mesa) +
                      " and Local = '*'"),

@@ -10,6 +10,8 @@
 #include "app/frm_menu.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
+#include "platform/exception.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -57,6 +59,37 @@ TEST_F(StartupTest, AShopDatabaseThatCannotBeOpenedStopsTheStartAndFreesTheSplas
   EXPECT_ANY_THROW(startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance())));
   EXPECT_EQ(startup.Menu(), nullptr);
   for (QWidget *w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "Apres");
+}
+
+TEST_F(StartupTest, ADamagedDataLinkStopsTheStartSayingWhatTheFileMustHold) {
+  const std::filesystem::path udl = dir / "Kolva.udl";
+  const std::string esperado =
+      "Não foi possível ler o arquivo de conexão \"" + udl.string() +
+      "\": ele deve ter uma linha como Provider=PDV.SQLite;Data Source=pdv.db (o banco deste caixa, ou o caminho "
+      "completo do pdv.db de outro caixa desta máquina) ou, com o SQL Server, Provider=SQLOLEDB.1;Data Source=servidor.";
+  const struct {
+    const char *nome;
+    std::string bytes;
+  } casos[] = {
+      {"binary junk", std::string("\x00\x13\x9c\xfe=\x01\x02\r\n\x7f;\xff=\x00", 14)},
+      {"an empty file", ""},
+      {"no provider", "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\nData Source=pdv.db\r\n"},
+      {"no database", "[oledb]\r\nProvider=PDV.SQLite\r\n"},
+      {"a line cut short", "Provider=PDV.SQLite;Data Sou"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    testsupport::WriteFile(udl, c.bytes);
+    TStartup startup("FILE NAME=" + QString::fromStdString(udl.string()));
+    try {
+      startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+      ADD_FAILURE() << "the start went on";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), esperado);
+    }
+    EXPECT_EQ(startup.Menu(), nullptr);
+  }
+  QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(StartupTest, ANewcomerLogsInOpensTheTillAndLandsOnTheCodeField) {

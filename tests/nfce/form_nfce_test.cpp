@@ -484,43 +484,68 @@ TEST_F(FormNFCETest, OsArquivosDoBancoSaoRecusadosNosSeletoresENasConfiguracoesA
   EXPECT_EQ(Ler(dir / "notas.txt").rfind("NOTA FISCAL|1", 0), 0u);
   EXPECT_EQ(Tela().edtLogoMarca->text(), pasta + "/logo.bmp");
 
-  // The typed settings: saved, then used by "Status Serviço", which refuses them before any request.
-  struct Digitado {
+  // "Salvar Configurações" with a file of the database typed as the certificate, the authorities or the logo:
+  // refused with the file and its use, and the settings file left as it was.
+  struct Campo {
     QLineEdit *TFormNFCE::*campo;
-    const char *arquivo, *uso;
-  } digitados[] = {
-      {&TFormNFCE::edtCaminho, "pdv.db", "certificado"},
-      {&TFormNFCE::edtCABundle, "pdv.db-wal", "lista de autoridades certificadoras"},
+    const char *uso;
+  } campos[] = {
+      {&TFormNFCE::edtCaminho, "certificado PFX"},
+      {&TFormNFCE::edtCABundle, "lista de autoridades certificadoras"},
+      {&TFormNFCE::edtLogoMarca, "logotipo"},
   };
-  for (const Digitado &d : digitados) {
-    SCOPED_TRACE(d.arquivo);
-    EscreverConfiguracao();
+  for (const Campo &c : campos) {
+    for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
+      SCOPED_TRACE(std::string(c.uso) + ": " + arquivo);
+      EscreverConfiguracao();
+      const std::string configuracao = Ler(ChangeProgramExt("NFCE.ini"));
+      TFormNFCE &t = Lista().NovaFormNFCE();
+      QLineEdit *campo = t.*c.campo;
+      campo->clear();
+      QTest::keyClicks(campo, QString::fromStdString((dir / arquivo).string()));
+      dialogs.ClearAsked();
+      Ok();
+      QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+      EXPECT_EQ(Mensagens(), QStringList{recusa(arquivo, c.uso)});
+      EXPECT_EQ(Ler(ChangeProgramExt("NFCE.ini")), configuracao) << "nothing is written";
+      EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+    }
+  }
+
+  // A settings file that names them already (written by hand, or before they were refused): "Status Serviço"
+  // refuses them before any request, naming the file and its use.
+  struct Guardado {
+    const char *secao, *chave, *arquivo, *uso;
+  } guardados[] = {
+      {"[Certificado]", "Caminho", "pdv.db", "certificado"},
+      {"[WebService]", "CABundle", "pdv.db-wal", "lista de autoridades certificadoras"},
+  };
+  for (const Guardado &g : guardados) {
+    SCOPED_TRACE(g.arquivo);
+    EscreverConfiguracao({g.secao, QString(g.chave) + "=" + QString::fromStdString((dir / g.arquivo).string())});
     TFormNFCE &t = Lista().NovaFormNFCE();
-    QLineEdit *campo = t.*d.campo;
-    campo->clear();
-    QTest::keyClicks(campo, QString::fromStdString((dir / d.arquivo).string()));
-    QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
     const size_t pedidos = servidor->Requests().size();
     dialogs.ClearAsked();
     Ok();
     QTest::mouseClick(t.btnStatusServ, Qt::LeftButton);
     ASSERT_EQ(Mensagens().size(), 1);
-    EXPECT_TRUE(Mensagens()[0].contains(recusa(d.arquivo, d.uso))) << Mensagens()[0].toStdString();
+    EXPECT_TRUE(Mensagens()[0].contains(recusa(g.arquivo, g.uso))) << Mensagens()[0].toStdString();
     EXPECT_EQ(servidor->Requests().size(), pedidos);
     EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
   }
 
-  // A logo typed as the database is no logo: the receipt prints without one.
-  EscreverConfiguracao();
-  TFormNFCE &t = Lista().NovaFormNFCE();
-  t.edtLogoMarca->clear();
-  QTest::keyClicks(t.edtLogoMarca, QString::fromStdString(banco.string()));
-  QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+  // A logo so named stops the print with the refusal, where it printed without a logo and without a word.
+  EscreverConfiguracao({"[DANFE]", "LogoMarca=" + QString::fromStdString(banco.string())});
+  Lista().NovaFormNFCE();
   Lista().Lblocal->setText(documento);
   const size_t impressos = relatorios.Pdfs.size();
-  Lista().btnImprimirClick();
-  ASSERT_EQ(relatorios.Pdfs.size(), impressos + 1);
-  EXPECT_EQ(ImagensDoPdf(relatorios.Pdfs.back()), 0);
+  dialogs.ClearAsked();
+  Ok();
+  ASSERT_TRUE(Lista().btnImprimir->isEnabled());
+  QTest::mouseClick(Lista().btnImprimir, Qt::LeftButton);  // "Visualizar/Imprimir - NFE"
+  ASSERT_EQ(Mensagens().size(), 1);
+  EXPECT_TRUE(Mensagens()[0].contains(recusa("pdv.db", "logotipo"))) << Mensagens()[0].toStdString();
+  EXPECT_EQ(relatorios.Pdfs.size(), impressos);
   EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
   EXPECT_EQ(testsupport::BytesOf(banco), bytes);
 }
