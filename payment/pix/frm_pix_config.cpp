@@ -57,6 +57,8 @@ const char *const UFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
 
 using T = TTipoCampoPix;
 
+const char *const PSPInvalido = "PSP configurado é inválido";
+
 struct Campo {
   const char *Secao, *Chave, *Rotulo;
   T Tipo;
@@ -660,9 +662,22 @@ void TFrmPix::RecusarArquivosDoBanco() const {
   }
 }
 
-void TFrmPix::GravarConfiguracaoPIX() {
-  // Nothing is stored while a file field names one of the database's files.
+// Every value the saved settings would refuse, checked before anything is written or applied: a save is whole, so
+// a refused value leaves the file and the providers as they were.
+void TFrmPix::ConferirConfiguracao() const {
   RecusarArquivosDoBanco();
+  if (!ProvedorEscolhido()) throw EVUDiPixException(PSPInvalido);
+  const std::pair<const char *, const TVUDiPSP *> bancos[] = {
+      {"BancoBrasil", bb_.get()}, {"Itau", itau_.get()},        {"Santander", santander_.get()},
+      {"Sicredi", sicredi_.get()}, {"Sicoob", sicoob_.get()},   {"PagSeguro", pagseguro_.get()},
+      {"GerenciaNet", gerencianet_.get()}, {"Bradesco", bradesco_.get()}};
+  for (const auto &[secao, psp] : bancos)
+    if (const std::string recusa = psp->RecusaChavePIX(S(Valor(secao, "ChavePIX"))); !recusa.empty())
+      throw EVUDiPixException(recusa);
+}
+
+void TFrmPix::GravarConfiguracaoPIX() {
+  ConferirConfiguracao();
   const std::string arquivo = ArquivoConfiguracao();
   EscreverLog(Q("- GravarConfiguracao: " + arquivo));
   IniFile ini{std::filesystem::path(arquivo)};
@@ -709,20 +724,25 @@ void TFrmPix::ConfigurarVUDiPIXCD() {
   cd.NivelLog = std::max(0, Valor("Log", "Nivel").toInt());
   auto h = hosts_.find("PIX/CABundle");
   cd.CABundle = h == hosts_.end() ? std::string() : NoPrograma(Q(h->second)).string();
-  TVUDiPSP *lista[] = {shipay_.get(),   bb_.get(),         itau_.get(),        santander_.get(), sicredi_.get(),
-                       sicoob_.get(),   pagseguro_.get(),  gerencianet_.get(), bradesco_.get(),  pixpdv_.get()};
-  const int i = Valor("PIX", "PSP").toInt();
-  if (i < 0 || i > 9) {
+  TVUDiPSP *psp = ProvedorEscolhido();
+  if (!psp) {
     cd.PSP(nullptr);
-    throw EVUDiPixException("PSP configurado é inválido");
+    throw EVUDiPixException(PSPInvalido);
   }
-  cd.PSP(lista[i]);
+  cd.PSP(psp);
   if (Valor("Autenticar", "Manual") == "1") {
-    lista[i]->OnAntesAutenticar = [this](std::string &token, TDateTime &validade) { LerTokenAutenticacao(token, validade); };
-    lista[i]->OnDepoisAutenticar = [this](const std::string &token, TDateTime validade) {
+    psp->OnAntesAutenticar = [this](std::string &token, TDateTime &validade) { LerTokenAutenticacao(token, validade); };
+    psp->OnDepoisAutenticar = [this](const std::string &token, TDateTime validade) {
       GravarTokenAutenticacao(token, validade);
     };
   }
+}
+
+TVUDiPSP *TFrmPix::ProvedorEscolhido() const {
+  TVUDiPSP *lista[] = {shipay_.get(),   bb_.get(),         itau_.get(),        santander_.get(), sicredi_.get(),
+                       sicoob_.get(),   pagseguro_.get(),  gerencianet_.get(), bradesco_.get(),  pixpdv_.get()};
+  const int i = Valor("PIX", "PSP").toInt();
+  return i < 0 || i > 9 ? nullptr : lista[i];
 }
 
 void TFrmPix::ConfigurarVUDiPSPs() {
