@@ -234,6 +234,12 @@ QString Recusa(const std::filesystem::path &arquivo, const std::string &uso) {
   return {};
 }
 
+// A file check's result in its label, which takes room under the field only while it says something.
+void MostrarResultado(QLabel *rotulo, const QString &texto) {
+  rotulo->setText(texto);
+  rotulo->setVisible(!texto.isEmpty());
+}
+
 }  // namespace
 
 std::string TFrmPix::ArquivoConfiguracao() const { return ChangeProgramExt(".ini").string(); }
@@ -318,6 +324,7 @@ void TFrmPix::CriarConfiguracao() {
     auto *form = static_cast<QFormLayout *>(pagina->layout());
     const std::string id = Id(c.Secao, c.Chave);
     QWidget *controle = nullptr;
+    QLabel *resultado = nullptr;
     auto *linha = new QHBoxLayout;
     switch (c.Tipo) {
       case T::Texto:
@@ -340,11 +347,14 @@ void TFrmPix::CriarConfiguracao() {
                               (sec == "BancoBrasil" && ch == "ArqPFX");
           linha->addWidget(BotaoEscolha(e, QString::fromStdString("bt" + sec + ch), preset,
                                         Q(UsoDoArquivo(sec, ch)), [this] { AtualizarIndicadores(); }));
-          auto *rotulo = new QLabel;
-          rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
-          rotulo->setStyleSheet("color: red;");
-          rotulosArquivo_[id] = rotulo;
-          linha->addWidget(rotulo);
+          // The check's result goes under the field, wrapped across its width: beside it, a long message
+          // squeezed the name typed out of sight.
+          resultado = new QLabel;
+          resultado->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
+          resultado->setStyleSheet("color: red;");
+          resultado->setWordWrap(true);
+          resultado->setVisible(false);
+          rotulosArquivo_[id] = resultado;
           // Itaú's names are checked by "Validar Chave e Certificado".
           if (std::string(c.Secao) != "Itau") connect(e, &QLineEdit::textEdited, this, [this] { AtualizarIndicadores(); });
         }
@@ -378,11 +388,16 @@ void TFrmPix::CriarConfiguracao() {
     auto *ind = new QLabel("⚠");
     ind->setObjectName(QString::fromStdString("ind" + std::string(c.Secao) + c.Chave));
     ind->setStyleSheet("color: red; font-weight: bold;");
+    // Its room is kept while hidden, so a field keeps its width as the indicator comes and goes.
+    QSizePolicy politica = ind->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    ind->setSizePolicy(politica);
     ind->setVisible(false);
     linha->addWidget(ind);
     indicadores_[id] = ind;
     controles_[id] = controle;
     form->addRow(c.Tipo == T::Booleano ? QString() : QString::fromUtf8(c.Rotulo), linha);
+    if (resultado) form->addRow(QString(), resultado);
     if (std::string(c.Chave) == "ChavePIX") {
       // The kind of key is read from the key as it is typed.
       auto *tipo = new QComboBox;
@@ -432,7 +447,7 @@ void TFrmPix::CriarConfiguracao() {
   for (const char *k : {"ArqChavePrivada", "ArqCertificado"})
     connect(static_cast<QLineEdit *>(Controle("Itau", k)), &QLineEdit::textEdited, this, [this] {
       // Both checks again once the names differ from what the provider holds.
-      for (const char *n : {"ArqChavePrivada", "ArqCertificado"}) rotulosArquivo_[Id("Itau", n)]->clear();
+      for (const char *n : {"ArqChavePrivada", "ArqCertificado"}) MostrarResultado(rotulosArquivo_[Id("Itau", n)], {});
       const bool iguais = !Sinalizado("Itau", "ArqChavePrivada") && !Sinalizado("Itau", "ArqCertificado") &&
                           S(Valor("Itau", "ArqChavePrivada").trimmed()) == itau_->ArquivoChavePrivada() &&
                           S(Valor("Itau", "ArqCertificado").trimmed()) == itau_->ArquivoCertificado();
@@ -896,7 +911,7 @@ QString TFrmPix::VerificarArquivo(const std::string &secao, const std::string &c
     if (!erro.empty()) r = Q(erro);
   }
   auto it = rotulosArquivo_.find(Id(secao, chave));
-  if (it != rotulosArquivo_.end()) it->second->setText(r == "OK" ? QString() : r);
+  if (it != rotulosArquivo_.end()) MostrarResultado(it->second, r == "OK" ? QString() : r);
   Sinalizar(secao, chave, r != "OK");
   return r;
 }

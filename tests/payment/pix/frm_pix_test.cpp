@@ -1011,6 +1011,42 @@ TEST_F(PixTelaTest, AValueRefusedOnSaveLeavesTheFileAndTheProvidersAsTheyWere) {
   EXPECT_EQ(IniFile(Ini()).ReadInteger("PIX", "PSP", -1), 0);
 }
 
+TEST_F(PixTelaTest, AFileFieldKeepsItsWidthAndItsRefusalIsReadWhole) {
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());
+  std::filesystem::copy_file(Certs().ClientPem, loja.Folder / "PagSeguroCertificado.pem");
+  for (const QSize tamanho : {QSize(), QSize(1366, 768 - 32)}) {  // its own size, and maximised under a title bar
+    SCOPED_TRACE(tamanho.width());
+    auto t = TelaNova(dialogs_);
+    if (tamanho.isValid()) t->resize(tamanho);
+    QApplication::processEvents();
+    EXPECT_LE(t->width(), 1366);
+    EXPECT_LE(t->height(), 768);
+    auto *campo = Achar<QLineEdit>(t.get(), "edPagSeguroArqCertificado");
+    auto *rotulo = Achar<QLabel>(t.get(), "lbPagSeguroArqCertificado");
+    ASSERT_TRUE(campo && rotulo);
+    MostrarPagina(campo);
+    QApplication::processEvents();
+    ASSERT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "OK");
+    const int largura = campo->width();
+    Redigitar(campo, "pdv.db");
+    QApplication::processEvents();
+    const QString recusa = QString::fromStdString("O arquivo \"" + loja.Db.string() +
+                                                  "\" é do banco de dados e não pode ser usado como certificado.");
+    ASSERT_EQ(rotulo->text(), recusa);
+    EXPECT_TRUE(rotulo->isVisible());
+    EXPECT_EQ(campo->width(), largura) << "the field keeps its width";
+    EXPECT_TRUE(rotulo->sizeHint().width() <= rotulo->width() ||
+                (rotulo->wordWrap() && rotulo->height() >= rotulo->heightForWidth(rotulo->width())))
+        << rotulo->sizeHint().width() << " > " << rotulo->width();
+    // Mended, the field keeps its width again.
+    Redigitar(campo, "PagSeguroCertificado.pem");
+    QApplication::processEvents();
+    EXPECT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "OK");
+    EXPECT_EQ(campo->width(), largura);
+  }
+}
+
 TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {
   Configurar();
   ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "SicrediChavePrivada.key").string() +
