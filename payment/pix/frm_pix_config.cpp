@@ -900,7 +900,8 @@ QString TFrmPix::VerificarArquivo(const std::string &secao, const std::string &c
     r = secao == "Santander" ? "Arquivo não informado" : "Arquivo não especificado";
   } else if (recusa = Recusa(NoPrograma(nome), UsoDoArquivo(secao, chave)); !recusa.isEmpty()) {
     r = recusa;  // never opened to be checked
-  } else if (!std::filesystem::exists(NoPrograma(nome))) {
+  } else if (std::error_code erro; !std::filesystem::is_regular_file(NoPrograma(nome), erro)) {
+    // A folder is no file: reading one raises, and the check runs at every key of a path typed.
     r = "Arquivo não encontrado";
   } else if (secao == "Santander" && senha.isEmpty()) {
     r = "Senha do Certificado PFX não informada";

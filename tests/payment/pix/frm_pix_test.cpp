@@ -1047,6 +1047,20 @@ TEST_F(PixTelaTest, AFileFieldKeepsItsWidthAndItsRefusalIsReadWhole) {
   }
 }
 
+TEST_F(PixTelaTest, AFileFieldTypedThroughFoldersSaysTheFileIsNotFound) {
+  auto t = TelaNova(dialogs_);
+  auto *campo = Achar<QLineEdit>(t.get(), "edPagSeguroArqCertificado");
+  ASSERT_TRUE(campo);
+  MostrarPagina(campo);
+  dialogs_.ClearAsked();
+  std::filesystem::create_directory(dir_ / "certificados");
+  // Each key checks the name so far: "/", the folders on the way, the folder itself.
+  Redigitar(campo, QString::fromStdString((dir_ / "certificados").string()));
+  EXPECT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "Arquivo não encontrado");
+  EXPECT_TRUE(campo->isVisible());
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+}
+
 TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {
   Configurar();
   ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "SicrediChavePrivada.key").string() +
