@@ -353,6 +353,7 @@ void TFrmPix::CriarConfiguracao() {
           resultado->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
           resultado->setStyleSheet("color: red;");
           resultado->setWordWrap(true);
+          resultado->setAlignment(Qt::AlignLeft | Qt::AlignTop);
           resultado->setVisible(false);
           rotulosArquivo_[id] = resultado;
           // Itaú's names are checked by "Validar Chave e Certificado".
