@@ -341,12 +341,13 @@ void TVUDiPSP::VUDiPixCD(TVUDiPixCD *cd) {
   if (cd) cd->PSP(this);
 }
 
+std::string TVUDiPSP::RecusaChavePIX(const std::string &v) const { return v == fChavePIX ? std::string() : ConferirChave(v); }
+
 void TVUDiPSP::ChavePIX(const std::string &v) {
+  if (const std::string recusa = RecusaChavePIX(v); !recusa.empty()) throw EVUDiPixException(recusa);
   if (v == fChavePIX) return;
-  TVUDiPIXTipoChave tipo = IdentificarTipoChave(v);
-  if (tipo == TVUDiPIXTipoChave::tchNenhuma) throw EVUDiPixException("Chave Inválida: " + v);
   fChavePIX = TrimPix(v);
-  fTipoChave = tipo;
+  fTipoChave = IdentificarTipoChave(v);
 }
 
 std::string TVUDiPSP::ClientID() const { return Embaralhar(fClientID, fk1); }

@@ -143,6 +143,8 @@ class TVUDiPSP {
 
   const std::string &ChavePIX() const { return fChavePIX; }
   void ChavePIX(const std::string &v);
+  // Why setting `v` as the key would be refused ("Chave Inválida: ..."); empty when it would be taken.
+  std::string RecusaChavePIX(const std::string &v) const;
   TVUDiPIXTipoChave TipoChave() const { return fTipoChave; }
   TVUDiPSPScopes Scopes{TVUDiPSPScope::scCobWrite, TVUDiPSPScope::scCobRead, TVUDiPSPScope::scPixWrite, TVUDiPSPScope::scPixRead};
   TVUDiPIXAPIVersion APIVersion = TVUDiPIXAPIVersion::ver262;

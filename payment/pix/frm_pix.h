@@ -102,9 +102,9 @@ class TFrmPix : public QWidget {
 
   // --- Settings ---
   void LerConfiguracaoPIX();
-  // Refused, with nothing written, while a file field names one of the database's files.
+  // Refused, with nothing written or applied, while any value is one the settings would refuse.
   void GravarConfiguracaoPIX();
-  void RecusarArquivosDoBanco() const;
+  void ConferirConfiguracao() const;
   void AplicarConfiguracao();
   bool VerificarConfiguracao();
   void AtualizarIndicadores();
@@ -259,6 +259,8 @@ class TFrmPix : public QWidget {
 
   void ConfigurarVUDiPIXCD();
   void ConfigurarVUDiPSPs();
+  TVUDiPSP *ProvedorEscolhido() const;  // none for an index outside the list
+  void RecusarArquivosDoBanco() const;
   QString VerificarArquivo(const std::string &secao, const std::string &chave, const QString &senha, int tipo);
   void Sinalizar(const std::string &secao, const std::string &chave, bool mostrar);
   void IrPara(QWidget *aba, QTabWidget *pagina = nullptr, QWidget *sub = nullptr);

@@ -57,6 +57,8 @@ const char *const UFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
 
 using T = TTipoCampoPix;
 
+const char *const PSPInvalido = "PSP configurado é inválido";
+
 struct Campo {
   const char *Secao, *Chave, *Rotulo;
   T Tipo;
@@ -232,6 +234,12 @@ QString Recusa(const std::filesystem::path &arquivo, const std::string &uso) {
   return {};
 }
 
+// A file check's result in its label, which takes room under the field only while it says something.
+void MostrarResultado(QLabel *rotulo, const QString &texto) {
+  rotulo->setText(texto);
+  rotulo->setVisible(!texto.isEmpty());
+}
+
 }  // namespace
 
 std::string TFrmPix::ArquivoConfiguracao() const { return ChangeProgramExt(".ini").string(); }
@@ -316,6 +324,7 @@ void TFrmPix::CriarConfiguracao() {
     auto *form = static_cast<QFormLayout *>(pagina->layout());
     const std::string id = Id(c.Secao, c.Chave);
     QWidget *controle = nullptr;
+    QLabel *resultado = nullptr;
     auto *linha = new QHBoxLayout;
     switch (c.Tipo) {
       case T::Texto:
@@ -338,11 +347,15 @@ void TFrmPix::CriarConfiguracao() {
                               (sec == "BancoBrasil" && ch == "ArqPFX");
           linha->addWidget(BotaoEscolha(e, QString::fromStdString("bt" + sec + ch), preset,
                                         Q(UsoDoArquivo(sec, ch)), [this] { AtualizarIndicadores(); }));
-          auto *rotulo = new QLabel;
-          rotulo->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
-          rotulo->setStyleSheet("color: red;");
-          rotulosArquivo_[id] = rotulo;
-          linha->addWidget(rotulo);
+          // The check's result goes under the field, wrapped across its width: beside it, a long message
+          // squeezed the name typed out of sight.
+          resultado = new QLabel;
+          resultado->setObjectName(QString::fromStdString("lb" + std::string(c.Secao) + c.Chave));
+          resultado->setStyleSheet("color: red;");
+          resultado->setWordWrap(true);
+          resultado->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+          resultado->setVisible(false);
+          rotulosArquivo_[id] = resultado;
           // Itaú's names are checked by "Validar Chave e Certificado".
           if (std::string(c.Secao) != "Itau") connect(e, &QLineEdit::textEdited, this, [this] { AtualizarIndicadores(); });
         }
@@ -376,11 +389,16 @@ void TFrmPix::CriarConfiguracao() {
     auto *ind = new QLabel("⚠");
     ind->setObjectName(QString::fromStdString("ind" + std::string(c.Secao) + c.Chave));
     ind->setStyleSheet("color: red; font-weight: bold;");
+    // Its room is kept while hidden, so a field keeps its width as the indicator comes and goes.
+    QSizePolicy politica = ind->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    ind->setSizePolicy(politica);
     ind->setVisible(false);
     linha->addWidget(ind);
     indicadores_[id] = ind;
     controles_[id] = controle;
     form->addRow(c.Tipo == T::Booleano ? QString() : QString::fromUtf8(c.Rotulo), linha);
+    if (resultado) form->addRow(QString(), resultado);
     if (std::string(c.Chave) == "ChavePIX") {
       // The kind of key is read from the key as it is typed.
       auto *tipo = new QComboBox;
@@ -430,7 +448,7 @@ void TFrmPix::CriarConfiguracao() {
   for (const char *k : {"ArqChavePrivada", "ArqCertificado"})
     connect(static_cast<QLineEdit *>(Controle("Itau", k)), &QLineEdit::textEdited, this, [this] {
       // Both checks again once the names differ from what the provider holds.
-      for (const char *n : {"ArqChavePrivada", "ArqCertificado"}) rotulosArquivo_[Id("Itau", n)]->clear();
+      for (const char *n : {"ArqChavePrivada", "ArqCertificado"}) MostrarResultado(rotulosArquivo_[Id("Itau", n)], {});
       const bool iguais = !Sinalizado("Itau", "ArqChavePrivada") && !Sinalizado("Itau", "ArqCertificado") &&
                           S(Valor("Itau", "ArqChavePrivada").trimmed()) == itau_->ArquivoChavePrivada() &&
                           S(Valor("Itau", "ArqCertificado").trimmed()) == itau_->ArquivoCertificado();
@@ -660,9 +678,22 @@ void TFrmPix::RecusarArquivosDoBanco() const {
   }
 }
 
-void TFrmPix::GravarConfiguracaoPIX() {
-  // Nothing is stored while a file field names one of the database's files.
+// Every value the saved settings would refuse, checked before anything is written or applied: a save is whole, so
+// a refused value leaves the file and the providers as they were.
+void TFrmPix::ConferirConfiguracao() const {
   RecusarArquivosDoBanco();
+  if (!ProvedorEscolhido()) throw EVUDiPixException(PSPInvalido);
+  const std::pair<const char *, const TVUDiPSP *> bancos[] = {
+      {"BancoBrasil", bb_.get()}, {"Itau", itau_.get()},        {"Santander", santander_.get()},
+      {"Sicredi", sicredi_.get()}, {"Sicoob", sicoob_.get()},   {"PagSeguro", pagseguro_.get()},
+      {"GerenciaNet", gerencianet_.get()}, {"Bradesco", bradesco_.get()}};
+  for (const auto &[secao, psp] : bancos)
+    if (const std::string recusa = psp->RecusaChavePIX(S(Valor(secao, "ChavePIX"))); !recusa.empty())
+      throw EVUDiPixException(recusa);
+}
+
+void TFrmPix::GravarConfiguracaoPIX() {
+  ConferirConfiguracao();
   const std::string arquivo = ArquivoConfiguracao();
   EscreverLog(Q("- GravarConfiguracao: " + arquivo));
   IniFile ini{std::filesystem::path(arquivo)};
@@ -709,20 +740,25 @@ void TFrmPix::ConfigurarVUDiPIXCD() {
   cd.NivelLog = std::max(0, Valor("Log", "Nivel").toInt());
   auto h = hosts_.find("PIX/CABundle");
   cd.CABundle = h == hosts_.end() ? std::string() : NoPrograma(Q(h->second)).string();
-  TVUDiPSP *lista[] = {shipay_.get(),   bb_.get(),         itau_.get(),        santander_.get(), sicredi_.get(),
-                       sicoob_.get(),   pagseguro_.get(),  gerencianet_.get(), bradesco_.get(),  pixpdv_.get()};
-  const int i = Valor("PIX", "PSP").toInt();
-  if (i < 0 || i > 9) {
+  TVUDiPSP *psp = ProvedorEscolhido();
+  if (!psp) {
     cd.PSP(nullptr);
-    throw EVUDiPixException("PSP configurado é inválido");
+    throw EVUDiPixException(PSPInvalido);
   }
-  cd.PSP(lista[i]);
+  cd.PSP(psp);
   if (Valor("Autenticar", "Manual") == "1") {
-    lista[i]->OnAntesAutenticar = [this](std::string &token, TDateTime &validade) { LerTokenAutenticacao(token, validade); };
-    lista[i]->OnDepoisAutenticar = [this](const std::string &token, TDateTime validade) {
+    psp->OnAntesAutenticar = [this](std::string &token, TDateTime &validade) { LerTokenAutenticacao(token, validade); };
+    psp->OnDepoisAutenticar = [this](const std::string &token, TDateTime validade) {
       GravarTokenAutenticacao(token, validade);
     };
   }
+}
+
+TVUDiPSP *TFrmPix::ProvedorEscolhido() const {
+  TVUDiPSP *lista[] = {shipay_.get(),   bb_.get(),         itau_.get(),        santander_.get(), sicredi_.get(),
+                       sicoob_.get(),   pagseguro_.get(),  gerencianet_.get(), bradesco_.get(),  pixpdv_.get()};
+  const int i = Valor("PIX", "PSP").toInt();
+  return i < 0 || i > 9 ? nullptr : lista[i];
 }
 
 void TFrmPix::ConfigurarVUDiPSPs() {
@@ -865,7 +901,8 @@ QString TFrmPix::VerificarArquivo(const std::string &secao, const std::string &c
     r = secao == "Santander" ? "Arquivo não informado" : "Arquivo não especificado";
   } else if (recusa = Recusa(NoPrograma(nome), UsoDoArquivo(secao, chave)); !recusa.isEmpty()) {
     r = recusa;  // never opened to be checked
-  } else if (!std::filesystem::exists(NoPrograma(nome))) {
+  } else if (std::error_code erro; !std::filesystem::is_regular_file(NoPrograma(nome), erro)) {
+    // A folder is no file: reading one raises, and the check runs at every key of a path typed.
     r = "Arquivo não encontrado";
   } else if (secao == "Santander" && senha.isEmpty()) {
     r = "Senha do Certificado PFX não informada";
@@ -876,7 +913,7 @@ QString TFrmPix::VerificarArquivo(const std::string &secao, const std::string &c
     if (!erro.empty()) r = Q(erro);
   }
   auto it = rotulosArquivo_.find(Id(secao, chave));
-  if (it != rotulosArquivo_.end()) it->second->setText(r == "OK" ? QString() : r);
+  if (it != rotulosArquivo_.end()) MostrarResultado(it->second, r == "OK" ? QString() : r);
   Sinalizar(secao, chave, r != "OK");
   return r;
 }

@@ -895,6 +895,172 @@ TEST_F(PixTelaTest, FileSettingsAndToolsNamingTheDatabasesFilesAreRefusedBeforeT
   EXPECT_EQ(IniFile(Ini()).ReadString("Log", "Arquivo"), "pix.log");
 }
 
+namespace {
+
+// A field's text replaced as the user does it: all of it selected, erased, the new text typed.
+void Redigitar(QLineEdit *campo, const QString &texto) {
+  QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(campo, Qt::Key_Backspace);
+  QTest::keyClicks(campo, texto);
+}
+
+}  // namespace
+
+TEST_F(PixTelaTest, AValueRefusedOnSaveLeavesTheFileAndTheProvidersAsTheyWere) {
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());  // a name alone is a file beside the database
+  const char *const bancos[] = {"BancoBrasil", "Itau",      "Santander",   "Sicredi",
+                                "Sicoob",      "PagSeguro", "GerenciaNet", "Bradesco"};
+  struct Caso {
+    const char *secao, *chave, *recusado;
+    const char *uso;  // a file of the database refused as this; else the key is refused
+    const char *secaoOutra, *outra, *valorOutra;  // a valid change on the same page, saved only once mended
+    const char *aceito;
+    int psp;  // the provider chosen, whose key is the field's; -1 when the field is no key (PagSeguro chosen)
+  } const casos[] = {
+      {"PagSeguro", "ChavePIX", "11999998888", nullptr, "PagSeguro", "ClientID", "cliente-pag", "+5511999998888", 6},
+      {"BancoBrasil", "ChavePIX", "fulano@", nullptr, "BancoBrasil", "ClientID", "cliente-bb", "ciclano@example.com", 1},
+      {"Itau", "ChavePIX", "11144477736", nullptr, "Itau", "ClientID", "223e4567-e89b-12d3-a456-426614174000",
+       "11144477735", 2},
+      {"Santander", "ChavePIX", "", nullptr, "Santander", "ConsumerKey", "consumidor", "11222333000181", 3},
+      {"Sicredi", "ChavePIX", "11222333000182", nullptr, "Sicredi", "ClientID", "cliente-sicredi", "11144477735", 4},
+      {"Sicoob", "ChavePIX", "+551199999888", nullptr, "Sicoob", "ClientID", "cliente-sicoob", "+5511999998888", 5},
+      {"GerenciaNet", "ChavePIX", "123e4567-e89b-12d3-a456-42661417400", nullptr, "GerenciaNet", "ClientID",
+       "cliente-gn", "123e4567-e89b-12d3-a456-426614174000", 7},
+      {"Bradesco", "ChavePIX", "isto nao e chave", nullptr, "Bradesco", "ClientID", "cliente-bradesco",
+       "fulano@example.com", 8},
+      {"Log", "Arquivo", "pdv.db", "log do PIX", "Proxy", "Host", "proxy.loja", "pix.log", -1},
+      {"PagSeguro", "ArqCertificado", "pdv.db", "certificado", "PagSeguro", "ClientID", "cliente-pag", "loja.pem", -1},
+      {"BancoBrasil", "ArqPFX", "pdv.db-wal", "certificado PFX", "BancoBrasil", "ClientID", "cliente-bb", "loja.pfx", -1},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(std::string(c.secao) + " " + c.chave + " " + c.recusado);
+    std::filesystem::remove(Ini());
+    {
+      IniFile ini(Ini());
+      ini.WriteString("Recebedor", "Nome", "Loja Demonstração");
+      ini.WriteString("Recebedor", "CEP", "01001-000");
+      ini.WriteString("Recebedor", "Cidade", "São Paulo");
+      ini.WriteInteger("PIX", "PSP", c.psp < 0 ? 6 : c.psp);
+      ini.WriteInteger("BancoBrasil", "VersaoAPI", 1);  // its PFX shows
+      ini.WriteString("Itau", "ClientID", "123e4567-e89b-12d3-a456-426614174000");
+      ini.WriteString("Itau", "ClientSecret", "123e4567-e89b-12d3-a456-426614174000");
+      for (const char *b : bancos) ini.WriteString(b, "ChavePIX", "loja@example.com");
+    }
+    dialogs_.ClearAsked();
+    auto t = std::make_unique<TFrmPix>(nullptr);
+    t->show();
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+    ASSERT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+    ASSERT_EQ(t->PSPAtual().ChavePIX(), "loja@example.com");
+    const std::string antes = testsupport::ReadFile(Ini());
+    auto *campo = Achar<QLineEdit>(t.get(), ("ed" + std::string(c.secao) + c.chave).c_str());
+    auto *outra = Achar<QLineEdit>(t.get(), ("ed" + std::string(c.secaoOutra) + c.outra).c_str());
+    ASSERT_TRUE(campo && outra);
+    MostrarPagina(campo);
+    ASSERT_TRUE(campo->isVisible() && outra->isVisible());
+    Redigitar(outra, c.valorOutra);
+    Redigitar(campo, QString::fromUtf8(c.recusado));
+    const QString recusa =
+        c.uso ? QString::fromStdString("O arquivo \"" + (loja.Folder / c.recusado).string() +
+                                       "\" é do banco de dados e não pode ser usado como " + c.uso + ".")
+              : "Chave Inválida: " + QString::fromUtf8(c.recusado);
+    dialogs_.ClearAsked();
+    dialogs_.QueueAnswer(DialogResult::Ok);
+    Clicar(t->btSalvarParametros);
+    EXPECT_EQ(dialogs_.AskedTexts(), QStringList{recusa});
+    EXPECT_EQ(testsupport::ReadFile(Ini()), antes) << "nothing of the page written";
+    EXPECT_EQ(t->PSPAtual().ChavePIX(), "loja@example.com") << "the provider keeps its key";
+    EXPECT_EQ(campo->text(), QString::fromUtf8(c.recusado)) << "left to be mended";
+
+    // Mended, the whole page is saved and applied.
+    Redigitar(campo, c.aceito);
+    dialogs_.ClearAsked();
+    Clicar(t->btSalvarParametros);
+    EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+    IniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString(c.secao, c.chave), c.aceito);
+    EXPECT_EQ(ini.ReadString(c.secaoOutra, c.outra), c.valorOutra);
+    if (c.psp >= 0) EXPECT_EQ(t->PSPAtual().ChavePIX(), c.aceito);
+  }
+
+  // A stored provider outside the list shows none chosen: saved so, it is refused until one is chosen.
+  IniFile(Ini()).WriteInteger("PIX", "PSP", 12);
+  auto t = std::make_unique<TFrmPix>(nullptr);
+  t->show();
+  t->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+  auto *psp = Achar<QComboBox>(t.get(), "edPIXPSP");
+  MostrarPagina(psp);
+  ASSERT_EQ(psp->currentIndex(), -1);
+  const std::string antes = testsupport::ReadFile(Ini());
+  dialogs_.ClearAsked();
+  dialogs_.QueueAnswer(DialogResult::Ok);
+  Clicar(t->btSalvarParametros);
+  EXPECT_EQ(dialogs_.AskedTexts(), QStringList{"PSP configurado é inválido"});
+  EXPECT_EQ(testsupport::ReadFile(Ini()), antes);
+  Clicar(psp);
+  QTest::keyClick(t->windowHandle(), Qt::Key_Escape);  // the list closed, the box keeps the focus
+  ASSERT_EQ(QApplication::focusWidget(), psp);
+  QTest::keyClick(t->windowHandle(), Qt::Key_Down);
+  ASSERT_EQ(psp->currentText(), "Shipay");
+  dialogs_.ClearAsked();
+  Clicar(t->btSalvarParametros);
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+  EXPECT_EQ(IniFile(Ini()).ReadInteger("PIX", "PSP", -1), 0);
+}
+
+TEST_F(PixTelaTest, AFileFieldKeepsItsWidthAndItsRefusalIsReadWhole) {
+  testsupport::TShopFolder loja;
+  SetProgramDir(loja.Folder.Path());
+  std::filesystem::copy_file(Certs().ClientPem, loja.Folder / "PagSeguroCertificado.pem");
+  for (const QSize tamanho : {QSize(), QSize(1366, 768 - 32)}) {  // its own size, and maximised under a title bar
+    SCOPED_TRACE(tamanho.width());
+    auto t = TelaNova(dialogs_);
+    if (tamanho.isValid()) t->resize(tamanho);
+    QApplication::processEvents();
+    EXPECT_LE(t->width(), 1366);
+    EXPECT_LE(t->height(), 768);
+    auto *campo = Achar<QLineEdit>(t.get(), "edPagSeguroArqCertificado");
+    auto *rotulo = Achar<QLabel>(t.get(), "lbPagSeguroArqCertificado");
+    ASSERT_TRUE(campo && rotulo);
+    MostrarPagina(campo);
+    QApplication::processEvents();
+    ASSERT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "OK");
+    const int largura = campo->width();
+    Redigitar(campo, "pdv.db");
+    QApplication::processEvents();
+    const QString recusa = QString::fromStdString("O arquivo \"" + loja.Db.string() +
+                                                  "\" é do banco de dados e não pode ser usado como certificado.");
+    ASSERT_EQ(rotulo->text(), recusa);
+    EXPECT_TRUE(rotulo->isVisible());
+    EXPECT_EQ(campo->width(), largura) << "the field keeps its width";
+    EXPECT_TRUE(rotulo->sizeHint().width() <= rotulo->width() ||
+                (rotulo->wordWrap() && rotulo->height() >= rotulo->heightForWidth(rotulo->width())))
+        << rotulo->sizeHint().width() << " > " << rotulo->width();
+    // Mended, the field keeps its width again.
+    Redigitar(campo, "PagSeguroCertificado.pem");
+    QApplication::processEvents();
+    EXPECT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "OK");
+    EXPECT_EQ(campo->width(), largura);
+  }
+}
+
+TEST_F(PixTelaTest, AFileFieldTypedThroughFoldersSaysTheFileIsNotFound) {
+  auto t = TelaNova(dialogs_);
+  auto *campo = Achar<QLineEdit>(t.get(), "edPagSeguroArqCertificado");
+  ASSERT_TRUE(campo);
+  MostrarPagina(campo);
+  dialogs_.ClearAsked();
+  std::filesystem::create_directory(dir_ / "certificados");
+  // Each key checks the name so far: "/", the folders on the way, the folder itself.
+  Redigitar(campo, QString::fromStdString((dir_ / "certificados").string()));
+  EXPECT_EQ(t->ResultadoArquivo("PagSeguro", "ArqCertificado"), "Arquivo não encontrado");
+  EXPECT_TRUE(campo->isVisible());
+  EXPECT_TRUE(dialogs_.AskedTexts().isEmpty()) << dialogs_.AskedTexts().join("|").toStdString();
+}
+
 TEST_F(PixTelaTest, SicrediPageLoadsItsKeyAndRequestFromTheirFiles) {
   Configurar();
   ASSERT_EQ(Rodar("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out '" + (dir_ / "SicrediChavePrivada.key").string() +
