@@ -94,6 +94,16 @@ void TDM1::Reopen(TADOQuery &dataSet, const QString &sql, const QVariantList &pa
   dataSet.Open();
 }
 
+void TDM1::GravarParametro(const QString &coluna, const QString &valor) {
+  Database.Execute("update parametro set " + QuoteIdentifier(coluna) + " = :PAR1", {valor});
+  if (TabParametros.Active()) {
+    if (TabParametros.State() != TDataSetState::dsBrowse) TabParametros.Cancel();
+    TabParametros.Requery();
+  } else {
+    TabParametros.Open();
+  }
+}
+
 void TDM1::AbrirVendasDoDia(const QDate &dia) {
   Reopen(Venda, "Select * from Venda where data >=:PAR1 and data <:PAR2 order by Data", {dia, dia.addDays(1)});
 }

@@ -82,6 +82,10 @@ class TDM1 {
   // Close, new text, parameters by position, open.
   static void Reopen(TADOQuery &dataSet, const QString &sql, const QVariantList &params = {});
 
+  // Writes one column of the settings row straight to the table and reads the row again. The row has no key: a
+  // post of the copy read at start would look it up by every old value and miss it once another till changed any.
+  void GravarParametro(const QString &coluna, const QString &valor);
+
   // The run-time queries the sale screen sets.
   void AbrirVendasDoDia(const QDate &dia);          // Venda: the working date's sales
   void AbrirMesasAbertas(const QDate &dia);         // Venda2: the day's "Aberta" tables and comandas

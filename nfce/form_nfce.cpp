@@ -577,10 +577,15 @@ void TFormNFCE::FormActivate() {
 // --- The status window ---
 
 void TFormNFCE::MostrarStatus() {
+  if (const auto texto = TextoDoStatus(nfe_->Status())) MostrarJanelaDeStatus(*texto);
+  QApplication::processEvents();
+}
+
+void MostrarJanelaDeStatus(const QString &textoPedido) {
   static QPointer<QDialog> frmStatus;
   static QPointer<TVigiaDePintura> vigia;
-  const auto texto = TextoDoStatus(nfe_->Status());
-  if (texto) {
+  const std::optional<QString> texto = textoPedido;
+  {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
     } else {
@@ -628,12 +633,12 @@ void TFormNFCE::MostrarStatus() {
         vigia->AoPintar = [&espera] { espera.quit(); };
         QTimer::singleShot(kEsperaPeloStatusMs, &espera, &QEventLoop::quit);
         espera.exec(QEventLoop::ExcludeUserInputEvents);
-        vigia->AoPintar = nullptr;
+        // The window it stood on may have closed meanwhile, and taken it along.
+        if (vigia) vigia->AoPintar = nullptr;
       }
       QGuiApplication::sync();
     }
   }
-  QApplication::processEvents();
 }
 
 // --- Answer views ---

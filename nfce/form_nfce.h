@@ -162,3 +162,7 @@ extern int CasasDecimaisPreco;
 
 // The newest fiscal screen (created at start-up and again by the work list and the payment screens).
 extern TFormNFCE *FormNFCE;
+
+// The status window ("Status do sistema") in front of the window the cashier is looking at, with `texto`, painted
+// before the call returns; an empty text hides it.
+void MostrarJanelaDeStatus(const QString &texto);

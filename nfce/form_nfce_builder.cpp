@@ -62,11 +62,8 @@ bool TFormNFCE::btnGerarNFEClick() {
   try {
     // 1. Item CFOP from the product unless the shop keeps the flag file.
     dm.TabParametros.First();
-    if (!FlagExists("Vd.txt") && dm.TabParametros.FieldByName("CFOPVenda").AsString() == "Venda") {
-      dm.TabParametros.Edit();
-      dm.TabParametros.FieldByName("CFOPVenda").SetAsString("Produto");
-      dm.TabParametros.Post();
-    }
+    if (!FlagExists("Vd.txt") && dm.TabParametros.FieldByName("CFOPVenda").AsString() == "Venda")
+      dm.GravarParametro("CFOPVenda", "Produto");
     // 2. Send mode.
     const QString sinc = CBSincrono->currentText().trimmed();
     if (sinc != "1" && sinc != "0") {
@@ -105,14 +102,25 @@ bool TFormNFCE::btnGerarNFEClick() {
     if (dm.NumNFCE.Active()) dm.NumNFCE.Last();
     TDM1::Reopen(dm.CFOP, "Select * from CadCFOP order by Codigo");
     dm.CFOP.Locate("Codigo", dm.Venda.FieldByName("CFOP").AsString());
-    // 6. Number.
-    const int ultimo = dm.NumNFCE.Active() && !dm.NumNFCE.IsEmpty() ? dm.NumNFCE.FieldByName("Numero").AsInteger() : 0;
-    QString numero = QString::number(ultimo + 1);
-    if (lista_.CheckBox3->isChecked() && !ChAut->isChecked()) {
-      QString v = numero;
-      if (Dialogs().InputQuery("Número", "Número da NFC-E", v)) numero = v;
+    // 6. Number: drawn and recorded for the sale before any document carries it; a sale that holds one (a
+    // contingency issue after a failed send, a resend) keeps it.
+    std::optional<int> pedido;
+    if (dm.Venda.FieldByName("NumNFCE").AsInteger() < 1 && lista_.CheckBox3->isChecked() && !ChAut->isChecked()) {
+      const int proposta = lista_.ProximoNumero();
+      for (;;) {
+        QString numero = QString::number(proposta);
+        QString v = numero;
+        if (Dialogs().InputQuery("Número", "Número da NFC-E", v)) numero = v;
+        const int n = Inteiro(numero, "número da NFC-e");
+        if (n == proposta) break;
+        if (lista_.NumeroLivre(n)) {
+          pedido = n;
+          break;
+        }
+        ShowError("O número " + QString::number(n) + " de NFC-e já pertence a outra venda. Informe outro número.");
+      }
     }
-    const int nNF = Inteiro(numero, "número da NFC-e");
+    const int nNF = lista_.ReservarNumero(pedido);
     // 7. Emission form of the component.
     const int forma = cbFormaEmissao->currentIndex();
     const bool off = ChOff->isChecked();

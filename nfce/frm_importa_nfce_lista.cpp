@@ -436,11 +436,7 @@ void TListaNFCE::FormShow() {
     par.Requery();
   else
     par.Open();
-  if (!par.IsEmpty()) {
-    par.Edit();
-    par.FieldByName("MontarNFE").SetAsString("Não");
-    par.Post();
-  }
+  if (!par.IsEmpty()) dm_.GravarParametro("MontarNFE", "Não");
   const QDate hoje = QDate::currentDate();
   TDM1::Reopen(dm_.Venda,
                "Select * from Venda where data >=:PAR1 and data <:PAR2 and status <>:PAR3 and cliente <> '' "

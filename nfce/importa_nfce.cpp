@@ -1,6 +1,7 @@
 // TFrmImportaNFCE: the hidden issuing run of a paid sale, the payment screens' hand-over and the sale screen's opener.
 #include "importa_nfce.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +30,7 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "payment/handover.h"
+#include "platform/db/db_error.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
@@ -119,10 +122,21 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
   Visivel = new TListaNFCE(*this, dm, menu);
   l->addWidget(Visivel);
   FrmImportaNFCE = this;
+  // A write that waits for the other till's lock says so, and the screen keeps painting meanwhile; the cashier's
+  // keys wait with the write.
+  TADOConnection::SetLockWaitWatcher([mostrando = false](bool esperando) mutable {
+    if (esperando != mostrando)
+      MostrarJanelaDeStatus(esperando ? QStringLiteral("Aguardando o outro caixa liberar o banco de dados…") : QString());
+    mostrando = esperando;
+    if (esperando) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
 }
 
 TFrmImportaNFCE::~TFrmImportaNFCE() {
-  if (FrmImportaNFCE == this) FrmImportaNFCE = nullptr;
+  if (FrmImportaNFCE == this) {
+    FrmImportaNFCE = nullptr;
+    TADOConnection::SetLockWaitWatcher(nullptr);
+  }
 }
 
 TFormNFCE &TFrmImportaNFCE::NovaFormNFCE() {
@@ -253,15 +267,95 @@ int TFrmImportaNFCE::NumeroAtual() {
   return dm_.NumNFCE.FieldByName("Numero").AsInteger();
 }
 
+QString TFrmImportaNFCE::CodigoEmpresa() {
+  if (!dm_.Empresa.Active()) dm_.Empresa.Open();
+  dm_.Empresa.First();
+  return dm_.Empresa.IsEmpty() ? QString() : dm_.Empresa.FieldByName("Codigo").AsString();
+}
+
+bool TFrmImportaNFCE::Atrelada(const QString &status, int numero) {
+  return numero >= 1 && (status == "NFCE ENVIADA" || status == "NFCE OFFLINE" || status == "NFCE CANCELADA");
+}
+
+int TFrmImportaNFCE::ProximoNumero() {
+  const QVariant maior =
+      dm_.Database.ExecuteScalar("select max(Numero) from NFCEletr where IDEmpresa =:PAR1", {CodigoEmpresa()});
+  return maior.isNull() ? 1 : maior.toInt() + 1;
+}
+
+bool TFrmImportaNFCE::NumeroLivre(int numero) {
+  return dm_.Database
+             .ExecuteScalar("select count(*) from NFCEletr where IDEmpresa =:PAR1 and Numero =:PAR2",
+                            {CodigoEmpresa(), numero})
+             .toInt() == 0;
+}
+
+namespace {
+// A typed number another till took meanwhile: no number is given, and the payment waits for F9 again.
+class ENumeroOcupado : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+}  // namespace
+
+int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
+  TADOConnection &db = dm_.Database;
+  const int codigo = dm_.Venda.FieldByName("Codigo").AsInteger();
+  const QString empresa = CodigoEmpresa();
+  int numero = 0;
+  try {
+    // The write lock first, then the reads: what is read cannot change before the commit.
+    const int64_t proximo = db.BeginTransDrawCode("NFCEletr", "Numero", "IDEmpresa =:PAR1", {empresa});
+    try {
+      const QVariant proprio = db.ExecuteScalar("select NumNFCE from Venda where Codigo =:PAR1", {codigo});
+      if (!proprio.isNull() && proprio.toInt() >= 1) {
+        numero = proprio.toInt();
+        db.RollbackTrans();
+      } else {
+        numero = pedido.value_or(int(proximo));
+        if (pedido && !NumeroLivre(numero))
+          throw ENumeroOcupado("O número " + std::to_string(numero) +
+                               " de NFC-e já pertence a outra venda. Informe outro número.");
+        db.Execute("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)",
+                   {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
+        db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2", {numero, codigo});
+        db.CommitTrans();
+      }
+    } catch (...) {
+      if (db.InTransaction()) db.RollbackTrans();
+      throw;
+    }
+  } catch (const ENumeroOcupado &) {
+    throw;
+  } catch (const std::exception &e) {
+    throw EDatabaseError("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE MANUALMENTE.\r" +
+                         std::string(e.what()));
+  }
+  TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  TDM1::Reopen(dm_.NumNFCE, "Select * from NFCEletr where IDEmpresa =:PAR1 order by Numero", {empresa});
+  return numero;
+}
+
 void TFrmImportaNFCE::btnGerarNFEClick() {
   if (Recusar()) return;
   TEmissaoOcupada ocupada(*this);
   TDM1 &dm = dm_;
   TADOQuery &venda = dm.Venda;
   TFormNFCE &tela = FormNFCE();
-  if (!venda.FieldByName("NumNFCE").IsNull() && !venda.FieldByName("NumNFCE").AsString().isEmpty()) {
-    ShowError("Esse pedido já foi atrelado a uma NFE,");
-    return;
+  // A number drawn for this sale (its numbering row names it) whose document is not issued yet is its own to use
+  // again; any other number means an NFC-e of its own.
+  if (!venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty()) {
+    const int numero = venda.FieldByName("NumNFCE").AsInteger();
+    const bool reservado =
+        numero >= 1 && !Atrelada(venda.FieldByName("Status").AsString(), numero) &&
+        dm.Database
+                .ExecuteScalar("select count(*) from NFCEletr where IDEmpresa =:PAR1 and Numero =:PAR2 and NF =:PAR3",
+                               {CodigoEmpresa(), numero, venda.FieldByName("Codigo").AsString()})
+                .toInt() > 0;
+    if (!reservado) {
+      ShowError("Esse pedido já foi atrelado a uma NFE,");
+      return;
+    }
   }
   if (venda.FieldByName("CRN").AsString() == "crtSimplesNacional" && venda.FieldByName("CSOSN").AsString().isEmpty()) {
     venda.Edit();
@@ -294,11 +388,11 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
       return;
     }
   }
-  dm.Empresa.First();
-  const QString empresa = dm.Empresa.IsEmpty() ? QString() : dm.Empresa.FieldByName("Codigo").AsString();
-  TDM1::Reopen(dm.NumNFCE, "Select * from NFCEletr where IDEmpresa =:PAR1 order by Numero", {empresa});
+  TDM1::Reopen(dm.NumNFCE, "Select * from NFCEletr where IDEmpresa =:PAR1 order by Numero", {CodigoEmpresa()});
   tela.SP1->setValue(NumeroAtual());
   if (venda.RecordCount() > 1) return;
+  // Sent before, its answer never recorded (the database was not there to take it): the authority says.
+  if (RetomarEnviada()) return;
   if (venda.FieldByName("FinalidadeNFE").AsString().isEmpty()) {
     venda.Edit();
     venda.FieldByName("FinalidadeNFE").SetAsString("fnNormal");
@@ -334,7 +428,7 @@ void TFrmImportaNFCE::Contingencia(int numero) {
   TADOQuery &venda = dm_.Venda;
   btnImprimir->setEnabled(true);
   try {
-    GravarNumeracao(numero);
+    // The numbering row was written when the number was drawn.
     venda.Edit();
     venda.FieldByName("Status").SetAsString("NFCE OFFLINE");
     venda.FieldByName("NumNFCE").SetAsInteger(numero);
@@ -348,22 +442,6 @@ void TFrmImportaNFCE::Contingencia(int numero) {
   Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE (OFFLINE) SOBRE A VENDA Nº " +
             venda.FieldByName("Codigo").AsString() + " Nº da NFCE: " + QString::number(numero));
   btnImprimirClick();
-}
-
-void TFrmImportaNFCE::GravarNumeracao(int numero) {
-  try {
-    dm_.Empresa.First();
-    TADOQuery q(&dm_.Database);
-    q.SetSQL("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)");
-    q.Parameters(0).SetValue(numero);
-    q.Parameters(1).SetValue(dm_.Venda.FieldByName("Codigo").AsString());
-    q.Parameters(2).SetValue(QDate::currentDate().toString("dd/MM/yyyy"));
-    q.Parameters(3).SetValue(dm_.Empresa.IsEmpty() ? QString() : dm_.Empresa.FieldByName("Codigo").AsString());
-    q.ExecSQL();
-    if (dm_.NumNFCE.Active()) dm_.NumNFCE.Requery();
-  } catch (const std::exception &) {
-    ShowError("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE MANUALMENTE.");
-  }
 }
 
 void TFrmImportaNFCE::NumerarReceber() {
@@ -411,7 +489,7 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
       ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
     else
       ShowError("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + semConexao);
-    if (venda.FieldByName("NumNFCE").AsInteger() < 1) {
+    if (!Atrelada(venda.FieldByName("Status").AsString(), venda.FieldByName("NumNFCE").AsInteger())) {
       venda.Edit();
       venda.FieldByName("Status").SetAsString("NFCE REJEITADA");
       venda.Post();
@@ -430,14 +508,17 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     btnGerarNFEClick();
     return;
   }
+  RegistrarAutorizada(tela);
+}
+
+void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
+  TADOQuery &venda = dm_.Venda;
   // Authorised: from here on a failure is bookkeeping, never a rejection.
   const int numero = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().Ide.nNF;
   const QString chave = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.chNFe);
   const QString protocolo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe.nProt);
   QString arquivo = Q(tela.VUDiNFe1().NotasFiscais().Items(0).NomeArq());
   btnImprimir->setEnabled(true);
-  // A contingency sale sent later keeps its number and its numbering row.
-  const bool numerada = venda.FieldByName("NumNFCE").AsInteger() >= 1;
   QStringList falhas;
   try {
     tela.RegistrarEnvio();
@@ -445,37 +526,67 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   } catch (const std::exception &e) {
     falhas << QString::fromUtf8(e.what());
   }
+  QString texto;
   try {
-    if (!numerada) GravarNumeracao(numero);
-    venda.Edit();
-    venda.FieldByName("Status").SetAsString("NFCE ENVIADA");
-    if (!numerada) venda.FieldByName("NumNFCE").SetAsInteger(numero);
-    venda.FieldByName("ChaveNFE").SetAsString(chave);
-    venda.FieldByName("ProtocoloNFE").SetAsString(protocolo);
-    venda.FieldByName("LocalXML2").SetAsString(arquivo);
-    try {
-      venda.FieldByName("NotaCompleta").SetAsString(TextoDoArquivo(arquivo));
-    } catch (const std::exception &e) {
-      falhas << QString::fromUtf8(e.what());
+    texto = TextoDoArquivo(arquivo);
+  } catch (const std::exception &e) {
+    falhas << QString::fromUtf8(e.what());
+  }
+  // The record goes in by the sale's key in one statement: a till waiting for the other's write lock waits, on
+  // screen, until it lands; the sale's number was recorded when it was drawn.
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  std::optional<EDatabaseError> naoGravou;
+  try {
+    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+    QString sql = "update Venda set Status = 'NFCE ENVIADA', NumNFCE =:PAR1, ChaveNFE =:PAR2, ProtocoloNFE =:PAR3, "
+                  "LocalXML2 =:PAR4";
+    QVariantList valores = {numero, chave, protocolo, arquivo};
+    if (!texto.isEmpty()) {
+      sql += ", NotaCompleta =:PAR5";
+      valores << texto;
     }
-    venda.Post();
+    dm_.Database.Execute(sql + " where Codigo =:PAR6", valores << codigo);
+    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     Lblocal->setText(arquivo);
     NumerarReceber();
   } catch (const std::exception &e) {
-    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
     falhas << QString::fromUtf8(e.what());
+    naoGravou.emplace(e.what());
   }
   if (!falhas.isEmpty())
-    ShowError("NFC-e autorizada, não registrada por completo na venda " + venda.FieldByName("Codigo").AsString() +
+    ShowError("NFC-e autorizada, não registrada por completo na venda " + QString::number(codigo) +
               ". Chave: " + chave + ", número: " + QString::number(numero) + ", arquivo: " + arquivo + "\r" +
               falhas.join("\r"));
-  Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + venda.FieldByName("Codigo").AsString() +
+  Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + QString::number(codigo) +
             " Nº da NFE: " + QString::number(numero));
   try {
     btnImprimirClick();
   } catch (const std::exception &) {
   }
   tela.VUDiNFe1().NotasFiscais().Clear();
+  // The payment does not go on over a sale that does not record its document: F9 again finds it at the authority.
+  if (naoGravou) throw *naoGravou;
+}
+
+bool TFrmImportaNFCE::RetomarEnviada() {
+  TADOQuery &venda = dm_.Venda;
+  const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
+  if (venda.FieldByName("NumNFCE").AsInteger() < 1 || !venda.FieldByName("ChaveNFE").AsString().trimmed().isEmpty() ||
+      arquivo.isEmpty() || !std::filesystem::is_regular_file(arquivo.toStdString()))
+    return false;
+  TFormNFCE &tela = FormNFCE();
+  try {
+    Lblocal->setText(arquivo);
+    tela.Button1Click();  // loaded and signed as it was sent
+    tela.VUDiNFe1().Consultar("", false);
+  } catch (const std::exception &) {
+    // Not reachable or not known: the document is built and sent again under its own number.
+    return false;
+  }
+  const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
+  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return false;
+  RegistrarAutorizada(tela);
+  return true;
 }
 
 // --- 7. Print ---

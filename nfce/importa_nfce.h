@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,19 @@ class TFrmImportaNFCE : public QWidget {
   // the list's actions take the document of the sale they stand on, never one left from an earlier sale.
   void DocumentoDaVenda();
 
+  // The number the next NFC-e would take now: the company's highest plus one, read from the table.
+  int ProximoNumero();
+  // Whether `numero` is held by no sale of the company yet.
+  bool NumeroLivre(int numero);
+  // The current sale's NFC-e number. A sale that holds one keeps it (the contingency issue after a failed send, a
+  // resend); otherwise the next number (or `pedido`, the operator's) is drawn and recorded on the sale and in the
+  // numbering table in one write under the database's write lock, before any document carries it, so no other till
+  // and no later sale can draw it again. A number another sale holds is refused; a numbering row that cannot be
+  // written raises EDatabaseError and no number is given.
+  int ReservarNumero(std::optional<int> pedido = std::nullopt);
+  // A sale whose NFC-e is issued for good: numbered, and sent, in contingency or cancelled.
+  static bool Atrelada(const QString &status, int numero);
+
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
 
@@ -52,7 +66,13 @@ class TFrmImportaNFCE : public QWidget {
  private:
   friend class TEmissaoOcupada;
   bool Recusar();
-  void GravarNumeracao(int numero);
+  QString CodigoEmpresa();
+  // The sale's record of its authorised document (status, key, protocol, file and text, receivables), the history
+  // line and the DANFCe, from document 0 of the fiscal screen.
+  void RegistrarAutorizada(TFormNFCE &tela);
+  // A sale whose number was drawn and whose document file exists but holds no key: the authority is asked whether
+  // it has that document (a send whose answer was not recorded); true when it had it and the sale now records it.
+  bool RetomarEnviada();
   void NumerarReceber();
   void Historico(const QString &linha);
   void Contingencia(int atual);

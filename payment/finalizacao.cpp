@@ -317,8 +317,15 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
 
 // --- NFC-e ---
 
-void TFrmTrocoBase::EmitirNFCe() {
+bool TFrmTrocoBase::EmitirNFCe() {
   TDM1 &dm = DM();
+  {
+    // Issued already (a payment that did not finish after its document): paid now without a second one.
+    const QString status = dm.Venda.FieldByName("Status").AsString();
+    if (dm.Venda.FieldByName("NumNFCE").AsInteger() >= 1 &&
+        (status == "NFCE ENVIADA" || status == "NFCE OFFLINE"))
+      return true;
+  }
   dm.Venda.Edit();
   dm.Venda.FieldByName("Status2").SetAsString("Venda Externa");
   dm.Venda.Post();
@@ -350,7 +357,7 @@ void TFrmTrocoBase::EmitirNFCe() {
     ShowError("Erro interno: a emissão da NFC-e não foi ligada à tela de pagamento na montagem do programa. A venda "
               "será finalizada sem o documento fiscal.");
     semDocumento();
-    return;
+    return true;
   }
   QString falha;
   bool preparada = false;
@@ -369,14 +376,21 @@ void TFrmTrocoBase::EmitirNFCe() {
   if (!preparada) {
     ShowError("A NFC-e não foi preparada: " + falha + "\rA venda será finalizada sem o documento fiscal.");
     semDocumento();
-    return;
+    return true;
   }
   try {
     nfce->Emitir();
+  } catch (const EDatabaseError &e) {
+    // Paid without the document asked for, or with one it does not record, the sale would part from it.
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +
+              "\rNada do pagamento foi gravado; a venda continua aberta. Pressione F9 para tentar de novo.");
+    return false;
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
   semDocumento();
+  return true;
 }
 
 // --- Printing ---
@@ -559,11 +573,8 @@ void TFrmTrocoBase::Finalizar() {
   }
   BitBtn2Click();
   if (!dm.TabParametros.Active()) dm.TabParametros.Open();
-  if (!dm.TabParametros.IsEmpty() && dm.TabParametros.FieldByName("CFOPVenda").AsString() != "Produto") {
-    dm.TabParametros.Edit();
-    dm.TabParametros.FieldByName("CFOPVenda").SetAsString("Produto");
-    dm.TabParametros.Post();
-  }
+  if (!dm.TabParametros.IsEmpty() && dm.TabParametros.FieldByName("CFOPVenda").AsString() != "Produto")
+    dm.GravarParametro("CFOPVenda", "Produto");
   if (FlagExists("Rascunho.qvx")) {
     venda.Edit();
     venda.FieldByName("Status").SetAsString("Rascunho");
@@ -661,7 +672,13 @@ void TFrmTrocoBase::Finalizar() {
   }
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
   venda.Post();
-  if (LbMarca->text() == "1") EmitirNFCe();
+  if (LbMarca->text() == "1" && !EmitirNFCe()) {
+    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    dm.AbrirPagamentosDaVenda(codigo);
+    venda.Edit();
+    CarregarGrade();
+    return;
+  }
 
   // Everything the paid sale writes, at once or not at all.
   TADOConnection &db = dm.Database;

@@ -128,7 +128,9 @@ class TFrmTrocoBase : public QDialog {
   void ImprimirComandas();
   bool CashbackConfere(const Currency &valor);
   QStringList CashbackLancar(bool usado, const Currency &valorUsado);
-  void EmitirNFCe();
+  // Issues the sale's NFC-e; false when the database would not take what the issue writes (the number, the
+  // authorised document's record): the payment then waits, the sale open, for F9 again.
+  bool EmitirNFCe();
   void AjustarGrade();
   int LocalizarCliente(TADOQuery &cliente);
   QString Senha() const;

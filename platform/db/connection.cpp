@@ -40,6 +40,35 @@ bool IsTrue(const QString &value) {
          value == "1";
 }
 
+std::function<void(bool)> &LockWaitWatcher() {
+  static std::function<void(bool)> watcher;
+  return watcher;
+}
+
+// SQLite's busy handler: a short sleep per turn; after a moment the watcher is told at each turn (it shows the wait
+// and lets the screen live). Without a watcher the wait ends at the command time-out, as SQLite's own timer did.
+int WaitForWriteLock(void *data, int turn) {
+  auto *impl = static_cast<TADOConnection::Impl *>(data);
+  if (turn == 0) impl->lockWait.start();
+  const qint64 waited = impl->lockWait.elapsed();
+  std::function<void(bool)> &watcher = LockWaitWatcher();
+  // A watcher's own statements (its screen may read) wait without telling it again.
+  static thread_local bool watching = false;
+  if (!watcher || watching) {
+    if (waited >= qint64(impl->commandTimeout) * 1000) return 0;
+  } else if (waited >= 250) {
+    impl->lockWaitShown = true;
+    watching = true;
+    try {
+      watcher(true);
+    } catch (...) {
+    }
+    watching = false;
+  }
+  sqlite3_sleep(turn < 10 ? 5 : 20);
+  return 1;
+}
+
 // An ODBC attribute value in braces when it holds separators; "}" doubles.
 QString OdbcValue(const QString &value) {
   if (value.contains(';') || value.contains('{') || value.contains('}') || value.contains('=') ||
@@ -149,6 +178,15 @@ QDateTime ParseDbDateTime(const QString &raw) {
 
 void TADOConnection::Impl::CheckOpen() const {
   if (!open) throw EDatabaseError("A conexão com o banco de dados não está aberta.");
+}
+
+void TADOConnection::Impl::LockWaitOver() const {
+  if (!lockWaitShown) return;
+  lockWaitShown = false;
+  if (std::function<void(bool)> &watcher = LockWaitWatcher()) try {
+      watcher(false);
+    } catch (...) {
+    }
 }
 
 QVariant TADOConnection::Impl::ToDriver(const QVariant &value) const {
@@ -323,6 +361,7 @@ void TADOConnection::Impl::Bind(TStatement &statement, sqlite3_stmt *stmt, const
 
 bool TADOConnection::Impl::Step(sqlite3_stmt *stmt) const {
   int rc = sqlite3_step(stmt);
+  LockWaitOver();
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   QString detail = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(sqlite)));
@@ -398,7 +437,9 @@ QSqlQuery TADOConnection::Impl::Run(const QString &sql, const QVariantList &valu
   if (!query.prepare(parsed->text)) Fail("Erro no comando SQL", query);
   for (int i = 0; i < static_cast<int>(parsed->places.size()); ++i)
     query.bindValue(i, ToDriver(values[parsed->places[i]]));
-  if (!query.exec()) Fail("Erro no banco de dados", query);
+  const bool ran = query.exec();
+  LockWaitOver();
+  if (!ran) Fail("Erro no banco de dados", query);
   return query;
 }
 
@@ -457,6 +498,7 @@ bool TADOConnection::InTransaction() const { return impl_->inTransaction; }
 
 void TADOConnection::SetOdbcDriver(const QString &driverName) { OdbcDriverSetting() = driverName; }
 QString TADOConnection::OdbcDriver() { return OdbcDriverSetting(); }
+void TADOConnection::SetLockWaitWatcher(std::function<void(bool)> watcher) { LockWaitWatcher() = std::move(watcher); }
 QString TADOConnection::ProgramFolder() { return QString::fromStdString(ProgramDir().string()); }
 
 void TADOConnection::Open() {
@@ -511,6 +553,8 @@ void TADOConnection::Open() {
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
       impl_->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     impl_->nameCollation = RegisterNameCollation(impl_->sqlite);
+    // In place of the driver's plain time-out: the wait can be shown and outlast it (SetLockWaitWatcher).
+    if (impl_->sqlite) sqlite3_busy_handler(impl_->sqlite, WaitForWriteLock, impl_.get());
     // Write-ahead log: one sync per commit instead of the rollback journal's several, and the
     // till's other connections keep reading while a sale is written; FULL keeps every commit durable.
     QSqlQuery pragma(db);
@@ -595,7 +639,8 @@ void TADOConnection::RollbackTrans() {
   }
 }
 
-int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &column) {
+int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &column, const QString &where,
+                                           const QVariantList &params) {
   impl_->CheckOpen();
   if (impl_->inTransaction) throw EDatabaseError("Já existe uma transação em andamento nesta conexão.");
   QString sql = "select MAX(" + QuoteIdentifier(column) + ") from " + QuoteIdentifier(table);
@@ -606,8 +651,9 @@ int64_t TADOConnection::BeginTransDrawCode(const QString &table, const QString &
     BeginTrans();
     sql += " WITH (UPDLOCK, HOLDLOCK)";
   }
+  if (!where.isEmpty()) sql += " where " + where;
   try {
-    QVariant max = impl_->Scalar(sql, {});
+    QVariant max = impl_->Scalar(sql, params);
     return max.isNull() ? 1 : max.toLongLong() + 1;
   } catch (...) {
     RollbackTrans();

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/db/sql_dialect.h"
@@ -47,7 +48,9 @@ class TADOConnection {
   // of `table` (1 for an empty table), so that a code drawn as max + 1 cannot be
   // drawn twice by two tills: SQLite "BEGIN IMMEDIATE"; SQL Server reads the
   // maximum WITH (UPDLOCK, HOLDLOCK). The caller inserts and commits (or rolls back).
-  int64_t BeginTransDrawCode(const QString &table, const QString &column);
+  // `where` (with its `params`) draws among some rows only, such as one company's.
+  int64_t BeginTransDrawCode(const QString &table, const QString &column, const QString &where = {},
+                             const QVariantList &params = {});
   // Whether a commit returns only once it is on disk (the default). Off, an SQLite commit stays atomic and
   // survives the program's crash, but reaches the disk with the next durable commit (a power cut may lose
   // it): for rows that a later durable commit completes. Changed outside transactions only; SQL Server
@@ -69,6 +72,11 @@ class TADOConnection {
   static QString OdbcDriver();
   // Folder of relative data-link files and SQLite files: ProgramDir().
   static QString ProgramFolder();
+  // Watches the waits for the write lock that another connection (another till) holds: called with true at each
+  // turn of a wait that has lasted a moment, and with false once the statement got through. While one is set, an
+  // SQLite statement waits for the lock as long as it takes instead of failing after the command time-out, so a
+  // till never drops a write because the other was writing; the watcher says so on screen meanwhile.
+  static void SetLockWaitWatcher(std::function<void(bool waiting)> watcher);
 
   // For the datasets of this layer.
   struct Impl;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -98,6 +99,10 @@ struct TADOConnection::Impl {
   bool nameCollation = false;        // the handle took the name collation (OrderByName)
   QString databaseFile;              // the SQLite file while open, registered among the open databases
   QString identity;                  // which database is open (DatabaseIdentity)
+  mutable QElapsedTimer lockWait;    // since the current wait for another connection's write lock began
+  mutable bool lockWaitShown = false;  // the watcher was told of the current wait
+  // Tells the watcher that the wait it was told of is over.
+  void LockWaitOver() const;
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CheckOpen() const;

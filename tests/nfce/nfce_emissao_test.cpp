@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "nfce_fixture.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
@@ -78,7 +79,235 @@ class TGerenciadorDeJanelasLento : public QObject {
   }
   QString nome_;
 };
+// A second till on the shop's database, started now: its own data module (its settings row read at its start), sale
+// screen, work list and fiscal screen.
+struct TOutroCaixa {
+  TDM1 dm;
+  TMenuPagamento menu{dm};
+  TFrmImportaNFCE lista{dm, menu};
+  std::unique_ptr<NFCeHandOver> entrega;
+  TOutroCaixa(const QString &link, const QString &servidor) : dm(link, servidor) {
+    menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+    dm.AbrirCaixasAbertos();
+    menu.ChTroca->setChecked(true);
+    lista.NovaFormNFCE();
+    entrega = EntregaNFCeDaLista(lista);
+  }
+  // The sale made the till's current one, as its sale screen leaves it before the payment.
+  void Abrir(int codigo) {
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    dm.AbrirPagamentosDaVenda(codigo);
+  }
+};
+
+// The payment window of a till over its current sale, F9 pressed (pay and issue).
+void F9(TFrmMenu &menu) {
+  TFrmTroco w(menu);
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  QTest::keyClick(&w, Qt::Key_F9);
+}
+
+// The nNF of every document the stand-in was sent.
+QStringList NumerosEnviados(const SefazServer &s) {
+  QStringList l;
+  static const QRegularExpression nNF("<nNF>(\\d+)</nNF>");
+  for (const SefazRequest &r : s.Requests())
+    if (r.Root == "enviNFe") l << nNF.match(QString::fromStdString(r.Body)).captured(1);
+  return l;
+}
+
+// Runs `passo` once, in the first turn of the message loop at which the status window reads `texto`.
+class TQuandoOStatusDisser {
+ public:
+  TQuandoOStatusDisser(QString texto, std::function<void()> passo) : texto_(std::move(texto)), passo_(std::move(passo)) {
+    Olhar();
+  }
+  ~TQuandoOStatusDisser() { *vivo_ = false; }
+  bool Feito() const { return feito_; }
+
+ private:
+  void Olhar() {
+    QTimer::singleShot(0, [this, vivo = vivo_] {
+      if (!*vivo || feito_) return;
+      for (QWidget *j : QApplication::topLevelWidgets()) {
+        auto *l = j->objectName() == "frmStatus" && j->isVisible() ? j->findChild<QLabel *>("lblStatus") : nullptr;
+        if (l && l->text() == texto_) {
+          feito_ = true;
+          passo_();
+          return;
+        }
+      }
+      Olhar();
+    });
+  }
+  QString texto_;
+  std::function<void()> passo_;
+  bool feito_ = false;
+  std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+};
 }  // namespace
+
+// Till 2 was started before till 1 paid (and wrote the settings row): its F9 pays and issues all the same.
+TEST_F(NFCeTest, OSegundoCaixaPagaEEmiteDepoisQueOPrimeiroPagou) {
+  Lista();
+  TOutroCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  ASSERT_EQ(Um("select CFOPVenda from parametro"), "Venda");
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  SetNFCe(entrega.get());
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  F9(Menu());
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  ASSERT_EQ(Um("select CFOPVenda from parametro"), "Produto");
+
+  NovaVenda("12,00");
+  Pagar("DINHEIRO", "12,00");
+  caixa2.Abrir(venda);
+  SetNFCe(caixa2.entrega.get());
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  F9(caixa2.menu);
+  EXPECT_FALSE(Mensagens().join("\n").contains("Registro não localizado")) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|2") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 1);
+  EXPECT_EQ(servidor->Count("enviNFe"), 2);
+  EXPECT_EQ(caixa2.dm.TabParametros.FieldByName("CFOPVenda").AsString(), "Produto");
+}
+
+// Till 2's F9 comes while till 1's document is on its way to the authority: each gets a number of its own.
+TEST_F(NFCeTest, DoisCaixasAoMesmoTempoTiramNumerosDiferentes) {
+  Executar("update parametro set CFOPVenda = 'Produto'");  // as a shop that has paid before leaves it
+  DM().TabParametros.Requery();
+  Lista();
+  TOutroCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  NovaVenda("12,00");
+  Pagar("DINHEIRO", "12,00");
+  const int daSegunda = venda;
+  caixa2.Abrir(venda);
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  const int daPrimeira = venda;
+  SetNFCe(entrega.get());
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] {
+    SetNFCe(caixa2.entrega.get());
+    F9(caixa2.menu);
+    SetNFCe(entrega.get());
+  });
+  // Till 1's question, till 2's whole payment, then till 1's receipt question.
+  dialogs.QueueAnswer(DialogResult::No);
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(2);
+  F9(Menu());
+  ASSERT_TRUE(aoEnviar.Feito());
+  const QStringList enviados = NumerosEnviados(*servidor);
+  ASSERT_EQ(enviados.size(), 2) << Mensagens().join("\n").toStdString();
+  EXPECT_NE(enviados[0], enviados[1]);
+  const QString numeros = Um(QString("select group_concat(Status || ' ' || NumNFCE, ',') from (select * from Venda "
+                                     "where Codigo in (%1, %2) order by NumNFCE)")
+                                 .arg(daPrimeira)
+                                 .arg(daSegunda));
+  EXPECT_EQ(numeros, "NFCE ENVIADA 1,NFCE ENVIADA 2") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Numero || ' ' || NF from NFCEletr order by Numero"),
+            (QStringList{"1 " + QString::number(daPrimeira), "2 " + QString::number(daSegunda)}));
+}
+
+// A numbering row that cannot be written gives no number: nothing is sent, the sale waits unpaid, and the number goes
+// to the next sale that does get its row.
+TEST_F(NFCeTest, NumeracaoQueNaoGravaNaoRepeteONumero) {
+  Lista();
+  Executar("create trigger sem_numeracao before insert on NFCEletr begin select raise(abort, 'disco cheio'); end");
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  const int primeira = venda;
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);  // the message
+  F9(Menu());
+  EXPECT_TRUE(Mensagens().join("\n").contains("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE "
+                                              "MANUALMENTE."))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+  EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(DaVenda("NumNFCE"), "");
+  Executar("drop trigger sem_numeracao");
+  NovaVenda("12,00");
+  Pagar("DINHEIRO", "12,00");
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  F9(Menu());
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|1");
+  venda = primeira;
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+  DM().AbrirPagamentosDaVenda(venda);
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  F9(Menu());
+  EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|2");
+  EXPECT_EQ(Pagamentos(), 1);
+  EXPECT_EQ(NumerosEnviados(*servidor), (QStringList{"1", "2"}));
+}
+
+// The other till holds the database's write lock while the document is at the authority: the record waits, saying
+// so, and lands once the lock is let go; the document and the payment are recorded once.
+TEST_F(NFCeTest, GravacaoEsperaOOutroCaixaEGravaUmaVez) {
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] { outro.BeginTransDrawCode("NFCEletr", "Numero"); });
+  TQuandoOStatusDisser aoEsperar("Aguardando o outro caixa liberar o banco de dados…", [&] { outro.RollbackTrans(); });
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  F9(Menu());
+  EXPECT_TRUE(aoEnviar.Feito());
+  EXPECT_TRUE(aoEsperar.Feito()) << "the wait is on screen";
+  EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|1") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("length(ChaveNFE)"), "44");
+  EXPECT_EQ(Pagamentos(), 1);
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+}
+
+// The authorised document's record does not land: the payment waits, the sale unpaid; F9 again asks the authority,
+// which has it, and records it and the payment without sending anything new.
+TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Executar("create trigger sem_chave before update of ChaveNFE on Venda when new.ChaveNFE <> '' begin "
+           "select raise(abort, 'disco cheio'); end");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(2);
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_TRUE(Mensagens().join("\n").contains("NFC-e autorizada, não registrada por completo"))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 0);
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(servidor->Autorizados().size(), 1u);
+  Executar("drop trigger sem_chave");
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  w.activateWindow();
+  QApplication::processEvents();
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_EQ(servidor->Count("enviNFe"), 1) << "nothing sent again" << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(servidor->Count("consSitNFe"), 1);
+  EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|1") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 1);
+  EXPECT_EQ(DaVenda("ChaveNFE").toStdString(), servidor->Autorizados().begin()->first);
+  EXPECT_EQ(DaVenda("ProtocoloNFE").toStdString(), servidor->Autorizados().begin()->second);
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+}
 
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, 'NULO', '01/12/2026', '1')");
@@ -371,9 +600,28 @@ TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
   EXPECT_THROW(Emitir(), std::exception);
-  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|");
+  // Its number was drawn for it before the document was built, and stays its own for the next try.
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|78");
+  EXPECT_EQ(Um("select NF from NFCEletr where Numero = 78"), QString::number(venda));
   EXPECT_FALSE(DaVenda("LocalXML2").isEmpty());
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
+}
+
+// "Pedir número de NFC-e" with a number another sale holds: refused in Portuguese and asked again.
+TEST_F(NFCeTest, NumeroPedidoDeOutraVendaERecusado) {
+  Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (77, '999', '01/12/2026', '1')");
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Lista().CheckBox3->setChecked(true);
+  dialogs.QueueInput("77");
+  Ok(1);  // the refusal
+  dialogs.QueueInput("80");
+  Emitir();
+  EXPECT_TRUE(Mensagens().contains("O número 77 de NFC-e já pertence a outra venda. Informe outro número."))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|80");
+  EXPECT_EQ(NumerosEnviados(*servidor), QStringList{"80"});
+  EXPECT_EQ(Um("select NF from NFCEletr where Numero = 80"), QString::number(venda));
 }
 
 TEST_F(NFCeTest, VendaQueNaoReabreNaoGeraDocumento) {

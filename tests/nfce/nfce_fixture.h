@@ -46,6 +46,12 @@ class NFCeTest : public PaymentTest {
   void Emitir();
   // A cash sale of 10,00 issued with no authority listening: the failed send's message answered.
   void EmitirComAutoridadeForaDoAr();
+  // The payments written for the current sale (the history line of each).
+  int Pagamentos() {
+    return Um(QString("select count(*) from HistoricoSistema where Historico like '%INSERIU A VENDA Nº: %1 %'")
+                  .arg(venda))
+        .toInt();
+  }
   QString DaVenda(const QString &colunas) {
     return Um(QString("select %1 from Venda where Codigo = %2").arg(colunas).arg(venda));
   }

@@ -267,6 +267,33 @@ TEST_P(DataSetTest, CodesDrawnAsMaxPlusOneAreHeldUnderTheLock) {
   other->RollbackTrans();
 }
 
+TEST_P(DataSetTest, ACodeDrawnAmongSomeRowsCountsOnlyThose) {
+  db.Execute("insert into LancamentosEstoques (Codigo, Produto) values (7, 'A')");
+  EXPECT_EQ(db.BeginTransDrawCode("LancamentosEstoques", "Codigo", "Produto =:PAR1", {QString("B")}), 1);
+  db.RollbackTrans();
+  EXPECT_EQ(db.BeginTransDrawCode("LancamentosEstoques", "Codigo", "Produto =:PAR1", {QString("A")}), 8);
+  db.RollbackTrans();
+}
+
+// A write that meets the other till's lock waits for it as long as it lasts, and the watcher hears of the wait (at
+// each turn) and of its end; without a watcher the wait still ends at the time-out.
+TEST_P(DataSetTest, AWriteWaitsForTheOtherTillsLockWhileTheWatcherIsTold) {
+  if (GetParam() != TBackend::SQLite) GTEST_SKIP() << "the ODBC path waits inside its driver";
+  auto other = Other();
+  other->BeginTransDrawCode("LancamentosEstoques", "Codigo");
+  QStringList ouvido;
+  TADOConnection::SetLockWaitWatcher([&](bool esperando) {
+    if (ouvido.isEmpty() || ouvido.back() != (esperando ? "esperando" : "livre"))
+      ouvido << (esperando ? "esperando" : "livre");
+    // The other till lets go after a few turns of the wait.
+    if (esperando && other->InTransaction()) other->RollbackTrans();
+  });
+  db.Execute("insert into LancamentosEstoques (Codigo, Produto) values (1, 'A')");
+  TADOConnection::SetLockWaitWatcher(nullptr);
+  EXPECT_EQ(ouvido, (QStringList{"esperando", "livre"}));
+  EXPECT_EQ(Other()->ExecuteScalar("select count(*) from LancamentosEstoques").toInt(), 1);
+}
+
 TEST_P(DataSetTest, ErrorsAreReportedInPortuguese) {
   TADOQuery q(&db, "Venda");
   q.SetSQL("Select * from Venda where codigo =:PAR1");
