@@ -133,7 +133,7 @@ TFrmBuscaClienteVendas::TFrmBuscaClienteVendas(TFrmMenu &menu, QWidget *parent)
                                                      DBEditComissao, SpeedButton10, BtnCancelar, BtnAlterar,
                                                      BtnCadastrar, BtnHistorico})
     w->installEventFilter(this);
-  RodaComoSetas();
+  RodaComoSetas(this);
 }
 
 void TFrmBuscaClienteVendas::showEvent(QShowEvent *event) {

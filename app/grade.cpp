@@ -56,11 +56,12 @@ void SeguirGrade(QTableWidget *grade, TADOQuery &dados) {
 namespace {
 class TRodaComoSetas : public QObject {
  public:
-  using QObject::QObject;
-  bool eventFilter(QObject *, QEvent *event) override {
+  explicit TRodaComoSetas(QWidget *janela) : QObject(janela), janela_(janela) {}
+  bool eventFilter(QObject *alvoDaRoda, QEvent *event) override {
     if (event->type() != QEvent::Wheel) return false;
+    if (!Dentro(qobject_cast<QWidget *>(alvoDaRoda))) return false;
     QWidget *alvo = QApplication::focusWidget();
-    if (!alvo) return true;
+    if (!Dentro(alvo)) return true;
     const int tecla = static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
     QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier);
@@ -68,12 +69,14 @@ class TRodaComoSetas : public QObject {
     QCoreApplication::sendEvent(alvo, &release);
     return true;
   }
+
+ private:
+  bool Dentro(QWidget *w) const { return w && (w == janela_ || janela_->isAncestorOf(w)); }
+  QWidget *janela_;
 };
 }  // namespace
 
-void RodaComoSetas() {
-  static TRodaComoSetas *filtro = nullptr;
-  if (filtro) return;
-  filtro = new TRodaComoSetas(qApp);
-  qApp->installEventFilter(filtro);
+void RodaComoSetas(QWidget *janela) {
+  // Gone with its window.
+  qApp->installEventFilter(new TRodaComoSetas(janela));
 }

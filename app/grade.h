@@ -19,6 +19,7 @@ QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char 
 // Moves the dataset to the grid's current row (nothing when either is empty).
 void SeguirGrade(QTableWidget *grade, TADOQuery &dados);
 
-// From the first call on, every mouse-wheel turn of the program reaches the focused control as an
-// Up arrow (a turn away from the user) or a Down arrow, as the customer search and the cheque window want.
-void RodaComoSetas();
+// While `janela` lives, a mouse-wheel turn over it reaches its focused control as an Up arrow (a turn away
+// from the user) or a Down arrow, as the customer search and the cheque window want. Other windows keep their
+// wheel: over the options page it scrolls, and never steps a radio button.
+void RodaComoSetas(QWidget *janela);
