@@ -22,6 +22,7 @@
 #include "devices/scale.h"
 #include "platform/database_files.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/wheel_guard.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
@@ -188,6 +189,7 @@ TFrmBalanca::TFrmBalanca(QWidget *parent) : QDialog(parent), VUDiBAL1(std::make_
   connect(SbArqLog, &QToolButton::clicked, this, [this] { SbArqLogClick(); });
 
   FormCreate();
+  RodaSoRola(this);
   btnConectar->setFocus();
 }
 

@@ -133,7 +133,7 @@ TFrmBuscaClienteVendas::TFrmBuscaClienteVendas(TFrmMenu &menu, QWidget *parent)
                                                      DBEditComissao, SpeedButton10, BtnCancelar, BtnAlterar,
                                                      BtnCadastrar, BtnHistorico})
     w->installEventFilter(this);
-  RodaComoSetas();
+  RodaComoSetas(this);
 }
 
 void TFrmBuscaClienteVendas::showEvent(QShowEvent *event) {
@@ -299,7 +299,7 @@ void TFrmBuscaClienteVendas::SpeedButton10Click() {
     AbrirFrmCadCli(menu_, colar, this);
     return;
   }
-  SeguirGrade(DBGrid1, c);
+  if (!SeguirGrade(DBGrid1, c)) return;
   const QString nome = c.FieldByName("Nome").AsString();
   TADOQuery atrasadas(&dm_.Database);
   TDM1::Reopen(atrasadas,
@@ -394,7 +394,7 @@ void TFrmBuscaClienteVendas::AlterarClick() {
     ShowWarning("Para cadastrar um cliente novo você deve clicar em Cadastrar Novo ou pressionar Enter.");
     return;
   }
-  SeguirGrade(DBGrid1, c);
+  if (!SeguirGrade(DBGrid1, c)) return;
   if (c.FieldByName("Nome").AsString() == "CONSUMIDOR") {
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " FEZ UMA TENTATIVA DE ALTERAR O CLIENTE CONSUMIDOR");
     ShowError("Você não deve alterar o cadastro do CONSUMIDOR. Um registro de informações será cadastrado no LOG que "
@@ -524,8 +524,9 @@ TFrmIndicaVend::TFrmIndicaVend(TFrmMenu &menu, QWidget *parent) : QDialog(parent
 
 void TFrmIndicaVend::Escolher(int linha) {
   TADOQuery &venda = dm_.Venda;
-  if (linha < 0 || linha >= dm_.CadFunc.RecordCount() || !venda.Active() || venda.IsEmpty()) return;
-  dm_.CadFunc.SetRecNo(linha + 1);
+  if (linha < 0 || linha >= DBGrid1->rowCount() || !venda.Active() || venda.IsEmpty()) return;
+  // The salesperson the line shows, by key: the shared list may have been read again in another order.
+  if (!IrParaLinha(DBGrid1, dm_.CadFunc, linha)) return;
   if (DBGrid1->currentRow() != linha) {
     const QSignalBlocker bloqueio(DBGrid1);
     DBGrid1->setCurrentCell(linha, 0);

@@ -563,8 +563,13 @@ TFrmBairro::TFrmBairro(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
     if (carregando_) return;
     Seguro([&] {
       TADOQuery &b = dm_.Bairro;
-      if (item->row() >= b.RecordCount()) return;
-      b.SetRecNo(item->row() + 1);
+      if (!b.Active()) return;
+      // The district the line shows, by its key: the customer search reorders the shared list meanwhile.
+      // One gone meanwhile takes no typing; the list is shown again once the grid is done with the cell.
+      if (!IrParaLinha(DBGrid1, b, item->row())) {
+        QMetaObject::invokeMethod(this, [this] { Seguro([this] { Carregar(); }); }, Qt::QueuedConnection);
+        return;
+      }
       b.Edit();
       if (item->column() == 0) {
         b.FieldByName("Bairro").SetAsString(item->text().trimmed().toUpper());
@@ -623,7 +628,10 @@ void TFrmBairro::InserirClick() {
 
 void TFrmBairro::ExcluirClick() {
   FecharEditorDaGrade(DBGrid1, false);
-  SeguirGrade(DBGrid1, dm_.Bairro);
+  if (!SeguirGrade(DBGrid1, dm_.Bairro)) {
+    Carregar();
+    return;
+  }
   if (dm_.Bairro.IsEmpty()) return;
   if (Ask("Excluir o bairro " + dm_.Bairro.FieldByName("Bairro").AsString() + "?", DialogFlags::OkCancel,
           DialogFlags::IconWarning) != DialogResult::Ok)

@@ -204,7 +204,7 @@ TFrmEscolhaProdVenda::TFrmEscolhaProdVenda(TFrmMenu &menu) : QDialog(&menu), men
               cadProd.SetRecNo(linha + 1);
           }));
 
-  RodaComoSetas();
+  RodaComoSetas(this);
   try {
     CarregarGrupos();
     Listar("Select top 500 * from Cad_prod where TipoProduto <> :PAR1", {QString::fromUtf8(SemMateria)});

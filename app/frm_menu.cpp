@@ -39,6 +39,7 @@
 #include "till/till_shift.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/wheel_guard.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -362,6 +363,7 @@ void TFrmMenu::CriarControles() {
   MemoLog->hide();
   lo->addWidget(MemoLog, 11, 0, 1, 3);
   lo->setRowStretch(12, 1);
+  RodaSoRola(opcoes);
 
   // Key captions along the bottom.
   auto *teclas = Named(new QFrame(central), "PainelTeclas");

@@ -239,8 +239,7 @@ void TFormTrocasProdutos::OKClick() {
 
 void TFormTrocasProdutos::Button1Click() {
   TADOQuery &trocas = dm_.Trocas;
-  SeguirGrade(DBGrid1, trocas);
-  if (!trocas.Active() || trocas.IsEmpty()) return;
+  if (!SeguirGrade(DBGrid1, trocas) || !trocas.Active() || trocas.IsEmpty()) return;
   if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
   TADOQuery &venda = dm_.Venda;
   venda.Edit();

@@ -10,7 +10,22 @@
 #include <string>
 
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_key.h"
 #include "platform/text_format.h"
+
+namespace {
+// Where a grid keeps its rows' keys: the key columns on the grid, each row's values on its first cell.
+const char *const PropriedadeChave = "ChaveDasLinhas";
+constexpr int PapelChave = Qt::UserRole + 1;
+
+QVariant ChaveDaLinha(TADOQuery &dados, const QString &chave) {
+  const QStringList nomes = chave.split(';');
+  if (nomes.size() == 1) return dados.FieldByName(nomes.front()).Value();
+  QVariantList valores;
+  for (const QString &n : nomes) valores << dados.FieldByName(n).Value();
+  return valores;
+}
+}  // namespace
 
 QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas) {
   if (!dados.HasField(coluna)) return {};
@@ -24,10 +39,13 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
   if (!dados.Active()) return;
   const int atual = dados.RecNo();
   grade->setRowCount(dados.RecordCount());
+  const QString chave = KeyFieldsOf(dados);
+  grade->setProperty(PropriedadeChave, chave);
   int linha = 0;
   for (dados.First(); !dados.Eof(); dados.Next(), ++linha) {
     for (int c = 0; c < colunas.size(); ++c)
       grade->setItem(linha, c, new QTableWidgetItem(TextoDaCelula(dados, colunas[c], dinheiro)));
+    if (!chave.isEmpty() && !colunas.isEmpty()) grade->item(linha, 0)->setData(PapelChave, ChaveDaLinha(dados, chave));
   }
   if (atual > 0) {
     dados.SetRecNo(atual);
@@ -48,19 +66,31 @@ QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char 
   return grade;
 }
 
-void SeguirGrade(QTableWidget *grade, TADOQuery &dados) {
-  const int linha = grade->currentRow();
-  if (dados.Active() && linha >= 0 && linha < dados.RecordCount()) dados.SetRecNo(linha + 1);
+bool IrParaLinha(QTableWidget *grade, TADOQuery &dados, int linha) {
+  if (!dados.Active() || linha < 0 || linha >= grade->rowCount()) return true;
+  const QString chave = grade->property(PropriedadeChave).toString();
+  const QTableWidgetItem *primeira = grade->item(linha, 0);
+  const QVariant valor = primeira ? primeira->data(PapelChave) : QVariant();
+  if (chave.isEmpty() || valor.isNull() || chave != KeyFieldsOf(dados)) {
+    if (linha >= dados.RecordCount()) return false;
+    dados.SetRecNo(linha + 1);
+    return true;
+  }
+  if (dados.RecNo() > 0 && ChaveDaLinha(dados, chave) == valor) return true;
+  return dados.Locate(chave, valor);
 }
+
+bool SeguirGrade(QTableWidget *grade, TADOQuery &dados) { return IrParaLinha(grade, dados, grade->currentRow()); }
 
 namespace {
 class TRodaComoSetas : public QObject {
  public:
-  using QObject::QObject;
-  bool eventFilter(QObject *, QEvent *event) override {
+  explicit TRodaComoSetas(QWidget *janela) : QObject(janela), janela_(janela) {}
+  bool eventFilter(QObject *alvoDaRoda, QEvent *event) override {
     if (event->type() != QEvent::Wheel) return false;
+    if (!Dentro(qobject_cast<QWidget *>(alvoDaRoda))) return false;
     QWidget *alvo = QApplication::focusWidget();
-    if (!alvo) return true;
+    if (!Dentro(alvo)) return true;
     const int tecla = static_cast<QWheelEvent *>(event)->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
     QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier);
@@ -68,12 +98,14 @@ class TRodaComoSetas : public QObject {
     QCoreApplication::sendEvent(alvo, &release);
     return true;
   }
+
+ private:
+  bool Dentro(QWidget *w) const { return w && (w == janela_ || janela_->isAncestorOf(w)); }
+  QWidget *janela_;
 };
 }  // namespace
 
-void RodaComoSetas() {
-  static TRodaComoSetas *filtro = nullptr;
-  if (filtro) return;
-  filtro = new TRodaComoSetas(qApp);
-  qApp->installEventFilter(filtro);
+void RodaComoSetas(QWidget *janela) {
+  // Gone with its window.
+  qApp->installEventFilter(new TRodaComoSetas(janela));
 }

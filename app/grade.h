@@ -8,7 +8,8 @@ class QWidget;
 class TADOQuery;
 
 // Fills `grade` with the columns of every row of `dados` (money and decimals as "#,##0.00" when `dinheiro`
-// names them) and puts the dataset back on the row it was on, which the grid selects.
+// names them) and puts the dataset back on the row it was on, which the grid selects. Each line keeps the key
+// of its row, by which SeguirGrade finds it again.
 void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas,
                     const QStringList &dinheiro = {});
 // The text of `coluna` on the current row of `dados`: money as "#,##0.00" (`casas` decimals) when `dinheiro`
@@ -16,9 +17,15 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
 QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas = 2);
 // A read-only, whole-row grid with these captions.
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome);
-// Moves the dataset to the grid's current row (nothing when either is empty).
-void SeguirGrade(QTableWidget *grade, TADOQuery &dados);
+// Moves the dataset to the row that the grid's current line shows, by its key when the dataset has one: another
+// window may have reordered the shared dataset since the grid was filled. False when that row is no longer in the
+// dataset (the dataset is left where it is, and nothing may act on it as that line's row); true otherwise, also
+// when there is no line to follow.
+bool SeguirGrade(QTableWidget *grade, TADOQuery &dados);
+// The same for line `linha` of the grid.
+bool IrParaLinha(QTableWidget *grade, TADOQuery &dados, int linha);
 
-// From the first call on, every mouse-wheel turn of the program reaches the focused control as an
-// Up arrow (a turn away from the user) or a Down arrow, as the customer search and the cheque window want.
-void RodaComoSetas();
+// While `janela` lives, a mouse-wheel turn over it reaches its focused control as an Up arrow (a turn away
+// from the user) or a Down arrow, as the customer search and the cheque window want. Other windows keep their
+// wheel: over the options page it scrolls, and never steps a radio button.
+void RodaComoSetas(QWidget *janela);

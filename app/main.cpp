@@ -16,11 +16,13 @@
 #include "platform/exception.h"
 #include "platform/gui/certificate_chooser.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/gui/idioma.h"
 #include "platform/ini_file.h"
 #include "platform/print/report_printer.h"
 #include "platform/program_files.h"
 
 int main(int argc, char **argv) {
+  UsarIdiomaDoCaixa();
   QApplication app(argc, argv);
   InstalarSeletorCertificadoQt();
   try {

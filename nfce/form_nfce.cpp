@@ -41,6 +41,7 @@
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
+#include "platform/gui/wheel_guard.h"
 #include "platform/mail.h"
 #include "platform/program_files.h"
 
@@ -108,6 +109,7 @@ TFormNFCE::TFormNFCE(TDM1 &dm, TFrmMenu &menu, TFrmImportaNFCE &lista, QWidget *
   setObjectName("FormNFCE");
   setWindowTitle("BRIVO - INTEGRAÇÃO ---> Nota Fiscal do consumidor Eletrônica (65)");
   MontarTela();
+  RodaSoRola(this);
   FormNFCE = this;
 
   TConfiguracoesNFe &c = nfe_->Configuracoes();

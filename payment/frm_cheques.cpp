@@ -157,7 +157,7 @@ TFrmCheques::TFrmCheques(TDM1 &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
   connect(DBComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this,
           [this] { Seguro([this] { DBComboBox1Change(); }); });
   for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
-  RodaComoSetas();
+  RodaComoSetas(this);
 }
 
 void TFrmCheques::showEvent(QShowEvent *event) {

@@ -389,6 +389,8 @@ void TFrmTrocoBase::FormShow() {
 }
 
 void TFrmTrocoBase::DBGrid1Enter() {
+  // A cell still being typed or picked is stored first: the move below is not the cashier's typing.
+  static_cast<TGrade *>(DBGrid1)->ConfirmarEdicao();
   TADOQuery &pg = DM().TabPagamentos;
   if (!pg.Active() || !pg.Locate("FormaPGTO", "Dinheiro", loCaseInsensitive | loPartialKey)) return;
   carregando_ = true;
@@ -420,6 +422,7 @@ void TFrmTrocoBase::CarregarGrade() {
         return it;
       };
       DBGrid1->setItem(linha, ColValor, item(Br(pg.FieldByName("Valor").AsCurrency(), true), true));
+      DBGrid1->item(linha, ColValor)->setData(Qt::UserRole, pg.FieldByName("ID").Value());
       DBGrid1->setItem(linha, ColForma, item(pg.FieldByName("FormaPGTO").AsString(), false));
       DBGrid1->setItem(linha, ColParcelas, item(pg.FieldByName("Parcelas").AsString(), true));
       DBGrid1->setItem(linha, ColQuarta,
@@ -449,16 +452,36 @@ void TFrmTrocoBase::AjustarGrade() {
 void TFrmTrocoBase::SeguirLinhaDaGrade() {
   TADOQuery &pg = DM().TabPagamentos;
   int linha = DBGrid1->currentRow();
-  if (pg.Active() && linha >= 0 && linha < pg.RecordCount() && (pg.RecNo() != linha + 1 || pg.Eof()))
-    pg.SetRecNo(linha + 1);
+  if (pg.Active() && linha >= 0 && linha < DBGrid1->rowCount()) IrParaPagamento(linha);
+}
+
+bool TFrmTrocoBase::IrParaPagamento(int linha) {
+  TADOQuery &pg = DM().TabPagamentos;
+  const QTableWidgetItem *celula = DBGrid1->item(linha, ColValor);
+  const QVariant id = celula ? celula->data(Qt::UserRole) : QVariant();
+  if (id.isNull() || !pg.HasField("ID")) {
+    if (linha >= pg.RecordCount()) return false;
+    if (pg.RecNo() != linha + 1 || pg.Eof()) pg.SetRecNo(linha + 1);
+    return true;
+  }
+  if (pg.RecNo() > 0 && !pg.Eof() && pg.FieldByName("ID").Value() == id) return true;
+  if (pg.Locate("ID", id)) return true;
+  // A stopped finalisation leaves only the paid rows loaded: the sale's rows again, as the grid shows them.
+  if (!DM().Venda.Active() || DM().Venda.IsEmpty()) return false;
+  DM().AbrirPagamentosDaVenda(DM().Venda.FieldByName("Codigo").AsInteger());
+  return pg.Locate("ID", id);
 }
 
 void TFrmTrocoBase::ValorEditado(int linha, int coluna) {
   TADOQuery &pg = DM().TabPagamentos;
-  if (!pg.Active() || linha >= pg.RecordCount()) return;
+  if (!pg.Active() || linha >= DBGrid1->rowCount()) return;
   QString texto = DBGrid1->item(linha, coluna)->text().trimmed();
   try {
-    pg.SetRecNo(linha + 1);
+    // The row the line shows, by its ID: what another step left in the payment rows may be ordered otherwise.
+    if (!IrParaPagamento(linha)) {
+      QMetaObject::invokeMethod(this, [this] { CarregarGrade(); }, Qt::QueuedConnection);
+      return;
+    }
     pg.Edit();
     if (coluna == ColValor) {
       auto valor = Currency::ParseBR(texto.replace('.', ',').toStdString());
@@ -501,8 +524,9 @@ bool TFrmTrocoBase::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
-  // Entering from another control; focus coming back from the grid's own cell editor or window is not entering.
-  if (watched == DBGrid1 && event->type() == QEvent::FocusIn) {
+  // Entering from another control; focus coming back from the grid's own cell editor or window is not entering,
+  // nor a click on another row while a cell is open: that click leaves the cell, which the grid then stores.
+  if (watched == DBGrid1 && event->type() == QEvent::FocusIn && !static_cast<TGrade *>(DBGrid1)->Editando()) {
     Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
         reason == Qt::ShortcutFocusReason)

@@ -115,6 +115,8 @@ class TFrmTrocoBase : public QDialog {
   void PostarPagamento(const Currency &valor);
   void ValorEditado(int linha, int coluna);
   void SeguirLinhaDaGrade();
+  // Puts the payment rows on the row that line `linha` shows, by its ID; false when the sale has no such row.
+  bool IrParaPagamento(int linha);
 
   // Finalisation parts.
   void Finalizar();

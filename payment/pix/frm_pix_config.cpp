@@ -39,6 +39,7 @@
 #include "platform/database_files.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
+#include "platform/gui/wheel_guard.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/protected_secrets.h"
@@ -496,6 +497,7 @@ void TFrmPix::CriarConfiguracao() {
   lay->addLayout(botoes);
   connect(btSalvarParametros, &QPushButton::clicked, this, [this] { Acao([this] { btSalvarParametrosClick(); }); });
   connect(btLerParametros, &QPushButton::clicked, this, [this] { Acao([this] { btLerParametrosClick(); }); });
+  RodaSoRola(tsConfig);
 }
 
 // Banco do Brasil: the certificate panel shows only for API version 2, with the PFX or the key and certificate by the type.

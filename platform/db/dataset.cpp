@@ -1,5 +1,6 @@
 // Datasets: run-time SQL with bound parameters, rows in memory, navigation, edits written back by key.
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_key.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -857,6 +858,21 @@ QStringList TADOQuery::FieldNames() const {
   QStringList names;
   for (const FieldDef &f : impl_->fields) names << f.name;
   return names;
+}
+
+QString KeyFieldsOf(const TADOQuery &dataSet) {
+  const TADOQuery::Impl &d = dataSet.Private();
+  if (!d.active || d.baseTable.isEmpty()) return {};
+  const TTableInfo &info = d.Conn().TableInfo(d.baseTable);
+  if (!info.HasKey()) return {};
+  QStringList names;
+  for (const TColumnInfo &c : info.Columns) {
+    if (!c.Key) continue;
+    const int i = d.IndexOf(c.Name);
+    if (i < 0) return {};
+    names << d.fields[size_t(i)].name;
+  }
+  return names.join(';');
 }
 
 TDataSetState TADOQuery::State() const { return impl_->state; }

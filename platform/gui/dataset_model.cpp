@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_key.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
 
@@ -59,6 +60,39 @@ std::vector<QString> TDataSetModel::ReadRow() const {
   return texts;
 }
 
+QVariant TDataSetModel::ReadKey() const {
+  if (keyFields_.isEmpty()) return {};
+  const QStringList names = keyFields_.split(';');
+  if (names.size() == 1) return dataSet_->FieldByName(names.front()).Value();
+  QVariantList values;
+  for (const QString &n : names) values << dataSet_->FieldByName(n).Value();
+  return values;
+}
+
+void TDataSetModel::Keep(size_t row) const {
+  rows_[row] = ReadRow();
+  versions_[row] = dataSet_->RowVersion();
+  keys_[row] = ReadKey();
+}
+
+bool TDataSetModel::OnRow(int row) const {
+  if (!dataSet_ || !dataSet_->Active() || dataSet_->RecNo() < 1) return false;
+  if (keyFields_.isEmpty() || keys_[size_t(row)].isNull()) return dataSet_->RecNo() == row + 1;
+  // An unposted insert has no key yet: it is the row it stands on.
+  if (dataSet_->State() == TDataSetState::dsInsert) return dataSet_->RecNo() == row + 1;
+  return ReadKey() == keys_[size_t(row)];
+}
+
+bool TDataSetModel::GoTo(int row) {
+  if (OnRow(row)) return true;
+  if (keyFields_.isEmpty() || keys_[size_t(row)].isNull()) {
+    if (row >= dataSet_->RecordCount()) return false;
+    dataSet_->SetRecNo(row + 1);
+    return true;
+  }
+  return dataSet_->Locate(keyFields_, keys_[size_t(row)]);
+}
+
 QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= int(columns_.size())) return {};
   if (role == Qt::TextAlignmentRole)
@@ -66,11 +100,7 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const size_t row = size_t(index.row());
   // The row the dataset stands on may have been changed by code since it was read.
-  if (dataSet_ && dataSet_->Active() && dataSet_->RecNo() == index.row() + 1 &&
-      dataSet_->RowVersion() != versions_[row]) {
-    rows_[row] = ReadRow();
-    versions_[row] = dataSet_->RowVersion();
-  }
+  if (dataSet_ && dataSet_->Active() && dataSet_->RowVersion() != versions_[row] && OnRow(index.row())) Keep(row);
   return rows_[row][size_t(index.column())];
 }
 
@@ -95,7 +125,7 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const {
 
 bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !Editable(index.column()) || !dataSet_ || !dataSet_->Active() ||
-      index.row() >= dataSet_->RecordCount())
+      index.row() >= int(rows_.size()))
     return false;
   const size_t row = size_t(index.row());
   const QString text = value.toString();
@@ -103,7 +133,12 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
   if (text == data(index, Qt::EditRole).toString()) return true;
   bool posted = false;
   try {
-    if (dataSet_->RecNo() != index.row() + 1) dataSet_->SetRecNo(index.row() + 1);
+    // The row the grid shows there, found by its key: another window may have reordered the dataset.
+    if (!GoTo(index.row())) {
+      // Gone meanwhile: nothing to write it to; the grid shows the rows again once its editor is closed.
+      QMetaObject::invokeMethod(this, [this] { Reload(); }, Qt::QueuedConnection);
+      return false;
+    }
     dataSet_->Edit();
     dataSet_->FieldByName(columns_[size_t(index.column())].Field).SetAsString(text);
     dataSet_->Post();
@@ -113,10 +148,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     refused_ = true;
     ShowError(QString::fromUtf8(e.what()));
   }
-  if (dataSet_->RecNo() == index.row() + 1) {
-    rows_[row] = ReadRow();
-    versions_[row] = dataSet_->RowVersion();
-  }
+  if (OnRow(index.row())) Keep(row);
   emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
   return posted;
 }
@@ -131,25 +163,23 @@ void TDataSetModel::Reload() {
   refused_ = false;
   rows_.clear();
   versions_.clear();
+  keys_.clear();
+  keyFields_.clear();
   if (dataSet_ && dataSet_->Active()) {
     TADOQuery &ds = *dataSet_;
+    keyFields_ = KeyFieldsOf(ds);
     const int count = ds.RecordCount();
     rows_.assign(size_t(count), std::vector<QString>(columns_.size()));
     versions_.assign(size_t(count), 0);
+    keys_.assign(size_t(count), QVariant());
     const int current = ds.RecNo();
     if (Editing(ds)) {
       // Moving would post the row being typed: only that one is read.
-      if (current > 0) {
-        rows_[size_t(current - 1)] = ReadRow();
-        versions_[size_t(current - 1)] = ds.RowVersion();
-      }
+      if (current > 0) Keep(size_t(current - 1));
     } else if (count > 0) {
       TQuietScroll quiet(ds);
       int row = 0;
-      for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
-        rows_[size_t(row)] = ReadRow();
-        versions_[size_t(row)] = ds.RowVersion();
-      }
+      for (ds.First(); !ds.Eof(); ds.Next(), ++row) Keep(size_t(row));
       ds.SetRecNo(std::max(current, 1));
     }
   }

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -48,6 +49,15 @@ class TDataSetModel : public QAbstractTableModel {
  private:
   // The texts of the dataset's current row.
   std::vector<QString> ReadRow() const;
+  // The key of the dataset's current row (null when the dataset has no key), as Locate takes it.
+  QVariant ReadKey() const;
+  // The current row read into `row` of the grid.
+  void Keep(size_t row) const;
+  // Whether the dataset stands on the row the grid shows at `row`: by its key, wherever another window has moved
+  // or reordered the dataset since; by position when the dataset has no key.
+  bool OnRow(int row) const;
+  // Puts the dataset on the row the grid shows at `row`; false when that row is no longer in it.
+  bool GoTo(int row);
   bool Editable(int column) const;
 
   TADOQuery *dataSet_;
@@ -58,4 +68,7 @@ class TDataSetModel : public QAbstractTableModel {
   // when the dataset has changed it since.
   mutable std::vector<std::vector<QString>> rows_;
   mutable std::vector<uint64_t> versions_;
+  // Each row's key when it was read, and the key columns ("" without a key).
+  mutable std::vector<QVariant> keys_;
+  QString keyFields_;
 };

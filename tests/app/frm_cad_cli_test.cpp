@@ -207,6 +207,54 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
 }
 
+// The district list stays open while F11's search reorders the shared districts: a fee typed on a line, and a
+// line deleted, are the district that line shows.
+TEST_F(CadCliTest, TheDistrictListWritesTheDistrictItsLineShowsAfterTheSearchReordersThem) {
+  Executar("insert into Bairro (Bairro, Valor) values ('ZONA 7', 10)");
+  Executar("insert into Bairro (Bairro, Valor) values ('ALVORADA', 3)");
+  Vender();
+  const QString id = Linhas("select ID from Bairro where Bairro = 'ALVORADA'").value(0);
+  TFrmCadCli &w = Novo();
+  QTest::mouseClick(w.BtnBairros, Qt::LeftButton);
+  ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
+  TFrmBairro &b = *FrmBairro;
+  auto linha = [&](const QString &nome) {
+    for (int r = 0; r < b.DBGrid1->rowCount(); ++r)
+      if (b.DBGrid1->item(r, 0)->text() == nome) return r;
+    return -1;
+  };
+  ASSERT_EQ(linha("ALVORADA"), 2) << "the list as it was read, in the order of the shared districts";
+
+  // F11: the customer search, given up.
+  NaBuscaDeClientes([](TFrmBuscaClienteVendas &busca) {
+    QTest::mouseClick(busca.findChild<QPushButton *>("BtnCancelar"), Qt::LeftButton);
+  });
+  QTest::keyClick(&Tela(), Qt::Key_F11);
+  ASSERT_EQ(DM().Bairro.FieldByName("Bairro").AsString(), "ALVORADA") << "the search reordered them by name";
+  ASSERT_TRUE(b.isVisible());
+
+  auto tecla = [&](const char *nome) {
+    auto *k = b.findChild<QWidget *>("TouchKeyboard1")->findChild<QPushButton *>(nome);
+    ASSERT_TRUE(k) << nome;
+    QTest::mouseClick(k, Qt::LeftButton);
+  };
+  b.DBGrid1->setCurrentCell(linha("ALVORADA"), 1);
+  tecla("Tecla9");
+  tecla("TeclaEnter");
+  EXPECT_EQ(Linhas("select Valor from Bairro where ID = " + id), QStringList{"9"});
+  EXPECT_EQ(Linhas("select Bairro, Valor from Bairro where ID <> " + id + " order by ID"),
+            (QStringList{"CENTRO|5", "ZONA 7|10"}));
+  EXPECT_EQ(b.DBGrid1->item(linha("ALVORADA"), 1)->text(), "9,00");
+
+  // Deleting the line of ZONA 7 deletes ZONA 7.
+  b.DBGrid1->setCurrentCell(linha("ZONA 7"), 0);
+  dialogs.QueueAnswer(DialogResult::Ok);
+  QTest::mouseClick(b.BtnExcluir, Qt::LeftButton);
+  EXPECT_EQ(Mensagens().last(), "Excluir o bairro ZONA 7?");
+  EXPECT_EQ(Linhas("select Bairro, Valor from Bairro order by ID"), (QStringList{"CENTRO|5", "ALVORADA|9"}));
+  (void)w;
+}
+
 TEST_F(CadCliTest, ADistrictAddedInTheDistrictListIsOfferedByTheRecordOnceTheListCloses) {
   Vender();
   TFrmCadCli &w = Novo();

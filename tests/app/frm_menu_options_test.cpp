@@ -4,8 +4,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
 
+#include "app/frm_busca_cliente.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_menu.h"
 #include "app_fixture.h"
 #include "platform/program_files.h"
@@ -94,6 +102,47 @@ TEST_F(OptionsTest, RadioButtonsWriteTheirFileAndWarnWhenARestartIsNeeded) {
   m.RadioButton6->click();
   EXPECT_FALSE(FlagExists("Expandido.qvx"));
   EXPECT_EQ(Mensagens().size(), 2) << "the printing choice changes silently";
+}
+
+// A wheel turned over the page scrolls it; the option clicked before keeps its value, also after the windows
+// that read the wheel as arrow keys have been opened and closed.
+TEST_F(OptionsTest, TheWheelScrollsThePageAndChangesNoOption) {
+  Entrar("ADMIN");
+  TTestMenu &m = Menu();
+  struct Caso {
+    const char *nome;
+    std::function<void()> antes;
+  } casos[] = {
+      {"nothing opened before", [] {}},
+      {"after the customer search", [&] { TFrmBuscaClienteVendas busca(m); }},
+      {"after the product picker", [&] { std::make_unique<TFrmEscolhaProdVenda>(m).reset(); }},
+  };
+  auto *rolagem = m.findChild<QScrollArea *>("RolagemOpcoes");
+  ASSERT_NE(rolagem, nullptr);
+  m.PageControl2->setCurrentWidget(rolagem);
+  m.resize(900, 360);
+  m.show();
+  QApplication::setActiveWindow(&m);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.antes();
+    dialogs.ClearAsked();
+    rolagem->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(m.RadioButton2, Qt::LeftButton);
+    m.RadioButton2->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(m.RadioButton2->isChecked());
+    ASSERT_EQ(QApplication::focusWidget(), m.RadioButton2);
+    dialogs.ClearAsked();
+    const QPointF ponto = m.RadioButton2->rect().center();
+    QWheelEvent roda(ponto, m.RadioButton2->mapToGlobal(ponto), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m.RadioButton2, &roda);
+    EXPECT_TRUE(m.RadioButton2->isChecked());
+    EXPECT_FALSE(m.RadioButton3->isChecked());
+    EXPECT_FALSE(FlagExists("Sequencial.qvx"));
+    EXPECT_TRUE(Mensagens().isEmpty());
+    EXPECT_GT(rolagem->verticalScrollBar()->value(), 0) << "the page scrolled, of " << rolagem->verticalScrollBar()->maximum();
+  }
 }
 
 TEST_F(OptionsTest, TheSingleTillShowsItsFileAndEntryByCodeRemovesTheTouchFlag) {

@@ -3,18 +3,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 #include "data/dm1.h"
 #include "platform/program_files.h"
 #include "payment/frm_troco.h"
 #include "payment_fixture.h"
+#include "support/grid_clicks.h"
 #include "support/key_typing.h"
 
 namespace {
@@ -192,6 +195,80 @@ TEST_F(PaymentTest, TheInstalmentCellOffersEveryIndexOnFile) {
   QApplication::processEvents();  // the cell takes what the editor holds once the key is done
   EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = '%2'").arg(venda).arg(forma)),
             "3X SEM JUROS");
+}
+
+// An instalment plan picked from the list is stored however the cell is left: a click on another row, Tab, or
+// the key that finishes the sale; also on the line of a row the refused finalisation left out of the loaded rows.
+TEST_F(PaymentTest, AnInstalmentPickedFromTheListIsStoredWhicheverWayTheCellIsLeft) {
+  Executar("insert into Cli_fornec (Nome, Status, Credito) values ('JOSÉ', 'Ativo', 1000)");
+  const QString vencimento = QDate::currentDate().addDays(30).toString("dd/MM/yyyy");
+  struct Caso {
+    const char *nome;
+    bool recusadaAntes;
+    std::function<void(TFrmTrocoBase &, QWidget *lista)> sair;  // none: F9 itself leaves the cell
+  } casos[] = {
+      {"a click on the CASHBACK row", false,
+       [](TFrmTrocoBase &w, QWidget *) { ASSERT_TRUE(testsupport::ClicarLinha(w.DBGrid1, 1, "CASHBACK")); }},
+      {"Tab", false, [](TFrmTrocoBase &, QWidget *lista) { QTest::keyClick(lista, Qt::Key_Tab); }},
+      {"F9 straight from the list", false, {}},
+      {"a click after a refused F9", true,
+       [](TFrmTrocoBase &w, QWidget *) { ASSERT_TRUE(testsupport::ClicarLinha(w.DBGrid1, 1, "CASHBACK")); }},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("100,00", "JOSÉ");
+    Pagar("CREDIÁRIO", "100,00");
+    TFrmTroco w(Menu());
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    QTableWidget &grade = *w.DBGrid1;
+    if (c.recusadaAntes) {
+      Ok();
+      QTest::keyClick(&grade, Qt::Key_F9);
+      ASSERT_EQ(Mensagens().value(Mensagens().size() - 1),
+                "Você deve preencher as parcelas para a forma de pagamento: CREDIÁRIO");
+    }
+    dialogs.ClearAsked();
+    int linha = -1;
+    for (int r = 0; r < grade.rowCount(); ++r)
+      if (grade.item(r, 1)->text() == "CREDIÁRIO") linha = r;
+    ASSERT_GE(linha, 0);
+    grade.setFocus();
+    grade.setCurrentCell(linha, 2);
+    QTest::keyClick(&grade, Qt::Key_F2);  // opens the cell
+    auto *lista = grade.findChild<QComboBox *>("PickParcelas");
+    ASSERT_NE(lista, nullptr);
+    QTest::keyClick(lista, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView *vista = lista->view();
+    ASSERT_TRUE(vista->isVisible());
+    const QModelIndex plano = lista->model()->index(lista->findText("1X 30 DIAS"), 0);
+    ASSERT_TRUE(plano.isValid());
+    const QPoint ponto = vista->visualRect(plano).center();
+    QTest::mouseMove(vista->viewport(), ponto);
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, ponto);
+    ASSERT_FALSE(vista->isVisible());
+    ASSERT_EQ(lista->currentText(), "1X 30 DIAS");
+    if (c.sair) {
+      c.sair(w, QApplication::focusWidget() ? QApplication::focusWidget() : lista);
+      QApplication::processEvents();
+      EXPECT_EQ(grade.item(linha, 2)->text(), "1X 30 DIAS");
+      EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = 'CREDIÁRIO'").arg(venda)),
+                "1X 30 DIAS");
+    }
+
+    Ok();                               // "Venda a prazo"
+    dialogs.QueueInput(vencimento);    // the first due date as proposed
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    Ok(2);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_FALSE(Mensagens().join("\n").contains("Você deve preencher")) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "1");
+    EXPECT_EQ(Um(QString("select Parcelas from pagamentos where NumVenda = %1 and FormaPGTO = 'CREDIÁRIO'").arg(venda)),
+              "1X 30 DIAS");
+  }
 }
 
 // Letters typed anywhere in either screen arrive as capitals, accented ones too.

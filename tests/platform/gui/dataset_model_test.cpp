@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/scripted_dialogs.h"
@@ -99,6 +103,34 @@ TEST_F(DataSetModelTest, ReloadKeepsTheRowAndMovesNothingElse) {
   EXPECT_EQ(movidas, 0);
   m.SetDataSet(nullptr);
   EXPECT_EQ(m.rowCount(), 0);
+}
+
+// Another window reorders the shared dataset while the grid shows it: what is typed on a line goes to the row that
+// line shows, found by its key, and the cell goes on showing that row.
+TEST_F(DataSetModelTest, TypingOnALineWritesTheRowItShowsAfterAnotherWindowReordersTheDataset) {
+  TDataSetModel m(&itens, {{"NCM"}});
+  QTableView grade;
+  grade.setModel(&m);
+  grade.show();
+  ASSERT_EQ(m.data(m.index(0, 0)).toString(), "21069090");
+  itens.Close();
+  itens.SetSQL("Select * from Itens order by Codigo desc");
+  itens.Open();
+  ASSERT_EQ(itens.FieldByName("Codigo").AsInteger(), 2);
+  grade.setFocus();
+  grade.setCurrentIndex(m.index(0, 0));
+  QTest::keyClick(&grade, Qt::Key_F2);
+  QWidget *editor = grade.indexWidget(grade.currentIndex());
+  ASSERT_NE(editor, nullptr);
+  for (int i = 0; i < 8; ++i) QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, "84713012");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor commits once the key is done
+  EXPECT_EQ(Guardado("NCM", 1), "84713012") << "the row the line showed";
+  EXPECT_EQ(Guardado("NCM", 2), "19059090") << "the row now first in the dataset is left alone";
+  EXPECT_EQ(m.data(m.index(0, 0)).toString(), "84713012");
+  EXPECT_EQ(m.data(m.index(1, 0)).toString(), "19059090");
+  EXPECT_TRUE(dialogs.Asked().isEmpty());
 }
 
 }  // namespace
