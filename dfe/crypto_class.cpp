@@ -53,20 +53,27 @@ void TDFeSSLCryptClass::Clear() {
 }
 
 void TDFeSSLCryptClass::CarregarCertificado() {
-  DescarregarCertificado();
-  Clear();
-  if (!FpDFeSSL->URLPFX().empty())
-    BaixarCertificadoDeURL();
-  else if (!FpDFeSSL->DadosPFX().empty())
-    CarregarCertificadoDeDadosPFX();
-  else if (!FpDFeSSL->ArquivoPFX().empty())
-    CarregarCertificadoDeArquivo();
-  else if (!FpDFeSSL->NumeroSerie().empty())
-    CarregarCertificadoDeNumeroSerie();
-  else
-    throw EVUDiDFeException("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
-  LerDadosCertificado();
-  FpCertificadoLido = true;
+  try {
+    DescarregarCertificado();
+    Clear();
+    if (!FpDFeSSL->URLPFX().empty())
+      BaixarCertificadoDeURL();
+    else if (!FpDFeSSL->DadosPFX().empty())
+      CarregarCertificadoDeDadosPFX();
+    else if (!FpDFeSSL->ArquivoPFX().empty())
+      CarregarCertificadoDeArquivo();
+    else if (!FpDFeSSL->NumeroSerie().empty())
+      CarregarCertificadoDeNumeroSerie();
+    else
+      throw EVUDiDFeException("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
+    LerDadosCertificado();
+    FpCertificadoLido = true;
+  } catch (const EDatabaseFileRefused &e) {
+    // Signing and sending word their own failures over it; the caller reads it on the facade, as raised.
+    FpDFeSSL->AnotarRecusa(e.what());
+    throw;
+  }
+  FpDFeSSL->AnotarRecusa({});
 }
 
 void TDFeSSLCryptClass::CarregarCertificadoSeNecessario() {

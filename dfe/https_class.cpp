@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dfe/dfe_exception.h"
+#include "platform/database_files.h"
 
 TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL *ADFeSSL) : FpDFeSSL(ADFeSSL) { Clear(); }
 
@@ -56,6 +57,8 @@ std::string TDFeSSLHttpClass::Enviar(const std::string &ConteudoXML, const std::
     result = FDataResp;
     if (AValidateReturnCode && (FpHTTPResultCode < 200 || FpHTTPResultCode > 202))
       throw Exception("HTTP " + std::to_string(FpHTTPResultCode));
+  } catch (const EDatabaseFileRefused &) {
+    throw;  // refused before any request: no HTTP failure to tell, the refusal names the file and its use
   } catch (const std::exception &) {
     char head[64];
     std::snprintf(head, sizeof head, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode, FpHTTPResultCode);

@@ -19,6 +19,7 @@
 #include "dfe/xml_sign_libxml2.h"
 #include "dfe/xml_sign_msxml.h"
 #include "dfe/xml_sign_xmlsec.h"
+#include "platform/database_files.h"
 #include "dfe/dfe_text.h"
 
 #include <openssl/evp.h>
@@ -263,13 +264,20 @@ std::string TDFeSSL::Assinar(const std::string &ConteudoXML, const std::string &
 
 std::string TDFeSSL::Enviar(std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,
                             const std::string &AMimeType, const std::string &AAuthorizationHeader, bool AValidateReturnCode) {
-  if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
-  std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
-  if (!FTimeOutPorThread) {
-    std::lock_guard<std::mutex> lock(FHttpSendCriticalSection);
-    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+  FRecusa.clear();
+  try {
+    if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
+    std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+    if (!FTimeOutPorThread) {
+      std::lock_guard<std::mutex> lock(FHttpSendCriticalSection);
+      return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+    }
+    return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
+  } catch (const EDatabaseFileRefused &e) {
+    // The layers above word their own failures over it; the caller reads it on the facade, as it was raised.
+    FRecusa = e.what();
+    throw;
   }
-  return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
 }
 
 std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::string &AURL, const std::string &ASoapAction,
@@ -288,6 +296,7 @@ std::string TDFeSSL::EnviarPorThread(const std::string &ConteudoXML, const std::
     thread->Abort();
     FAbandonadas.push_back(thread);
   }
+  if (thread->Recusada()) throw EDatabaseFileRefused(erro);
   if (!erro.empty()) throw EVUDiDFeException("Erro na thread de envio: " + erro);
   if (result.empty()) throw EVUDiDFeException("Timeout - Não foi possível obter a resposta do servidor");
   return result;

@@ -139,6 +139,10 @@ class TDFeSSL {
   int HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode(); }
   int InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode(); }
   std::string FalhaTransporte() const { return FSSLHttpClass ? FSSLHttpClass->FalhaTransporte() : std::string(); }
+  // The refusal that stopped the last send or certificate load before any request: a file of the database named as
+  // the certificate or the authorities. It names the file and its use; empty when the last one was not so refused.
+  const std::string &Recusa() const { return FRecusa; }
+  void AnotarRecusa(const std::string &recusa) { FRecusa = recusa; }
   TDFeSSLCryptClass *SSLCryptClass() const { return FSSLCryptClass.get(); }
   TDFeSSLHttpClass *SSLHttpClass() const { return FSSLHttpClass.get(); }
   TDFeSSLXmlSignClass *SSLXmlSignClass() const { return FSSLXmlSignClass.get(); }
@@ -176,6 +180,7 @@ class TDFeSSL {
   std::string FStoreName = "My";
   int FTimeOut = 5000;
   bool FTimeOutPorThread = false;
+  std::string FRecusa;
   bool FUseCertificateHTTP = true;
   TSSLDgst FSSLDgst = TSSLDgst::dgstSHA1;
   std::string FCABundle;

@@ -3,6 +3,7 @@
 
 #include "dfe/dfe_exception.h"
 #include "dfe/ssl.h"
+#include "platform/database_files.h"
 
 TDFeSendThread::TDFeSendThread(TDFeSSL *ADFeSSL, const std::string &AConteudoXML, const std::string &AURL,
                                const std::string &ASoapAction, const std::string &AMimeType) {
@@ -38,6 +39,10 @@ void TDFeSendThread::Execute() {
     std::lock_guard<std::mutex> estado(FEstado);
     FResponse = reply;
     FHttpDone = true;
+  } catch (const EDatabaseFileRefused &e) {
+    std::lock_guard<std::mutex> estado(FEstado);
+    FExceptMessage = e.what();
+    FRecusada = true;
   } catch (const std::exception &e) {
     std::lock_guard<std::mutex> estado(FEstado);
     FExceptMessage = e.what();

@@ -25,6 +25,8 @@ class TDFeSendThread {
   bool Done() const;
   std::string Response() const;
   std::string ExceptMessage() const;
+  // Whether ExceptMessage is the refusal of a file of the database, raised before any request.
+  bool Recusada() const { return FRecusada; }
 
  private:
   void Execute();
@@ -35,6 +37,7 @@ class TDFeSendThread {
   mutable std::mutex FEstado;
   std::string FResponse;
   std::string FExceptMessage;
+  std::atomic<bool> FRecusada{false};
   std::atomic<bool> FHttpDone{false};
   std::atomic<bool> FTerminated{false};
   std::thread FThread;

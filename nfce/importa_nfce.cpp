@@ -483,9 +483,13 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   try {
     tela.EnviarDocumento();
   } catch (const std::exception &e) {
-    // An authority out of reach did not reject anything: the cashier reads why, the library's text is logged.
+    // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
+    // reject anything: the cashier reads why, the library's text is logged.
     const QString semConexao = Q(tela.VUDiNFe1().SSL().FalhaTransporte());
-    if (semConexao.isEmpty())
+    const QString recusa = Q(tela.VUDiNFe1().SSL().Recusa());
+    if (!recusa.isEmpty())
+      ShowError("A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + recusa);
+    else if (semConexao.isEmpty())
       ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
     else
       ShowError("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + semConexao);

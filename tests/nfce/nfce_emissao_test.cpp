@@ -22,6 +22,7 @@
 #include "payment/frm_troco.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "support/file_locks.h"
 
 namespace {
 
@@ -405,6 +406,76 @@ TEST_F(NFCeTest, AutoridadeForaDeAlcanceNaoEhRejeicao) {
   EXPECT_FALSE(m[0].contains("REJEITADA")) << m[0].toStdString();
   EXPECT_FALSE(m[0].contains("connect to")) << "the library's text stays in the log: " << m[0].toStdString();
   EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE") << "issued in contingency all the same";
+}
+
+// A settings file naming a file of the database as the authorities or the certificate (written by hand): the send
+// stops before any request and the cashier reads the refusal itself, the file and its use, with no HTTP error and
+// no rejection; the sale goes to contingency as any note not sent does, and the database is left as it was.
+TEST_F(NFCeTest, ArquivoDoBancoNasAutoridadesOuNoCertificadoNaoEhRejeicaoNemErroHTTP) {
+  const auto banco = dir / "pdv.db";
+  const int travas = testsupport::DatabaseLocks(banco);
+  ASSERT_GT(travas, 0);
+  auto recusa = [&](const char *arquivo, const char *uso) {
+    return QString::fromStdString("O arquivo \"" + (dir / arquivo).string() +
+                                  "\" é do banco de dados e não pode ser usado como " + uso + ".");
+  };
+  auto conferir = [&](const QStringList &m, const QString &motivo) {
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(m[0], "A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + motivo) << m.join("\n").toStdString();
+    for (const QString &t : m) {
+      EXPECT_FALSE(t.contains("Erro HTTP")) << t.toStdString();
+      EXPECT_FALSE(t.contains("REJEITADA")) << t.toStdString();
+    }
+  };
+
+  // The authorities, at the sale's issue: the note is signed, the send refused, the sale issued in contingency.
+  // Turning contingency on and off again saves the settings, which refuse the same file: two more messages.
+  for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
+    SCOPED_TRACE(std::string("CABundle: ") + arquivo);
+    const std::string bytes = testsupport::BytesOf(banco);
+    EscreverConfiguracao({"[WebService]", "CABundle=" + QString::fromStdString((dir / arquivo).string())});
+    Lista().NovaFormNFCE();
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    const int enviados = servidor->Count("enviNFe");
+    dialogs.ClearAsked();
+    Ok(3);
+    Emitir();
+    conferir(Mensagens(), recusa(arquivo, "lista de autoridades certificadoras"));
+    EXPECT_EQ(Mensagens().size(), 3);
+    EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE") << "issued in contingency all the same";
+    EXPECT_EQ(servidor->Count("enviNFe"), enviados);
+    EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+    EXPECT_EQ(testsupport::BytesOf(banco), bytes);
+  }
+
+  // The certificate, at the send from the list of a note issued in contingency: refused where it is loaded; the
+  // contingency road after it reads the refusal again from the settings and finds the sale tied to its note.
+  for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
+    SCOPED_TRACE(std::string("Caminho: ") + arquivo);
+    EscreverConfiguracao({"[Geral]", "Offline=1"});
+    Lista().NovaFormNFCE();
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    Emitir();
+    ASSERT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+    const QString documento = DaVenda("LocalXML2");
+    const std::string bytes = testsupport::BytesOf(banco);
+    EscreverConfiguracao({"[Certificado]", "Caminho=" + QString::fromStdString((dir / arquivo).string())});
+    TFrmImportaNFCE &l = Lista();
+    l.NovaFormNFCE();
+    l.Lblocal->setText(documento);
+    const int enviados = servidor->Count("enviNFe");
+    dialogs.ClearAsked();
+    Ok(4);
+    l.btnCriarEnviarClick();
+    conferir(Mensagens(), recusa(arquivo, "certificado"));
+    EXPECT_EQ(Mensagens().size(), 4);
+    EXPECT_EQ(DaVenda("Status"), "NFCE OFFLINE");
+    EXPECT_EQ(servidor->Count("enviNFe"), enviados);
+    EXPECT_EQ(testsupport::DatabaseLocks(banco), travas);
+    EXPECT_EQ(testsupport::BytesOf(banco), bytes);
+  }
 }
 
 TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
