@@ -96,10 +96,9 @@ TFrmConsultaPreco::TFrmConsultaPreco(TFrmMenu &menu) : QDialog(&menu), menu_(men
   raiz->addStretch();
 
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int linha) {
-    TADOQuery &cadProd = dm_.CadProd;
-    if (linha < 0 || linha >= indices_.size() || !cadProd.Active()) return;
-    if (linha < cadProd.RecordCount() && cadProd.RecNo() != linha + 1) cadProd.SetRecNo(linha + 1);
-    MostrarProduto();
+    // The product the line shows, by its key: the sale screen may have read other products meanwhile.
+    if (linha < 0 || linha >= indices_.size()) return;
+    if (ProdutoDaGrade()) MostrarProduto();
   });
   EsconderGrade(315);
 }

@@ -410,6 +410,9 @@ class TFrmMenu : public QMainWindow {
   void ButEANClick();    // "Config. EAN13": the scale-label window
   // Refreshes the item list DBGrid1 from the sale's items.
   void MostrarItens();
+  // Puts the sale's items on the item the list's chosen line shows, by its key: a printout or another window may
+  // have moved them since. False, said and the list drawn again, when that item is no longer in the sale.
+  bool NoItemDaLista();
   QLineEdit *Edit2 = nullptr;        // unit price shown after a look-up
   QLineEdit *dbedit10 = nullptr;     // line total shown
   QLineEdit *EdtValorDif = nullptr;  // hidden: unit-price override, "0,00" at rest

@@ -128,6 +128,7 @@ TQuantidadeResultado TFrmMenu::PerguntarQuantidadeDoItem(bool preco, QWidget *pa
     TADOQuery &itens = dm_.VendaDados;
     if (!itens.Active() || itens.IsEmpty() || !VendaAceitaItens()) return;
     if (Editando(itens)) itens.Cancel();
+    if (!NoItemDaLista()) return;
     itens.Delete();
     CalcularClick();
   };
@@ -157,6 +158,7 @@ int TFrmMenu::ItemParaAlterar() {
   }
   if (!VendaAceitaItens()) return 0;
   if (Editando(itens)) itens.Post();
+  if (!NoItemDaLista()) return 0;
   return itens.FieldByName("CodigoItem").AsInteger();
 }
 

@@ -16,6 +16,7 @@
 #include "app/frm_ean.h"
 #include "app/frm_quantidade.h"
 #include "app/frm_menu.h"
+#include "app/grade.h"
 #include "app/item_pricing.h"
 #include "app/modal.h"
 #include "app/sale_status.h"
@@ -162,10 +163,10 @@ void TFrmMenu::CriarEntradaDeItens() {
                      static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(Edit2),
                      static_cast<QWidget *>(dbedit10), static_cast<QWidget *>(DBGrid1)})
     w->installEventFilter(filtro);
-  // The row chosen in the list is the item F2 deletes.
+  // The item chosen in the list, by its key, is the item F2 deletes.
   connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int linha) {
     TADOQuery &itens = dm_.VendaDados;
-    if (linha >= 0 && itens.Active() && !Editando(itens) && linha < itens.RecordCount()) itens.SetRecNo(linha + 1);
+    if (linha >= 0 && itens.Active() && !Editando(itens)) IrParaLinha(DBGrid1, itens, linha);
   });
 }
 
@@ -431,6 +432,8 @@ bool TFrmMenu::DBEdit6KeyDown(QKeyEvent *event) {
     case Qt::Key_Up: {
       TADOQuery &itens = dm_.VendaDados;
       if (itens.Active() && !itens.IsEmpty() && !Editando(itens)) {
+        // From the line chosen, wherever the items stand now.
+        if (!SeguirGrade(DBGrid1, itens)) return true;
         if (event->key() == Qt::Key_Down)
           itens.Next();
         else
@@ -759,6 +762,7 @@ void TFrmMenu::OKClick() {
     return;
   }
   if (Editando(itens)) itens.Cancel();
+  if (!NoItemDaLista()) return;
   if (itens.FieldByName("Local").AsString() == "*") {
     ShowError("Você não pode mais excluir itens já impressos.");
     return;
@@ -809,6 +813,7 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
     TADOQuery &itens = dm_.VendaDados;
     if (!itens.Active() || itens.IsEmpty() || !VendaAceitaItens()) return;
     if (Editando(itens)) itens.Cancel();
+    if (!NoItemDaLista()) return;
     itens.Delete();
     CalcularClick();
   };

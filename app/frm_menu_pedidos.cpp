@@ -109,6 +109,8 @@ void TFrmMenu::ButMClick() { AbrirPizza("M"); }
 void TFrmMenu::ButPClick() { AbrirPizza("GG"); }
 
 void TFrmMenu::ComandosClick() {
+  // A command included into the product goes to the item whose line is chosen, wherever the items stand.
+  if (!NoItemDaLista()) return;
   if (!FrmComandos) FrmComandos = new TFrmComandos(Pedidos(), this);
   ExecModal(*FrmComandos);
   MostrarItens();

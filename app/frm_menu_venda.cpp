@@ -12,6 +12,7 @@
 
 #include "app/audit_trail.h"
 #include "app/frm_menu.h"
+#include "app/grade.h"
 #include "app/sale_status.h"
 #include "app/tela_fundo.h"
 #include "app/venda_do_caixa.h"
@@ -100,9 +101,18 @@ void TFrmMenu::MostrarItens() {
                               Dinheiro(unitario.AsCurrency()), Dinheiro(valorTotal.AsCurrency())};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
     DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);
+    GuardarChave(DBGrid1, itens, linha);
   }
   if (atual > 0) itens.SetRecNo(atual);
   if (atual > 0) DBGrid1->selectRow(atual - 1);
+}
+
+bool TFrmMenu::NoItemDaLista() {
+  TADOQuery &itens = dm_.VendaDados;
+  if (SeguirGrade(DBGrid1, itens)) return true;
+  ShowWarning("O item não está mais na venda.");
+  SQL();
+  return false;
 }
 
 void TFrmMenu::CalcularClick() {

@@ -39,19 +39,25 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
   if (!dados.Active()) return;
   const int atual = dados.RecNo();
   grade->setRowCount(dados.RecordCount());
-  const QString chave = KeyFieldsOf(dados);
-  grade->setProperty(PropriedadeChave, chave);
   int linha = 0;
   for (dados.First(); !dados.Eof(); dados.Next(), ++linha) {
     for (int c = 0; c < colunas.size(); ++c)
       grade->setItem(linha, c, new QTableWidgetItem(TextoDaCelula(dados, colunas[c], dinheiro)));
-    if (!chave.isEmpty() && !colunas.isEmpty()) grade->item(linha, 0)->setData(PapelChave, ChaveDaLinha(dados, chave));
+    GuardarChave(grade, dados, linha);
   }
   if (atual > 0) {
     dados.SetRecNo(atual);
     grade->setCurrentCell(atual - 1, 0);
   }
   grade->resizeColumnsToContents();
+}
+
+void GuardarChave(QTableWidget *grade, TADOQuery &dados, int linha) {
+  const QString chave = KeyFieldsOf(dados);
+  grade->setProperty(PropriedadeChave, chave);
+  QTableWidgetItem *primeira = grade->item(linha, 0);
+  if (!primeira || dados.RecNo() < 1) return;
+  primeira->setData(PapelChave, chave.isEmpty() ? QVariant() : ChaveDaLinha(dados, chave));
 }
 
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome) {

@@ -15,6 +15,9 @@ void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &co
 // The text of `coluna` on the current row of `dados`: money as "#,##0.00" (`casas` decimals) when `dinheiro`
 // names it, else the field's own text; empty for a column the dataset lacks.
 QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas = 2);
+// Keeps on line `linha` of `grade` (its first cell, already set) the key of the current row of `dados`, for a
+// grid filled by hand: SeguirGrade and IrParaLinha find that row again by it.
+void GuardarChave(QTableWidget *grade, TADOQuery &dados, int linha);
 // A read-only, whole-row grid with these captions.
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome);
 // Moves the dataset to the row that the grid's current line shows, by its key when the dataset has one: another

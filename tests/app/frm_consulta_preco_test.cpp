@@ -177,4 +177,21 @@ TEST_F(ConsultaPrecoTest, ACodeOfTwoProductsOpensTheLookupWithoutBlocking) {
   EXPECT_EQ(Tela().findChild<TFrmConsultaPreco *>("FrmConsultaPreco"), nullptr) << "released when it closes";
 }
 
+// The look-up stays open while the sale screen reads another code: the price and stock shown for a line chosen
+// afterwards are that line's product's.
+TEST_F(ConsultaPrecoTest, ALineChosenAfterTheSaleReadAnotherCodeShowsItsOwnProduct) {
+  AlterarProduto(uva, "CodAp1 = '55'");
+  Vender();
+  Digitar("55");
+  auto *janela = Tela().findChild<TFrmConsultaPreco *>("FrmConsultaPreco");
+  ASSERT_NE(janela, nullptr);
+  ASSERT_EQ(janela->DBGrid1->item(1, 0)->text(), "SODA UVA");
+  EXPECT_EQ(janela->DBText1->text(), "SODA LIMAO");
+  Digitar("7891000100103");
+  ASSERT_EQ(Itens(), QStringList{"SODA LIMAO|1|5,5|5,5"});
+  QTest::keyClick(janela->DBGrid1, Qt::Key_Down);
+  EXPECT_EQ(janela->DBText1->text(), "SODA UVA");
+  EXPECT_EQ(janela->DBText2->text(), "6,00");
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "data/dm1.h"
 #include "item_windows_fixture.h"
 #include "platform/program_files.h"
+#include "support/grid_clicks.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(AlteracoesTest, AltPChangesTheQuantityOfTheChosenItemThenAsksItsPrice) {
   Vender();
   Digitar("40");
   Digitar("41");
-  DM().VendaDados.First();  // the bread, chosen in the list
+  ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "PAO FRANCES"));  // the bread, chosen in the list
   QueueModal(Quantidade("3"));
   QueueModal(Preco("2,00", [&] {
     EXPECT_EQ(Itens(), (QStringList{"PAO FRANCES|3|2,5|7,5", "LEITE|1|10|10"})) << "posted before the price";
@@ -62,13 +63,46 @@ TEST_F(AlteracoesTest, AltPChangesTheQuantityOfTheChosenItemThenAsksItsPrice) {
   EXPECT_EQ(Tela().EdtValorDif->text(), "0,00");
 
   // Ctrl+Alt+P: the unit price only; a cancelled dialog changes nothing.
-  DM().VendaDados.Last();
+  ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "LEITE"));
   QueueModal(Preco("12,50"));
   QTest::keyClick(Tela().DBEdit6, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
   QueueModal(CancelarQuantidade());
   QTest::keyClick(Tela().DBEdit6, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(Itens(), (QStringList{"PAO FRANCES|3|2|6", "LEITE|1|12,5|12,5"}));
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
+}
+
+// A window that borrows the sale's items (a printout, a list) may leave them on another row: what F2 deletes and
+// what Alt+P or Ctrl+Alt+P change is the item whose line the cashier chose in the list.
+TEST_F(AlteracoesTest, AnItemDeletedOrChangedIsTheOneItsLineShowsWhereverTheItemsStand) {
+  struct {
+    const char *nome;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers modificadores;
+    QStringList respostas;  // the quantity, then the price
+    QStringList itens;
+  } casos[] = {
+      {"F2 deletes it", Qt::Key_F2, {}, {}, {"LEITE|1|10|10"}},
+      {"Alt+P changes its quantity and price", Qt::Key_P, Qt::AltModifier, {"3", "2,00"},
+       {"PAO FRANCES|3|2|6", "LEITE|1|10|10"}},
+      {"Ctrl+Alt+P changes its price", Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, {"2,00"},
+       {"PAO FRANCES|1|2|2", "LEITE|1|10|10"}},
+  };
+  for (const auto &c : casos) {
+    tela.reset();
+    Executar("delete from VendaDados");
+    Vender();
+    Digitar("40");
+    Digitar("41");
+    ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "PAO FRANCES")) << c.nome;
+    DM().VendaDados.Last();  // where a borrower of the items left them
+    dialogs.ClearAsked();
+    if (c.respostas.empty()) dialogs.QueueAnswer(DialogResult::Ok);
+    for (int i = 0; i < c.respostas.size(); ++i)
+      QueueModal(i + 1 < c.respostas.size() ? Quantidade(c.respostas[i]) : Preco(c.respostas[i]));
+    QTest::keyClick(Tela().DBEdit6, c.tecla, c.modificadores);
+    EXPECT_EQ(Itens(), c.itens) << c.nome;
+  }
 }
 
 TEST_F(AlteracoesTest, CtrlShiftPSetsTheTotalAndDerivesTheUnitPrice) {

@@ -18,6 +18,7 @@
 #include "data/dm1.h"
 #include "platform/program_files.h"
 #include "sale_fixture.h"
+#include "support/grid_clicks.h"
 #include "support/sqlite_sync_watch.h"
 
 namespace {
@@ -526,7 +527,7 @@ TEST_F(ExclusaoTest, DeletionWithTheRightOrAnApproval) {
     Vender(c.operador);
     Digitar("55");
     Digitar("1234");
-    DM().VendaDados.First();
+    ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "REFRIGERANTE")) << c.nome;
     TADOQuery &v = DM().Venda;
     v.Edit();
     v.FieldByName("Observacao").SetAsString("nota anterior");

@@ -13,6 +13,7 @@
 #include "orders/commands.h"
 #include "orders_fixture.h"
 #include "platform/program_files.h"
+#include "support/grid_clicks.h"
 
 namespace {
 
@@ -100,6 +101,18 @@ TEST_F(OrderCommandsTest, CommandsIncludedIntoTheItemGrowItsTotalAndQuantity) {
   Comandos({0}, true, true);
   EXPECT_EQ(Ultima(), "Você não pode adicionar comandos em um item já impresso");
   EXPECT_EQ(ItensCompletos().last(), "SUCO|1|5|5|");
+}
+
+// A window that borrowed the sale's items may have left them on another row: the commands go to the item whose
+// line the operator chose.
+TEST_F(OrderCommandsTest, CommandsIncludedGoToTheItemWhoseLineIsChosen) {
+  Vender();
+  Item("X-BURGER", 1, 10);
+  Item("SUCO", 1, 5);
+  ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "X-BURGER"));
+  DM().VendaDados.Last();
+  Comandos({0}, true);
+  EXPECT_EQ(ItensCompletos(), (QStringList{"X-BURGER|1,2|10|12| - SEM CEBOLA", "SUCO|1|5|5|"}));
 }
 
 TEST_F(OrderCommandsTest, CommandsAddedAsItemsAskTheirQuantity) {
