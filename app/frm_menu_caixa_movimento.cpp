@@ -290,6 +290,10 @@ void TFrmMenu::SpeedReabrirClick() {
   const QString operador = Label7->text();
   DeleteFlag(MarcadorFechamentoDoDia(QDate::currentDate(), operador).toStdString());
   ApagarFechamentoDoDia(dm_, operador, DataTrabalho());
+  // "Caixa reaberto": the shift whose closing is discarded sells again, so its next closing counts it whole.
+  ReabrirTurnoDoDia(dm_, operador, DataTrabalho());
+  AbrirCaixaAberto(dm_, operador, CXUnico->isChecked());
+  MostrarFigurasCaixa();
   const QString estrelas(34, '*');
   for (const QString &linha :
        {estrelas, estrelas,

@@ -539,6 +539,23 @@ int ApagarFechamentoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTr
   return apagadas;
 }
 
+bool ReabrirTurnoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTrabalho) {
+  TADOConnection &db = dm.Database;
+  // A shift of the operator's still open (a new opening after the closing) is the one that counts.
+  if (db.ExecuteScalar("select count(*) from AberturaCaixa where Status = 'Aberto' and Usuario = :PAR1", {operador})
+          .toInt() > 0)
+    return false;
+  const QVariant id = db.ExecuteScalar(
+      "select max(ID) from AberturaCaixa where Status = 'Fechado' and Usuario = :PAR1 and DataFechamento >= :PAR2 "
+      "and DataFechamento < :PAR3",
+      {operador, dataTrabalho, dataTrabalho.addDays(1)});
+  if (id.isNull()) return false;
+  // By its key: the shift whose closing was discarded takes sales again, and its next closing counts it whole.
+  db.Execute("update AberturaCaixa set Status = 'Aberto', DataFechamento = NULL, SaldoFinal = NULL where ID = :PAR1",
+             {id.toLongLong()});
+  return true;
+}
+
 // ---------------------------------------------------------------- movements view
 
 TMovimentoCaixa MovimentosDoCaixa(TDM1 &dm, const QDate &diaAbertura, const QString &operador,

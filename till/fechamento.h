@@ -194,6 +194,9 @@ void IncluirValorNoCaixa(TDM1 &dm, const Currency &valor);
 // Deletes the operator's closing rows of the working day (every FechamentoCaixa row but the withdrawals,
 // which stay); the number deleted.
 int ApagarFechamentoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTrabalho);
+// The operator's shift closed on the working day opened again (its closing discarded), unless a shift of the
+// operator is open already; true when one was.
+bool ReabrirTurnoDoDia(TDM1 &dm, const QString &operador, const QDate &dataTrabalho);
 
 // --- The movements view ---
 

@@ -849,12 +849,32 @@ TEST_F(FechamentoTest, AReopeningKeepsTheWithdrawalsForTheMovementsViewAndTheNex
                         "Total diferença sem saldo: R$0,00"})
     EXPECT_TRUE(pdf.contains(QString::fromUtf8(t))) << t << " in\n" << pdf.toStdString();
 
-  // Reopened after the full closing, and a new shift opened the same day: the day's withdrawals still show.
+  // Reopened after the full closing: the shift itself is open again, and its next closing counts the sale and
+  // both withdrawals once more.
+  ASSERT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Fechado"});
   reabrir();
+  EXPECT_EQ(Linhas("select Status, DataFechamento is null, SaldoFinal is null from AberturaCaixa"),
+            QStringList{"Aberto|1|1"});
+  EXPECT_EQ(Menu().LbStatusCaixa->text(), "Aberto");
+  EXPECT_FALSE(Mensagens().contains("Caixa não aberto"));
+  verMovimentos("275,00");
+  Fechar("op01", "op01pw");
+  Digitar(0, "175");
+  dialogs.ClearAsked();
+  Ok();  // "Vendas detectadas: 1"
+  QueueModal(Senha("ADMIN", adminSenha));
+  ExecutarFechamento("100");
+  EXPECT_EQ(Figura("LbSangria"), "25,00");
+  EXPECT_EQ(Figura("Diferenca"), "0,00");
+  EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Fechado"});
+
+  // A second shift opened after a closing is the one that counts: a reopening then leaves the closed one shut.
   dialogs.QueueInput("0");
   dialogs.QueueAnswer(2);  // no opening printout
   QTest::mouseClick(Menu().Speedbutton1, Qt::LeftButton);
   ASSERT_EQ(Linhas("select count(*) from AberturaCaixa where Status = 'Aberto'"), QStringList{"1"});
+  reabrir();
+  EXPECT_EQ(Linhas("select Status from AberturaCaixa order by ID"), (QStringList{"Fechado", "Aberto"}));
   verMovimentos("175,00");
 }
 
