@@ -406,9 +406,11 @@ void TFrmCadCli::BuscarClick() {
 }
 
 void TFrmCadCli::FotoClick() {
+  // Over the record itself, which has it back when it closes, whichever window the window system made the
+  // active one when the record was shown over the customer search.
   const QString arquivo = EscolherArquivo
                               ? EscolherArquivo()
-                              : FilePicker::OpenFileName(nullptr, "Localizar Fotografia\\", QString(),
+                              : FilePicker::OpenFileName(this, "Localizar Fotografia\\", QString(),
                                                          "Selecione a Imagem (*.*)", "fotografia do cliente");
   if (!arquivo.isEmpty()) CarregarFoto(arquivo);
 }

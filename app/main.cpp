@@ -11,6 +11,7 @@
 #include "nfce/importa_nfce.h"
 #include "payment/menu_printing.h"
 #include "payment/pix/frm_pix.h"
+#include "platform/database_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_link.h"
 #include "platform/exception.h"
@@ -37,12 +38,14 @@ int main(int argc, char **argv) {
     if (link.Provider.compare(TADOConnection::EmbeddedProvider, Qt::CaseInsensitive) == 0) {
       // A full path is another till's database on this machine, shared: used as it is, never made anew.
       const QString fonte = link.Value("Data Source");
-      if (QFileInfo(fonte).isAbsolute()) {
-        if (!QFileInfo::exists(fonte))
-          throw Exception("O banco de dados \"" + fonte.toStdString() + "\" indicado em Kolva.udl não existe.");
-      } else {
-        demo = CreateDemoDatabase(QString::fromStdString(ProgramFile(fonte.toStdString()).string()));
-      }
+      const bool absoluto = QFileInfo(fonte).isAbsolute();
+      const QString arquivo = absoluto ? fonte : QString::fromStdString(ProgramFile(fonte.toStdString()).string());
+      if (absoluto && !QFileInfo::exists(fonte))
+        throw Exception("O banco de dados \"" + fonte.toStdString() + "\" indicado em Kolva.udl não existe.");
+      // Not even the demo shop is made over a database's log or beside it as its journal.
+      if (!MayOpenAsDatabase(arquivo.toStdString()))
+        throw Exception("O arquivo \"" + arquivo.toStdString() + "\" indicado em Kolva.udl não é um banco de dados do caixa.");
+      if (!absoluto) demo = CreateDemoDatabase(arquivo);
     }
     if (demo.Created) {
       // The demo shop's files: value files, and its homologation NFC-e settings with a demonstration certificate.

@@ -63,9 +63,8 @@ TVUDiDeviceLPT::TVUDiDeviceLPT(TVUDiDevice *owner) : TVUDiDeviceClass(owner) {}
 TVUDiDeviceLPT::~TVUDiDeviceLPT() = default;
 
 std::string TVUDiDeviceLPT::NomeArquivo() const {
-  std::string nome = IsFilePrefix(fpPorta) ? fpPorta.substr(5) : fpPorta;
-  if (Owner()->DeviceType() == TVUDiDeviceType::dtFile) return nome;
-  return ParallelDevicePath(nome);
+  if (Owner()->DeviceType() == TVUDiDeviceType::dtFile) return IsFilePrefix(fpPorta) ? fpPorta.substr(5) : fpPorta;
+  return PortFilePath(fpPorta);
 }
 
 TDestinoLPT TVUDiDeviceLPT::Destino(int bytesPorPeca) const {

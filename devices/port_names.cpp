@@ -72,6 +72,12 @@ std::string ComNameForDevicePath(const std::string &caminho) {
   return {};
 }
 
+std::string PortFilePath(const std::string &porta) {
+  if (Upper(porta.substr(0, 5)) == "FILE:") return ParallelDevicePath(porta.substr(5));
+  if (Upper(porta.substr(0, 4)) == "USB:" && porta.size() > 4 && porta[4] == '/') return porta.substr(4);
+  return ParallelDevicePath(porta);
+}
+
 std::string ParallelDevicePath(const std::string &porta) {
   int n = NumberAfter(porta, "LPT");
   if (n < 1 || n > kPortasLPT) return porta;

@@ -16,6 +16,9 @@ std::string SerialDevicePath(const std::string &porta);
 std::string ComNameForDevicePath(const std::string &caminho);
 // The device path of an LPT name or a device path; the name itself for anything else (a file).
 std::string ParallelDevicePath(const std::string &porta);
+// The file a port text reaches when the printer is connected: the name after "FILE:" or after "USB:" when that is
+// a path, an LPT name's device, or the text itself (a file or a device path).
+std::string PortFilePath(const std::string &porta);
 // The root under which the device paths above are looked for: "/dev", or a test's own folder.
 void SetDeviceRootForTests(const std::string &root);
 const std::string &DeviceRoot();

@@ -11,6 +11,7 @@
 #include "danfe/danfe_escpos.h"
 #include "danfe/danfe_rl.h"
 #include "danfe/dfe_report.h"
+#include "devices/port_names.h"
 #include "form_nfce.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/nfe_configuracoes.h"
@@ -55,19 +56,21 @@ QString DeHex(const std::string &hex) {
 void SetIndex(QComboBox *c, int i) { c->setCurrentIndex(i >= 0 && i < c->count() ? i : 0); }
 
 // The settings' files opened when used (the certificate at each signature, the authorities at each request, the
-// logo at each print): none may be one of the database's, so none is stored.
+// logo and the port at each print): none may be one of the database's, so none is stored.
 void RecusarArquivosDoBanco(const TFormNFCE &t) {
   const std::pair<const QLineEdit *, const char *> arquivos[] = {
       {t.edtCaminho, "certificado PFX"},
       {t.edtCABundle, "lista de autoridades certificadoras"},
       {t.edtLogoMarca, "logotipo"},
   };
-  for (const auto &[campo, uso] : arquivos) {
-    const std::filesystem::path nome = campo->text().trimmed().toStdString();
-    if (nome.empty()) continue;
+  auto recusar = [](const std::filesystem::path &nome, const char *uso) {
+    if (nome.empty()) return;
     RefuseDatabaseFile(nome, uso);
     if (nome.is_relative()) RefuseDatabaseFile(ProgramDir() / nome, uso);
-  }
+  };
+  for (const auto &[campo, uso] : arquivos) recusar(campo->text().trimmed().toStdString(), uso);
+  // The DANFCe's port is opened at each print: the file it reaches, as the printer's port reads it.
+  recusar(PortFilePath(t.EdtPorta->text().trimmed().toStdString()), "porta");
 }
 }  // namespace
 

@@ -2,6 +2,10 @@
 #include "platform/database_files.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <map>
 #include <mutex>
@@ -33,6 +37,26 @@ fs::path Normal(const fs::path &p) {
   return ec ? absoluto.lexically_normal() : canonico;
 }
 
+const char *const Sufixos[] = {"-wal", "-shm", "-journal"};
+
+// Whether the existing `file` starts with SQLite's 16-byte header. A plain open and close: the callers read it
+// only of a file this process does not have open as a database, so closing the descriptor drops no lock of ours.
+bool TemCabecalhoSQLite(const fs::path &file) {
+  static const char cabecalho[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  char lido[sizeof cabecalho];
+  size_t total = 0;
+  while (total < sizeof lido) {
+    const ssize_t n = ::read(fd, lido + total, sizeof lido - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += size_t(n);
+  }
+  ::close(fd);
+  return total == sizeof lido && std::memcmp(lido, cabecalho, sizeof lido) == 0;
+}
+
 }  // namespace
 
 void RegisterOpenDatabase(const fs::path &file) {
@@ -62,6 +86,36 @@ bool IsOpenDatabaseFile(const fs::path &path) {
     }
   }
   return false;
+}
+
+bool MayOpenAsDatabase(const fs::path &file) {
+  if (file.empty()) return false;
+  const fs::path alvo = Normal(file);
+  {
+    // One of ours: the database itself is opened again (its header was read before its first open, and is not
+    // read now, which would drop our locks); its companions never.
+    std::lock_guard<std::mutex> l(Guarda());
+    for (const auto &[banco, conexoes] : Abertos()) {
+      std::error_code ec;
+      if (alvo == banco || (fs::equivalent(alvo, banco, ec) && !ec)) return true;
+    }
+  }
+  if (IsOpenDatabaseFile(file)) return false;
+  // The journal, log or shared memory of a database this process does not have open.
+  const std::string nome = alvo.filename().string();
+  for (const char *sufixo : Sufixos) {
+    const size_t n = std::strlen(sufixo);
+    if (nome.size() > n && nome.compare(nome.size() - n, n, sufixo) == 0) {
+      fs::path banco = alvo;
+      banco.replace_filename(nome.substr(0, nome.size() - n));
+      std::error_code ec;
+      if (fs::is_regular_file(banco, ec) && TemCabecalhoSQLite(banco)) return false;
+    }
+  }
+  std::error_code ec;
+  const fs::file_status estado = fs::status(alvo, ec);
+  if (ec || !fs::exists(estado)) return true;  // SQLite makes it (or says why it cannot)
+  return fs::is_regular_file(estado) && TemCabecalhoSQLite(alvo);
 }
 
 void RefuseDatabaseFile(const fs::path &path, const std::string &uso) {

@@ -25,6 +25,12 @@ void UnregisterOpenDatabase(const std::filesystem::path &file);
 // A relative path is taken from the current folder, as opening it would.
 bool IsOpenDatabaseFile(const std::filesystem::path &path);
 
+// Whether the till may open `file` as its database: a file that does not exist yet (SQLite makes it), one this
+// process already has open as a database, or an existing file that starts with SQLite's header. An empty file,
+// any other file, and the "-wal", "-shm" or "-journal" beside a database are not: opening one as a database
+// would write a new database over it.
+bool MayOpenAsDatabase(const std::filesystem::path &file);
+
 // Raises EDatabaseFileRefused in Portuguese when `path` is one of those files; `uso` says what the name was given for
 // ("log da balança", "porta"), or is empty where that is not known. Every path an operator picks or types
 // goes through here before anything opens it, to read or to write.

@@ -504,8 +504,11 @@ QString TADOConnection::ProgramFolder() { return QString::fromStdString(ProgramD
 void TADOConnection::Open() {
   if (impl_->open) return;
   TDataLink link = TDataLink::Parse(impl_->connectionString);
-  if (link.Provider.isEmpty() && link.Has("File Name"))
-    link = TDataLink::ReadFile(ResolveInProgramFolder(link.Value("File Name")));
+  QString linkFile;  // the data-link file the link was read from, named when its database is refused
+  if (link.Provider.isEmpty() && link.Has("File Name")) {
+    linkFile = ResolveInProgramFolder(link.Value("File Name"));
+    link = TDataLink::ReadFile(linkFile);
+  }
   if (QSqlDatabase::contains(impl_->name)) QSqlDatabase::removeDatabase(impl_->name);
 
   QSqlDatabase db;
@@ -537,6 +540,14 @@ void TADOConnection::Open() {
     impl_->odbc = true;
   } else {
     throw EDatabaseError(Std("Provedor de banco de dados não suportado: " + link.Provider));
+  }
+  // SQLite would take any other file (an empty one, a printer's file, a database's log) for a new database and
+  // write one over it: such a file is left as it is and the open refused, naming it.
+  if (!sqliteFile.isEmpty() && sqliteFile != ":memory:" && !MayOpenAsDatabase(sqliteFile.toStdString())) {
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(impl_->name);
+    const QString onde = linkFile.isEmpty() ? QString() : " indicado em " + QFileInfo(linkFile).fileName();
+    throw EDatabaseError(Std("O arquivo \"" + sqliteFile + "\"" + onde + " não é um banco de dados do caixa."));
   }
   if (!db.open()) {
     // The driver's message only: the connection text carries the password.

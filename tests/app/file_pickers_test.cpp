@@ -2,6 +2,7 @@
 // command's image, and the windows and keys as they are once a picker closes.
 #include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -222,6 +223,49 @@ TEST_F(PickerTest, TheCustomerRecordIsInFrontAgainWhenItsPhotoPickerCloses) {
     return int(QDialog::Rejected);
   });
   Tela().ReiniciaClick();
+}
+
+TEST_F(PickerTest, ThePhotoPickerGivesTheKeyboardBackToTheRecordWhicheverWindowTheWindowSystemLeftActive) {
+  // The record is shown over the search, but the window system leaves the search the active window (as a window
+  // manager may, keeping the keyboard where it was): the record's button is clicked all the same.
+  const struct {
+    const char *nome;
+    std::function<void(QFileDialog &)> fechar;
+  } casos[] = {
+      {"Esc", [](QFileDialog &p) { QTest::keyClick(p.windowHandle(), Qt::Key_Escape); }},
+      {"Cancelar",
+       [](QFileDialog &p) {
+         QTest::mouseClick(p.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+       }},
+  };
+  Vender();
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    QueueModal([&](QDialog &d) {
+      d.setWindowModality(Qt::ApplicationModal);
+      d.show();
+      QTest::mouseClick(static_cast<TFrmBuscaClienteVendas &>(d).BtnCadastrar, Qt::LeftButton);
+      EXPECT_TRUE(FrmCadCli);
+      if (!FrmCadCli) return int(QDialog::Rejected);
+      d.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+      QWidget *sobre = nullptr;
+      testsupport::WhenPickerShows([&](QFileDialog &picker) {
+        sobre = picker.parentWidget();
+        c.fechar(picker);
+      });
+      QTest::mouseClick(FrmCadCli->BtnFoto, Qt::LeftButton);
+      EXPECT_EQ(sobre, FrmCadCli) << "the picker opens over the record, whose button opened it";
+      EXPECT_TRUE(QTest::qWaitForWindowActive(FrmCadCli));
+      EXPECT_EQ(QApplication::activeWindow(), FrmCadCli) << "the record has the keyboard, not the search";
+      EXPECT_TRUE(FrmCadCli->isVisible());
+      EXPECT_TRUE(d.isVisible());
+      delete FrmCadCli;
+      d.hide();
+      return int(QDialog::Rejected);
+    });
+    Tela().ReiniciaClick();
+  }
 }
 
 }  // namespace

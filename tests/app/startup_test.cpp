@@ -5,11 +5,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <filesystem>
+#include <map>
 
 #include "app/frm_login.h"
 #include "app/frm_menu.h"
 #include "app_fixture.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
+#include "platform/db/data_link.h"
 #include "platform/exception.h"
 #include "support/test_paths.h"
 
@@ -88,6 +92,67 @@ TEST_F(StartupTest, ADamagedDataLinkStopsTheStartSayingWhatTheFileMustHold) {
       EXPECT_EQ(e.Message(), esperado);
     }
     EXPECT_EQ(startup.Menu(), nullptr);
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+// Every file of `pasta` with its bytes.
+std::map<std::string, std::string> Arquivos(const std::filesystem::path &pasta) {
+  std::map<std::string, std::string> arquivos;
+  for (const auto &entrada : std::filesystem::directory_iterator(pasta))
+    arquivos[entrada.path().filename().string()] = testsupport::ReadFile(entrada.path());
+  return arquivos;
+}
+
+TEST_F(StartupTest, ADataLinkNamingAFileThatIsNoDatabaseStopsTheStartAndLeavesTheFileAsItWas) {
+  // Another till's database, closed, with its log and shared memory as a running till leaves them.
+  const std::filesystem::path outro = dir / "outro";
+  std::filesystem::create_directory(outro);
+  const std::filesystem::path banco = outro / "pdv.db";
+  {
+    TADOConnection conexao("outro");
+    conexao.SetConnectionString("Provider=PDV.SQLite;Data Source=" + QString::fromStdString(banco.string()));
+    conexao.Open();
+    conexao.Execute("create table Venda (Codigo integer primary key, Total integer)");
+    conexao.Execute("insert into Venda (Total) values (1250)");
+    const std::string wal = testsupport::ReadFile(banco.string() + "-wal");
+    const std::string shm = testsupport::ReadFile(banco.string() + "-shm");
+    ASSERT_FALSE(wal.empty());
+    ASSERT_FALSE(shm.empty());
+    conexao.Close();
+    testsupport::WriteFile(banco.string() + "-wal", wal);
+    testsupport::WriteFile(banco.string() + "-shm", shm);
+  }
+  const std::filesystem::path arquivos = dir / "arquivos";
+  std::filesystem::create_directory(arquivos);
+  testsupport::WriteFile(arquivos / "Localcomanda2.txt", "");
+  testsupport::WriteFile(arquivos / "Print1.txt", "LPT1\r\n");
+
+  const std::filesystem::path udl = dir / "Kolva.udl";
+  const struct {
+    const char *nome;
+    std::filesystem::path arquivo;
+  } casos[] = {
+      {"an empty file", arquivos / "Localcomanda2.txt"},
+      {"a text file", arquivos / "Print1.txt"},
+      {"the log of another till's database", banco.string() + "-wal"},
+      {"the shared memory of another till's database", banco.string() + "-shm"},
+      {"a journal's name beside another till's database, not there yet", banco.string() + "-journal"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto antes = Arquivos(c.arquivo.parent_path());
+    TDataLink::WriteFile(QString::fromStdString(udl.string()),
+                         "Provider=PDV.SQLite;Data Source=" + QString::fromStdString(c.arquivo.string()));
+    TStartup startup("FILE NAME=" + QString::fromStdString(udl.string()));
+    try {
+      startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+      ADD_FAILURE() << "the start went on";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "O arquivo \"" + c.arquivo.string() + "\" indicado em Kolva.udl não é um banco de dados do caixa.");
+    }
+    EXPECT_EQ(startup.Menu(), nullptr);
+    EXPECT_EQ(Arquivos(c.arquivo.parent_path()), antes) << "every file as it was, none made beside it";
   }
   QLocale::setDefault(QLocale::c());
 }

@@ -484,25 +484,30 @@ TEST_F(FormNFCETest, OsArquivosDoBancoSaoRecusadosNosSeletoresENasConfiguracoesA
   EXPECT_EQ(Ler(dir / "notas.txt").rfind("NOTA FISCAL|1", 0), 0u);
   EXPECT_EQ(Tela().edtLogoMarca->text(), pasta + "/logo.bmp");
 
-  // "Salvar Configurações" with a file of the database typed as the certificate, the authorities or the logo:
-  // refused with the file and its use, and the settings file left as it was.
+  // "Salvar Configurações" with a file of the database typed as the certificate, the authorities, the logo or the
+  // DANFCe's port (as a path or in a port's file forms): refused with the file and its use, and the settings file
+  // left as it was.
   struct Campo {
     QLineEdit *TFormNFCE::*campo;
     const char *uso;
+    const char *prefixo = "";
   } campos[] = {
       {&TFormNFCE::edtCaminho, "certificado PFX"},
       {&TFormNFCE::edtCABundle, "lista de autoridades certificadoras"},
       {&TFormNFCE::edtLogoMarca, "logotipo"},
+      {&TFormNFCE::EdtPorta, "porta"},
+      {&TFormNFCE::EdtPorta, "porta", "FILE:"},
+      {&TFormNFCE::EdtPorta, "porta", "USB:"},
   };
   for (const Campo &c : campos) {
     for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
-      SCOPED_TRACE(std::string(c.uso) + ": " + arquivo);
+      SCOPED_TRACE(std::string(c.uso) + ": " + c.prefixo + arquivo);
       EscreverConfiguracao();
       const std::string configuracao = Ler(ChangeProgramExt("NFCE.ini"));
       TFormNFCE &t = Lista().NovaFormNFCE();
       QLineEdit *campo = t.*c.campo;
       campo->clear();
-      QTest::keyClicks(campo, QString::fromStdString((dir / arquivo).string()));
+      QTest::keyClicks(campo, c.prefixo + QString::fromStdString((dir / arquivo).string()));
       dialogs.ClearAsked();
       Ok();
       QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
