@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/db_navigator.h"
 #include "app/frm_busca_cliente.h"
@@ -46,6 +47,40 @@ class PickerTest : public SaleTest {
     EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get()));
     return janela;
   }
+  // The two windows whose picture comes from a file: the button that opens its picker, what the file is for,
+  // whether the picture was taken, and how the window goes.
+  struct JanelaDeImagem {
+    const char *nome, *uso;
+    std::function<QPushButton *()> abrir;
+    std::function<bool()> tomada;
+    std::function<void()> fechar;
+  };
+  std::vector<JanelaDeImagem> JanelasDeImagem() {
+    return {
+        {"the customer's photo", "fotografia do cliente",
+         [this] {
+           DM().AbrirConsumidor(false);
+           DM().CadCliFornec.Append();
+           DM().CadCliFornec.FieldByName("Tipo").SetAsString("Cliente");
+           registro_ = AbrirFrmCadCli(Tela(), "");
+           return registro_->BtnFoto;
+         },
+         [this] { return !registro_->Foto->pixmap().isNull(); },
+         [this] {
+           DM().CadCliFornec.Cancel();
+           delete registro_;
+           registro_ = nullptr;
+         }},
+        {"the command's image", "imagem do comando",
+         [this] {
+           comandos_ = Comandos();
+           return comandos_->SpeedButton1;
+         },
+         [this] { return !comandos_->DBImage1->pixmap().isNull(); }, [this] { comandos_.reset(); }},
+    };
+  }
+  TFrmCadCli *registro_ = nullptr;
+  std::unique_ptr<TFrmComandos> comandos_;
   static void Navegar(TFrmComandos &c, const char *botao) {
     QTest::mouseClick(c.findChild<TDBNavigator *>("DBNavigator1")->findChild<QPushButton *>(botao),
                       Qt::LeftButton);
@@ -56,37 +91,7 @@ TEST_F(PickerTest, ThePhotoAndTheCommandImageRefuseTheDatabasesFilesAndTakeAPict
   Vender();
   Executar("insert into Comandos (Comando, Valor, ordenacao) values ('SEM CEBOLA', 2, 1)");
   Figura("foto.png");
-  // Each window: the button that opens its picker, what the file is for, and whether the picture was taken.
-  struct Janela {
-    const char *nome, *uso;
-    std::function<QPushButton *()> abrir;
-    std::function<bool()> tomada;
-    std::function<void()> fechar;
-  };
-  TFrmCadCli *registro = nullptr;
-  std::unique_ptr<TFrmComandos> comandos;
-  const Janela janelas[] = {
-      {"Localizar Fotografia", "fotografia do cliente",
-       [&] {
-         DM().AbrirConsumidor(false);
-         DM().CadCliFornec.Append();
-         DM().CadCliFornec.FieldByName("Tipo").SetAsString("Cliente");
-         registro = AbrirFrmCadCli(Tela(), "");
-         return registro->BtnFoto;
-       },
-       [&] { return !registro->Foto->pixmap().isNull(); },
-       [&] {
-         DM().CadCliFornec.Cancel();
-         delete registro;
-       }},
-      {"Carregar imagem", "imagem do comando",
-       [&] {
-         comandos = Comandos();
-         return comandos->SpeedButton1;
-       },
-       [&] { return !comandos->DBImage1->pixmap().isNull(); }, [&] { comandos.reset(); }},
-  };
-  for (const Janela &j : janelas) {
+  for (const JanelaDeImagem &j : JanelasDeImagem()) {
     for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
       SCOPED_TRACE(std::string(j.nome) + ": " + arquivo);
       QPushButton *botao = j.abrir();
@@ -121,36 +126,7 @@ TEST_F(PickerTest, ThePhotoAndTheCommandImageReadersRefuseADatabaseFileNamedWith
       TFrmComandos::EscolherArquivo = nullptr;
     }
   } devolve;
-  struct Leitor {
-    const char *nome, *uso;
-    std::function<QPushButton *()> abrir;
-    std::function<bool()> tomada;
-    std::function<void()> fechar;
-  };
-  TFrmCadCli *registro = nullptr;
-  std::unique_ptr<TFrmComandos> comandos;
-  const Leitor leitores[] = {
-      {"the customer's photo", "fotografia do cliente",
-       [&] {
-         DM().AbrirConsumidor(false);
-         DM().CadCliFornec.Append();
-         DM().CadCliFornec.FieldByName("Tipo").SetAsString("Cliente");
-         registro = AbrirFrmCadCli(Tela(), "");
-         return registro->BtnFoto;
-       },
-       [&] { return !registro->Foto->pixmap().isNull(); },
-       [&] {
-         DM().CadCliFornec.Cancel();
-         delete registro;
-       }},
-      {"the command's image", "imagem do comando",
-       [&] {
-         comandos = Comandos();
-         return comandos->SpeedButton1;
-       },
-       [&] { return !comandos->DBImage1->pixmap().isNull(); }, [&] { comandos.reset(); }},
-  };
-  for (const Leitor &l : leitores) {
+  for (const JanelaDeImagem &l : JanelasDeImagem()) {
     for (const char *arquivo : {"pdv.db", "pdv.db-wal", "pdv.db-shm"}) {
       SCOPED_TRACE(std::string(l.nome) + ": " + arquivo);
       QPushButton *botao = l.abrir();

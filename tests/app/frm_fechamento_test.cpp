@@ -834,15 +834,18 @@ TEST_F(FechamentoTest, AReopeningKeepsTheWithdrawalsForTheMovementsViewAndTheNex
   verMovimentos("275,00");
 
   // The next closing expects the 175,00 the drawer holds beside the opening's 100,00.
-  Fechar("op01", "op01pw");
-  Digitar(0, "175");
-  dialogs.ClearAsked();
-  Ok();  // "Vendas detectadas: 1"
-  QueueModal(Senha("ADMIN", adminSenha));
-  ExecutarFechamento("100");
-  EXPECT_EQ(Figura("LbSangria"), "25,00");
+  auto fecharComOQueOCaixaTem = [&] {
+    Fechar("op01", "op01pw");
+    Digitar(0, "175");
+    dialogs.ClearAsked();
+    Ok();  // "Vendas detectadas: 1"
+    QueueModal(Senha("ADMIN", adminSenha));
+    ExecutarFechamento("100");
+    EXPECT_EQ(Figura("LbSangria"), "25,00");
+    EXPECT_EQ(Figura("Diferenca"), "0,00");
+  };
+  fecharComOQueOCaixaTem();
   EXPECT_EQ(Figura("Digitado"), "200,00");
-  EXPECT_EQ(Figura("Diferenca"), "0,00");
   EXPECT_EQ(Figura("LbTotalFinal"), "175,00");
   const QString pdf = PdfTexto(ArquivoPdf("op01"));
   for (const char *t : {"Total SANGRIAS: R$25,00", "* retirada 20,00 -20,00", "* retirada 5,00 -5,00",
@@ -858,14 +861,7 @@ TEST_F(FechamentoTest, AReopeningKeepsTheWithdrawalsForTheMovementsViewAndTheNex
   EXPECT_EQ(Menu().LbStatusCaixa->text(), "Aberto");
   EXPECT_FALSE(Mensagens().contains("Caixa não aberto"));
   verMovimentos("275,00");
-  Fechar("op01", "op01pw");
-  Digitar(0, "175");
-  dialogs.ClearAsked();
-  Ok();  // "Vendas detectadas: 1"
-  QueueModal(Senha("ADMIN", adminSenha));
-  ExecutarFechamento("100");
-  EXPECT_EQ(Figura("LbSangria"), "25,00");
-  EXPECT_EQ(Figura("Diferenca"), "0,00");
+  fecharComOQueOCaixaTem();
   EXPECT_EQ(Linhas("select Status from AberturaCaixa"), QStringList{"Fechado"});
 
   // A second shift opened after a closing is the one that counts: a reopening then leaves the closed one shut.
