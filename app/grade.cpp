@@ -17,14 +17,6 @@ namespace {
 // Where a grid keeps its rows' keys: the key columns on the grid, each row's values on its first cell.
 const char *const PropriedadeChave = "ChaveDasLinhas";
 constexpr int PapelChave = Qt::UserRole + 1;
-
-QVariant ChaveDaLinha(TADOQuery &dados, const QString &chave) {
-  const QStringList nomes = chave.split(';');
-  if (nomes.size() == 1) return dados.FieldByName(nomes.front()).Value();
-  QVariantList valores;
-  for (const QString &n : nomes) valores << dados.FieldByName(n).Value();
-  return valores;
-}
 }  // namespace
 
 QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas) {
@@ -57,7 +49,7 @@ void GuardarChave(QTableWidget *grade, TADOQuery &dados, int linha) {
   grade->setProperty(PropriedadeChave, chave);
   QTableWidgetItem *primeira = grade->item(linha, 0);
   if (!primeira || dados.RecNo() < 1) return;
-  primeira->setData(PapelChave, chave.isEmpty() ? QVariant() : ChaveDaLinha(dados, chave));
+  primeira->setData(PapelChave, chave.isEmpty() ? QVariant() : KeyValueOf(dados, chave));
 }
 
 QTableWidget *NovaGrade(const QStringList &colunas, QWidget *parent, const char *nome) {
@@ -82,7 +74,7 @@ bool IrParaLinha(QTableWidget *grade, TADOQuery &dados, int linha) {
     dados.SetRecNo(linha + 1);
     return true;
   }
-  if (dados.RecNo() > 0 && ChaveDaLinha(dados, chave) == valor) return true;
+  if (dados.RecNo() > 0 && KeyValueOf(dados, chave) == valor) return true;
   return dados.Locate(chave, valor);
 }
 

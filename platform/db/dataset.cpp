@@ -875,6 +875,14 @@ QString KeyFieldsOf(const TADOQuery &dataSet) {
   return names.join(';');
 }
 
+QVariant KeyValueOf(TADOQuery &dataSet, const QString &keyFields) {
+  const QStringList names = keyFields.split(';');
+  if (names.size() == 1) return dataSet.FieldByName(names.front()).Value();
+  QVariantList values;
+  for (const QString &n : names) values << dataSet.FieldByName(n).Value();
+  return values;
+}
+
 TDataSetState TADOQuery::State() const { return impl_->state; }
 
 void TADOQuery::Append() {

@@ -61,12 +61,7 @@ std::vector<QString> TDataSetModel::ReadRow() const {
 }
 
 QVariant TDataSetModel::ReadKey() const {
-  if (keyFields_.isEmpty()) return {};
-  const QStringList names = keyFields_.split(';');
-  if (names.size() == 1) return dataSet_->FieldByName(names.front()).Value();
-  QVariantList values;
-  for (const QString &n : names) values << dataSet_->FieldByName(n).Value();
-  return values;
+  return keyFields_.isEmpty() ? QVariant() : KeyValueOf(*dataSet_, keyFields_);
 }
 
 void TDataSetModel::Keep(size_t row) const {
