@@ -12,16 +12,17 @@
 #include "platform/exception.h"
 
 namespace {
-// Adds `quantidade` (negative to take out) to the product row's stock column and recomputes QtdEstoque.
-// The current QtdEstoque before the change and the column's new value come back.
-void Movimentar(TADOQuery &produto, const QString &coluna, Currency quantidade, Currency &anterior, Currency &atual) {
-  anterior = produto.FieldByName("QtdEstoque").AsCurrency();
-  produto.Edit();
-  atual = produto.FieldByName(coluna).AsCurrency() + quantidade;
-  produto.FieldByName(coluna).SetAsCurrency(atual);
-  Currency soma;
-  for (const QString &c : ColunasDeEstoque()) soma += produto.FieldByName(c).AsCurrency();
-  produto.FieldByName("QtdEstoque").SetAsCurrency(soma);
+// Adds `quantidade` (negative to take out) to the product's stock column and to its QtdEstoque in one statement,
+// so a movement of another till between a read and a write is never undone. The stock total before the change
+// and the column's new value are read back from the row, within this till's transaction.
+void Movimentar(TADOConnection &db, const QVariant &indice, const QString &coluna, Currency quantidade,
+                Currency &anterior, Currency &atual) {
+  db.Execute(MovimentoDeEstoqueSql(coluna), {CurrencyVariant(quantidade), indice});
+  TADOQuery depois(&db);
+  TDM1::Reopen(depois, "Select QtdEstoque, " + QuoteIdentifier(coluna) + " from Cad_prod where Indice =:PAR1",
+               {indice});
+  atual = depois.FieldByName(coluna).AsCurrency();
+  anterior = depois.FieldByName("QtdEstoque").AsCurrency() - quantidade;
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void TFrmMenu::EstoqueClick() {
   const bool propria = !db.InTransaction();
   if (propria) db.BeginTransDrawCode("LancamentosEstoques", "Codigo");
   try {
-    TADOQuery produto(&db), composicao(&db), material(&db), lote(&db), trocas(&db);
+    TADOQuery produto(&db), composicao(&db), material(&db), trocas(&db);
     // Exchanges come back with the sale's first movement: once any item carries the mark they were taken already.
     bool algumMarcado = false;
     for (itens.First(); !itens.Eof(); itens.Next())
@@ -55,11 +56,10 @@ void TFrmMenu::EstoqueClick() {
         TDM1::Reopen(produto, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
                      {EscapeLike(nome)});
         if (produto.IsEmpty()) continue;
-        Currency anterior, atual;
-        Movimentar(produto, coluna, qtd, anterior, atual);
         const QVariant indice = produto.FieldByName("Indice").Value();
         const QString descricao = produto.FieldByName("Descricao").AsString();
-        produto.Post();
+        Currency anterior, atual;
+        Movimentar(db, indice, coluna, qtd, anterior, atual);
         // The returned goods' materials come back with them, by the quantity returned.
         TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
                      {indice, QStringLiteral("Matéria")});
@@ -68,9 +68,8 @@ void TFrmMenu::EstoqueClick() {
                        {composicao.FieldByName("Descricao").AsString()});
           if (material.IsEmpty()) continue;
           Currency a, b;
-          Movimentar(material, coluna, composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven),
-                     a, b);
-          material.Post();
+          Movimentar(db, material.FieldByName("Indice").Value(), coluna,
+                     composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven), a, b);
         }
         InserirLinha(db, "HistoricoEstoques",
                 {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
@@ -96,21 +95,20 @@ void TFrmMenu::EstoqueClick() {
                    "Select * from Cad_prod where Indice =:PAR1 or Descricao like :PAR2" + LikeEscapeClause(),
                    {numerico ? QVariant(indiceItem) : QVariant(qlonglong(-1)), EscapeLike(descricao)});
       if (produto.IsEmpty()) continue;
-      Currency anterior, atual;
-      Movimentar(produto, coluna, -qtd, anterior, atual);
       const QVariant indice = produto.FieldByName("Indice").Value();
-      produto.Post();
+      Currency anterior, atual;
+      Movimentar(db, indice, coluna, -qtd, anterior, atual);
       InserirLinha(db, "HistoricoEstoques",
               {{"Codigo", codProduto}, {"Referencia", codProduto}, {"Produto", descricao},
                {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()}, {"Tipo", "Saida"},
                {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
-      TDM1::Reopen(lote, "Select * from lotes where IDProduto =:PAR1 and Lote =:PAR2 order by Lote",
-                   {indice, itens.FieldByName("Lote").AsString()});
-      if (!lote.IsEmpty()) {
-        lote.Edit();
-        lote.FieldByName("Quant").SetAsCurrency(lote.FieldByName("Quant").AsCurrency() - qtd);
-        lote.Post();
-      }
+      // The batch's quantity, too, is taken in place.
+      const QVariant idLote =
+          db.ExecuteScalar("Select top 1 ID from lotes where IDProduto =:PAR1 and Lote =:PAR2 order by Lote",
+                           {indice, itens.FieldByName("Lote").AsString()});
+      if (!idLote.isNull())
+        db.Execute("update lotes set Quant = COALESCE(Quant, 0) - :PAR1 where ID =:PAR2",
+                   {CurrencyVariant(qtd), idLote});
       TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
                    {indice, QStringLiteral("Matéria")});
       for (composicao.First(); !composicao.Eof(); composicao.Next()) {
@@ -119,8 +117,8 @@ void TFrmMenu::EstoqueClick() {
         if (material.IsEmpty()) continue;
         Currency porUnidade = composicao.FieldByName("Quant").AsCurrency();
         Currency a, b;
-        Movimentar(material, coluna, -porUnidade.Mul(qtd, RoundingMode::RoundHalfEven), a, b);
-        material.Post();
+        Movimentar(db, material.FieldByName("Indice").Value(), coluna,
+                   -porUnidade.Mul(qtd, RoundingMode::RoundHalfEven), a, b);
       }
       InserirLinha(db, "LancamentosEstoques",
               {{"Codigo", qlonglong(ProximoCodigo(db, "LancamentosEstoques", "Codigo"))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},

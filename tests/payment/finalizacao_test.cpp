@@ -22,6 +22,22 @@ namespace {
 // Every database of this program is opened through the watching layer.
 [[maybe_unused]] const bool vigiado = (testsupport::WatchSqliteSyncs(), true);
 QString Hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString("dd/MM/yyyy"); }
+
+// A second till on the shop's database: its own data module (its own connection) and sale screen.
+struct TOutroCaixa {
+  TDM1 dm;
+  TMenuPagamento menu{dm};
+  TOutroCaixa(const QString &link, const QString &servidor) : dm(link, servidor) {
+    menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+    dm.AbrirCaixasAbertos();
+    menu.ChTroca->setChecked(true);
+  }
+  // The sale made the till's current one, as its sale screen leaves it before the payment.
+  void Abrir(int codigo) {
+    TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    dm.AbrirPagamentosDaVenda(codigo);
+  }
+};
 }  // namespace
 
 TEST_F(PaymentTest, CashWithChangeFinishesTheSale) {
@@ -579,6 +595,32 @@ TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
     EXPECT_NE(std::string(e.what()).find("não é válida"), std::string::npos);
   }
   EXPECT_EQ(Um("select count(*) from LancamentosEstoques"), "2");
+}
+
+// Two tills selling the same product from the same batch, the second having read the stock before the first
+// moved it: each sale takes its unit from the row as the database holds it, and the history tells each step.
+TEST_F(PaymentTest, TwoTillsSellingTheSameProductBothTakeTheirUnit) {
+  Executar("update Cad_prod set QuantFilial01 = 100, QtdEstoque = 100 where Descricao = 'ARROZ TIPO 1 5KG'");
+  const QString indice = Um("select Indice from Cad_prod where Descricao = 'ARROZ TIPO 1 5KG'");
+  Executar("insert into lotes (IDProduto, Lote, Quant) values (:PAR1, 'L1', 100)", {indice});
+  const int primeira = NovaVenda("28,90");
+  const int segunda = NovaVenda("28,90");
+  Executar("update VendaDados set Lote = 'L1' where CodigoVenda in (:PAR1, :PAR2)", {primeira, segunda});
+  TOutroCaixa outro(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  outro.Abrir(segunda);
+  // The second till's sale screen read the product when its item was rung.
+  TDM1::Reopen(outro.dm.CadProd, "Select * from Cad_prod where Indice =:PAR1", {indice});
+  ASSERT_EQ(outro.dm.CadProd.FieldByName("QtdEstoque").AsCurrency(), Currency::FromInt(100));
+
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {primeira});
+  Menu().EstoqueClick();
+  outro.menu.EstoqueClick();
+  EXPECT_EQ(Um("select QuantFilial01, QtdEstoque from Cad_prod where Indice = " + indice), "98|98");
+  EXPECT_EQ(Um("select Quant from lotes where Lote = 'L1'"), "98");
+  EXPECT_EQ(Linhas("select EstAnterior, Quant, EstAtual from HistoricoEstoques order by rowid"),
+            QStringList({"100|1|99", "99|1|98"}));
+  EXPECT_EQ(Linhas("select Tipo, Quant, Estoque from LancamentosEstoques order by Codigo"),
+            QStringList({"Saida|1|QuantFilial01", "Saida|1|QuantFilial01"}));
 }
 
 TEST_F(PaymentTest, ARefusedStockMovementStopsTheFinalisationOnBothScreens) {
