@@ -273,7 +273,6 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
   int id = LocalizarCliente(cli);
   if (!id) return avisos;
   const Currency porcento = cli.FieldByName("PorcentagemPromo").AsCurrency();
-  const Currency saldo = cli.FieldByName("ValorRestagar").AsCurrency();
   const QString nome = cli.FieldByName("Nome").AsString();
   const QString codigo = dm.Venda.FieldByName("Codigo").AsString();
   // "Não incluir CashBack" and a percentage of 0 keep the sale from earning; what was spent is always debited.
@@ -295,16 +294,20 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
   if (!usado) {
     Currency credito = dm.Venda.FieldByName("TotalGeral").AsCurrency().Mul(porcento, RoundingMode::RoundHalfUp)
                            .Div(Currency::FromInt(100), RoundingMode::RoundHalfUp);
-    dm.Database.Execute("update Cli_fornec set ValorRestagar =:PAR1 where ID =:PAR2",
-                        {Dinheiro(saldo + credito), id});
+    // In place: another till's booking for the same customer between the read and this write still counts.
+    dm.Database.Execute("update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) + :PAR1 where ID =:PAR2",
+                        {Dinheiro(credito), id});
     envio("Olá *" + nome + "*!\\n\\nFoi gerado um valor de cashback na empresa " + empresa + " no valor de " +
           Br(credito, true) + "!\\n " + memo);
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " LANÇOU VALOR PROMOCIONAL PARA O CLIENTE: " + nome +
                           " sobre a venda: " + codigo);
     avisos << "Valor promocional adicionado com sucesso!";
   } else {
-    Currency novo = saldo - valorUsado;
-    dm.Database.Execute("update Cli_fornec set ValorRestagar =:PAR1 where ID =:PAR2", {Dinheiro(novo), id});
+    dm.Database.Execute("update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2",
+                        {Dinheiro(valorUsado), id});
+    // The message tells the balance the row holds now, whatever another till booked meanwhile.
+    TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {id});
+    const Currency novo = cli.FieldByName("ValorRestagar").AsCurrency();
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " LANÇOU (RETIROU) VALOR PROMOCIONAL ('" +
                           Q(FloatToStrBR(valorUsado.ToDouble())) + "') PARA O CLIENTE: " + nome +
                           " sobre a venda: " + codigo);

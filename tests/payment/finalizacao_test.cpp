@@ -287,6 +287,35 @@ TEST_F(PaymentTest, CashbackAboveTheBalanceIsRefused) {
   EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), "20");
 }
 
+// Two tills booking the same customer's cashback, the second screen showing the balance before the first booked:
+// the credit and the debit both count, and the debit's message tells the balance the row then holds.
+TEST_F(PaymentTest, TwoTillsBookingTheSameCustomersCashbackBothCount) {
+  Executar("insert into Cli_fornec (Nome, PorcentagemPromo, ValorRestagar, Celular) values ('ANA', 5, 20, '44999')");
+  const int primeira = NovaVenda("200,00", "ANA");  // earns 10,00
+  Pagar("DINHEIRO", "200,00");
+  const int segunda = NovaVenda("5,00", "ANA");  // spends 5,00
+  Pagar("CASHBACK", "5,00");
+  TOutroCaixa outro(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  outro.Abrir(segunda);
+  TFrmTroco2 gasta(outro.menu);
+  gasta.show();
+
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {primeira});
+  DM().AbrirPagamentosDaVenda(primeira);
+  TFrmTroco2 ganha(Menu());
+  ganha.show();
+  Ok();
+  ganha.ConfirmaNovoClick();
+  ASSERT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), "30");
+  Ok();
+  gasta.ConfirmaNovoClick();
+  EXPECT_EQ(Mensagens().last(), "Valor promocional retirado com sucesso!");
+  EXPECT_EQ(Um("select ValorRestagar from Cli_fornec where Nome = 'ANA'"), "25");
+  EXPECT_EQ(Um("select Texto from envio where Texto like '%resgatado%'").toStdString(),
+            "Olá *ANA*!\\n\\n Foi resgatado o valor de 5,00 em seu cashback na empresa LOJA DEMONSTRAÇÃO LTDA\\n O "
+            "valor remanescente é de 25,00!\\n ");
+}
+
 TEST_F(PaymentTest, TwoCashbackRowsAreBothDebitedAndCheckedTogether) {
   Executar("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso) values ('CASHBACK LOJA', 'VISTA', "
            "'19', 1)");
