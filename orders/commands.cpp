@@ -42,6 +42,17 @@ void Incluir(TADOQuery &item, const TComando &c) {
   item.Post();
 }
 
+// A command item carries the product of the item it is added to (the chosen line), which its NFC-e declares;
+// the product last looked up only when the sale has no item yet.
+QString ProdutoDoItem(TDM1 &dm) {
+  TADOQuery &itens = dm.VendaDados;
+  QString produto;
+  if (itens.Active() && !itens.IsEmpty()) produto = itens.FieldByName("CodigoProduto").AsString();
+  if (produto.trimmed().isEmpty() && dm.CadProd.Active() && !dm.CadProd.IsEmpty())
+    produto = dm.CadProd.FieldByName("Indice").AsString();
+  return produto;
+}
+
 }  // namespace
 
 bool IncluirNoItem(TTelaPedidos &tela, const std::vector<TComando> &comandos) {
@@ -62,8 +73,7 @@ void AdicionarComoItens(TTelaPedidos &tela, const std::vector<TComando> &comando
   const int codigo = CodigoVenda(dm);
   if (!itens.Active()) dm.AbrirItensDaVenda(codigo);
   if (EmEdicao(itens)) itens.Post();
-  const QString produto =
-      dm.CadProd.Active() && !dm.CadProd.IsEmpty() ? dm.CadProd.FieldByName("Indice").AsString() : QString();
+  const QString produto = ProdutoDoItem(dm);
   for (const TComando &c : comandos) {
     itens.Append();
     try {
@@ -100,8 +110,10 @@ bool ComandoUnico(TTelaPedidos &tela, const TComando &c, bool incluir) {
     itens.Post();
   } else {
     if (!itens.Active()) dm.AbrirItensDaVenda(CodigoVenda(dm));
+    const QString produto = ProdutoDoItem(dm);
     itens.Append();
     itens.FieldByName("CodigoVenda").SetAsInteger(CodigoVenda(dm));
+    itens.FieldByName("CodigoProduto").SetAsString(produto);
     itens.FieldByName("Descricao").SetAsString(c.Texto);
     itens.FieldByName("ClassFiscal").SetAsString("(A)");
     itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);

@@ -138,6 +138,33 @@ TEST_F(OrderCommandsTest, CommandsAddedAsItemsAskTheirQuantity) {
   EXPECT_EQ(ItensCompletos().size(), antes);
 }
 
+// A command added as an item of its own carries the product of the item it was added to, wherever the product
+// dataset stands (here on no row, as a look-up that found nothing leaves it): the sale's NFC-e declares it.
+TEST_F(OrderCommandsTest, CommandsAddedAsItemsCarryTheProductOfTheChosenItem) {
+  Vender();
+  const QString xsalada = Linhas("select Indice from Cad_prod where Descricao = 'X-SALADA'").value(0);
+  const QString pao = Linhas("select Indice from Cad_prod where Descricao = 'PÃO DE QUEIJO'").value(0);
+  SaleTest::Digitar("10");
+  SaleTest::Digitar("11");
+  ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "X-SALADA"));
+  TDM1::Reopen(DM().CadProd, "Select * from Cad_prod where Indice =:PAR1", {-1});
+  dialogs.QueueInput("1");
+  Comandos({1}, false);  // BEM PASSADO
+  ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "PÃO DE QUEIJO"));
+  QueueModal([](QDialog &d) {
+    auto &c = dynamic_cast<TFrmComandos &>(d);
+    c.show();
+    c.DBGrid1->setCurrentCell(0, 1);  // SEM CEBOLA
+    c.DBGrid1CellClick(false);
+    return int(QDialog::Accepted);
+  });
+  Tela().ComandosClick();
+  EXPECT_EQ(Linhas("select Descricao, ClassFiscal, CodigoProduto from VendaDados where CodigoVenda = " +
+                   QString::number(Venda()) + " order by CodigoItem"),
+            (QStringList{"X-SALADA||" + xsalada, "PÃO DE QUEIJO||" + pao, "BEM PASSADO|(IA)|" + xsalada,
+                         "SEM CEBOLA|(A)|" + pao}));
+}
+
 TEST_F(OrderCommandsTest, TheListIsFilteredEditedWithTheRightAndTheSingleCommand) {
   Vender();
   Item("X-BURGER", 2, 10);
