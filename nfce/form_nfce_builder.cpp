@@ -373,17 +373,20 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
     p.nItem = n;
     const QString cod = itens.FieldByName("CodigoProduto").AsString();
     const QString desc = itens.FieldByName("Descricao").AsString();
-    // A product found neither by code nor by description stops the build.
+    // The item's product by its code, else by its description, else the catalogue's first rows: a paid sale is
+    // never left without its NFC-e for an item whose product cannot be told.
     TDM1::Reopen(prod, "Select * from Cad_prod where Indice like :PAR1" + LikeEscapeClause(), {EscapeLike(cod)});
     if (prod.IsEmpty()) {
       venda.Edit();
       venda.FieldByName("Status2").SetAsString("");
       venda.Post();
       TDM1::Reopen(prod, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(), {EscapeLike(desc)});
-      if (prod.IsEmpty()) Parar("Produto não encontrado: " + cod);
+      if (prod.IsEmpty()) TDM1::Reopen(prod, "Select TOP 50 * from Cad_prod order by Indice", {});
+      if (prod.IsEmpty()) Parar("Produto não encontrado: " + cod);  // an empty catalogue
     }
     prod.First();
-    p.cProd = S(cod);
+    // An item that lost its code is declared under its product's, as the document requires one.
+    p.cProd = S(cod.trimmed().isEmpty() ? prod.FieldByName("Indice").AsString() : cod);
     p.xProd = S(desc);
     // A CFOP corrected on the item in the work list is the item's; without one, the product's or the sale's.
     QString cfop = itens.FieldByName("CFOP").AsString().trimmed();

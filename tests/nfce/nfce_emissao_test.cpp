@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <fstream>
 
+#include "app/sale_fixture.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "nfce_fixture.h"
@@ -23,6 +25,8 @@
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "support/file_locks.h"
+#include "support/grid_clicks.h"
+#include "till/fechamento.h"
 
 namespace {
 
@@ -604,18 +608,40 @@ TEST_F(NFCeTest, ConstrutorItensTotaisEPagamentos) {
   EXPECT_TRUE(tem("<tPag>03</tPag>"));
 }
 
-TEST_F(NFCeTest, ProdutoNaoEncontradoEQuantidadeZeroParam) {
-  NovaVenda("10,00");
-  Executar("update VendaDados set CodigoProduto = 'X_1', Descricao = 'NADA%' where CodigoVenda = :PAR1", {venda});
-  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
-  TFrmImportaNFCE &l = Lista();
-  l.DBGrid1CellClick();
-  Ok(1);  // "Produto não encontrado: X_1"
-  l.btnGerarNFEClick();
-  EXPECT_TRUE(Mensagens().contains("Produto não encontrado: X_1")) << Mensagens().join("\n").toStdString();
-  EXPECT_EQ(DaVenda("Status"), "Efetuada");
-  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+// An item whose code finds no product takes the one of its description, else the catalogue's first: the sale's
+// document is issued with that product's data.
+TEST_F(NFCeTest, ProdutoDoItemPeloCodigoPelaDescricaoOuOPrimeiroDoCatalogo) {
+  Executar("insert into Cad_prod (Descricao, UN, NCM, CFOP, CodAp1) values ('SUCO UVA', 'CX', '21069090', '5102', '')");
+  const QString suco = Um("select Indice from Cad_prod where Descricao = 'SUCO UVA'");
+  const QString primeiro = Um("select Indice || '|' || UN from Cad_prod order by Indice limit 1");
+  struct Caso {
+    const char *nome, *codigo, *descricao;
+    QString cProd, uCom;
+  } casos[] = {
+      {"a blank code: by the description, declared under its product's code", "", "SUCO UVA", suco, "CX"},
+      {"an unknown code: by the description", "X_1", "SUCO UVA", "X_1", "CX"},
+      {"neither: the catalogue's first row", "X_1", "NADA%", "X_1", primeiro.section('|', 1)},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    NovaVenda("10,00");
+    Executar("update VendaDados set CodigoProduto = :PAR1, Descricao = :PAR2, NCM = '21069090' where CodigoVenda = "
+             ":PAR3",
+             {QString(c.codigo), QString(c.descricao), venda});
+    Executar("update pagamentos set Valor = 10 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+    Emitir();
+    ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+    const std::string xml = Ler(DaVenda("LocalXML2"));
+    for (const QString &t : {"<cProd>" + c.cProd + "</cProd>", "<uCom>" + c.uCom + "</uCom>"})
+      EXPECT_NE(xml.find(t.toStdString()), std::string::npos) << t.toStdString();
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 3);
+}
 
+TEST_F(NFCeTest, QuantidadeZeroParam) {
+  TFrmImportaNFCE &l = Lista();
   NovaVenda("10,00");
   Executar("update VendaDados set Quant = 0 where CodigoVenda = :PAR1", {venda});
   TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
@@ -867,3 +893,89 @@ TEST_F(NFCeTest, StatusPintadoAntesDeCadaEnvioMesmoComAJanelaExpostaDepois) {
   qApp->removeEventFilter(&gerenciador);
   EXPECT_GE(gerenciador.Atrasadas, 3) << "each showing was exposed late";
 }
+
+namespace {
+
+// The till's own sale screen on the NFC-e tests' shop: items rung by code, F3's commands, F7 and the payment.
+class ComandaNaVendaTest : public NFCeTest {
+ protected:
+  ~ComandaNaVendaTest() override {
+    SetNFCe(nullptr);
+    tela.reset();
+  }
+  TSaleMenu &Tela() {
+    if (!tela) tela = std::make_unique<TSaleMenu>(DM());
+    return *tela;
+  }
+  std::unique_ptr<TSaleMenu> tela;
+};
+
+// Ring 10 (X-SALADA), F3 with BEM PASSADO as an item of its own, F7, 22,00 on DINHEIRO, F9, "Não" to the CPF: the
+// command's item carries X-SALADA, the sale's NFC-e is authorised and the closing counts the sale.
+TEST_F(ComandaNaVendaTest, UmXSaladaComComandoDoF3PagoComF9TemSuaNFCeEEntraNoFechamento) {
+  // The demo shop's X-SALADA (code 10, 22,00) and its free command BEM PASSADO.
+  const QString xsalada = Um("select Indice from Cad_prod where Descricao = 'X-SALADA'");
+  TSaleMenu &m = Tela();
+  ASSERT_TRUE(DM().Usuario.Locate("Usuario", "ADMIN"));
+  m.DefinirOperador("ADMIN", DM().Usuario.FieldByName("vendedor").AsString(),
+                    DM().Usuario.FieldByName("Filial").AsString());
+  Ok();  // the shift found open at the first show
+  m.FormShow();
+  m.show();
+  m.activateWindow();
+  m.CHLeitor->setChecked(true);
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  LigarNFCeAoMenu(m);
+  venda = DM().Venda.FieldByName("Codigo").AsInteger();
+  dialogs.ClearAsked();
+  QTest::keyClicks(m.DBEdit6, "10");
+  QTest::keyClick(m.DBEdit6, Qt::Key_Return);
+  ASSERT_EQ(Linhas("select Descricao, CodigoProduto from VendaDados where CodigoVenda = " + QString::number(venda)),
+            QStringList{"X-SALADA|" + xsalada});
+
+  bool escolhido = false;
+  QueueModal([&](QDialog &d) {
+    d.show();
+    d.findChild<QCheckBox *>("CheckBox1")->setChecked(false);
+    escolhido = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 1, "BEM PASSADO");
+    QTest::mouseClick(d.findChild<QPushButton *>("SpeedButton2"), Qt::LeftButton);
+    const int r = d.result();
+    if (d.isVisible()) d.reject();
+    return r;
+  });
+  dialogs.QueueInput("1");  // "Pessoas"
+  QTest::keyClick(&m, Qt::Key_F3);
+  ASSERT_TRUE(escolhido);
+  EXPECT_EQ(Linhas("select Descricao, CodigoProduto, ValorTotal from VendaDados where CodigoVenda = " +
+                   QString::number(venda) + " order by CodigoItem"),
+            (QStringList{"X-SALADA|" + xsalada + "|22", "BEM PASSADO|" + xsalada + "|0"}));
+
+  m.Chamadas.clear();
+  QTest::keyClick(&m, Qt::Key_F7);
+  ASSERT_EQ(m.Chamadas, QStringList{"TrocoClick"}) << Mensagens().join("\n").toStdString();
+  TFrmTroco w(m);
+  w.show();
+  QWidget *editor = DigitarValor(w, "DINHEIRO", "22,00");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  EXPECT_FALSE(Mensagens().join("\n").contains("Produto não encontrado")) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  const std::string xml = Ler(DaVenda("LocalXML2"));
+  EXPECT_NE(xml.find("<cProd>" + xsalada.toStdString() + "</cProd><cEAN>SEM GTIN</cEAN><xProd>BEM PASSADO</xProd>"),
+            std::string::npos)
+      << xml;
+  const TPeriodoFechamento periodo =
+      PeriodoDoCaixa(QDateTime(QDate::currentDate(), QTime(0, 0)), QDate::currentDate(), QTime(23, 59, 59), "ADMIN",
+                     true);
+  const TVendasDoPeriodo vendas = VendasFinalizadas(DM().Database, periodo, periodo.Fim.addSecs(1));
+  EXPECT_EQ(vendas.Quantidade, 1);
+  EXPECT_EQ(vendas.Total, Currency::FromInt(22));
+}
+
+}  // namespace
