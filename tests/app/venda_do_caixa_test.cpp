@@ -148,6 +148,12 @@ TEST_F(VendaDoCaixaTest, AfterAPowerCutTheSaleLeftIsBackOnScreenWithItsItemsAndI
   EXPECT_EQ(ItensDe(venda).size(), 4) << "the next code joins it";
   ReceberComF7(venda);
 
+  // Cut on the payment screen: F7 gave the sale a new entry time, and the file followed it.
+  Reiniciar();
+  EXPECT_EQ(Venda(), venda) << "the sale saved with F7 is given back";
+  EXPECT_EQ(Tela().DBGrid1->rowCount(), 4);
+  ReceberComF7(venda);
+
   // Started again once that sale is received: a new sale, the received one untouched.
   Executar("update Venda set Transmitido = 'Não' where Codigo = :PAR1", {venda});
   Reiniciar();
@@ -189,7 +195,7 @@ TEST_F(VendaDoCaixaTest, ASecondProgramInTheSameFolderNeitherTakesOverNorClearsT
   // The first program, still running, holds the folder's sale.
   TVendaDoCaixa primeiro(IdentidadeDoCaixa(DM().Database));
   ASSERT_EQ(primeiro.Reservar(), TVendaDoCaixa::TReserva::Reservada);
-  ASSERT_EQ(primeiro.Gravada(), venda);
+  ASSERT_EQ(primeiro.Gravada(DM().Database), venda);
 
   TSaleMenu &m = Tela();
   ASSERT_TRUE(DM().Usuario.Locate("Usuario", "ADMIN"));
@@ -203,7 +209,7 @@ TEST_F(VendaDoCaixaTest, ASecondProgramInTheSameFolderNeitherTakesOverNorClearsT
   EXPECT_NE(Venda(), venda);
   QTest::keyClick(m.DBEdit6, Qt::Key_F5);
   EXPECT_EQ(ItensDe(venda), (QStringList{"REFRIGERANTE", "PASTEL"}));
-  EXPECT_EQ(primeiro.Gravada(), venda) << "the first program's file is left as it was";
+  EXPECT_EQ(primeiro.Gravada(DM().Database), venda) << "the first program's file is left as it was";
 }
 
 TEST_F(VendaDoCaixaTest, ReopeningTheShiftLeavesTheSaleBeingRungUpOnScreen) {
@@ -466,6 +472,58 @@ TEST_F(VendaDoCaixaTest, APreSaleImportedIsGivenBackAfterAPowerCut) {
   Reiniciar();
   EXPECT_EQ(Venda(), prevenda);
   EXPECT_EQ(NaTela(), "-|3,00|1|CAFE");
+}
+
+// A shop restores last night's copy over the database: its sale counter goes back, and the other till's first
+// sale gets the very number this till's file names. This till's start leaves that sale alone.
+TEST_F(VendaDoCaixaTest, ADatabaseRestoredFromACopyTakenBeforeTheSaleNeverHandsThisTillAnotherTillsSale) {
+  AbrirTurno();
+  // Last night's copy, the shift open and no sale yet; the last connection's close folds SQLite's log into the file.
+  dm.reset();
+  const std::filesystem::path banco = dir / "pdv.db";
+  for (const char *resto : {"-wal", "-shm", "-journal"})
+    ASSERT_FALSE(std::filesystem::exists(banco.string() + resto)) << resto;
+  testsupport::TempDir copia;
+  std::filesystem::copy_file(banco, copia / "pdv.db");
+
+  Reiniciar();
+  const int venda = Venda();
+  ASSERT_GT(venda, 0);
+  Digitar("55");
+  Digitar("56");
+  ASSERT_EQ(ItensDe(venda), (QStringList{"REFRIGERANTE", "PASTEL"}));
+  // A power cut, and the copy restored over the database.
+  tela.reset();
+  dm.reset();
+  for (const char *resto : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(banco.string() + resto);
+  std::filesystem::copy_file(copia / "pdv.db", banco);
+
+  // The other till, on its own connection, rings first: its sale gets this till's number.
+  int outra = 0;
+  {
+    TADOConnection outro;
+    outro.SetConnectionString(Link());
+    outro.Open();
+    const QDateTime agora = QDateTime::currentDateTime();
+    outro.Execute("insert into Venda (Data, HoraEntrada, QuemAtende, Status, TotalGeral, Cliente) values (:PAR1, "
+                  ":PAR2, 'ADMIN', 'Efetuada', 3, 'CONSUMIDOR')",
+                  {agora, agora.toString("HH:mm:ss")});
+    outra = outro.ExecuteScalar("select max(Codigo) from Venda").toInt();
+    outro.Execute("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) "
+                  "values (:PAR1, '1', 'CAFE', 1, 3, 3)",
+                  {outra});
+  }
+  ASSERT_EQ(outra, venda) << "the counter went back with the copy";
+  const QStringList daOutra = Linhas("select * from Venda where Codigo = " + QString::number(outra));
+
+  Reiniciar();
+  EXPECT_NE(Venda(), outra) << "a sale of its own";
+  EXPECT_EQ(NaTela(), "CAIXA LIVRE|0,00|0|");
+  EXPECT_EQ(Mensagens(), QStringList{});
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_F5);
+  EXPECT_EQ(ItensDe(outra), QStringList{"CAFE"}) << "the other till's sale keeps its items";
+  EXPECT_EQ(Linhas("select * from Venda where Codigo = " + QString::number(outra)), daOutra);
+  EXPECT_EQ(Limpezas().filter(": " + QString::number(outra)), QStringList{});
 }
 
 // The first paint after a restart: the program started as it is, its login asked and, with a document left in
