@@ -238,6 +238,8 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
     TomarVendaNaTela(deixada);
     ContinuarVendaNaTela();
+    // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
+    if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
     MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
     return;
   }

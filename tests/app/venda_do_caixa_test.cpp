@@ -112,6 +112,33 @@ class VendaDoCaixaTest : public SaleTest {
            "|" + linhas.join(",");
   }
 
+  // A pre-sale of yesterday with one CAFE, imported with "Importar pré-venda"; its Codigo.
+  int ImportarPrevenda(const QString &cliente) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, :PAR2, 'Rascunho', "
+             "3, 'OUTRO')",
+             {QDateTime::currentDateTime().addDays(-1), cliente});
+    const int prevenda = DM().Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
+    Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, 'CAFE', "
+             "1, 3, 3)",
+             {prevenda});
+    QueueModal([prevenda](QDialog &d) {
+      auto &p = static_cast<TFrmPrevenda &>(d);
+      p.show();
+      for (int r = 0; r < p.DBGrid1->rowCount(); ++r)
+        if (p.DBGrid1->item(r, 0) && p.DBGrid1->item(r, 0)->text() == QString::number(prevenda))
+          p.DBGrid1->setCurrentCell(r, 0);
+      QTest::mouseClick(p.Button1, Qt::LeftButton);
+      const int r = p.result();
+      p.hide();
+      return r;
+    });
+    TSaleMenu &m = Tela();
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ButPrevenda, Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    return prevenda;
+  }
+
   // Another till of the shop, on its own connection to the same database, with a sale of its own being rung up:
   // the newest of the day.
   int VendaDeOutroCaixa() {
@@ -447,31 +474,49 @@ TEST_F(VendaDoCaixaTest, TheSaleAfterRegisteringATableIsGivenBackAndClearedByF5)
 
 TEST_F(VendaDoCaixaTest, APreSaleImportedIsGivenBackAfterAPowerCut) {
   Vender();
-  Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, 'ANA', 'Rascunho', 3, "
-           "'OUTRO')",
-           {QDateTime::currentDateTime().addDays(-1)});
-  const int prevenda = DM().Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
-  Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, 'CAFE', 1, "
-           "3, 3)",
-           {prevenda});
-  QueueModal([](QDialog &d) {
-    auto &p = static_cast<TFrmPrevenda &>(d);
-    p.show();
-    p.DBGrid1->setCurrentCell(0, 0);
-    QTest::mouseClick(p.Button1, Qt::LeftButton);
-    const int r = p.result();
-    p.hide();
-    return r;
-  });
-  TSaleMenu &m = Tela();
-  m.PageControl2->setCurrentIndex(1);
-  QTest::mouseClick(m.ButPrevenda, Qt::LeftButton);
-  m.PageControl2->setCurrentIndex(0);
+  const int prevenda = ImportarPrevenda("ANA");
   ASSERT_EQ(Venda(), prevenda);
 
   Reiniciar();
   EXPECT_EQ(Venda(), prevenda);
   EXPECT_EQ(NaTela(), "-|3,00|1|CAFE");
+}
+
+// A pre-sale given back takes the code typed next, as it did once imported: on the sale screen, and in the idle
+// window whose words say so.
+TEST_F(VendaDoCaixaTest, APreSaleGivenBackAfterARestartTakesTheNextCode) {
+  struct Caso {
+    const char *nome;
+    bool telaFundo;
+  };
+  const Caso casos[] = {{"the code typed on the sale screen", false}, {"the code typed in the idle window", true}};
+  // Scanner mode from the start: the idle window hands its code over before the screen is shown.
+  WriteValueFile("CHLeitor.txt", "");
+  Vender();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int prevenda = ImportarPrevenda(c.nome);
+    ASSERT_EQ(Venda(), prevenda);
+    QString convite;
+    IniciarEm(dir.Path(), Link(), c.telaFundo ? std::function<int(QDialog &)>([&convite](QDialog &d) {
+      d.show();
+      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+      auto *codigo = d.findChild<QLineEdit *>("EdtCodigo");
+      QTest::keyClicks(codigo, "55");
+      QTest::keyClick(codigo, Qt::Key_Return);
+      return d.result();
+    })
+                                              : nullptr);
+    if (!c.telaFundo) Digitar("55");
+    if (c.telaFundo) {
+      EXPECT_EQ(convite, "Venda " + QString::number(prevenda) +
+                             " retomada: passe o leitor, digite o código ou pressione ESC para continuá-la");
+    }
+    EXPECT_EQ(Venda(), prevenda) << "no new sale";
+    EXPECT_EQ(ItensDe(prevenda), (QStringList{"CAFE", "REFRIGERANTE"}));
+    EXPECT_EQ(NaTela(), "-|8,50|2|CAFE,REFRIGERANTE");
+    EXPECT_EQ(Mensagens(), QStringList{});
+  }
 }
 
 // A shop restores last night's copy over the database: its sale counter goes back, and the other till's first
