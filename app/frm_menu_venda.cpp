@@ -172,7 +172,7 @@ bool TFrmMenu::VendaParaContinuar(int codigo) {
 
 void TFrmMenu::TomarVendaNaTela(int codigo) {
   vendaNaTela_ = codigo;
-  if (vendaDoCaixa_) vendaDoCaixa_->Gravar(codigo);
+  if (vendaDoCaixa_) vendaDoCaixa_->Gravar(codigo, EntradaDaVenda(dm_.Database, codigo));
 }
 
 void TFrmMenu::inserirClick() { NovaVenda(true); }
@@ -203,6 +203,7 @@ void TFrmMenu::ReservarVendaDoCaixa() {
   vendaDoCaixa_ = std::make_unique<TVendaDoCaixa>(IdentidadeDoCaixa(dm_.Database));
   switch (vendaDoCaixa_->Reservar()) {
     case TVendaDoCaixa::TReserva::Reservada:
+      vendaDoCaixa_->Vigiar(dm_.Venda);
       return;
     case TVendaDoCaixa::TReserva::EmUso:
       // Another program of this folder is this till already: its sale is left to it, and its file too.
@@ -223,9 +224,9 @@ void TFrmMenu::ReservarVendaDoCaixa() {
 }
 
 void TFrmMenu::RetomarVendaDoCaixa() {
-  // Only a sale this till left, in this folder on this database: a copied folder's or another database's number
-  // names some other till's sale, left alone.
-  const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada() : 0;
+  // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
+  // another database's or a restored database's number names some other till's sale, left alone.
+  const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
   if (CaixaEstaAbertoSemAviso() && VendaParaContinuar(deixada)) {
     TADOQuery &venda = dm_.Venda;
     if (Editando(venda)) venda.Cancel();
@@ -237,6 +238,8 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
     TomarVendaNaTela(deixada);
     ContinuarVendaNaTela();
+    // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
+    if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
     MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
     return;
   }

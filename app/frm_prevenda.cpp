@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -81,6 +82,8 @@ void TFrmPrevenda::Button1Click() {
   menu_.TomarVendaNaTela(codigo);
   menu_.SQL();
   menu_.CalcularClick();
+  // Made the sale in progress again: the next code joins it, though a pre-sale's status would open a new sale.
+  menu_.LBVerifica->setText("1");
   accept();
 }
 

@@ -5,7 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QSysInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/connection.h"
 #include "platform/db/database_identity.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dataset_watch.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -83,7 +88,31 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
   return linhas;
 }
 
+// The entry time of the row `venda` stands on, as EntradaDaVenda gives it.
+std::string EntradaDaLinha(TADOQuery &venda) {
+  TField data = venda.FieldByName("Data");
+  if (data.IsNull()) return {};
+  const QDateTime quando = data.AsDateTime();
+  if (!quando.isValid()) return {};
+  return (quando.toString("yyyy-MM-dd HH:mm:ss.zzz") + " " + venda.FieldByName("HoraEntrada").AsString())
+      .toStdString();
+}
+
 }  // namespace
+
+std::string EntradaDaVenda(TADOConnection &banco, int codigo) {
+  if (codigo <= 0 || !banco.Connected()) return {};
+  try {
+    TADOQuery venda(&banco, "EntradaDaVenda");
+    venda.SetSQL("Select Data, HoraEntrada from Venda where Codigo =:PAR1");
+    venda.Parameters(0).SetValue(codigo);
+    venda.Open();
+    return venda.IsEmpty() ? std::string() : EntradaDaLinha(venda);
+  } catch (const std::exception &) {
+    // Unread, it names nothing: only the sale's return after a restart is lost.
+    return {};
+  }
+}
 
 TIdentidadeDoCaixa IdentidadeDoCaixa(const TADOConnection &banco) {
   std::error_code erro;
@@ -92,7 +121,10 @@ TIdentidadeDoCaixa IdentidadeDoCaixa(const TADOConnection &banco) {
           DatabaseIdentity(banco).toStdString()};
 }
 
-TVendaDoCaixa::~TVendaDoCaixa() { Liberar(); }
+TVendaDoCaixa::~TVendaDoCaixa() {
+  if (vigiada_) SetPostWatcher(*vigiada_, nullptr);
+  Liberar();
+}
 
 TVendaDoCaixa::TReserva TVendaDoCaixa::Reservar() {
   if (fd_ >= 0) return TReserva::Reservada;
@@ -119,7 +151,7 @@ TVendaDoCaixa::TReserva TVendaDoCaixa::Reservar() {
   return TReserva::Reservada;
 }
 
-int TVendaDoCaixa::Gravada() const {
+int TVendaDoCaixa::Gravada(TADOConnection &banco) const {
   if (fd_ < 0) return 0;
   std::string texto(16384, '\0');
   const ssize_t lidos = ::pread(fd_, texto.data(), texto.size(), 0);
@@ -127,7 +159,8 @@ int TVendaDoCaixa::Gravada() const {
   texto.resize(size_t(lidos));
   const std::vector<std::string_view> linhas = Linhas(texto);
   TIdentidadeDoCaixa gravado;
-  bool pasta = false, maquina = false, banco = false;
+  bool pasta = false, maquina = false, base = false;
+  std::vector<std::string> entradas;
   for (size_t i = 1; i < linhas.size(); ++i) {
     const std::string_view linha = linhas[i];
     const size_t igual = linha.find('=');
@@ -136,26 +169,77 @@ int TVendaDoCaixa::Gravada() const {
     const std::string valor = Desescapar(linha.substr(igual + 1));
     if (chave == "Pasta") gravado.Pasta = valor, pasta = true;
     if (chave == "Maquina") gravado.Maquina = valor, maquina = true;
-    if (chave == "Banco") gravado.Banco = valor, banco = true;
+    if (chave == "Banco") gravado.Banco = valor, base = true;
+    if (chave == "Entrada" && !valor.empty()) entradas.push_back(valor);
   }
   // A number alone (an older file) or another till's: not this till's sale to give back.
-  if (!pasta || !maquina || !banco || gravado.Banco.empty() || !(gravado == caixa_)) return 0;
+  if (!pasta || !maquina || !base || gravado.Banco.empty() || !(gravado == caixa_)) return 0;
   const std::string primeira(linhas.front());
   char *fim = nullptr;
   const long codigo = std::strtol(primeira.c_str(), &fim, 10);
-  return codigo > 0 && codigo < 0x7fffffff ? static_cast<int>(codigo) : 0;
+  if (codigo <= 0 || codigo >= 0x7fffffff) return 0;
+  // The number is this till's only while its row is the sale this till entered: a database restored from an
+  // older copy gives the number again, to a sale entered later, maybe at another till.
+  const std::string naLinha = EntradaDaVenda(banco, static_cast<int>(codigo));
+  if (naLinha.empty() || std::find(entradas.begin(), entradas.end(), naLinha) == entradas.end()) return 0;
+  return static_cast<int>(codigo);
 }
 
-void TVendaDoCaixa::Gravar(int codigo) {
+void TVendaDoCaixa::Gravar(int codigo, const std::string &entrada) {
+  codigo_ = codigo > 0 ? codigo : 0;
+  entrada_ = codigo_ ? entrada : std::string();
+  anterior_.clear();
+  pendente_ = false;
+  Escrever({entrada_});
+}
+
+void TVendaDoCaixa::Escrever(std::initializer_list<std::string> entradas) {
   if (fd_ < 0) return;
-  const std::string texto = codigo > 0 ? std::to_string(codigo) + "\nPasta=" + Escapar(caixa_.Pasta) +
-                                             "\nMaquina=" + Escapar(caixa_.Maquina) + "\nBanco=" +
-                                             Escapar(caixa_.Banco) + "\n"
-                                       : std::string();
+  std::string texto;
+  if (codigo_ > 0) {
+    texto = std::to_string(codigo_) + "\nPasta=" + Escapar(caixa_.Pasta) + "\nMaquina=" + Escapar(caixa_.Maquina) +
+            "\nBanco=" + Escapar(caixa_.Banco) + "\n";
+    for (const std::string &e : entradas)
+      if (!e.empty()) texto += "Entrada=" + Escapar(e) + "\n";
+  }
   // Best effort: a failed write only costs the sale's return after a restart, never the sale.
   if (::ftruncate(fd_, 0) != 0) return;
   if (!texto.empty() && ::pwrite(fd_, texto.data(), texto.size(), 0) != static_cast<ssize_t>(texto.size())) return;
   ::fdatasync(fd_);
+}
+
+void TVendaDoCaixa::Vigiar(TADOQuery &venda) {
+  if (vigiada_) SetPostWatcher(*vigiada_, nullptr);
+  vigiada_ = &venda;
+  SetPostWatcher(venda, [this](TADOQuery &q, bool escrito) { Acompanhar(q, escrito); });
+}
+
+void TVendaDoCaixa::Acompanhar(TADOQuery &venda, bool escrito) noexcept {
+  if (fd_ < 0 || codigo_ <= 0) return;
+  try {
+    // Another query on the dataset (a list, a reprint) may lack the columns; an insert is a new sale, named
+    // when the till takes it.
+    if (!venda.HasField("Codigo") || !venda.HasField("Data") || !venda.HasField("HoraEntrada")) return;
+    if (venda.FieldByName("Codigo").AsInteger() != codigo_) return;
+    if (!escrito) {
+      if (venda.State() != TDataSetState::dsEdit) return;
+      const std::string nova = EntradaDaLinha(venda);
+      if (nova.empty() || nova == entrada_) return;
+      // Ahead of the row: a stop during the write leaves the row with one of the times the file names.
+      Escrever({anterior_, entrada_, nova});
+      pendente_ = true;
+      return;
+    }
+    if (!pendente_ || !venda.Connection()) return;
+    pendente_ = false;
+    // As the row holds it: a server may keep a time less exactly than it was given.
+    const std::string lida = EntradaDaVenda(*venda.Connection(), codigo_);
+    if (lida.empty()) return;
+    if (lida != entrada_) anterior_ = std::exchange(entrada_, lida);
+    Escrever({anterior_, entrada_});
+  } catch (...) {
+    // The post goes on whatever becomes of the file.
+  }
 }
 
 void TVendaDoCaixa::Liberar() {

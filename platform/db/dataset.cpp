@@ -1,5 +1,6 @@
 // Datasets: run-time SQL with bound parameters, rows in memory, navigation, edits written back by key.
 #include "platform/db/dataset.h"
+#include "platform/db/dataset_watch.h"
 #include "platform/db/dataset_key.h"
 
 #include <QHash>
@@ -126,6 +127,7 @@ struct TADOQuery::Impl {
   Row backup;
   int positionBeforeInsert = -1;
   QString baseTable;
+  std::function<void(TADOQuery &, bool)> postWatcher;
 
   TADOConnection &Conn() const {
     if (!connection) throw EDatabaseError(Std("O conjunto de dados " + name + " não tem conexão."));
@@ -923,6 +925,7 @@ void TADOQuery::Post() {
   Impl &d = *impl_;
   d.CheckActive();
   d.CheckEditing();
+  if (d.postWatcher) d.postWatcher(*this, false);
   Row &row = d.rows[d.current];
   d.CheckWritable(row);
   if (d.state == TDataSetState::dsInsert)
@@ -934,6 +937,11 @@ void TADOQuery::Post() {
   row.version = NextRowVersion();  // an identity read back changed a value
   row.modified.assign(row.values.size(), false);
   d.state = TDataSetState::dsBrowse;
+  if (d.postWatcher) d.postWatcher(*this, true);
+}
+
+void SetPostWatcher(TADOQuery &dataset, std::function<void(TADOQuery &, bool)> watcher) {
+  dataset.Private().postWatcher = std::move(watcher);
 }
 
 void TADOQuery::Cancel() {

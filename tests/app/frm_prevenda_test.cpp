@@ -59,6 +59,9 @@ TEST_F(PrevendaTest, ImportMakesThePreSaleTheSaleInProgressAndKeepsItInTheList) 
   const QStringList l = Linhas("select Status, QuemAtende, Data from Venda where Codigo = " + QString::number(segundo));
   ASSERT_EQ(l.size(), 1);
   EXPECT_TRUE(l.first().startsWith("Rascunho|MARIA|" + QDate::currentDate().toString("dd/MM/yyyy")));
+  Digitar("20");  // the shop's rice
+  EXPECT_EQ(Venda(), segundo) << "the code typed next joins the pre-sale, whatever the screen held before";
+  EXPECT_EQ(Itens(), (QStringList{"ITEM|1|12,5|12,5", "ARROZ TIPO 1 5KG|1|28,9|28,9"}));
   Abrir([](TFrmPrevenda &p) {
     EXPECT_EQ(p.DBGrid1->rowCount(), 2) << "an imported pre-sale left unpaid stays in the list";
     p.reject();
@@ -126,9 +129,8 @@ TEST_F(PrevendaTest, PurgeLeavesThePreSaleOnScreenAndTheNextCodeGoesToTheSaleOnS
       << "the deleted pre-sale's items are left as they are";
 
   Digitar("20");  // the shop's rice
-  const int naTela = Venda();
-  EXPECT_EQ(Linhas("select count(*) from Venda where Codigo = " + QString::number(naTela)), QStringList{"1"});
-  EXPECT_EQ(Itens(), QStringList{"ARROZ TIPO 1 5KG|1|28,9|28,9"});
+  EXPECT_EQ(Venda(), importada) << "the pre-sale kept on screen takes the code";
+  EXPECT_EQ(Itens(), (QStringList{"ITEM|1|12,5|12,5", "ARROZ TIPO 1 5KG|1|28,9|28,9"}));
   EXPECT_EQ(Linhas("select count(*) from VendaDados where Descricao = 'ARROZ TIPO 1 5KG'"), QStringList{"1"});
 }
 

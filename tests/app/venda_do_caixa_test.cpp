@@ -112,6 +112,33 @@ class VendaDoCaixaTest : public SaleTest {
            "|" + linhas.join(",");
   }
 
+  // A pre-sale of yesterday with one CAFE, imported with "Importar pré-venda"; its Codigo.
+  int ImportarPrevenda(const QString &cliente) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, :PAR2, 'Rascunho', "
+             "3, 'OUTRO')",
+             {QDateTime::currentDateTime().addDays(-1), cliente});
+    const int prevenda = DM().Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
+    Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, 'CAFE', "
+             "1, 3, 3)",
+             {prevenda});
+    QueueModal([prevenda](QDialog &d) {
+      auto &p = static_cast<TFrmPrevenda &>(d);
+      p.show();
+      for (int r = 0; r < p.DBGrid1->rowCount(); ++r)
+        if (p.DBGrid1->item(r, 0) && p.DBGrid1->item(r, 0)->text() == QString::number(prevenda))
+          p.DBGrid1->setCurrentCell(r, 0);
+      QTest::mouseClick(p.Button1, Qt::LeftButton);
+      const int r = p.result();
+      p.hide();
+      return r;
+    });
+    TSaleMenu &m = Tela();
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ButPrevenda, Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    return prevenda;
+  }
+
   // Another till of the shop, on its own connection to the same database, with a sale of its own being rung up:
   // the newest of the day.
   int VendaDeOutroCaixa() {
@@ -146,6 +173,12 @@ TEST_F(VendaDoCaixaTest, AfterAPowerCutTheSaleLeftIsBackOnScreenWithItsItemsAndI
   EXPECT_EQ(Mensagens(), QStringList{});
   Digitar("55");
   EXPECT_EQ(ItensDe(venda).size(), 4) << "the next code joins it";
+  ReceberComF7(venda);
+
+  // Cut on the payment screen: F7 gave the sale a new entry time, and the file followed it.
+  Reiniciar();
+  EXPECT_EQ(Venda(), venda) << "the sale saved with F7 is given back";
+  EXPECT_EQ(Tela().DBGrid1->rowCount(), 4);
   ReceberComF7(venda);
 
   // Started again once that sale is received: a new sale, the received one untouched.
@@ -189,7 +222,7 @@ TEST_F(VendaDoCaixaTest, ASecondProgramInTheSameFolderNeitherTakesOverNorClearsT
   // The first program, still running, holds the folder's sale.
   TVendaDoCaixa primeiro(IdentidadeDoCaixa(DM().Database));
   ASSERT_EQ(primeiro.Reservar(), TVendaDoCaixa::TReserva::Reservada);
-  ASSERT_EQ(primeiro.Gravada(), venda);
+  ASSERT_EQ(primeiro.Gravada(DM().Database), venda);
 
   TSaleMenu &m = Tela();
   ASSERT_TRUE(DM().Usuario.Locate("Usuario", "ADMIN"));
@@ -203,7 +236,7 @@ TEST_F(VendaDoCaixaTest, ASecondProgramInTheSameFolderNeitherTakesOverNorClearsT
   EXPECT_NE(Venda(), venda);
   QTest::keyClick(m.DBEdit6, Qt::Key_F5);
   EXPECT_EQ(ItensDe(venda), (QStringList{"REFRIGERANTE", "PASTEL"}));
-  EXPECT_EQ(primeiro.Gravada(), venda) << "the first program's file is left as it was";
+  EXPECT_EQ(primeiro.Gravada(DM().Database), venda) << "the first program's file is left as it was";
 }
 
 TEST_F(VendaDoCaixaTest, ReopeningTheShiftLeavesTheSaleBeingRungUpOnScreen) {
@@ -441,31 +474,101 @@ TEST_F(VendaDoCaixaTest, TheSaleAfterRegisteringATableIsGivenBackAndClearedByF5)
 
 TEST_F(VendaDoCaixaTest, APreSaleImportedIsGivenBackAfterAPowerCut) {
   Vender();
-  Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, 'ANA', 'Rascunho', 3, "
-           "'OUTRO')",
-           {QDateTime::currentDateTime().addDays(-1)});
-  const int prevenda = DM().Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
-  Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, 'CAFE', 1, "
-           "3, 3)",
-           {prevenda});
-  QueueModal([](QDialog &d) {
-    auto &p = static_cast<TFrmPrevenda &>(d);
-    p.show();
-    p.DBGrid1->setCurrentCell(0, 0);
-    QTest::mouseClick(p.Button1, Qt::LeftButton);
-    const int r = p.result();
-    p.hide();
-    return r;
-  });
-  TSaleMenu &m = Tela();
-  m.PageControl2->setCurrentIndex(1);
-  QTest::mouseClick(m.ButPrevenda, Qt::LeftButton);
-  m.PageControl2->setCurrentIndex(0);
+  const int prevenda = ImportarPrevenda("ANA");
   ASSERT_EQ(Venda(), prevenda);
 
   Reiniciar();
   EXPECT_EQ(Venda(), prevenda);
   EXPECT_EQ(NaTela(), "-|3,00|1|CAFE");
+}
+
+// A pre-sale given back takes the code typed next, as it did once imported: on the sale screen, and in the idle
+// window whose words say so.
+TEST_F(VendaDoCaixaTest, APreSaleGivenBackAfterARestartTakesTheNextCode) {
+  struct Caso {
+    const char *nome;
+    bool telaFundo;
+  };
+  const Caso casos[] = {{"the code typed on the sale screen", false}, {"the code typed in the idle window", true}};
+  // Scanner mode from the start: the idle window hands its code over before the screen is shown.
+  WriteValueFile("CHLeitor.txt", "");
+  Vender();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int prevenda = ImportarPrevenda(c.nome);
+    ASSERT_EQ(Venda(), prevenda);
+    QString convite;
+    IniciarEm(dir.Path(), Link(), c.telaFundo ? std::function<int(QDialog &)>([&convite](QDialog &d) {
+      d.show();
+      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+      auto *codigo = d.findChild<QLineEdit *>("EdtCodigo");
+      QTest::keyClicks(codigo, "55");
+      QTest::keyClick(codigo, Qt::Key_Return);
+      return d.result();
+    })
+                                              : nullptr);
+    if (!c.telaFundo) Digitar("55");
+    if (c.telaFundo) {
+      EXPECT_EQ(convite, "Venda " + QString::number(prevenda) +
+                             " retomada: passe o leitor, digite o código ou pressione ESC para continuá-la");
+    }
+    EXPECT_EQ(Venda(), prevenda) << "no new sale";
+    EXPECT_EQ(ItensDe(prevenda), (QStringList{"CAFE", "REFRIGERANTE"}));
+    EXPECT_EQ(NaTela(), "-|8,50|2|CAFE,REFRIGERANTE");
+    EXPECT_EQ(Mensagens(), QStringList{});
+  }
+}
+
+// A shop restores last night's copy over the database: its sale counter goes back, and the other till's first
+// sale gets the very number this till's file names. This till's start leaves that sale alone.
+TEST_F(VendaDoCaixaTest, ADatabaseRestoredFromACopyTakenBeforeTheSaleNeverHandsThisTillAnotherTillsSale) {
+  AbrirTurno();
+  // Last night's copy, the shift open and no sale yet; the last connection's close folds SQLite's log into the file.
+  dm.reset();
+  const std::filesystem::path banco = dir / "pdv.db";
+  for (const char *resto : {"-wal", "-shm", "-journal"})
+    ASSERT_FALSE(std::filesystem::exists(banco.string() + resto)) << resto;
+  testsupport::TempDir copia;
+  std::filesystem::copy_file(banco, copia / "pdv.db");
+
+  Reiniciar();
+  const int venda = Venda();
+  ASSERT_GT(venda, 0);
+  Digitar("55");
+  Digitar("56");
+  ASSERT_EQ(ItensDe(venda), (QStringList{"REFRIGERANTE", "PASTEL"}));
+  // A power cut, and the copy restored over the database.
+  tela.reset();
+  dm.reset();
+  for (const char *resto : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(banco.string() + resto);
+  std::filesystem::copy_file(copia / "pdv.db", banco);
+
+  // The other till, on its own connection, rings first: its sale gets this till's number.
+  int outra = 0;
+  {
+    TADOConnection outro;
+    outro.SetConnectionString(Link());
+    outro.Open();
+    const QDateTime agora = QDateTime::currentDateTime();
+    outro.Execute("insert into Venda (Data, HoraEntrada, QuemAtende, Status, TotalGeral, Cliente) values (:PAR1, "
+                  ":PAR2, 'ADMIN', 'Efetuada', 3, 'CONSUMIDOR')",
+                  {agora, agora.toString("HH:mm:ss")});
+    outra = outro.ExecuteScalar("select max(Codigo) from Venda").toInt();
+    outro.Execute("insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) "
+                  "values (:PAR1, '1', 'CAFE', 1, 3, 3)",
+                  {outra});
+  }
+  ASSERT_EQ(outra, venda) << "the counter went back with the copy";
+  const QStringList daOutra = Linhas("select * from Venda where Codigo = " + QString::number(outra));
+
+  Reiniciar();
+  EXPECT_NE(Venda(), outra) << "a sale of its own";
+  EXPECT_EQ(NaTela(), "CAIXA LIVRE|0,00|0|");
+  EXPECT_EQ(Mensagens(), QStringList{});
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_F5);
+  EXPECT_EQ(ItensDe(outra), QStringList{"CAFE"}) << "the other till's sale keeps its items";
+  EXPECT_EQ(Linhas("select * from Venda where Codigo = " + QString::number(outra)), daOutra);
+  EXPECT_EQ(Limpezas().filter(": " + QString::number(outra)), QStringList{});
 }
 
 // The first paint after a restart: the program started as it is, its login asked and, with a document left in

@@ -2,11 +2,13 @@
 #include "platform/db/dataset.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "db_fixture.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/data_link.h"
+#include "platform/db/dataset_watch.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/program_files.h"
@@ -157,6 +159,42 @@ TEST_P(DataSetTest, EditPostCancelAndDeleteWriteTheRowByItsKey) {
   EXPECT_EQ(q.RecordCount(), 1);
   EXPECT_EQ(q.FieldByName("Codigo").AsInteger(), b);
   EXPECT_EQ(db.ExecuteScalar("select count(*) from Venda where Codigo = :PAR1", {a}).toInt(), 0);
+}
+
+TEST_P(DataSetTest, APostWatcherSeesTheRowBeforeAndAfterItIsWrittenAndCanStopThePost) {
+  const int a = AddSale("ANA", Currency::FromInt(10));
+  TADOQuery q(&db, "Venda");
+  q.SetSQL("Select * from Venda order by codigo");
+  q.Open();
+  QStringList visto;
+  bool recusar = false;
+  SetPostWatcher(q, [&](TADOQuery &d, bool escrito) {
+    // What the table holds at each side of the write, beside what the dataset is posting.
+    visto << QString(escrito ? "depois " : "antes ") + d.FieldByName("Cliente").AsString() + "/" +
+                 db.ExecuteScalar("select Cliente from Venda where Codigo = :PAR1", {a}).toString();
+    if (recusar && !escrito) throw std::runtime_error("recusado");
+  });
+  q.Edit();
+  q.FieldByName("Cliente").SetAsString("BIA");
+  q.Post();
+  EXPECT_EQ(visto, (QStringList{"antes BIA/ANA", "depois BIA/BIA"}));
+
+  visto.clear();
+  recusar = true;
+  q.Edit();
+  q.FieldByName("Cliente").SetAsString("CAIO");
+  EXPECT_THROW(q.Post(), std::runtime_error);
+  EXPECT_EQ(visto, QStringList{"antes CAIO/BIA"});
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit) << "the edit stays, unwritten";
+  q.Cancel();
+
+  visto.clear();
+  SetPostWatcher(q, nullptr);
+  q.Edit();
+  q.FieldByName("Cliente").SetAsString("DORA");
+  q.Post();
+  EXPECT_EQ(visto, QStringList{});
+  EXPECT_EQ(db.ExecuteScalar("select Cliente from Venda where Codigo = :PAR1", {a}).toString(), "DORA");
 }
 
 TEST_P(DataSetTest, TableWithoutKeyChangesExactlyOneMatchingRow) {
