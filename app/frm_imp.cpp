@@ -108,7 +108,10 @@ class Pilha {
     memo.Font = QFont("Arial");
     memo.Font.setPointSizeF(pontos);
     memo.Text = linhas.join('\n');
-    memo.SetBounds(0, y_, largura_, pontos * 1.7 * std::max<qsizetype>(1, linhas.size()));
+    // As tall as its lines once wrapped within the paper, so that what follows starts below the last one.
+    const double altura = std::max(pontos * 1.7 * double(std::max<qsizetype>(1, linhas.size())),
+                                   ReportTextHeight(memo.Text, memo.Font, largura_));
+    memo.SetBounds(0, y_, largura_, altura);
     Avancar(memo.Height);
     return memo;
   }
@@ -373,7 +376,7 @@ std::unique_ptr<Report> TFrmImp2::CriarRL2() const {
   });
   {
     Pilha p(r->AddBand(BandKind::Summary, "Resumo", 0), w);
-    p.Texto("Obs.: " + d.Observacao);
+    p.Memo({"Obs.: " + d.Observacao});
     if (!d.Codigo.isEmpty()) p.Codigo(d.Codigo);
     Rodape(p);
   }

@@ -6,6 +6,8 @@
 
 TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   Database.SetConnectionString(databaseLink);
+  // A till's database is known by its sales and their items; another program's file is refused unchanged.
+  Database.SetRequiredTables({"Venda", "VendaDados"});
   ADOServidor.SetConnectionString(serverLink);
 
   Venda.SetSQL("Select TOP 0* from Venda order by codigo");

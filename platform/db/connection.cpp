@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -93,6 +94,22 @@ QString ResolveInProgramFolder(const QString &path) {
 }
 
 std::string Std(const QString &text) { return text.toStdString(); }
+
+// Whether the SQLite database holds every one of `tables`, or no table at all (a new database). Read only;
+// `erro` takes the driver's message when the tables cannot be read.
+bool HoldsTablesOrNone(const QSqlDatabase &db, const QStringList &tables, QString &erro) {
+  QSqlQuery consulta(db);
+  if (!consulta.exec(QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+    erro = (consulta.lastError().driverText() + " " + consulta.lastError().databaseText()).trimmed();
+    return false;
+  }
+  QSet<QString> nomes;
+  while (consulta.next()) nomes.insert(consulta.value(0).toString().toCaseFolded());
+  if (nomes.isEmpty()) return true;
+  for (const QString &tabela : tables)
+    if (!nomes.contains(tabela.toCaseFolded())) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -492,6 +509,7 @@ void TADOConnection::SetConnectionString(const QString &text) { impl_->connectio
 QString TADOConnection::ConnectionString() const { return impl_->connectionString; }
 void TADOConnection::SetCommandTimeout(int seconds) { impl_->commandTimeout = seconds; }
 int TADOConnection::CommandTimeout() const { return impl_->commandTimeout; }
+void TADOConnection::SetRequiredTables(const QStringList &tables) { impl_->requiredTables = tables; }
 bool TADOConnection::Connected() const { return impl_->open; }
 SqlDialect TADOConnection::Dialect() const { return impl_->dialect; }
 bool TADOConnection::InTransaction() const { return impl_->inTransaction; }
@@ -541,20 +559,33 @@ void TADOConnection::Open() {
   } else {
     throw EDatabaseError(Std("Provedor de banco de dados não suportado: " + link.Provider));
   }
-  // SQLite would take any other file (an empty one, a printer's file, a database's log) for a new database and
-  // write one over it: such a file is left as it is and the open refused, naming it.
-  if (!sqliteFile.isEmpty() && sqliteFile != ":memory:" && !MayOpenAsDatabase(sqliteFile.toStdString())) {
+  const auto recusar = [&] {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(impl_->name);
     const QString onde = linkFile.isEmpty() ? QString() : " indicado em " + QFileInfo(linkFile).fileName();
     throw EDatabaseError(Std("O arquivo \"" + sqliteFile + "\"" + onde + " não é um banco de dados do caixa."));
-  }
+  };
+  // SQLite would take any other file (an empty one, a printer's file, a database's log) for a new database and
+  // write one over it: such a file is left as it is and the open refused, naming it.
+  if (!sqliteFile.isEmpty() && sqliteFile != ":memory:" && !MayOpenAsDatabase(sqliteFile.toStdString())) recusar();
   if (!db.open()) {
     // The driver's message only: the connection text carries the password.
     QString detail = db.lastError().driverText() + " " + db.lastError().databaseText();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(impl_->name);
     throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + detail.trimmed()));
+  }
+  // Another program's database is refused as it is: opening it has only read it so far, and the switch to
+  // the write-ahead log below would rewrite its header.
+  if (impl_->dialect == SqlDialect::SQLite && !impl_->requiredTables.isEmpty()) {
+    QString erro;
+    const bool doCaixa = HoldsTablesOrNone(db, impl_->requiredTables, erro);
+    if (!erro.isEmpty()) {
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(impl_->name);
+      throw EDatabaseError(Std("Não foi possível conectar ao banco de dados: " + erro));
+    }
+    if (!doCaixa) recusar();
   }
   impl_->ForgetStatements();
   impl_->sqlite = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
@@ -33,6 +34,11 @@ class TADOConnection {
   // Seconds a statement may run (the ODBC login time-out takes it too).
   void SetCommandTimeout(int seconds);
   int CommandTimeout() const;
+
+  // Tables an SQLite database must hold to be opened (in any case of letters): one holding other tables
+  // is another program's, and Open refuses it before writing anything to it. A database without any table
+  // is a new one and opens. None by default.
+  void SetRequiredTables(const QStringList &tables);
 
   void Open();
   void Close();

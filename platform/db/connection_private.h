@@ -99,6 +99,7 @@ struct TADOConnection::Impl {
   bool nameCollation = false;        // the handle took the name collation (OrderByName)
   QString databaseFile;              // the SQLite file while open, registered among the open databases
   QString identity;                  // which database is open (DatabaseIdentity)
+  QStringList requiredTables;        // an SQLite database must hold these, or no table at all
   mutable QElapsedTimer lockWait;    // since the current wait for another connection's write lock began
   mutable bool lockWaitShown = false;  // the watcher was told of the current wait
   // Tells the watcher that the wait it was told of is over.

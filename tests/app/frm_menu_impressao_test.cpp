@@ -24,6 +24,7 @@
 #include "data/dm1.h"
 #include "platform/code_page.h"
 #include "platform/program_files.h"
+#include "platform/report/report_controls.h"
 #include "platform/report/report_layout.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_pdf.h"
@@ -44,11 +45,13 @@ class TSaidaPdf : public ReportOutputService {
     p.waitForFinished(20000);
     Textos << QString::fromUtf8(p.readAllStandardOutput());
     Impressoras << options.PrinterName;
+    Documentos.push_back(doc);
   }
   void Preview(const ReportDocument &doc, const ReportPrintOptions &options, const ReportPdfFilter &) override {
     Print(doc, options);
   }
   QStringList Textos, Impressoras;
+  std::vector<ReportDocument> Documentos;  // as laid out, for where each line falls
 
  private:
   std::filesystem::path pasta_;
@@ -531,6 +534,54 @@ TEST_F(ImpressaoTest, ReprintAndExchangeNote) {
   Menu().SpeedButton5Click();
   EXPECT_EQ(Mensagens().last(), "Nenhuma comanda para imprimir");
   EXPECT_TRUE(recibo.Nada());
+}
+
+TEST_F(ImpressaoTest, TheExchangeNotesNoteWrapsWithinThePaperWhole) {
+  Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, 0, 'Aberto', 'MARIA')",
+           {QDateTime::currentDateTime()});
+  DM().AbrirCaixasAbertos();
+  const struct {
+    const char *nome;
+    QString nota;
+  } casos[] = {
+      {"the tax-burden text after the cashier's note, longer than a line",
+       QStringLiteral("ENTREGAR NA PORTARIA DO PRÉDIO AZUL Val Aprox Tribut. TOTAIS R$ 1.234,50 (10,00%) Fonte: IBPT; ")},
+      {"a short note, on one line as before", QStringLiteral("sem cebola")},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int codigo = Venda({{"X-BURGER", 1, 5, ""}});
+    Executar("update Venda set Observacao = :PAR1 where Codigo = :PAR2", {c.nota, codigo});
+    TSaidaPdf saida(dir.Path());
+    ReportOutputService::Install(&saida);
+    dialogs.QueueInput(QString::number(codigo));
+    QTest::mouseClick(Botao("TabOpcoes", "SpeedTroca", "Imprimir TROCA"), Qt::LeftButton);
+    ReportOutputService::Install(nullptr);
+    ASSERT_EQ(saida.Documentos.size(), 1u);
+
+    // Every line printed lies across its band, which spans the paper between its margins.
+    for (const ReportPage &pagina : saida.Documentos[0].Pages()) {
+      const double papel = pagina.SizeMm.width() / 25.4 * 96;
+      for (const ReportPlacedBand &banda : pagina.Bands) {
+        EXPECT_LE(banda.Rect.right(), papel) << banda.Name.toStdString();
+        for (const ReportPlacedControl &controle : banda.Controls) {
+          const auto *texto = dynamic_cast<const ReportText *>(controle.Control.get());
+          if (!texto) continue;
+          for (const QString &linha : texto->Lines()) {
+            const double largura = ReportTextWidth(linha, texto->Font);
+            double esquerda = controle.Rect.left();
+            if (texto->Alignment & Qt::AlignRight) esquerda = controle.Rect.right() - largura;
+            else if (texto->Alignment & Qt::AlignHCenter) esquerda += (controle.Rect.width() - largura) / 2;
+            EXPECT_GE(esquerda, banda.Rect.left() - 0.5) << linha.toStdString();
+            EXPECT_LE(esquerda + largura, banda.Rect.right() + 0.5) << linha.toStdString();
+          }
+        }
+      }
+    }
+    // The whole note, word after word, on the printed page.
+    EXPECT_TRUE(saida.Textos[0].simplified().contains(("Obs.: " + c.nota).simplified()))
+        << saida.Textos[0].toStdString();
+  }
 }
 
 TEST_F(ImpressaoTest, TheReprintListsNoBlankSaleNamesTheSalesOwnCallNumberAndOperatorAndEscPrintsNothing) {

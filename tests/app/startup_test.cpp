@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <filesystem>
 #include <map>
@@ -153,6 +155,52 @@ TEST_F(StartupTest, ADataLinkNamingAFileThatIsNoDatabaseStopsTheStartAndLeavesTh
     }
     EXPECT_EQ(startup.Menu(), nullptr);
     EXPECT_EQ(Arquivos(c.arquivo.parent_path()), antes) << "every file as it was, none made beside it";
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(StartupTest, ADataLinkNamingAnotherProgramsDatabaseStopsTheStartAndLeavesItsBytesAsTheyWere) {
+  const struct {
+    const char *nome;
+    const char *tabelas;
+  } casos[] = {
+      {"another program's tables", "create table Clientes (Id integer primary key, Nome text);"
+                                   "insert into Clientes (Nome) values ('ANA')"},
+      {"a sales table without the sales' items", "create table Venda (Codigo integer primary key, Total integer);"
+                                                 "insert into Venda (Total) values (1250)"},
+  };
+  const std::filesystem::path udl = dir / "Kolva.udl";
+  int n = 0;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    // The other program's file as it leaves it: a rollback journal, nothing beside it.
+    const std::filesystem::path pasta = dir / ("alheio" + std::to_string(++n));
+    std::filesystem::create_directory(pasta);
+    const std::filesystem::path banco = pasta / "dados.db";
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alheio");
+      db.setDatabaseName(QString::fromStdString(banco.string()));
+      ASSERT_TRUE(db.open());
+      QSqlQuery q(db);
+      for (const QString &comando : QString(c.tabelas).split(';')) ASSERT_TRUE(q.exec(comando)) << comando.toStdString();
+    }
+    QSqlDatabase::removeDatabase("alheio");
+    const auto antes = Arquivos(pasta);
+    ASSERT_EQ(antes.size(), 1u);
+
+    TDataLink::WriteFile(QString::fromStdString(udl.string()),
+                         "Provider=PDV.SQLite;Data Source=" + QString::fromStdString(banco.string()));
+    TStartup startup("FILE NAME=" + QString::fromStdString(udl.string()));
+    try {
+      startup.Run(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+      ADD_FAILURE() << "the start went on";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "O arquivo \"" + banco.string() + "\" indicado em Kolva.udl não é um banco de dados do caixa.");
+    }
+    EXPECT_EQ(startup.Menu(), nullptr);
+    const auto depois = Arquivos(pasta);
+    EXPECT_EQ(depois.size(), 1u) << "no log, shared memory or journal beside it";
+    EXPECT_TRUE(depois == antes) << "the file's bytes as they were";
   }
   QLocale::setDefault(QLocale::c());
 }

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "data/demo_database.h"
@@ -190,6 +194,37 @@ TEST_P(DM1Test, MissingTableOfADataSetOpenedAtCreationStopsTheStart) {
     db.Execute("drop table Impresso");
   }
   EXPECT_THROW(Create(), EDatabaseError);
+}
+
+TEST_P(DM1Test, AnotherProgramsDatabaseIsRefusedWithItsBytesAsTheyWere) {
+  const std::filesystem::path banco = dir / "shop.db";
+  {
+    // The other program's file in a rollback journal, as SQLite makes it by default.
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alheio");
+    db.setDatabaseName(QString::fromStdString(banco.string()));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("create table Clientes (Id integer primary key, Nome text)"));
+    ASSERT_TRUE(q.exec("insert into Clientes (Nome) values ('ANA')"));
+  }
+  QSqlDatabase::removeDatabase("alheio");
+  const auto arquivos = [&] {
+    std::map<std::string, std::string> todos;
+    for (const auto &entrada : std::filesystem::directory_iterator(dir.Path()))
+      todos[entrada.path().filename().string()] = testsupport::ReadFile(entrada.path());
+    return todos;
+  };
+  const auto antes = arquivos();
+  ASSERT_EQ(antes.size(), 1u);
+  try {
+    Create();
+    ADD_FAILURE() << "the module opened";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(std::string(e.what()), "O arquivo \"" + banco.string() + "\" não é um banco de dados do caixa.");
+  }
+  const auto depois = arquivos();
+  EXPECT_EQ(depois.size(), 1u) << "nothing beside it";
+  EXPECT_TRUE(depois == antes) << "the file's bytes as they were";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DM1Test, ::testing::Values(TBackend::SQLite, TBackend::Odbc),
