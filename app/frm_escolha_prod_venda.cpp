@@ -238,6 +238,8 @@ void TFrmEscolhaProdVenda::CarregarGrupos() {
 }
 
 void TFrmEscolhaProdVenda::Listar(const QString &sql, const QVariantList &params) {
+  listagem_ = sql;
+  parametros_ = params;
   TDM1::Reopen(dm_.CadProd, sql, params);
   lista_->Carregar(dm_.CadProd);
   if (lista_->rowCount() > 0) {
@@ -262,6 +264,15 @@ void TFrmEscolhaProdVenda::FormShow() {
   CheckBox1->setChecked(FlagExists("BuscaAuto.qvx"));
   Edit1->clear();
   Edit1->setFocus();
+  // The list was read when it was last listed (the first one at the start, before the product pull): read again,
+  // it shows the prices the item will be charged.
+  if (!listagem_.isEmpty()) {
+    try {
+      Listar(listagem_, parametros_);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  }
   FormActivate();
 }
 

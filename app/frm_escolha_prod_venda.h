@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class QCheckBox;
@@ -74,6 +75,9 @@ class TFrmEscolhaProdVenda : public QDialog {
   TDM1 &dm_;
   TListaProdutos *lista_;
   QGridLayout *tiles_;
+  // The query of the list shown, read again at each showing.
+  QString listagem_;
+  QVariantList parametros_;
 };
 
 // The picker of the run belonging to `menu`, made on first need when the start-up did not make it.

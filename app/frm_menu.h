@@ -413,6 +413,10 @@ class TFrmMenu : public QMainWindow {
   // Puts the sale's items on the item the list's chosen line shows, by its key: a printout or another window may
   // have moved them since. False, said and the list drawn again, when that item is no longer in the sale.
   bool NoItemDaLista();
+  // True, said and the list and the totals read again, when another till deleted the item `codigoItem`.
+  bool ItemForaDaVenda(int codigoItem);
+  // Deletes the item row the sale's items stand on (`codigoItem`); false when another till deleted it first.
+  bool ExcluirItem(int codigoItem);
   QLineEdit *Edit2 = nullptr;        // unit price shown after a look-up
   QLineEdit *dbedit10 = nullptr;     // line total shown
   QLineEdit *EdtValorDif = nullptr;  // hidden: unit-price override, "0,00" at rest

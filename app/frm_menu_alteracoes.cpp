@@ -129,8 +129,7 @@ TQuantidadeResultado TFrmMenu::PerguntarQuantidadeDoItem(bool preco, QWidget *pa
     if (!itens.Active() || itens.IsEmpty() || !VendaAceitaItens()) return;
     if (Editando(itens)) itens.Cancel();
     if (!NoItemDaLista()) return;
-    itens.Delete();
-    CalcularClick();
+    if (ExcluirItem(itens.FieldByName("CodigoItem").AsInteger())) CalcularClick();
   };
   TFrmQuantidade dialogo(entrada, parent ? parent : this);
   ExecModal(dialogo);

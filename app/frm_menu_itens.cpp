@@ -21,6 +21,7 @@
 #include "app/modal.h"
 #include "app/sale_status.h"
 #include "data/dm1.h"
+#include "platform/db/db_error.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
@@ -763,6 +764,8 @@ void TFrmMenu::OKClick() {
   }
   if (Editando(itens)) itens.Cancel();
   if (!NoItemDaLista()) return;
+  const int item = itens.FieldByName("CodigoItem").AsInteger();
+  if (ItemForaDaVenda(item)) return;
   if (itens.FieldByName("Local").AsString() == "*") {
     ShowError("Você não pode mais excluir itens já impressos.");
     return;
@@ -787,6 +790,9 @@ void TFrmMenu::OKClick() {
     ShowError("Você não pode cancelar um item cancelado");
     return;
   }
+  // The row first: another till may delete it while the question is on screen, and a deletion that did not
+  // happen is neither noted nor logged.
+  if (!ExcluirItem(item)) return;
   TADOQuery &venda = dm_.Venda;
   venda.Edit();
   venda.FieldByName("Observacao").SetAsString(quem + " excluiu " + descricao);
@@ -797,9 +803,27 @@ void TFrmMenu::OKClick() {
   } catch (const std::exception &) {
     // The deletion does not depend on the action log.
   }
-  itens.Delete();
   CalcularClick();
   if (itens.IsEmpty()) Desc->setText("0,00");
+}
+
+bool TFrmMenu::ItemForaDaVenda(int codigoItem) {
+  if (dm_.Database.ExecuteScalar("select count(*) from VendaDados where CodigoItem =:PAR1", {codigoItem}).toInt() > 0)
+    return false;
+  ShowWarning("O item não está mais na venda.");
+  SQL();
+  CalcularClick();
+  return true;
+}
+
+bool TFrmMenu::ExcluirItem(int codigoItem) {
+  try {
+    dm_.VendaDados.Delete();
+    return true;
+  } catch (const EDatabaseError &) {
+    if (!ItemForaDaVenda(codigoItem)) throw;
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------- F4
@@ -814,8 +838,7 @@ QString TFrmMenu::PedirQuantidade(bool &ok) {
     if (!itens.Active() || itens.IsEmpty() || !VendaAceitaItens()) return;
     if (Editando(itens)) itens.Cancel();
     if (!NoItemDaLista()) return;
-    itens.Delete();
-    CalcularClick();
+    if (ExcluirItem(itens.FieldByName("CodigoItem").AsInteger())) CalcularClick();
   };
   TFrmQuantidade dialogo(entrada, this);
   ExecModal(dialogo);

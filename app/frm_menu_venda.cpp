@@ -547,50 +547,47 @@ void TFrmMenu::SalvarClick() {
 void TFrmMenu::AutosenhaClick() {
   if (!DBAutoSenha) DBAutoSenha = std::make_unique<TADOQuery>(&dm_.Database, "DBAutoSenha");
   TADOQuery &senhas = *DBAutoSenha;
-  const QDate hoje = QDate::currentDate();
-  const QDateTime dia(hoje, QTime(0, 0));
-  TDM1::Reopen(senhas,
-               "Select * from autosenha where data >=:PAR1 and data <:PAR2 and filial =:PAR3 order by senha",
-               {dia, dia.addDays(1), Operador()});
-  int numero = 1;
-  if (!senhas.IsEmpty()) {
-    senhas.Last();
-    numero = senhas.FieldByName("Senha").AsInteger() + 1;
-  }
-  if (FlagExists("Sequencial.qvx")) {
-    // Random, but not one already called today at this till.
-    QList<bool> usada(999, false);
-    for (senhas.First(); !senhas.Eof(); senhas.Next()) {
-      int s = senhas.FieldByName("Senha").AsInteger();
-      if (s >= 0 && s < 999) usada[s] = true;
+  TADOConnection &db = dm_.Database;
+  const QDateTime dia(QDate::currentDate(), QTime(0, 0));
+  const QString doDia = "Data >=:PAR1 and Data <:PAR2 and Filial =:PAR3";
+  const QVariantList filtro{dia, dia.addDays(1), Operador()};
+  const QString selecao = "Select * from autosenha where " + doDia + " order by senha";
+  // Drawn and written in one step under the write lock: a number read in one step and written in another can
+  // be read by the operator's other tills at the same moment, and two customers would hold it.
+  int numero = int(db.BeginTransDrawCode("autosenha", "Senha", doDia, filtro));
+  try {
+    if (FlagExists("Sequencial.qvx")) {
+      // Random, but not one already called today.
+      TDM1::Reopen(senhas, selecao, filtro);
+      QList<bool> usada(999, false);
+      for (senhas.First(); !senhas.Eof(); senhas.Next()) {
+        int s = senhas.FieldByName("Senha").AsInteger();
+        if (s >= 0 && s < 999) usada[s] = true;
+      }
+      QList<int> livres;
+      for (int s = 0; s < 999; ++s)
+        if (!usada[s]) livres << s;
+      auto *sorteio = QRandomGenerator::global();
+      numero = livres.isEmpty() ? int(sorteio->bounded(999)) : livres[int(sorteio->bounded(qsizetype(livres.size())))];
     }
-    QList<int> livres;
-    for (int s = 0; s < 999; ++s)
-      if (!usada[s]) livres << s;
-    auto *sorteio = QRandomGenerator::global();
-    numero = livres.isEmpty() ? int(sorteio->bounded(999)) : livres[int(sorteio->bounded(qsizetype(livres.size())))];
+    db.Execute("insert into autosenha (Senha, Data, Filial) values (:PAR1, :PAR2, :PAR3)", {numero, dia, Operador()});
+    db.CommitTrans();
+  } catch (...) {
+    if (db.InTransaction()) db.RollbackTrans();
+    throw;
   }
-  senhas.Append();
-  senhas.FieldByName("Senha").SetAsInteger(numero);
-  senhas.FieldByName("Data").SetAsDateTime(dia);
-  senhas.FieldByName("Filial").SetAsString(Operador());
-  senhas.Post();
+  // The row drawn is the current one: the number shown and the one "Alterar senha" changes.
+  TDM1::Reopen(senhas, selecao, filtro);
+  if (!senhas.Locate("Senha", numero)) senhas.Last();
   MostrarSenha();
 }
 
 void TFrmMenu::MostrarSenha() {
   if (!DBText1) return;
-  if (!DBAutoSenha) DBAutoSenha = std::make_unique<TADOQuery>(&dm_.Database, "DBAutoSenha");
-  TADOQuery &senhas = *DBAutoSenha;
-  // A till started again during the day goes on showing the operator's last number.
-  if (!senhas.Active()) {
-    const QDateTime dia(QDate::currentDate(), QTime(0, 0));
-    TDM1::Reopen(senhas,
-                 "Select * from autosenha where data >=:PAR1 and data <:PAR2 and filial =:PAR3 order by senha",
-                 {dia, dia.addDays(1), Operador()});
-    senhas.Last();
-  }
-  DBText1->setText(senhas.IsEmpty() ? QString() : senhas.FieldByName("Senha").AsString());
+  // Only a number this run drew or set is the sale's. The day's last number may be another till's customer's,
+  // or that of the sale a power cut stopped: a start shows none until its first draw.
+  const bool propria = DBAutoSenha && DBAutoSenha->Active() && !DBAutoSenha->IsEmpty();
+  DBText1->setText(propria ? DBAutoSenha->FieldByName("Senha").AsString() : QString());
 }
 
 void TFrmMenu::MostrarTelaFundo() {

@@ -12,6 +12,7 @@
 #include "app/item_pricing.h"
 #include "data/dm1.h"
 #include "item_windows_fixture.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -206,6 +207,31 @@ TEST_F(EscolhaTest, WhileThePickerExistsTheWheelIsAnArrowKey) {
     EXPECT_EQ(j.DBGrid1->currentIndex().row(), 0) << "turned forward: Up";
     j.reject();
   });
+}
+
+// The picker's first list is read when it is made, at the start; the catalogue changes after it (the start's
+// product pull, another till): F6 shows the price the catalogue holds, the one the item is charged.
+TEST_F(EscolhaTest, F6ShowsThePriceTheCatalogueHoldsWhenItOpens) {
+  Vender();
+  FrmEscolhaProdVendaDe(Tela());  // made at the start, before the pull
+  {
+    TADOConnection outro("outro");
+    outro.SetConnectionString(Link());
+    outro.Open();
+    outro.Execute("update Cad_prod set PrecoVendaVarR = 5.75 where Indice = :PAR1", {limao});
+  }
+  F6([&](TFrmEscolhaProdVenda &j) {
+    QString preco;
+    for (int i = 0; i < j.Listados(); ++i)
+      if (j.DBGrid1->model()->index(i, 0).data().toString() == "SODA LIMAO")
+        preco = j.DBGrid1->model()->index(i, 2).data().toString();
+    EXPECT_EQ(preco, "5,75") << "the list shown as F6 opens, before any search";
+    QTest::keyClicks(j.Edit1, "LIMAO");
+    EXPECT_EQ(j.DBGrid1->model()->index(0, 2).data().toString(), "5,75");
+    QueueModal(Quantidade("1"));
+    QTest::keyClick(j.DBGrid1, Qt::Key_Return);
+  });
+  EXPECT_EQ(Itens(), QStringList{"SODA LIMAO|1|5,75|5,75"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <utility>
 
 #include "app/frm_alerta.h"
 #include "app/frm_ean.h"
@@ -16,6 +17,7 @@
 #include "app/frm_menu.h"
 #include "data/demo_shop.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
 #include "sale_fixture.h"
 #include "support/grid_clicks.h"
@@ -598,6 +600,71 @@ TEST_F(ExclusaoTest, DeletingTheOnlyItemLeavesAnEmptySale) {
   EXPECT_TRUE(Itens().isEmpty());
   EXPECT_EQ(Tela().Desc->text(), "0,00");
   EXPECT_TRUE(Tela().LbLivre->isVisibleTo(&Tela()));
+}
+
+// The scripted answers, and a step of the test run as a question is asked: another till's write meanwhile.
+class TDialogosComPasso : public ScriptedDialogs {
+ public:
+  QString Pergunta;
+  std::function<void()> Passo;
+  int MessageBox(const QString &text, const QString &caption, int flags) override {
+    if (Passo && text == Pergunta) std::exchange(Passo, nullptr)();
+    return ScriptedDialogs::MessageBox(text, caption, flags);
+  }
+};
+
+// Another till deletes the item of the chosen line, before F2 or while F2 asks for the confirmation: F2 says it is
+// gone, notes and logs no deletion, and the list and the totals are read again without it; F9 then counts only
+// what the sale holds.
+TEST_F(ExclusaoTest, AnItemAnotherTillDeletedIsSaidGoneAndNoLongerListedOrCounted) {
+  const QString confirmacao = "Você tem certesa que deseja excluir esse item?";
+  const QString sumiu = "O item não está mais na venda.";
+  struct {
+    const char *nome;
+    bool naConfirmacao;
+    QStringList mensagens;
+  } casos[] = {
+      {"deleted before F2", false, {sumiu}},
+      {"deleted while the confirmation is on screen", true, {confirmacao, sumiu}},
+  };
+  for (const auto &c : casos) {
+    tela.reset();
+    Executar("delete from VendaDados");
+    Vender();
+    Digitar("55");
+    Digitar("1234");
+    ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "REFRIGERANTE")) << c.nome;
+    const QString nota = Observacao();
+    auto outroCaixaExclui = [this] {
+      TADOConnection outro("outro");
+      outro.SetConnectionString(Link());
+      outro.Open();
+      outro.Execute("delete from VendaDados where CodigoVenda = :PAR1 and Descricao = 'REFRIGERANTE'", {Venda()});
+    };
+    TDialogosComPasso dialogos;
+    if (c.naConfirmacao) {
+      dialogos.Pergunta = confirmacao;
+      dialogos.Passo = outroCaixaExclui;
+    } else {
+      outroCaixaExclui();
+    }
+    for (int i = 0; i < c.mensagens.size(); ++i) dialogos.QueueAnswer(DialogResult::Ok);
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_F2);
+    EXPECT_EQ(dialogos.AskedTexts(), c.mensagens) << c.nome;
+    EXPECT_EQ(Observacao(), nota) << "no deletion is noted: " << c.nome;
+    EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%excluiu o item%'").isEmpty())
+        << c.nome;
+    auto naTela = [this] {
+      QStringList linhas;
+      for (int r = 0; r < Tela().DBGrid1->rowCount(); ++r) linhas << Tela().DBGrid1->item(r, 2)->text();
+      return linhas.join(",") + "|" + Tela().Label32->text() + "|" + Tela().LbTotal->text();
+    };
+    EXPECT_EQ(naTela(), "QUEIJO KG|1|10,00") << c.nome;
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_F9);
+    EXPECT_EQ(naTela(), "QUEIJO KG|1|10,00") << "F9: " << c.nome;
+    EXPECT_EQ(Itens(), QStringList{"QUEIJO KG|1|10|10"}) << c.nome;
+    EXPECT_EQ(dialogos.AskedTexts(), c.mensagens) << c.nome;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The sale record's life cycle: new sale, recompute, save and hand-over, call numbers.
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,35 @@ class VendaTest : public SaleTest {
     QStringList l = Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(Venda()));
     return l.isEmpty() ? QString() : l.first();
   }
+  // "Auto Senha" clicked; the call number the sale screen then shows.
+  QString NovaSenha() {
+    auto *botao = Tela().findChild<QWidget *>("TabVenda")->findChild<QPushButton *>("Autosenha");
+    EXPECT_NE(botao, nullptr);
+    if (botao) QTest::mouseClick(botao, Qt::LeftButton);
+    return SenhaNaTela();
+  }
+  QString SenhaNaTela() { return Tela().findChild<QLabel *>("DBText1")->text(); }
+  // The program ends without a word (a power cut) and starts again on the same database, the shift still open.
+  void Reiniciar() {
+    tela.reset();
+    dm.reset();
+    TSaleMenu &m = Tela();
+    ASSERT_TRUE(DM().Usuario.Locate("Usuario", "ADMIN"));
+    m.DefinirOperador("ADMIN", DM().Usuario.FieldByName("vendedor").AsString(),
+                      DM().Usuario.FieldByName("Filial").AsString());
+    Ok();  // the shift found open
+    m.FormShow();
+    m.show();
+    dialogs.ClearAsked();
+  }
+  // Another till of the same operator, on its own connection, draws `senha` as its own write.
+  static void OutroCaixaSorteia(TADOConnection &outro, int senha) {
+    const QDateTime dia(QDate::currentDate(), QTime(0, 0));
+    outro.BeginTransDrawCode("autosenha", "Senha", "Data >=:PAR1 and Data <:PAR2 and Filial =:PAR3",
+                             {dia, dia.addDays(1), QString("ADMIN")});
+    outro.Execute("insert into autosenha (Senha, Data, Filial) values (:PAR1, :PAR2, 'ADMIN')", {senha, dia});
+  }
+  QStringList Senhas() { return Linhas("select Senha from autosenha where Filial = 'ADMIN' order by Senha"); }
 };
 
 TEST_F(VendaTest, ANewSaleIsEfetuadaForTheConsumerWithAZeroPaymentRowPerForm) {
@@ -346,6 +376,50 @@ TEST_F(VendaTest, AutoSenhaDrawsACallNumberByHand) {
   EXPECT_EQ(Linhas("select Senha from autosenha where Filial = 'MARIA' order by rowid"), (QStringList{"1", "2"}));
   EXPECT_EQ(m.SenhaChamada(), "2") << "the number drawn is the sale's";
   EXPECT_TRUE(Mensagens().isEmpty());
+}
+
+// Two tills of one operator draw at the same moment: the other till's draw is being written when this one's
+// starts; each customer gets a number of their own.
+TEST_F(VendaTest, TwoTillsDrawingAtOnceNeverGiveOneCallNumberTwice) {
+  Vender();
+  EXPECT_EQ(NovaSenha(), "1");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  OutroCaixaSorteia(outro, 2);
+  TADOConnection::SetLockWaitWatcher([&](bool esperando) {
+    if (esperando && outro.InTransaction()) outro.CommitTrans();
+  });
+  const QString senha = NovaSenha();
+  TADOConnection::SetLockWaitWatcher(nullptr);
+  EXPECT_FALSE(outro.InTransaction()) << "this till waited for the other's write";
+  EXPECT_EQ(senha, "3");
+  EXPECT_EQ(Senhas(), (QStringList{"1", "2", "3"}));
+  EXPECT_TRUE(Mensagens().isEmpty());
+}
+
+// A till started after another till of the operator has drawn, and a restart after a power cut that stopped a
+// sale holding its number: the screen shows no number until the till draws one, and that one is new.
+TEST_F(VendaTest, AStartShowsNoCallNumberUntilItsOwnDraw) {
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  for (int senha : {1, 2}) {
+    OutroCaixaSorteia(outro, senha);
+    outro.CommitTrans();
+  }
+  Vender();
+  EXPECT_EQ(SenhaNaTela(), "") << "the other till's customer holds 2";
+  EXPECT_EQ(NovaSenha(), "3");
+
+  // The payment wrote the number into the sale's note, and the power went during the send.
+  Executar("update Venda set Observacao = ' SENHA ATEND.: 3 ** Troco: 0,00', Status = 'NFCE FATURADA' "
+           "where Codigo = :PAR1",
+           {Venda()});
+  Reiniciar();
+  EXPECT_EQ(SenhaNaTela(), "") << "3 is the stopped sale's";
+  EXPECT_EQ(NovaSenha(), "4");
+  EXPECT_EQ(Senhas(), (QStringList{"1", "2", "3", "4"}));
 }
 
 }  // namespace
