@@ -116,7 +116,11 @@ void RegistrarMesa(TTelaPedidos &tela) {
   Texto(venda, "Mesa", numero);
   venda.FieldByName("Valor5").SetAsFloat(*valor);
   Texto(venda, "Comanda", numero);
-  venda.Post();
+  // Another till may have received the sale since this screen read it: it stays as that till left it.
+  if (!tela.GravarVendaAguardandoPagamento(codigo, [&] { venda.Post(); })) {
+    venda.Cancel();
+    return;
+  }
 
   dm.AbrirPagamentosDaVenda(codigo);
   if (dm.TabPagamentos.IsEmpty()) CriarPagamentos(dm, codigo);

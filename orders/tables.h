@@ -11,7 +11,8 @@ class TTelaPedidos;
 // The open-tables list (the data module's Venda2): every sale whose Status is like "Aberta", by Data.
 void AbrirListaDeMesas(TDM1 &dm);
 
-// "Registrar Mesa" (Ctrl+M): the current sale becomes a table and a new sale starts.
+// "Registrar Mesa" (Ctrl+M): the current sale becomes a table and a new sale starts; a sale another till received
+// since it was read is left as it is, and said.
 void RegistrarMesa(TTelaPedidos &tela);
 // Opens a comanda or table by its number, creating it when it is not open; false when the number was
 // not given or was refused, and nothing changed.

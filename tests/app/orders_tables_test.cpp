@@ -1,4 +1,5 @@
 // Restaurant tables and comandas: registering, opening by number, the list, deleting, the token and the transfer.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,24 @@ TEST_F(MesasTest, ExcluirMesaOverATableAnotherTillChangedDeletesNothingAndSaysWh
     Executar("update Venda set Status = 'Fechada' where Codigo = :PAR1", {mesa});
     Tela().PageControl2->setCurrentIndex(0);
   }
+}
+
+TEST_F(MesasTest, RegisteringASaleAnotherTillReceivedSinceLeavesItAsThatTillLeftIt) {
+  Vender("MARIA");
+  const int venda = Venda();
+  Item("X-BURGER", 1, 10);
+  OutroCaixa("update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {venda});
+  Ok();
+  dialogs.QueueInput("12");
+  dialogs.QueueInput("JOAO");
+  Ok();  // what became of it
+  auto *registrar = Tela().findChild<QAction *>("RegistrarMesa1");
+  ASSERT_TRUE(registrar);
+  registrar->trigger();
+  EXPECT_EQ(Ultima(), "A venda " + QString::number(venda) + " foi recebida em outro caixa.");
+  EXPECT_EQ(Coluna("Status, Transmitido, Mesa, Valor5, Cliente", venda), "Faturada|Não|||CONSUMIDOR");
+  EXPECT_EQ(Venda(), venda) << "no next sale opened";
+  EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%como MESA%'").isEmpty());
 }
 
 TEST_F(MesasTest, MovingATableAnotherTillChangedMovesNothing) {
