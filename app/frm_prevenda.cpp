@@ -12,7 +12,9 @@
 
 #include "app/frm_menu.h"
 #include "app/grade.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
@@ -21,6 +23,20 @@ TFrmImpresso *FrmImpresso = nullptr;
 
 namespace {
 const QStringList Colunas = {"Codigo", "Cliente", "Data", "TotalGeral", "Vendedor", "Observacao"};
+
+// The condition naming the list's current pre-sale as the list showed it: still "Rascunho", nothing of its payment
+// written, no NFC-e number, and not imported by another till since (an import writes its operator and its time,
+// read back to the second whatever form the column keeps it in). Its values are appended to `params`.
+QString ComoListada(TADOQuery &lista, QVariantList &params) {
+  QString condicao = " and Status = 'Rascunho'" + CondicaoAguardaPagamento() + CondicaoSemNumeroNemDocumento() +
+                     " and coalesce(QuemAtende, '') =:QUEM";
+  params << lista.FieldByName("QuemAtende").AsString();
+  TField data = lista.FieldByName("Data");
+  if (data.IsNull()) return condicao + " and Data is null";
+  const QDateTime lida = data.AsDateTime();
+  params << lida.addSecs(-1) << lida.addSecs(1);
+  return condicao + " and Data >=:DE and Data <=:ATE";
+}
 
 template <class F>
 void Seguro(F &&f) {
@@ -74,11 +90,16 @@ void TFrmPrevenda::Button1Click() {
   SeguirGrade(DBGrid1, *lista_);
   TDM1 &dm = menu_.DM();
   const int codigo = lista_->FieldByName("Codigo").AsInteger();
+  QVariantList params = {QDateTime::currentDateTime(), menu_.Operador(), codigo};
+  const QString condicao = ComoListada(*lista_, params);
+  if (dm.Database.Execute("update Venda set Data =:PAR1, QuemAtende =:PAR2 where Codigo =:PAR3" + condicao, params) ==
+      0) {
+    // Another till imported, received or deleted it: the screen keeps its sale and the list shows them as they are.
+    ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm.Database, codigo)));
+    Carregar();
+    return;
+  }
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
-  dm.Venda.Edit();
-  dm.Venda.FieldByName("Data").SetValue(QDateTime::currentDateTime());
-  dm.Venda.FieldByName("QuemAtende").SetAsString(menu_.Operador());
-  dm.Venda.Post();
   menu_.TomarVendaNaTela(codigo);
   menu_.SQL();
   menu_.CalcularClick();
@@ -104,14 +125,19 @@ void TFrmPrevenda::Button3Click() {
   QString historico = "O USUÁRIO: " + menu_.Operador() + " EXCLUIU TODAS AS VENDAS EM RASCUNHO";
   if (manteve) historico += ", EXCETO A " + QString::number(naTela) + ", QUE ESTÁ NA TELA";
   menu_.GravarHistorico(historico);
-  for (int linha = 1; linha <= lista_->RecordCount();) {
-    lista_->SetRecNo(linha);
-    if (lista_->FieldByName("Codigo").AsInteger() == naTela)
-      ++linha;
-    else
-      lista_->Delete();
+  // Each pre-sale goes only as the list showed it: one another till imported or received since stays.
+  TADOConnection &db = menu_.DM().Database;
+  QStringList mudaram;
+  for (lista_->First(); !lista_->Eof(); lista_->Next()) {
+    const int codigo = lista_->FieldByName("Codigo").AsInteger();
+    if (codigo == naTela) continue;
+    QVariantList params = {codigo};
+    const QString condicao = ComoListada(*lista_, params);
+    if (db.Execute("delete from Venda where Codigo =:PAR1" + condicao, params) == 0)
+      mudaram << VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo));
   }
   if (manteve) ShowInformation("A pré-venda " + QString::number(naTela) + " está na tela e não foi excluída.");
+  if (!mudaram.isEmpty()) ShowWarning(mudaram.join("\n"));
   accept();
 }
 

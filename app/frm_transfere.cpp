@@ -9,10 +9,13 @@
 #include <QSpinBox>
 #include <climits>
 
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "orders/order_screen.h"
 #include "orders/tables.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
 
 TFrmtransfere::TFrmtransfere(TTelaPedidos &tela, QWidget *parent) : QDialog(parent), tela_(tela) {
@@ -75,12 +78,57 @@ void TFrmtransfere::FormActivate() {
 void TFrmtransfere::Button1Click() {
   SP1->interpretText();
   const int destino = SP1->value();
-  if (!TransferirMesa(tela_, destino)) {
-    SP1->setFocus();
-    SP1->setStyleSheet("color: red;");
-    return;
+  switch (TransferirMesa(tela_, destino)) {
+    case TTransferencia::Transferida:
+      accept();
+      return;
+    case TTransferencia::MesaMudou:
+      FormActivate();
+      return;
+    case TTransferencia::NumeroRecusado:
+      SP1->setFocus();
+      SP1->setStyleSheet("color: red;");
+      return;
   }
-  accept();
+}
+
+TTransferencia TransferirMesa(TTelaPedidos &tela, int destino) {
+  TDM1 &dm = tela.Dados();
+  const QString existente = QStringLiteral("Você não pode transferir mesa inteira para mesa já existente");
+  TADOQuery &lista = dm.Venda2;
+  for (lista.First(); !lista.Eof(); lista.Next()) {
+    if (!lista.FieldByName("Valor5").IsNull() && lista.FieldByName("Valor5").AsFloat() == destino) {
+      ShowError(existente);
+      return TTransferencia::NumeroRecusado;
+    }
+  }
+  TADOQuery &venda = dm.Venda;
+  if (!venda.Active() || venda.IsEmpty()) return TTransferencia::NumeroRecusado;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  const QString mesa = venda.FieldByName("Mesa").AsString();
+  const QString status = venda.FieldByName("Status").AsString();
+  const QString alvo = QString::number(destino);
+  if (EmEdicao(venda)) venda.Cancel();
+  // Another till may have received the table, or opened a table of that number, since the list was read.
+  const int movidas = dm.Database.Execute(
+      "update Venda set Mesa =:PAR1, Comanda =:PAR1, Valor5 =:PAR2 where Codigo =:PAR3 and Status =:PAR4" +
+          CondicaoAguardaPagamento() +
+          " and not exists (select 1 from Venda outra where outra.Valor5 =:PAR2 and outra.Transmitido is null and "
+          "(outra.Status = 'Aberta' or outra.Status = 'Enviada'))",
+      {alvo, destino, codigo, status});
+  if (movidas == 0) {
+    const TLinhaVenda agora = LerLinhaVenda(dm.Database, codigo);
+    if (agora.Existe && agora.Status == status && AguardaPagamento(SituacaoDaVenda(agora))) {
+      ShowError(existente);
+      return TTransferencia::NumeroRecusado;
+    }
+    ShowError(VendaMudouEmOutroCaixa(codigo, SituacaoDaVenda(agora)));
+    return TTransferencia::MesaMudou;
+  }
+  // The log names the operator who moved the table.
+  tela.GravarMovimento(tela.Operador() + " transferiu a mesa " + mesa + " para a mesa: " + alvo);
+  venda.Refresh();
+  return TTransferencia::Transferida;
 }
 
 bool TFrmtransfere::eventFilter(QObject *watched, QEvent *event) {

@@ -8,10 +8,13 @@
 
 #include "app/frm_transfere.h"
 #include "app/modal.h"
+#include "app/sale_state.h"
 #include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "orders/order_screen.h"
+#include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
 
 TMesasPage::TMesasPage(TFrmMenu &menu, TTelaPedidos &tela, QWidget *parent)
@@ -90,8 +93,58 @@ void TMesasPage::DBCtrlGrid7Click() {
   tela_.MostrarPaginaVendas();
 }
 
+namespace {
+// Deletes sale `codigo` with its items and payments, if it is still an open table with nothing of its payment
+// written and no NFC-e number: another till may have received it since the list was read. Whether it went.
+bool ExcluirMesaAberta(TADOConnection &db, int codigo) {
+  db.BeginTrans();
+  try {
+    const bool excluida =
+        db.Execute("delete from Venda where Codigo =:PAR1 and Status = 'Aberta'" + CondicaoAguardaPagamento() +
+                       CondicaoSemNumeroNemDocumento(),
+                   {codigo}) == 1;
+    if (excluida) {
+      db.Execute("delete from VendaDados where CodigoVenda =:PAR1", {codigo});
+      db.Execute("delete from pagamentos where NumVenda =:PAR1", {codigo});
+    }
+    db.CommitTrans();
+    return excluida;
+  } catch (...) {
+    db.RollbackTrans();
+    throw;
+  }
+}
+}  // namespace
+
 void TMesasPage::SpeedDeletarMesaClick() {
-  Mesas.SpeedDeletarMesaClick();
+  TDM1 &dm = tela_.Dados();
+  TADOQuery &lista = dm.Venda2;
+  if (!lista.Active() || lista.IsEmpty()) {
+    ShowError("Você não possui nenhuma mesa aberta");
+    return;
+  }
+  const QString pergunta = "Deseja excluir a mesa " + NumeroDoValor5(lista) + " do cliente " +
+                           lista.FieldByName("Cliente").AsString() + "?";
+  if (Ask(pergunta, DialogFlags::OkCancel, DialogFlags::IconWarning) != DialogResult::Ok) return;
+  const int codigo = lista.FieldByName("Codigo").AsInteger();
+  try {
+    if (!ExcluirMesaAberta(dm.Database, codigo)) {
+      // Nothing deleted: the cashier is told what became of it and sees the list as it is now.
+      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm.Database, codigo)));
+      AbrirListaDeMesas(dm);
+      MostrarLista();
+      return;
+    }
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return;
+  }
+  if (EmEdicao(dm.Venda)) dm.Venda.Cancel();
+  lista.Refresh();
+  const QString lembrada = Mesas.Lembrada();
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {lembrada.isEmpty() ? 0 : lembrada.toInt()});
+  tela_.RecarregarVenda();
+  tela_.MostrarPaginaVendas();
   MostrarLista();
 }
 

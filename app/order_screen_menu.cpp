@@ -12,7 +12,10 @@
 #include "app/frm_menu.h"
 #include "app/frm_quantidade.h"
 #include "app/modal.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/text_format.h"
 
 TDM1 &TTelaPedidosMenu::Dados() { return m_.DM(); }
@@ -62,4 +65,25 @@ QString TTelaPedidosMenu::PedirQuantidade(bool token) {
 void TTelaPedidosMenu::OferecerAdicionais() { m_.OferecerAdicionais(); }
 void TTelaPedidosMenu::MostrarPaginaVendas() {
   if (m_.PageControl2) m_.PageControl2->setCurrentIndex(0);
+}
+
+bool TTelaPedidosMenu::GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) {
+  TADOConnection &db = m_.DM().Database;
+  db.BeginTrans();
+  try {
+    // The first write takes the database's write lock, so no other till writes the sale between it and `gravar`.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento() +
+                       " and (Status is null or Status not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA'))",
+                   {codigo}) == 0) {
+      db.RollbackTrans();
+      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo)));
+      return false;
+    }
+    gravar();
+    db.CommitTrans();
+    return true;
+  } catch (...) {
+    if (db.InTransaction()) db.RollbackTrans();
+    throw;
+  }
 }

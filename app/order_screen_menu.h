@@ -30,6 +30,7 @@ class TTelaPedidosMenu : public TTelaPedidos {
   QString PedirQuantidade(bool token) override;
   void OferecerAdicionais() override;
   void MostrarPaginaVendas() override;
+  bool GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) override;
 
  private:
   TFrmMenu &m_;

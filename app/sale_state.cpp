@@ -53,6 +53,12 @@ QString CondicaoAguardaPagamento(const QString &p) {
          "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))";
 }
 
+QString CondicaoSemNumeroNemDocumento(const QString &p) {
+  return " and (" + p + "NumNFCE is null or " + p + "NumNFCE < 1) and (" + p + "ChaveNFE is null or ltrim(rtrim(" + p +
+         "ChaveNFE)) = '') and (" + p + "LocalXML2 is null or ltrim(rtrim(" + p + "LocalXML2)) = '') and (" + p +
+         "Status is null or " + p + "Status not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA'))";
+}
+
 QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora) {
   const QString n = QString::number(codigo);
   switch (agora) {

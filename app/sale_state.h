@@ -43,6 +43,9 @@ bool TemNumeroOuDocumento(const TLinhaVenda &linha);
 // The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet.
 // `prefixo` is the table's alias with its dot, or empty.
 QString CondicaoAguardaPagamento(const QString &prefixo = {});
+// The SQL condition (beginning with " and ") of a sale that holds no NFC-e number and no document, as
+// `TemNumeroOuDocumento` tells it: what a deletion of an open sale names, so no number is ever lost.
+QString CondicaoSemNumeroNemDocumento(const QString &prefixo = {});
 
 // What the cashier is told when a sale read earlier is no longer in the state an action expects:
 // "A venda N foi recebida em outro caixa.", "… foi excluída …", "… foi cancelada …".

@@ -37,6 +37,7 @@
 #include "app/frm_menu.h"
 #include "app/grade.h"
 #include "app/modal.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
 #include "dfe/dfe_text.h"
@@ -599,13 +600,20 @@ void TListaNFCE::AjustarBotoes() {
 void TListaNFCE::A1Click() {
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty()) return;
-  for (; !venda.Eof(); venda.Next()) {
-    if (venda.FieldByName("NumNFCE").AsInteger() > 0 && venda.FieldByName("Status").AsString() == "Faturada") {
-      venda.Edit();
-      venda.FieldByName("Status").SetAsString("NFCE ENVIADA");
-      venda.Post();
-    }
-  }
+  QList<int> marcar;
+  for (; !venda.Eof(); venda.Next())
+    if (venda.FieldByName("NumNFCE").AsInteger() > 0 && venda.FieldByName("Status").AsString() == "Faturada")
+      marcar << venda.FieldByName("Codigo").AsInteger();
+  // Each write names the state the list showed: a sale another till changed since is left as it is, and said.
+  TADOConnection &db = dm_.Database;
+  QStringList mudaram;
+  for (int codigo : marcar)
+    if (db.Execute("update Venda set Status = 'NFCE ENVIADA' where Codigo =:PAR1 and Status = 'Faturada' and "
+                   "NumNFCE > 0",
+                   {codigo}) == 0)
+      mudaram << VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo));
+  if (!marcar.isEmpty()) venda.Refresh();
+  if (!mudaram.isEmpty()) ShowWarning(mudaram.join("\n"));
   ShowMessage("Concluido");
 }
 
@@ -751,15 +759,24 @@ void TListaNFCE::Historico(const QString &linha) { menu_.GravarHistorico(linha);
 
 void TListaNFCE::CancelarEEstornar() {
   TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty()) return;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  const QString cod = QString::number(codigo);
+  // The mark names the status the list showed: a sale another till cancelled or changed meanwhile is not
+  // marked, nor reversed a second time.
   try {
-    venda.Edit();
-    venda.FieldByName("Status").SetAsString("NFCE CANCELADA");
-    venda.Post();
+    if (venda.State() == TDataSetState::dsEdit || venda.State() == TDataSetState::dsInsert) venda.Post();
+    if (dm_.Database.Execute("update Venda set Status = 'NFCE CANCELADA' where Codigo =:PAR1 and "
+                             "coalesce(Status, '') =:PAR2",
+                             {codigo, venda.FieldByName("Status").AsString()}) == 0) {
+      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm_.Database, codigo)));
+      return;
+    }
+    venda.Refresh();
+    if (!venda.Locate("Codigo", codigo)) TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   } catch (const std::exception &) {
     return;
   }
-  const int codigo = venda.FieldByName("Codigo").AsInteger();
-  const QString cod = QString::number(codigo);
   if (Ask("Você deseja efetuar a operação de estorno dessa venda?", DialogFlags::OkCancel) == DialogResult::Ok) {
     if (!Permitido("Estorno")) {
       ShowError("Você não tem permissão para efetuar a operação de estorno!");

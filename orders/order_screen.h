@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class TDM1;
@@ -40,6 +41,10 @@ class TTelaPedidos {
   virtual void OferecerAdicionais() = 0;
   // The sale screen shows its page "Vendas".
   virtual void MostrarPaginaVendas() = 0;
+  // Runs `gravar`, the write of sale `codigo`'s own fields, in one transaction whose first write finds the sale
+  // still awaiting its payment and its document: another till may have received it since it was read. False, with
+  // nothing written and the cashier told what became of the sale, when it is no longer so.
+  virtual bool GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) = 0;
 };
 
 // The login test of the touch operations: false, after the notice and a new sale, while nobody is logged in.

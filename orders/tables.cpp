@@ -48,14 +48,6 @@ int MesaAberta(TDM1 &dm, const QString &numero) {
   return 0;
 }
 
-// The number's text as the numeric Valor5 column holds it: a whole number stays whole ("5", not "5,0").
-QString NumeroDoValor5(TADOQuery &venda) {
-  TField f = venda.FieldByName("Valor5");
-  if (f.IsNull()) return {};
-  const double v = f.AsFloat();
-  return QString::fromStdString(FormatFloat("0.##########", v));
-}
-
 // Locates `codigo` in the sale dataset, reopening it on that row when it is not among its rows.
 void TornarAtual(TDM1 &dm, int codigo) {
   TADOQuery &venda = dm.Venda;
@@ -65,6 +57,13 @@ void TornarAtual(TDM1 &dm, int codigo) {
 }
 
 }  // namespace
+
+QString NumeroDoValor5(TADOQuery &venda) {
+  TField f = venda.FieldByName("Valor5");
+  if (f.IsNull()) return {};
+  const double v = f.AsFloat();
+  return QString::fromStdString(FormatFloat("0.##########", v));
+}
 
 void AbrirListaDeMesas(TDM1 &dm) {
   TDM1::Reopen(dm.Venda2, "Select * from Venda where status like :PAR1 order by Data", {QStringLiteral("Aberta")});
@@ -117,7 +116,11 @@ void RegistrarMesa(TTelaPedidos &tela) {
   Texto(venda, "Mesa", numero);
   venda.FieldByName("Valor5").SetAsFloat(*valor);
   Texto(venda, "Comanda", numero);
-  venda.Post();
+  // Another till may have received the sale since this screen read it: it stays as that till left it.
+  if (!tela.GravarVendaAguardandoPagamento(codigo, [&] { venda.Post(); })) {
+    venda.Cancel();
+    return;
+  }
 
   dm.AbrirPagamentosDaVenda(codigo);
   if (dm.TabPagamentos.IsEmpty()) CriarPagamentos(dm, codigo);
@@ -241,25 +244,6 @@ void TMesas::DBCtrlGrid7Click() {
   tela_.Calcular();
 }
 
-void TMesas::SpeedDeletarMesaClick() {
-  TDM1 &dm = tela_.Dados();
-  TADOQuery &lista = dm.Venda2;
-  if (!lista.Active() || lista.IsEmpty()) {
-    ShowError("Você não possui nenhuma mesa aberta");
-    return;
-  }
-  const QString pergunta = "Deseja excluir a mesa " + NumeroDoValor5(lista) + " do cliente " +
-                           lista.FieldByName("Cliente").AsString() + "?";
-  if (Ask(pergunta, DialogFlags::OkCancel, DialogFlags::IconWarning) != DialogResult::Ok) return;
-  const int codigo = lista.FieldByName("Codigo").AsInteger();
-  if (EmEdicao(dm.Venda)) dm.Venda.Cancel();
-  dm.Database.Execute("delete from Venda where Codigo =:PAR1", {codigo});
-  lista.Refresh();
-  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {lembrada_.isEmpty() ? 0 : lembrada_.toInt()});
-  tela_.RecarregarVenda();
-  tela_.MostrarPaginaVendas();
-}
-
 QString ComToken(const QString &observacao, const QString &token) { return (observacao + "->TOKEN: " + token).left(1000); }
 
 void TMesas::Button6Click() {
@@ -281,27 +265,4 @@ void AbrirMesasTransferiveis(TDM1 &dm) {
   if (EmEdicao(dm.Venda)) dm.Venda.Cancel();
   TDM1::Reopen(dm.Venda, sql, params);
   TDM1::Reopen(dm.Venda2, sql, params);
-}
-
-bool TransferirMesa(TTelaPedidos &tela, int destino) {
-  TDM1 &dm = tela.Dados();
-  TADOQuery &lista = dm.Venda2;
-  for (lista.First(); !lista.Eof(); lista.Next()) {
-    if (!lista.FieldByName("Valor5").IsNull() && lista.FieldByName("Valor5").AsFloat() == destino) {
-      ShowError("Você não pode transferir mesa inteira para mesa já existente");
-      return false;
-    }
-  }
-  TADOQuery &venda = dm.Venda;
-  if (!venda.Active() || venda.IsEmpty()) return false;
-  const QString alvo = QString::number(destino);
-  // The log names the operator who moved the table.
-  tela.GravarMovimento(tela.Operador() + " transferiu a mesa " + venda.FieldByName("Mesa").AsString() +
-                       " para a mesa: " + alvo);
-  venda.Edit();
-  Texto(venda, "Mesa", alvo);
-  Texto(venda, "Comanda", alvo);
-  venda.FieldByName("Valor5").SetAsInteger(destino);
-  venda.Post();
-  return true;
 }

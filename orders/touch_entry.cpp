@@ -165,7 +165,10 @@ bool EntrarProduto(TTelaPedidos &tela, const TMembroTouch &membro, TADOQuery &pr
   const bool inteiros = membro.Inteiros && tela.SoInteiros();
 
   bool agrupado = false;
-  try {
+  bool gravado = false;
+  // The quantity dialog may have stood open while another till received the sale: the item is written only
+  // while the sale still awaits its payment.
+  auto gravar = [&] {
     if (agrupar && itens.Locate("CodigoProduto", indice)) {
       agrupado = true;
       itens.Edit();
@@ -188,10 +191,14 @@ bool EntrarProduto(TTelaPedidos &tela, const TMembroTouch &membro, TADOQuery &pr
     }
     itens.FieldByName("ValorTotal").SetAsCurrency(Campo(itens, "ValorUnit").Mul(Campo(itens, "Quant")));
     itens.Post();
+  };
+  try {
+    gravado = tela.GravarVendaAguardandoPagamento(codigoVenda, gravar);
   } catch (...) {
     if (EmEdicao(itens)) itens.Cancel();
     throw;
   }
+  if (!gravado) return false;
 
   tela.Calcular();
   TDM1::Reopen(dm.CadProd,

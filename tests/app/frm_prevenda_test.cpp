@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "sale_fixture.h"
 
 namespace {
@@ -147,6 +148,61 @@ TEST_F(PrevendaTest, ACodeTypedForASaleDeletedMeanwhileIsRefusedAndWritesNoItem)
   EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(importada) +
                                      " não existe mais: foi excluída. Use NOVA VENDA (F5) para continuar."});
   EXPECT_EQ(Linhas("select count(*) from VendaDados where Descricao = 'ARROZ TIPO 1 5KG'"), QStringList{"0"});
+}
+
+// What another till did to a pre-sale between this till's list and its import or purge.
+TEST_F(PrevendaTest, ImportAndPurgeLeaveAPreSaleAnotherTillImportedOrReceivedAndSaySo) {
+  struct Caso {
+    const char *caso;
+    const char *sql;  // :PAR1 the pre-sale's Codigo
+    const char *mensagem;  // after "A venda N"
+  };
+  const Caso casos[] = {
+      {"imported", "update Venda set Data = :PAR1, QuemAtende = 'JOANA' where Codigo = :PAR2", " foi alterada em outro caixa."},
+      {"received", "update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR2",
+       " foi recebida em outro caixa."},
+  };
+  Vender();
+  const int naTela = Venda();
+  for (const Caso &c : casos) {
+    for (const bool limpar : {false, true}) {
+      const std::string nome = std::string(c.caso) + (limpar ? " / Limpar Pré-vendas" : " / Importar");
+      Executar("delete from Venda where Status = 'Rascunho'");
+      const int outra = Rascunho("OUTRA", QDateTime::currentDateTime().addDays(-1));
+      const int mudou = Rascunho("MUDOU", QDateTime::currentDateTime().addDays(-1));
+      const QString sql = QString(c.sql).contains(":PAR1") ? c.sql : QString(c.sql).replace(":PAR2", ":PAR1");
+      const QVariantList params = QString(c.sql).contains(":PAR1")
+                                      ? QVariantList{QDateTime::currentDateTime(), mudou}
+                                      : QVariantList{mudou};
+      int linhas = -1;
+      if (limpar) dialogs.QueueAnswer(DialogResult::Ok);  // "Deseja Continuar???"
+      Ok();                                              // what became of it
+      Abrir([&](TFrmPrevenda &p) {
+        ASSERT_EQ(p.DBGrid1->rowCount(), 2) << nome;
+        p.DBGrid1->setCurrentCell(1, 0);
+        // Another till of the shop, on its own connection, between this till's list and the click.
+        TADOConnection outro;
+        outro.SetConnectionString(Link());
+        outro.Open();
+        outro.Execute(sql, params);
+        const QString antes = Linhas("select * from Venda where Codigo = " + QString::number(mudou)).value(0);
+        QTest::mouseClick(limpar ? p.Button3 : p.Button1, Qt::LeftButton);
+        EXPECT_EQ(Linhas("select * from Venda where Codigo = " + QString::number(mudou)).value(0), antes)
+            << nome << ": as the other till left it";
+        linhas = p.DBGrid1->rowCount();
+        if (p.isVisible()) p.reject();
+      });
+      EXPECT_EQ(Mensagens().value(Mensagens().size() - 1), "A venda " + QString::number(mudou) + c.mensagem) << nome;
+      EXPECT_EQ(Venda(), naTela) << nome << ": the sale on screen stays";
+      if (limpar) {
+        EXPECT_EQ(Linhas("select count(*) from Venda where Codigo = " + QString::number(outra)), QStringList{"0"})
+            << nome << ": the pre-sale still as listed goes";
+      } else {
+        EXPECT_EQ(linhas, QString(c.caso) == QString("imported") ? 2 : 1) << nome << ": the list read again";
+        EXPECT_EQ(Linhas("select QuemAtende from Venda where Codigo = " + QString::number(outra)), QStringList{"OUTRO"});
+      }
+    }
+  }
 }
 
 }  // namespace

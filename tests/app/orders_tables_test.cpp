@@ -1,4 +1,5 @@
 // Restaurant tables and comandas: registering, opening by number, the list, deleting, the token and the transfer.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "devices/device_fixture.h"
 #include "orders/tables.h"
 #include "orders_fixture.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
 #include "support/file_locks.h"
 
@@ -45,6 +47,31 @@ class MesasTest : public OrdersTest {
              "(:PAR1, :PAR2, :PAR3, :PAR4, :PAR5)",
              {Venda(), descricao, quant, unit, quant * unit});
     Tela().SQL();
+  }
+  // Another till of the shop writes on its own connection to the same database.
+  void OutroCaixa(const QString &sql, const QVariantList &params) {
+    TADOConnection outro;
+    outro.SetConnectionString(Link());
+    outro.Open();
+    outro.Execute(sql, params);
+  }
+  // Opens comanda `numero` for `cliente` by number, with one item and its payment rows.
+  int AbrirMesa(const QString &numero, const QString &cliente) {
+    dialogs.QueueInput(numero);
+    dialogs.QueueInput("");
+    dialogs.QueueInput(cliente);
+    Tela().PaginaMesas->SpeedAbreMesaClick();
+    const int mesa = Venda();
+    Item("CHOPP", 1, 7);
+    Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor, Tipo) values (:PAR1, 'DINHEIRO', 0, 'VISTA')", {mesa});
+    return mesa;
+  }
+  QString Contagens(int codigo) {
+    const QString c = QString::number(codigo);
+    return Linhas("select (select count(*) from Venda where Codigo = " + c +
+                  "), (select count(*) from VendaDados where CodigoVenda = " + c +
+                  "), (select count(*) from pagamentos where NumVenda = " + c + ")")
+        .value(0);
   }
   QString Coluna(const QString &colunas, int codigo) {
     return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(codigo)).value(0);
@@ -214,9 +241,7 @@ TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
   Ok();
   pagina.SpeedDeletarMesaClick();
   EXPECT_EQ(Ultima(), "Deseja excluir a mesa 12 do cliente CARLA?");
-  EXPECT_TRUE(Linhas("select Codigo from Venda where Codigo = " + QString::number(mesa)).isEmpty());
-  EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(mesa)), QStringList{"1"})
-      << "its items are left";
+  EXPECT_EQ(Contagens(mesa), "0|0|0") << "the table goes with its items and its payments";
   EXPECT_EQ(Venda(), inicial) << "back to the sale remembered";
   Ok();
   pagina.TabSheet7Show();
@@ -228,6 +253,120 @@ TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
   Ok();
   pagina.Button6Click();
   EXPECT_EQ(Ultima(), "Nenhuma venda aberta.");
+}
+
+// What another till did to the table between this till's list and its action, and what this till is told.
+struct MudancaNoOutroCaixa {
+  const char *caso;
+  const char *sql;  // :PAR1 the table's Codigo
+  const char *mensagem;  // after "A venda N"
+};
+const MudancaNoOutroCaixa kMudancas[] = {
+    {"received with its NFC-e authorised",
+     "update Venda set Status = 'NFCE ENVIADA', NumNFCE = 31, Transmitido = 'Não', "
+     "ChaveNFE = '35240112345678000190650010000000311000000310' where Codigo = :PAR1",
+     " foi recebida em outro caixa."},
+    {"numbered by its F7, no document yet", "update Venda set NumNFCE = 32 where Codigo = :PAR1",
+     " foi alterada em outro caixa."},
+    {"cancelled", "update Venda set Status = 'Cancelada' where Codigo = :PAR1", " foi cancelada em outro caixa."},
+};
+
+TEST_F(MesasTest, ExcluirMesaOverATableAnotherTillChangedDeletesNothingAndSaysWhatBecameOfIt) {
+  Vender();
+  const int inicial = Venda();
+  int numero = 12;
+  for (const MudancaNoOutroCaixa &m : kMudancas) {
+    const QString n = QString::number(numero++);
+    const int mesa = AbrirMesa(n, "CARLA");
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {inicial});
+    Tela().PageControl2->setCurrentWidget(Tela().PaginaMesas);
+    TMesasPage &pagina = *Tela().PaginaMesas;
+    ASSERT_EQ(pagina.DBCtrlGrid7->rowCount(), 1) << m.caso;
+    const QString antes = Linhas("select * from Venda where Codigo = " + QString::number(mesa)).value(0);
+    OutroCaixa(m.sql, {mesa});
+    const QString depois = Linhas("select * from Venda where Codigo = " + QString::number(mesa)).value(0);
+    ASSERT_NE(antes, depois);
+
+    Ok(2);  // the question, then what became of it
+    auto *excluir = pagina.findChild<QPushButton *>("SpeedDeletarMesa");
+    ASSERT_TRUE(excluir && excluir->isVisible());
+    QTest::mouseClick(excluir, Qt::LeftButton);
+    EXPECT_EQ(Mensagens().mid(Mensagens().size() - 2),
+              (QStringList{"Deseja excluir a mesa " + n + " do cliente CARLA?",
+                           "A venda " + QString::number(mesa) + m.mensagem}))
+        << m.caso;
+    EXPECT_EQ(Contagens(mesa), "1|1|1") << m.caso << ": the row, its items and its payments kept";
+    EXPECT_EQ(Linhas("select * from Venda where Codigo = " + QString::number(mesa)).value(0), depois)
+        << m.caso << ": as the other till left it";
+    EXPECT_EQ(pagina.DBCtrlGrid7->rowCount(), Linhas("select count(*) from Venda where Status = 'Aberta'").value(0).toInt())
+        << m.caso << ": the list read again";
+    EXPECT_EQ(Venda(), inicial) << m.caso;
+    EXPECT_EQ(Tela().PageControl2->currentWidget(), &pagina) << m.caso;
+    Executar("update Venda set Status = 'Fechada' where Codigo = :PAR1", {mesa});
+    Tela().PageControl2->setCurrentIndex(0);
+  }
+}
+
+TEST_F(MesasTest, RegisteringASaleAnotherTillReceivedSinceLeavesItAsThatTillLeftIt) {
+  Vender("MARIA");
+  const int venda = Venda();
+  Item("X-BURGER", 1, 10);
+  OutroCaixa("update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {venda});
+  Ok();
+  dialogs.QueueInput("12");
+  dialogs.QueueInput("JOAO");
+  Ok();  // what became of it
+  auto *registrar = Tela().findChild<QAction *>("RegistrarMesa1");
+  ASSERT_TRUE(registrar);
+  registrar->trigger();
+  EXPECT_EQ(Ultima(), "A venda " + QString::number(venda) + " foi recebida em outro caixa.");
+  EXPECT_EQ(Coluna("Status, Transmitido, Mesa, Valor5, Cliente", venda), "Faturada|Não|||CONSUMIDOR");
+  EXPECT_EQ(Venda(), venda) << "no next sale opened";
+  EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%como MESA%'").isEmpty());
+}
+
+TEST_F(MesasTest, MovingATableAnotherTillChangedMovesNothing) {
+  Vender("MARIA");
+  struct Caso {
+    const char *caso;
+    const char *sql;  // :PAR1 table 4's Codigo
+    QString mensagem;
+    int gradeDepois;  // the window's list after the refusal
+  };
+  const Caso casos[] = {
+      {"table 4 received", "update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {}, 1},
+      {"table 9 opened",
+       "insert into Venda (Status, Mesa, Comanda, Valor5, Observacao) values ('Aberta', '9', '9', 9, :PAR1)",
+       "Você não pode transferir mesa inteira para mesa já existente", 2},
+  };
+  for (const Caso &c : casos) {
+    Executar("delete from Venda where Status in ('Aberta', 'Faturada')");
+    AbrirListaDeMesas(DM());
+    const int quatro = AbrirMesa("4", "");
+    AbrirMesa("7", "");
+    const QString mensagem = c.mensagem.isEmpty() ? "A venda " + QString::number(quatro) + " foi recebida em outro caixa."
+                                                  : c.mensagem;
+    int grade = -1;
+    QueueModal([&](QDialog &d) {
+      auto &t = dynamic_cast<TFrmtransfere &>(d);
+      t.show();
+      for (int i = 0; i < t.Grade->count(); ++i)
+        if (t.Grade->item(i)->text().startsWith("4\n")) t.Grade->setCurrentRow(i);
+      OutroCaixa(c.sql, {quatro});
+      t.SP1->setValue(9);
+      Ok();
+      QTest::mouseClick(t.Button1, Qt::LeftButton);
+      EXPECT_TRUE(t.isVisible()) << c.caso << ": the window stays";
+      grade = t.Grade->count();
+      t.reject();
+      return t.result();
+    });
+    Tela().PaginaMesas->SpeedtransferClick();
+    EXPECT_EQ(Ultima(), mensagem) << c.caso;
+    EXPECT_EQ(Coluna("Mesa, Comanda, Valor5", quatro), "4|4|4") << c.caso;
+    EXPECT_EQ(grade, c.gradeDepois) << c.caso;
+    EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%transferiu%'").isEmpty()) << c.caso;
+  }
 }
 
 TEST_F(MesasTest, MovingAWholeTable) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QHeaderView>
@@ -10,11 +11,13 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/frm_quantidade.h"
 #include "app/touch_page.h"
 #include "data/dm1.h"
 #include "orders/touch_entry.h"
 #include "orders/touch_lists.h"
 #include "orders_fixture.h"
+#include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
 #include "platform/program_files.h"
 #include "till/till_shift.h"
@@ -210,6 +213,34 @@ TEST_F(TouchTest, ATouchedTileAddsTheProductGroupsAndRefuses) {
   Tocar("MISTO");
   EXPECT_TRUE(Mensagens().contains("Comanda em status de transmição"));
   EXPECT_EQ(ItensCompletos().size(), 3);
+}
+
+TEST_F(TouchTest, ATileTouchedWhileAnotherTillReceivesTheSaleWritesNoItem) {
+  Grupo("LANCHES");
+  ProdutoTouch("X-BURGER", "LANCHES", "", "2.5");
+  Vender();
+  const int venda = Venda();
+  TocarGrupo("LANCHES");
+  // The other till receives the sale while this till's quantity dialog stands open.
+  QueueModal([&](QDialog &d) {
+    auto &q = dynamic_cast<TFrmQuantidade &>(d);
+    TADOConnection outro;
+    outro.SetConnectionString(Link());
+    outro.Open();
+    outro.Execute("update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {venda});
+    q.Edit1->setText("2");
+    q.Button1Click();
+    return q.result();
+  });
+  Ok();  // what became of it
+  QListView *tiles = Pagina().DBCtrlGrid3;
+  const QModelIndex tile = tiles->model()->index(Linha(tiles->model(), "X-BURGER"), 0);
+  ASSERT_TRUE(tile.isValid() && tiles->isVisible());
+  QTest::mouseClick(tiles->viewport(), Qt::LeftButton, {}, tiles->visualRect(tile).center());
+  EXPECT_EQ(Ultima(), "A venda " + QString::number(venda) + " foi recebida em outro caixa.");
+  EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(venda)), QStringList{"0"});
+  EXPECT_EQ(Linhas("select Status, Transmitido from Venda where Codigo = " + QString::number(venda)),
+            QStringList{"Faturada|Não"});
 }
 
 TEST_F(TouchTest, ANewRowOffersTheAddOnsAndTheLoginTestOpensANewSale) {

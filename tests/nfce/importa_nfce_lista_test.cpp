@@ -1,5 +1,6 @@
 // The visible NFC-e work list: filters and searches per state, the item grid's corrections, "Ajuste", the reversal of
 // "Cancelar Nota", e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "payment/frm_troco.h"
+#include "platform/db/connection.h"
 #include "support/smtp_server.h"
 #include "support/test_paths.h"
 #include "support/grid_clicks.h"
@@ -80,6 +82,13 @@ class ListaTest : public NFCeTest {
     return true;
   }
   QString Item(int linha, int coluna) { return L().DBGrid2->model()->index(linha, coluna).data().toString(); }
+  // Another till of the shop writes on its own connection to the same database.
+  void OutroCaixa(const QString &sql, const QVariantList &params) {
+    TADOConnection outro;
+    outro.SetConnectionString(Link());
+    outro.Open();
+    outro.Execute(sql, params);
+  }
 };
 
 // The item grid's columns, as the operator reads their titles.
@@ -360,6 +369,27 @@ TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
                          "CLIENTE 5|NFCE ENVIADA"}));
 }
 
+TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
+  Executar("delete from Venda");
+  QList<int> vendas;
+  for (int i = 1; i <= 3; ++i) vendas << Venda("CLIENTE " + QString::number(i), "Faturada", i);
+  TListaNFCE &l = L();
+  l.FormActivate();
+  Estado(l.Aberta);
+  l.Button3Click();
+  l.Atualizar();
+  DM().Venda.First();
+  OutroCaixa("update Venda set Status = 'NFCE CANCELADA' where Codigo = :PAR1", {vendas[1]});
+  Ok(2);
+  auto *ajuste = l.findChild<QAction *>("A1");
+  ASSERT_TRUE(ajuste);
+  ajuste->trigger();
+  EXPECT_EQ(Mensagens().mid(Mensagens().size() - 2),
+            (QStringList{"A venda " + QString::number(vendas[1]) + " foi cancelada em outro caixa.", "Concluido"}));
+  EXPECT_EQ(Linhas("select Cliente, Status from Venda order by Codigo"),
+            QStringList({"CLIENTE 1|NFCE ENVIADA", "CLIENTE 2|NFCE CANCELADA", "CLIENTE 3|NFCE ENVIADA"}));
+}
+
 TEST_F(ListaTest, Cb1ChangeCopiesTheDescriptionAndTheDestination) {
   NovaVenda("10,00");
   Executar("insert into CadCFOP (Codigo, CFOP) values ('6102', 'VENDA INTERESTADUAL')");
@@ -497,6 +527,30 @@ TEST_F(ListaTest, CancelarNotaByEvent) {
   EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
   EXPECT_TRUE(Mensagens().contains("Você deseja efetuar a operação de estorno dessa venda?"));
   EXPECT_EQ(servidor->Count("consSitNFe"), consultas + 1) << "the document is consulted afterwards";
+}
+
+// Another till cancelled and reversed the sale after this till's list showed it authorised: the authority's answer
+// marks nothing and no reversal is offered a second time.
+TEST_F(ListaTest, CancelarNotaOverASaleAnotherTillCancelledMeanwhileReversesNothing) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Emitir();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+  const QString pagos = Um(QString("select count(*) from pagamentos where numvenda = %1").arg(venda));
+  ASSERT_NE(pagos, "0");
+  L().Atualizar();
+  auto *cancelar = L().findChild<QPushButton *>("Button2");
+  ASSERT_TRUE(cancelar && cancelar->isEnabled());
+  OutroCaixa("update Venda set Status = 'NFCE CANCELADA', Observacao = 'OUTRO CAIXA' where Codigo = :PAR1", {venda});
+
+  servidor->Script().EventoCStat = 135;
+  dialogs.QueueInput("Cliente desistiu da compra");
+  Ok();  // what became of it
+  cancelar->click();
+  EXPECT_EQ(Mensagens().back(), "A venda " + QString::number(venda) + " foi cancelada em outro caixa.");
+  EXPECT_FALSE(Mensagens().contains("Você deseja efetuar a operação de estorno dessa venda?"));
+  EXPECT_EQ(DaVenda("Status, Observacao"), "NFCE CANCELADA|OUTRO CAIXA");
+  EXPECT_EQ(Um(QString("select count(*) from pagamentos where numvenda = %1").arg(venda)), pagos);
 }
 
 // Two authorised sales; the list re-queried as the cashier does ("Aprovada", "Executar").
