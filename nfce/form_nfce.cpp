@@ -17,12 +17,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <fstream>
 
 #include "danfe/danfce_fortes.h"
@@ -583,6 +585,67 @@ void TFormNFCE::MostrarStatus() {
   QApplication::processEvents();
 }
 
+namespace {
+
+// The status window's face: a framed message in the label "lblStatus".
+QLabel *MontarJanelaDeStatus(QWidget &janela, const char *nome) {
+  janela.setObjectName(nome);
+  janela.setWindowTitle("Status do sistema");
+  auto *l = new QVBoxLayout(&janela);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto *moldura = new QFrame(&janela);
+  moldura->setObjectName("frmStatusMoldura");
+  moldura->setStyleSheet("#frmStatusMoldura { background: #fffbe6; border: 2px solid #1d4e89; }");
+  l->addWidget(moldura);
+  auto *m = new QVBoxLayout(moldura);
+  m->setContentsMargins(32, 20, 32, 20);
+  auto *lbl = new QLabel(moldura);
+  lbl->setObjectName("lblStatus");
+  lbl->setAlignment(Qt::AlignCenter);
+  QFont f = lbl->font();
+  f.setPointSize(14);
+  f.setBold(true);
+  lbl->setFont(f);
+  m->addWidget(lbl);
+  janela.setMinimumSize(420, 100);
+  return lbl;
+}
+
+// The window the cashier is looking at, the status windows aside: a modal payment window keeps any other window
+// behind it.
+QWidget *JanelaDoOperador(const QWidget *status) {
+  QWidget *dono = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+  while (dono && (dono == status || dono->objectName() == "frmStatus")) dono = dono->parentWidget();
+  return dono ? dono->window() : nullptr;
+}
+
+// The window as wide as its text, within the screen it stands on (a longer text wraps there): a window's own
+// adjustSize stops at two thirds of the screen, and the label was cut at both ends.
+void AjustarAoTexto(QWidget &janela, QLabel &lbl, const QString &texto, const QWidget *dono) {
+  lbl.setText(texto);
+  janela.ensurePolished();
+  lbl.ensurePolished();
+  const QScreen *tela = dono ? dono->screen() : janela.screen();
+  if (!tela) tela = QGuiApplication::primaryScreen();
+  const int margens = 2 * 32 + 2 * 2 + 2 * lbl.margin() + 16;
+  const int disponivel = std::max(200, (tela ? tela->availableGeometry().width() : 1366) - margens);
+  const int largura = lbl.fontMetrics().boundingRect(QRect(), Qt::AlignCenter, texto).width() + 2;
+  lbl.setWordWrap(largura > disponivel);
+  lbl.setMinimumWidth(0);
+  lbl.setMaximumWidth(QWIDGETSIZE_MAX);
+  if (largura > disponivel)
+    lbl.setFixedWidth(disponivel);
+  else
+    lbl.setMinimumWidth(largura);
+  janela.layout()->activate();
+  const QSize dica = janela.sizeHint();
+  const int altura = janela.layout()->hasHeightForWidth() ? janela.layout()->totalHeightForWidth(dica.width())
+                                                           : dica.height();
+  janela.resize(QSize(dica.width(), altura).expandedTo(janela.minimumSize()));
+}
+
+}  // namespace
+
 void MostrarJanelaDeStatus(const QString &textoPedido) {
   static QPointer<QDialog> frmStatus;
   static QPointer<TVigiaDePintura> vigia;
@@ -591,38 +654,17 @@ void MostrarJanelaDeStatus(const QString &textoPedido) {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
     } else {
-      // Owned by the window the cashier is looking at: a modal payment window keeps any other window behind it.
-      QWidget *dono = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-      if (frmStatus && dono == frmStatus) dono = frmStatus->parentWidget();
+      QWidget *dono = JanelaDoOperador(frmStatus);
       if (!frmStatus) {
         frmStatus = new QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint);
-        frmStatus->setObjectName("frmStatus");
-        frmStatus->setWindowTitle("Status do sistema");
-        auto *l = new QVBoxLayout(frmStatus);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto *moldura = new QFrame(frmStatus);
-        moldura->setObjectName("frmStatusMoldura");
-        moldura->setStyleSheet("#frmStatusMoldura { background: #fffbe6; border: 2px solid #1d4e89; }");
-        l->addWidget(moldura);
-        auto *m = new QVBoxLayout(moldura);
-        m->setContentsMargins(32, 20, 32, 20);
-        auto *lbl = new QLabel(moldura);
-        lbl->setObjectName("lblStatus");
-        lbl->setAlignment(Qt::AlignCenter);
-        QFont f = lbl->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        lbl->setFont(f);
-        m->addWidget(lbl);
+        QLabel *lbl = MontarJanelaDeStatus(*frmStatus, "frmStatus");
         vigia = new TVigiaDePintura(lbl);
         lbl->installEventFilter(vigia);
-        frmStatus->setMinimumSize(420, 100);
       } else if (frmStatus->parentWidget() != dono) {
         frmStatus->setParent(dono, frmStatus->windowFlags());
       }
-      frmStatus->findChild<QLabel *>("lblStatus")->setText(*texto);
+      AjustarAoTexto(*frmStatus, *frmStatus->findChild<QLabel *>("lblStatus"), *texto, dono);
       const int pinturas = vigia->Pinturas;
-      frmStatus->adjustSize();
       frmStatus->show();
       frmStatus->raise();
       frmStatus->activateWindow();
@@ -641,6 +683,46 @@ void MostrarJanelaDeStatus(const QString &textoPedido) {
       QGuiApplication::sync();
     }
   }
+}
+
+void MostrarJanelaDeEspera(const QString &texto) {
+  static QPointer<QWidget> frmEspera;
+  if (texto.isEmpty()) {
+    if (frmEspera) frmEspera->hide();
+    return;
+  }
+  QWidget *dono = JanelaDoOperador(frmEspera);
+  // A tool tip's kind of window: the window manager neither maps it late nor gives it the keyboard, and no platform
+  // makes it the active window.
+  const Qt::WindowFlags tipo = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  if (!frmEspera) {
+    frmEspera = new QWidget(dono, tipo);
+    frmEspera->setAttribute(Qt::WA_ShowWithoutActivating);
+    frmEspera->setFocusPolicy(Qt::NoFocus);
+    MontarJanelaDeStatus(*frmEspera, "frmEsperaDoBanco");
+  } else if (frmEspera->parentWidget() != dono) {
+    frmEspera->setParent(dono, tipo);
+  }
+  auto *lbl = frmEspera->findChild<QLabel *>("lblStatus");
+  if (!frmEspera->isVisible() || lbl->text() != texto) {
+    AjustarAoTexto(*frmEspera, *lbl, texto, dono);
+    // Centred over the window it covers, inside the screen.
+    const QScreen *tela = dono ? dono->screen() : frmEspera->screen();
+    const QRect area = tela ? tela->availableGeometry() : QRect();
+    QRect r(QPoint(), frmEspera->size());
+    r.moveCenter(dono ? dono->frameGeometry().center() : area.center());
+    if (area.isValid()) {
+      r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+      r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+    }
+    frmEspera->move(r.topLeft());
+    frmEspera->show();
+    frmEspera->raise();
+  }
+  // Painted here and now, at each turn of the wait: no message loop runs, so the display's word that the window is
+  // on screen cannot come; the picture is sent ahead of it.
+  frmEspera->setAttribute(Qt::WA_Mapped);
+  frmEspera->repaint();
 }
 
 // --- Answer views ---

@@ -166,3 +166,8 @@ extern TFormNFCE *FormNFCE;
 // The status window ("Status do sistema") in front of the window the cashier is looking at, with `texto`, painted
 // before the call returns; an empty text hides it.
 void MostrarJanelaDeStatus(const QString &texto);
+// The wait for another till's write lock: `texto` in a box of the status window's face ("frmEsperaDoBanco") over the
+// window the cashier is looking at, as wide as the text; an empty text hides it. Called from inside SQLite's wait, it
+// runs no message loop, and the box takes neither the keyboard nor the activation, so the keys typed meanwhile stay
+// queued for the field with the focus.
+void MostrarJanelaDeEspera(const QString &texto);

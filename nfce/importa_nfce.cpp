@@ -122,13 +122,12 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
   Visivel = new TListaNFCE(*this, dm, menu);
   l->addWidget(Visivel);
   FrmImportaNFCE = this;
-  // A write that waits for the other till's lock says so, and the screen keeps painting meanwhile; the cashier's
-  // keys wait with the write.
-  TADOConnection::SetLockWaitWatcher([mostrando = false](bool esperando) mutable {
-    if (esperando != mostrando)
-      MostrarJanelaDeStatus(esperando ? QStringLiteral("Aguardando o outro caixa liberar o banco de dados…") : QString());
-    mostrando = esperando;
-    if (esperando) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // A write that waits for the other till's lock says so. The wait runs inside SQLite, in the middle of the
+  // statement: no message loop turns meanwhile (a timer or a posted call would use the connection there), and the box
+  // takes no keyboard, so the keys typed wait in the window system's queue and reach the sale, in order, once the
+  // write lands.
+  TADOConnection::SetLockWaitWatcher([](bool esperando) {
+    MostrarJanelaDeEspera(esperando ? QStringLiteral("Aguardando o outro caixa liberar o banco de dados…") : QString());
   });
 }
 

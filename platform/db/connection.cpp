@@ -46,8 +46,8 @@ std::function<void(bool)> &LockWaitWatcher() {
   return watcher;
 }
 
-// SQLite's busy handler: a short sleep per turn; after a moment the watcher is told at each turn (it shows the wait
-// and lets the screen live). Without a watcher the wait ends at the command time-out, as SQLite's own timer did.
+// SQLite's busy handler: a short sleep per turn; after a moment the watcher is told at each turn (it shows the wait,
+// from inside the statement). Without a watcher the wait ends at the command time-out, as SQLite's own timer did.
 int WaitForWriteLock(void *data, int turn) {
   auto *impl = static_cast<TADOConnection::Impl *>(data);
   if (turn == 0) impl->lockWait.start();

@@ -81,7 +81,9 @@ class TADOConnection {
   // Watches the waits for the write lock that another connection (another till) holds: called with true at each
   // turn of a wait that has lasted a moment, and with false once the statement got through. While one is set, an
   // SQLite statement waits for the lock as long as it takes instead of failing after the command time-out, so a
-  // till never drops a write because the other was writing; the watcher says so on screen meanwhile.
+  // till never drops a write because the other was writing; the watcher says so on screen meanwhile. It is called
+  // from inside SQLite's busy handler, in the middle of the statement: it must not use that connection nor run a
+  // message loop (a timer or a posted call there could), only show and paint.
   static void SetLockWaitWatcher(std::function<void(bool waiting)> watcher);
 
   // For the datasets of this layer.

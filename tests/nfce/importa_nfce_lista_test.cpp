@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <fstream>
 
 #include "data/dm1.h"
@@ -1077,6 +1078,46 @@ class ListaNaVendaTest : public SaleTest {
   }
   TImpressaoGravada impressao;
 };
+
+// Codes typed while an item's write waits for the other till's lock are kept: the wait takes no keyboard, and the
+// keys the window system queued meanwhile reach the code field, in order, once the write lands.
+TEST_F(ListaNaVendaTest, CodigosDigitadosEnquantoOOutroCaixaPrendeOBancoEntramTodosEmOrdem) {
+  Produto("ARROZ", "", "92", "1.00");
+  Produto("FEIJAO", "", "93", "2.00");
+  Produto("CAFE", "", "910", "3.00");
+  Vender();
+  TSaleMenu &m = Tela();
+  LigarNFCeAoMenu(m);
+  m.CHLeitor->setChecked(false);  // a code, Enter, its quantity, Enter
+  QApplication::processEvents();
+  ASSERT_EQ(QGuiApplication::focusWindow(), m.windowHandle()) << "the sale screen has the keyboard";
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  outro.BeginTransDrawCode("NFCEletr", "Numero");
+  // Typed while the wait shows: the window system queues them for the window that has the keyboard then.
+  QWindow *teclado = nullptr;
+  TAoPintarAEspera aoEsperar([&](QLabel &) {
+    if (!outro.InTransaction()) return;
+    teclado = QGuiApplication::focusWindow();
+    for (const QChar c : QStringLiteral("93\r\r910\r\r")) {
+      if (!teclado) break;
+      const int tecla = c == '\r' ? int(Qt::Key_Return) : Qt::Key_0 + c.digitValue();
+      QCoreApplication::postEvent(teclado, new QKeyEvent(QEvent::KeyPress, tecla, Qt::NoModifier, c));
+      QCoreApplication::postEvent(teclado, new QKeyEvent(QEvent::KeyRelease, tecla, Qt::NoModifier, c));
+    }
+    outro.RollbackTrans();
+  });
+  QTest::keyClicks(m.DBEdit6, "92");
+  QTest::keyClick(m.DBEdit6, Qt::Key_Return);
+  QTest::keyClick(m.focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();  // what was typed during the wait
+  EXPECT_GT(aoEsperar.Pinturas, 0) << "the wait is on screen";
+  EXPECT_EQ(teclado, m.windowHandle()) << "the wait took no keyboard";
+  EXPECT_EQ(Linhas("select Descricao from VendaDados where CodigoVenda = " + QString::number(Venda()) +
+                   " order by CodigoItem"),
+            (QStringList{"ARROZ", "FEIJAO", "CAFE"}));
+}
 
 TEST_F(ListaNaVendaTest, ASaleClickedInTheWorkListLeavesTheSaleBeingRungUpToBePaid) {
   Produto("REFRIGERANTE", "7891000100103", "55", "5.50");

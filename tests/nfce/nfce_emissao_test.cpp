@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 
 #include "app/sale_fixture.h"
@@ -265,17 +267,86 @@ TEST_F(NFCeTest, GravacaoEsperaOOutroCaixaEGravaUmaVez) {
   outro.SetConnectionString(Link());
   outro.Open();
   TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] { outro.BeginTransDrawCode("NFCEletr", "Numero"); });
-  TQuandoOStatusDisser aoEsperar("Aguardando o outro caixa liberar o banco de dados…", [&] { outro.RollbackTrans(); });
+  TAoPintarAEspera aoEsperar([&](QLabel &) {
+    if (outro.InTransaction()) outro.RollbackTrans();
+  });
   dialogs.QueueAnswer(DialogResult::No);
   Ok(1);
   F9(Menu());
   EXPECT_TRUE(aoEnviar.Feito());
-  EXPECT_TRUE(aoEsperar.Feito()) << "the wait is on screen";
+  EXPECT_GT(aoEsperar.Pinturas, 0) << "the wait is on screen";
   EXPECT_EQ(DaVenda("Status, NumNFCE").toStdString(), "NFCE ENVIADA|1") << Mensagens().join("\n").toStdString();
   EXPECT_EQ(DaVenda("length(ChaveNFE)"), "44");
   EXPECT_EQ(Pagamentos(), 1);
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+}
+
+// A timer due while a write waits for the other till's lock runs once the statement is through: the wait turns no
+// message loop, so nothing else uses the connection in the middle of it.
+TEST_F(NFCeTest, UmTimerQueUsaOBancoEsperaAGravacaoQueAguardaOOutroCaixa) {
+  Lista();
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  outro.BeginTransDrawCode("NFCEletr", "Numero");
+  bool gravou = false;
+  QStringList vistos;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    vistos << (gravou ? "depois" : "durante") + QString(" ") +
+                  DM().Database.ExecuteScalar("select count(*) from NFCEletr").toString();
+  });
+  timer.start(0);
+  TAoPintarAEspera aoEsperar([&](QLabel &) {
+    if (outro.InTransaction()) outro.RollbackTrans();
+  });
+  DM().Database.Execute("insert into NFCEletr (Numero, NF) values (1, '7')");
+  gravou = true;
+  QCoreApplication::processEvents();
+  EXPECT_GT(aoEsperar.Pinturas, 0) << "the wait is on screen";
+  EXPECT_EQ(vistos, QStringList{"depois 1"});
+}
+
+// The wait's box over the payment window of a 1366×768 till shows its whole text.
+TEST_F(NFCeTest, AEsperaSobreOPagamentoMostraOTextoInteiro) {
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TFrmTroco w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);  // as the payment window runs
+  w.resize(1366, 768);
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  struct Vista {
+    QWidget *sobre = nullptr;
+    int largura = 0, texto = 0, caixa = 0, tela = 0;
+    bool quebrada = false;
+  };
+  std::optional<Vista> vista;
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] { outro.BeginTransDrawCode("NFCEletr", "Numero"); });
+  TAoPintarAEspera aoEsperar([&](QLabel &l) {
+    const QRect texto = l.fontMetrics().boundingRect(l.contentsRect(), int(l.alignment()) | Qt::TextWordWrap, l.text());
+    vista = Vista{l.window()->parentWidget(), l.contentsRect().width(),
+                  l.wordWrap() ? texto.width() : l.fontMetrics().horizontalAdvance(l.text()), l.window()->width(),
+                  l.screen()->availableGeometry().width(), l.wordWrap() && texto.height() > l.contentsRect().height()};
+    if (outro.InTransaction()) outro.RollbackTrans();
+  });
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_TRUE(vista) << "the wait is on screen";
+  EXPECT_EQ(vista->sobre, &w);
+  EXPECT_GE(vista->largura, vista->texto) << "the text is not cut at its ends";
+  EXPECT_FALSE(vista->quebrada) << "nor below";
+  EXPECT_LE(vista->largura, vista->caixa);
+  EXPECT_LE(vista->caixa, std::min(vista->tela, 1366));
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
 }
 
 // The authorised document's record does not land: the payment waits, the sale unpaid; F9 again asks the authority,

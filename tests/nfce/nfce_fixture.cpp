@@ -1,6 +1,7 @@
 // The NFC-e tests' shop.
 #include "nfce_fixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <algorithm>
@@ -54,6 +55,22 @@ int ImagensDoPdf(const QByteArray &pdf) {
     pclose(p);
   }
   return std::max(0, linhas - 2);  // the heading and its rule
+}
+
+TAoPintarAEspera::TAoPintarAEspera(std::function<void(QLabel &)> passo) : passo_(std::move(passo)) {
+  qApp->installEventFilter(this);
+}
+
+TAoPintarAEspera::~TAoPintarAEspera() { qApp->removeEventFilter(this); }
+
+bool TAoPintarAEspera::eventFilter(QObject *o, QEvent *e) {
+  auto *l = e->type() == QEvent::Paint ? qobject_cast<QLabel *>(o) : nullptr;
+  if (l && l->objectName() == "lblStatus" && l->window()->isVisible() &&
+      l->text() == QStringLiteral("Aguardando o outro caixa liberar o banco de dados…")) {
+    ++Pinturas;
+    passo_(*l);
+  }
+  return false;
 }
 
 NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {

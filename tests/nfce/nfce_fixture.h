@@ -2,6 +2,8 @@
 // certificate, the SEFAZ stand-in as every service of SP, the hidden work list and its fiscal screen.
 #pragma once
 
+#include <QLabel>
+#include <functional>
 #include <memory>
 
 #include "nfce/form_nfce.h"
@@ -26,6 +28,19 @@ class TRelatoriosImpressos : public ReportOutputService {
 std::string TextoDoPdf(const QByteArray &pdf);
 // The pictures a PDF holds (pdfimages -list, one line each).
 int ImagensDoPdf(const QByteArray &pdf);
+
+// Runs `passo` at each paint of the wait for another till's write lock ("Aguardando o outro caixa liberar o banco
+// de dados…"), its box on screen: the wait turns no message loop, so its paint is a test's one moment inside it.
+class TAoPintarAEspera : public QObject {
+ public:
+  explicit TAoPintarAEspera(std::function<void(QLabel &)> passo);
+  ~TAoPintarAEspera() override;
+  int Pinturas = 0;
+  bool eventFilter(QObject *o, QEvent *e) override;
+
+ private:
+  std::function<void(QLabel &)> passo_;
+};
 
 class NFCeTest : public PaymentTest {
  protected:
