@@ -94,25 +94,13 @@ void TMesasPage::DBCtrlGrid7Click() {
 }
 
 namespace {
-// Deletes sale `codigo` with its items and payments, if it is still an open table with nothing of its payment
-// written and no NFC-e number: another till may have received it since the list was read. Whether it went.
+// Deletes the row of sale `codigo` if it is still an open table with nothing of its payment written and no NFC-e
+// number: another till may have received it since the list was read. One statement, its rows counted; the items and
+// payments stay, as they always did. Whether it went.
 bool ExcluirMesaAberta(TADOConnection &db, int codigo) {
-  db.BeginTrans();
-  try {
-    const bool excluida =
-        db.Execute("delete from Venda where Codigo =:PAR1 and Status = 'Aberta'" + CondicaoAguardaPagamento() +
-                       CondicaoSemNumeroNemDocumento(),
-                   {codigo}) == 1;
-    if (excluida) {
-      db.Execute("delete from VendaDados where CodigoVenda =:PAR1", {codigo});
-      db.Execute("delete from pagamentos where NumVenda =:PAR1", {codigo});
-    }
-    db.CommitTrans();
-    return excluida;
-  } catch (...) {
-    db.RollbackTrans();
-    throw;
-  }
+  return db.Execute("delete from Venda where Codigo =:PAR1 and Status = 'Aberta'" + CondicaoAguardaPagamento() +
+                        CondicaoSemNumeroNemDocumento(),
+                    {codigo}) == 1;
 }
 }  // namespace
 

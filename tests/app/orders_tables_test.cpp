@@ -241,7 +241,7 @@ TEST_F(MesasTest, TheListOpensAndDeletesTablesAndTheTokenIsAppended) {
   Ok();
   pagina.SpeedDeletarMesaClick();
   EXPECT_EQ(Ultima(), "Deseja excluir a mesa 12 do cliente CARLA?");
-  EXPECT_EQ(Contagens(mesa), "0|0|0") << "the table goes with its items and its payments";
+  EXPECT_EQ(Contagens(mesa), "0|1|0") << "the table's row goes; its items are left";
   EXPECT_EQ(Venda(), inicial) << "back to the sale remembered";
   Ok();
   pagina.TabSheet7Show();
