@@ -48,9 +48,19 @@ bool TemNumeroOuDocumento(const TLinhaVenda &l) {
   return l.NumNFCE >= 1 || !l.ChaveNFE.isEmpty() || !l.LocalXML2.isEmpty() || DocumentoFiscalEmitido(l.Status);
 }
 
+bool SoFaltaPagamento(const TLinhaVenda &l) {
+  return AguardaPagamento(SituacaoDaVenda(l)) && TemNumeroOuDocumento(l);
+}
+
 QString CondicaoAguardaPagamento(const QString &p) {
   return " and (" + p + "Transmitido is null or " + p + "Transmitido = '') and (" + p + "Status is null or (" + p +
          "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))";
+}
+
+QString CondicaoRecebidaSemDocumento(const QString &p) {
+  return "(" + p + "NumNFCE >= 1 and " + p + "Transmitido is not null and " + p +
+         "Transmitido <> '' and coalesce(" + p +
+         "Status, '') not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA', 'Cancelada', 'NFCE CANCELADA'))";
 }
 
 QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora) {
