@@ -19,6 +19,7 @@
 #include "app/grade.h"
 #include "app/item_pricing.h"
 #include "app/modal.h"
+#include "app/sale_state.h"
 #include "app/sale_status.h"
 #include "data/dm1.h"
 #include "platform/db/db_error.h"
@@ -350,6 +351,9 @@ QString TFrmMenu::StatusGravado() {
 
 void TFrmMenu::ConferirVendaEncerrada() {
   if (LBVerifica->text() != "0" || CodigoVendaAtual() == 0) return;
+  // This till's sale stopped between two payment steps stays for F7 to finish; the item guard says so.
+  if (CodigoVendaAtual() == vendaNaTela_ && SoFaltaPagamento(LerLinhaVenda(dm_.Database, CodigoVendaAtual())))
+    return;
   if (VendaEncerrada(StatusGravado())) {
     // The code typed goes into the new sale.
     const QString codigo = DBEdit6->text();

@@ -13,6 +13,7 @@
 #include "app/audit_trail.h"
 #include "app/frm_menu.h"
 #include "app/grade.h"
+#include "app/sale_state.h"
 #include "app/sale_status.h"
 #include "app/tela_fundo.h"
 #include "app/venda_do_caixa.h"
@@ -40,6 +41,21 @@ Currency TotalComDescontos(Currency soma, Currency descontoReal, Currency descon
 QString Hora() { return QTime::currentTime().toString("HH:mm:ss"); }
 QString PrevisaoSaida() { return QTime::currentTime().addSecs(40 * 60).toString("HH:mm:ss"); }
 
+QString NumeroDaNota(const TLinhaVenda &l) {
+  return l.NumNFCE >= 1 ? " nº " + QString::number(l.NumNFCE) : QString();
+}
+
+// What is left of a sale a stop left between two payment steps, `acao` being what finishes it.
+QString PendenciaDaVenda(const TLinhaVenda &l, const QString &acao) {
+  const QString venda = "Venda " + QString::number(l.Codigo) + " retomada: ";
+  if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
+    return venda + "a NFC-e" + NumeroDaNota(l) + " foi emitida e o pagamento não foi gravado: " + acao;
+  if (l.NumNFCE >= 1)
+    return venda + "tem o número de NFC-e " + QString::number(l.NumNFCE) +
+           " reservado e o pagamento não foi gravado: " + acao;
+  return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi gravado: " + acao;
+}
+
 }  // namespace
 
 int TFrmMenu::CodigoVendaAtual() const {
@@ -65,9 +81,16 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
   }
   const QString status = VerificaVenda->FieldByName("Status").AsString();
   const QString transmitido = VerificaVenda->FieldByName("Transmitido").AsString();
-  if (!VendaTravada(status, transmitido)) return true;
-  ShowError(recusa);
-  return false;
+  if (VendaTravada(status, transmitido)) {
+    ShowError(recusa);
+    return false;
+  }
+  // Its number or document holds these items and this total: only its payment is left.
+  if (SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) {
+    ShowError("A venda " + QString::number(codigo) + " já tem NFC-e: pressione F7 para finalizá-la.");
+    return false;
+  }
+  return true;
 }
 
 void TFrmMenu::SQL() {
@@ -156,6 +179,8 @@ void TFrmMenu::CalcularClick() {
 
 bool TFrmMenu::VendaParaContinuar(int codigo) {
   if (codigo == 0) return false;
+  // Numbered or documented before a stop: only its payment is left, and F7 over it finishes it.
+  if (SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) return true;
   if (!VerificaVenda) VerificaVenda = std::make_unique<TADOQuery>(&dm_.Database, "VerificaVenda");
   TDM1::Reopen(*VerificaVenda,
                "Select Status, Transmitido, (select count(*) from VendaDados where codigovenda = Venda.Codigo) as "
@@ -240,7 +265,11 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     ContinuarVendaNaTela();
     // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
     if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
-    MemoLog->appendPlainText("Venda " + QString::number(deixada) + " retomada: estava em aberto neste caixa.");
+    const TLinhaVenda linha = LerLinhaVenda(dm_.Database, deixada);
+    MemoLog->appendPlainText(SoFaltaPagamento(linha)
+                                 ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
+                                 : "Venda " + QString::number(deixada) +
+                                       " retomada: estava em aberto neste caixa.");
     return;
   }
   AbrirNovaVenda();
@@ -248,6 +277,15 @@ void TFrmMenu::RetomarVendaDoCaixa() {
 
 void TFrmMenu::NovaVenda(bool doCaixa) {
   if (!CaixaAberto()) return;
+  // A number or a document the authority may hold names the items on screen: that sale stays as it is, and
+  // this till gives it back after a restart until F7 finishes it.
+  if (const int naTela = CodigoVendaAtual(); doCaixa && naTela != 0 && naTela == vendaNaTela_) {
+    if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, naTela); SoFaltaPagamento(linha)) {
+      ShowWarning("A venda " + QString::number(naTela) + " tem a NFC-e" + NumeroDaNota(linha) +
+                  ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la.");
+      return;
+    }
+  }
   LBVerifica->setText("0");
   bool consumidor = false;
   try {
@@ -371,14 +409,55 @@ void TFrmMenu::NovaVenda(bool doCaixa) {
 void TFrmMenu::SalvarClick() {
   if (!CaixaAberto()) return;
   TADOQuery &venda = dm_.Venda;
-  if (CodigoVendaAtual() == 0) {
+  const int codigoVenda = CodigoVendaAtual();
+  if (codigoVenda == 0) {
     ShowWarning("Nenhuma venda aberta.");
     return;
   }
   // Refused before anything is written: a cancelled NFC-e's sale keeps its status and its reversed payments,
-  // an issued one its payments and its time.
-  if (const QString gravado = StatusGravado(); VendaCancelada(gravado) || DocumentoFiscalEmitido(gravado)) {
+  // an issued and received one its payments and its time.
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigoVenda);
+  const TSituacaoVenda situacao = SituacaoDaVenda(linha);
+  if (situacao == TSituacaoVenda::svCancelada ||
+      (!AguardaPagamento(situacao) && DocumentoFiscalEmitido(linha.Status))) {
     ShowWarning("Comanda já finalizada");
+    return;
+  }
+  auto entregar = [this] {
+    try {
+      TrocoClick();
+    } catch (const std::exception &e) {
+      ShowError(
+          "Erro ao tentar trazer o troco na tela: " + QString::fromUtf8(e.what()) + "\r" +
+          "Problemas direcionados à alocação de endereços na memória que ocasionaram estouro de pilha e "
+          "recriação do formulário." +
+          "\r\r" + "Recomendado fechar o programa e abrir novamente");
+    }
+  };
+  // The sale is taken for payment by one write naming the state F7 expects: a table or a pre-sale another
+  // till received, deleted or cancelled meanwhile is left as that till left it, payments and status included.
+  const bool fixa = SoFaltaPagamento(linha);
+  const int tomada =
+      fixa ? dm_.Database.Execute(
+                 "update Venda set Codigo = Codigo where Codigo =:PAR1" + CondicaoAguardaPagamento(),
+                 {codigoVenda})
+           : dm_.Database.Execute("update Venda set QuemAtende =:PAR1 where Codigo =:PAR2" +
+                                      CondicaoAguardaPagamento(),
+                                  {Operador(), codigoVenda});
+  if (tomada == 0) {
+    ShowWarning(VendaMudouEmOutroCaixa(codigoVenda, LerSituacaoDaVenda(dm_.Database, codigoVenda)));
+    if (Editando(venda)) venda.Cancel();
+    AbrirNovaVenda();
+    return;
+  }
+  if (fixa) {
+    // Its number or document holds the items, the total and the time: the payment window opens over them with
+    // the payments typed before, and the payment's transaction takes the change off.
+    if (Editando(venda)) venda.Cancel();
+    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigoVenda});
+    SQL();
+    venda.Edit();
+    entregar();
     return;
   }
   auto carimbar = [&] {
@@ -534,14 +613,7 @@ void TFrmMenu::SalvarClick() {
     ShowError("Erro ao tentar alterar o status da venda.");
   }
 
-  try {
-    TrocoClick();
-  } catch (const std::exception &e) {
-    ShowError("Erro ao tentar trazer o troco na tela: " + QString::fromUtf8(e.what()) + "\r" +
-              "Problemas direcionados à alocação de endereços na memória que ocasionaram estouro de pilha e "
-              "recriação do formulário." +
-              "\r\r" + "Recomendado fechar o programa e abrir novamente");
-  }
+  entregar();
 }
 
 void TFrmMenu::AutosenhaClick() {
@@ -592,8 +664,13 @@ void TFrmMenu::MostrarSenha() {
 
 void TFrmMenu::MostrarTelaFundo() {
   TTelaFundo tela(this);
-  if (const int naTela = CodigoVendaAtual(); naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela))
-    tela.VendaRetomada(naTela);
+  if (const int naTela = CodigoVendaAtual();
+      naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela)) {
+    const TLinhaVenda linha = LerLinhaVenda(dm_.Database, naTela);
+    tela.VendaRetomada(naTela, SoFaltaPagamento(linha)
+                                   ? PendenciaDaVenda(linha, "pressione ESC e então F7 para finalizá-la.")
+                                   : QString());
+  }
   ExecModal(tela);
   const TTelaFundo::TSaida saida = tela.Saida();
   const QString codigo = tela.Codigo();

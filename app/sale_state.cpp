@@ -48,6 +48,10 @@ bool TemNumeroOuDocumento(const TLinhaVenda &l) {
   return l.NumNFCE >= 1 || !l.ChaveNFE.isEmpty() || !l.LocalXML2.isEmpty() || DocumentoFiscalEmitido(l.Status);
 }
 
+bool SoFaltaPagamento(const TLinhaVenda &l) {
+  return AguardaPagamento(SituacaoDaVenda(l)) && TemNumeroOuDocumento(l);
+}
+
 QString CondicaoAguardaPagamento(const QString &p) {
   return " and (" + p + "Transmitido is null or " + p + "Transmitido = '') and (" + p + "Status is null or (" + p +
          "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))";
@@ -57,6 +61,12 @@ QString CondicaoSemNumeroNemDocumento(const QString &p) {
   return " and (" + p + "NumNFCE is null or " + p + "NumNFCE < 1) and (" + p + "ChaveNFE is null or ltrim(rtrim(" + p +
          "ChaveNFE)) = '') and (" + p + "LocalXML2 is null or ltrim(rtrim(" + p + "LocalXML2)) = '') and (" + p +
          "Status is null or " + p + "Status not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA'))";
+}
+
+QString CondicaoRecebidaSemDocumento(const QString &p) {
+  return "(" + p + "NumNFCE >= 1 and " + p + "Transmitido is not null and " + p +
+         "Transmitido <> '' and coalesce(" + p +
+         "Status, '') not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA', 'Cancelada', 'NFCE CANCELADA'))";
 }
 
 QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora) {

@@ -39,6 +39,9 @@ inline TSituacaoVenda LerSituacaoDaVenda(TADOConnection &db, int codigo) {
 bool AguardaPagamento(TSituacaoVenda situacao);
 // Whether it holds an NFC-e number or a document file: what F5 and the purges must leave as it is.
 bool TemNumeroOuDocumento(const TLinhaVenda &linha);
+// Numbered or documented with its payment still to be written: its items and total are fixed, and F7 finishes
+// it.
+bool SoFaltaPagamento(const TLinhaVenda &linha);
 
 // The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet.
 // `prefixo` is the table's alias with its dot, or empty.
@@ -46,6 +49,10 @@ QString CondicaoAguardaPagamento(const QString &prefixo = {});
 // The SQL condition (beginning with " and ") of a sale that holds no NFC-e number and no document, as
 // `TemNumeroOuDocumento` tells it: what a deletion of an open sale names, so no number is ever lost.
 QString CondicaoSemNumeroNemDocumento(const QString &prefixo = {});
+
+// The SQL condition (in parentheses) of a sale in svRecebidaSemDocumento: its payment written on a number
+// whose document is not issued, what the NFC-e work list lists to issue it under that number.
+QString CondicaoRecebidaSemDocumento(const QString &prefixo = {});
 
 // What the cashier is told when a sale read earlier is no longer in the state an action expects:
 // "A venda N foi recebida em outro caixa.", "… foi excluída …", "… foi cancelada …".

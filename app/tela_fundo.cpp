@@ -50,7 +50,11 @@ TTelaFundo::TTelaFundo(QWidget *parent) : QDialog(parent) {
 
 QString TTelaFundo::Codigo() const { return EdtCodigo->text(); }
 
-void TTelaFundo::VendaRetomada(int codigo) {
+void TTelaFundo::VendaRetomada(int codigo, const QString &pendencia) {
+  if (!pendencia.isEmpty()) {
+    Label1->setText(pendencia);
+    return;
+  }
   Label1->setText("Venda " + QString::number(codigo) +
                   " retomada: passe o leitor, digite o código ou pressione ESC para continuá-la");
 }

@@ -16,8 +16,9 @@ class TTelaFundo : public QDialog {
   explicit TTelaFundo(QWidget *parent = nullptr);
 
   void FormShow();
-  // Over a sale a restart gave back: the prompt says that sale goes on, not that one starts.
-  void VendaRetomada(int codigo);
+  // Over a sale a restart gave back: the prompt says that sale goes on, not that one starts; `pendencia`,
+  // when given, says what is left of a sale stopped between two payment steps instead.
+  void VendaRetomada(int codigo, const QString &pendencia = {});
   void ImageFundoClick();
   void ImageFundoMouseEnter();
 

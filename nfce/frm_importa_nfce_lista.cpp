@@ -467,11 +467,13 @@ void TListaNFCE::Abrir(const QString &sql, const QVariantList &params, bool ulti
   CarregarItens();
 }
 
-// A sale without a number has NumNFCE empty or 0.
+// A sale without a number has NumNFCE empty or 0; one received on a number whose document is not issued is
+// listed too, with its number, for "Gerar NFe" to issue it under that number.
 void TListaNFCE::Label41Click() {
   const QVariantList periodo = {DateTimePicker1->date(), DateTimePicker2->date().addDays(1)};
-  const QString base = "Select * from Venda where coalesce(numnfce, 0) < 1 and cliente <> '' and data >=:PAR1 and "
-                       "data <:PAR2";
+  const QString base = "Select * from Venda where (coalesce(numnfce, 0) < 1 or " +
+                       CondicaoRecebidaSemDocumento() +
+                       ") and cliente <> '' and data >=:PAR1 and data <:PAR2";
   auto estado = [&](const QString &a, const QString &b) {
     Abrir(base + " and (status like :PAR3 or status like :PAR4) order by Data",
           {periodo[0], periodo[1], "%" + a + "%", "%" + b + "%"}, false);
@@ -647,6 +649,12 @@ void TListaNFCE::btnConsultarClick() {
   lista_.DocumentoDaVenda();
   if (SemDocumento()) return;
   if (Ask("Você realmente deseja CONSULTAR essa nota?", DialogFlags::OkCancel) != DialogResult::Ok) return;
+  // Sent under its number, its answer never recorded (a stop between the send and the record): the
+  // authority's answer is recorded on the sale rather than only shown.
+  if (lista_.RetomarEnviada()) {
+    Atualizar();
+    return;
+  }
   lista_.FormNFCE().btnConsultarClick();
 }
 

@@ -51,6 +51,11 @@ class TFrmImportaNFCE : public QWidget {
   // A sale whose NFC-e is issued for good: numbered, and sent, in contingency or cancelled.
   static bool Atrelada(const QString &status, int numero);
 
+  // A sale whose number was drawn and whose document file exists but holds no key: the authority is asked
+  // whether it has that document (a send whose answer was not recorded); true when it had it and the sale now
+  // records it.
+  bool RetomarEnviada();
+
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
 
@@ -70,9 +75,6 @@ class TFrmImportaNFCE : public QWidget {
   // The sale's record of its authorised document (status, key, protocol, file and text, receivables), the history
   // line and the DANFCe, from document 0 of the fiscal screen.
   void RegistrarAutorizada(TFormNFCE &tela);
-  // A sale whose number was drawn and whose document file exists but holds no key: the authority is asked whether
-  // it has that document (a send whose answer was not recorded); true when it had it and the sale now records it.
-  bool RetomarEnviada();
   void NumerarReceber();
   void Historico(const QString &linha);
   void Contingencia(int atual);

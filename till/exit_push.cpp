@@ -10,9 +10,12 @@
 #include "platform/db/sql_dialect.h"
 #include "till/central_link.h"
 
+// A sale is the office's once its payment's transaction wrote "Não" there, whatever its status reads (a
+// number held whose document is not issued yet leaves "Efetuada"); one stopped before it is not pushed until
+// finished.
 const char *const SqlVendasParaPush =
-    "Select * from Venda where (Transmitido like '%Não%' or Transmitido is null) and status <> 'Efetuada' and "
-    "status <> 'Aberta' and status not like '%CANCELADA%' and status <> 'Balcao'";
+    "Select * from Venda where Transmitido like '%Não%' and status not like '%CANCELADA%' and "
+    "status <> 'Balcao'";
 
 namespace {
 

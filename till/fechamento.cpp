@@ -50,11 +50,17 @@ QString Numero(double valor) { return QString::fromStdString(FloatToStrBR(valor)
 }  // namespace
 
 QString PagamentoRecebido(const QString &status) {
-  return " and " + status + " is not null and " + status + " <> 'Efetuada' and " + status + " <> 'Rascunho'";
+  // The payment's transaction writes Transmitido: before it a sale counts nowhere, whatever its status reads
+  // (a stop after the NFC-e was built leaves "NFCE FATURADA" over the amounts typed), and after it the sale
+  // counts even when its status still reads "Efetuada" or "Aberta" (a number held whose document is not
+  // issued yet).
+  const QString transmitido = status.left(status.size() - QStringLiteral("Status").size()) + "Transmitido";
+  return " and " + transmitido + " is not null and " + transmitido + " <> '' and " + status +
+         " is not null and " + status + " <> 'Rascunho'";
 }
 
 QString VendaFinalizada(const QString &status) {
-  return PagamentoRecebido(status) + " and " + status + " <> 'Aberta' and " + status + " <> 'Enviada'";
+  return PagamentoRecebido(status) + " and " + status + " <> 'Enviada'";
 }
 
 TPeriodoFechamento PeriodoDoCaixa(const QDateTime &abertura, const QDate &fechamento, const QTime &hora,

@@ -30,10 +30,11 @@ struct TPeriodoFechamento {
 TPeriodoFechamento PeriodoDoCaixa(const QDateTime &abertura, const QDate &fechamento, const QTime &hora,
                                   const QString &operador, bool caixaUnico);
 
-// The conditions on a sale's status (the column named), each beginning with " and ". A payment was received
-// on a sale neither given up ("Efetuada") nor only kept as a pre-sale ("Rascunho", paid later if ever): the
-// closing's system totals and the movements view count those. A finished sale is one of those that is no open
-// table ("Aberta") nor an order sent ("Enviada"): the closing's sales, counts and products are those.
+// The conditions on a sale's status (the column named, "Status" with its table's alias; its Transmitido is
+// read beside it), each beginning with " and ". A payment was received on a sale whose payment's transaction
+// is written (Transmitido set) and that is no pre-sale ("Rascunho"): the closing's system totals and the
+// movements view count those, once, at the amounts received. A finished sale is one of those that is no order
+// sent ("Enviada"): the closing's sales, counts and products are those.
 QString PagamentoRecebido(const QString &status = QStringLiteral("v.Status"));
 QString VendaFinalizada(const QString &status = QStringLiteral("v.Status"));
 

@@ -7,9 +7,10 @@
 #include "data/dm_envio.h"
 #include "platform/db/dataset.h"
 
+// Those whose payment's transaction wrote "Não", as the push on exit selects them, pre-sales left out.
 const char *const SqlVendasParaEnviar =
-    "Select * from Venda where (Transmitido like '%Não%' or Transmitido is null) and status <> 'Efetuada' and "
-    "status <> 'Aberta' and status not like '%CANCELADA%' and status <> 'Balcao' and status <> 'Rascunho'";
+    "Select * from Venda where Transmitido like '%Não%' and status not like '%CANCELADA%' and "
+    "status <> 'Balcao' and status <> 'Rascunho'";
 
 QString DobrarAcentos(const QString &texto) {
   static const QString de = QString::fromUtf8("ãõÃÁáÕÉÊêÍíÓÔóôé");

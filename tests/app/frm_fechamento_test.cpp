@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "app/frm_fechamento.h"
 #include "app/frm_password.h"
 #include "app_fixture.h"
@@ -98,12 +100,19 @@ class FechamentoTest : public AppTest {
     Executar("insert into AberturaCaixa (Data, Valor, Status, Usuario) values (:PAR1, :PAR2, 'Aberto', :PAR3)",
              {abertura, CurrencyVariant(*Currency::ParseBR(valor)), login});
   }
+  // A sale as the till leaves it: received ones (a status other than "Efetuada", "Aberta", "Rascunho" or
+  // "Enviada") with the "Não" the payment's transaction writes, unless `transmitido` says otherwise.
   int Venda(const QString &login, const QDateTime &data, const QString &status, const char *total,
-            const std::vector<TPagamento> &pagamentos, const char *desconto = "0") {
-    Executar("insert into Venda (Data, Status, QuemAtende, Vendedor, TotalGeral, DescontoReal, CFOP) values "
-             "(:PAR1, :PAR2, :PAR3, :PAR3, :PAR4, :PAR5, '5102')",
-             {data, status, login, CurrencyVariant(*Currency::ParseBR(total)),
-              CurrencyVariant(*Currency::ParseBR(desconto))});
+            const std::vector<TPagamento> &pagamentos, const char *desconto = "0",
+            std::optional<QVariant> transmitido = std::nullopt) {
+    const bool recebida =
+        status != "Efetuada" && status != "Aberta" && status != "Rascunho" && status != "Enviada";
+    Executar(
+        "insert into Venda (Data, Status, QuemAtende, Vendedor, TotalGeral, DescontoReal, CFOP, Transmitido) "
+        "values (:PAR1, :PAR2, :PAR3, :PAR3, :PAR4, :PAR5, '5102', :PAR6)",
+        {data, status, login, CurrencyVariant(*Currency::ParseBR(total)),
+         CurrencyVariant(*Currency::ParseBR(desconto)),
+         transmitido ? *transmitido : (recebida ? QVariant(QStringLiteral("Não")) : QVariant())});
     const int codigo = Linhas("select max(Codigo) from Venda").value(0).toInt();
     for (const TPagamento &p : pagamentos)
       Executar("insert into pagamentos (NumVenda, FormaPGTO, Valor) values (:PAR1, :PAR2, :PAR3)",
@@ -200,7 +209,9 @@ TEST_F(FechamentoTest, TheSummaryShowsThePeriodsFiguresAndTheNextOpeningProposes
   Ok();  // the open sales warning
   Fechar("op01", "op01pw");
   EXPECT_EQ(Mensagens().first().left(20), "A T E N Ç Ã O ! EXIS");
-  EXPECT_TRUE(Mensagens().contains("Formas de pagamento selecionadas: 4")) << Mensagens().join("\n").toStdString();
+  // The open table's zero row no longer counts: its payment is not written.
+  EXPECT_TRUE(Mensagens().contains("Formas de pagamento selecionadas: 3"))
+      << Mensagens().join("\n").toStdString();
   EXPECT_TRUE(Mensagens().contains("Vendas localizadas: 2"));
   EXPECT_EQ(Linhas("select FormaPGTO, Sistema, Tipo, Operador from FechamentoCaixa where Tipo <> 'Sangria' order by ID"),
             (QStringList{"DINHEIRO|155,5|Fechame|op01", "CARTÃO DE CRÉDITO|40|Fechame|op01"}));
@@ -903,6 +914,41 @@ TEST_F(FechamentoTest, TheMovementsViewShowsTheShiftsPaymentsAndWithdrawalsToAny
   });
   QTest::mouseClick(Menu().ButFechar, Qt::LeftButton);
   EXPECT_EQ(Linhas("select Cliente, Total from tempfinanceiro order by ID"), (QStringList{"DINHEIRO|25", "PIX|10"}));
+}
+
+// A sale counts once its payment's transaction is written: one stopped after its NFC-e was built, over the
+// 50,00 typed for 5,50, counts nowhere; one received on a number whose document is not issued yet, still
+// "Efetuada", counts at the amount received.
+TEST_F(FechamentoTest, TheClosingAndTheMovementsViewCountOnlySalesWhosePaymentIsWritten) {
+  EntrarOpcoes("MARIA");
+  Caixa("MARIA", Hoje(0, 0, 1), "100");
+  TDM1::Reopen(DM().TabAberturaCaixa, "Select * from AberturaCaixa");
+  const int parada =
+      Venda("MARIA", Hoje(0, 0, 2), "NFCE FATURADA", "5,50", {{"DINHEIRO", "50"}}, "0", QVariant());
+  const int semDocumento =
+      Venda("MARIA", Hoje(0, 0, 3), "Efetuada", "5,50", {{"DINHEIRO", "5,50"}}, "0", QStringLiteral("Não"));
+  Executar("update Venda set NumNFCE = 34 where Codigo = :PAR1", {parada});
+  Executar("update Venda set NumNFCE = 35 where Codigo = :PAR1", {semDocumento});
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Vendedor = 'MARIA'");
+
+  QueueModal(Senha("GERENTE", "ger456"));
+  QueueModal([&](QDialog &d) {
+    auto *janela = qobject_cast<TFrmFechar *>(&d);
+    EXPECT_NE(janela, nullptr);
+    if (!janela) return int(QDialog::Rejected);
+    janela->show();
+    EXPECT_EQ(janela->LbValorCaixa->text(), "105,50");
+    EXPECT_EQ(janela->GradePagamentos->rowCount(), 1);
+    return int(QDialog::Accepted);
+  });
+  QTest::mouseClick(Menu().ButFechar, Qt::LeftButton);
+  EXPECT_EQ(Linhas("select Cliente, Total from tempfinanceiro order by ID"), QStringList{"DINHEIRO|5,5"});
+
+  dialogs.ClearAsked();
+  Fechar("MARIA", "maria123");
+  EXPECT_TRUE(Mensagens().contains("Vendas localizadas: 1")) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select FormaPGTO, Sistema from FechamentoCaixa where Tipo <> 'Sangria' order by ID"),
+            QStringList{"DINHEIRO|5,5"});
 }
 
 TEST_F(FechamentoTest, TheDialogsSingleTillBoxLastsForThisRunOnly) {

@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
 #include "platform/program_files.h"
 #include "sale_fixture.h"
@@ -42,7 +45,7 @@ class VendaTest : public SaleTest {
   }
   QString SenhaNaTela() { return Tela().findChild<QLabel *>("DBText1")->text(); }
   // The program ends without a word (a power cut) and starts again on the same database, the shift still open.
-  void Reiniciar() {
+  void ReiniciarAposCorte() {
     tela.reset();
     dm.reset();
     TSaleMenu &m = Tela();
@@ -62,6 +65,59 @@ class VendaTest : public SaleTest {
     outro.Execute("insert into autosenha (Senha, Data, Filial) values (:PAR1, :PAR2, 'ADMIN')", {senha, dia});
   }
   QStringList Senhas() { return Linhas("select Senha from autosenha where Filial = 'ADMIN' order by Senha"); }
+  QString De(int venda, const QString &colunas) {
+    return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(venda)).value(0);
+  }
+  QStringList PagamentosDe(int venda) {
+    return Linhas("select FormaPGTO, Valor from pagamentos where NumVenda = " + QString::number(venda) +
+                  " and Valor <> 0 order by ID");
+  }
+  // The sale on screen as a stop between two payment steps leaves it: 5,50 of items, 50,00 typed in cash, and
+  // what the NFC-e steps wrote (`atribuicoes` on its row).
+  int VendaParada(const QString &atribuicoes, const QVariantList &valores = {}) {
+    const int v = Venda();
+    Item("5.50", "REFRIGERANTE");
+    Tela().CalcularClick();
+    Executar("update pagamentos set Valor = 50 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {v});
+    QVariantList todos = valores;
+    todos << v;
+    Executar("update Venda set " + atribuicoes + " where Codigo = :PAR9", todos);
+    return v;
+  }
+  // A document file beside the program, as the builder writes it.
+  QString ArquivoXml(const char *nome) {
+    const std::string caminho = (dir / nome).string();
+    std::ofstream(caminho) << "<NFe/>";
+    return QString::fromStdString(caminho);
+  }
+  // The program ends without a word and starts again in its folder; the idle window's prompt is read, then
+  // left with Esc.
+  QString Reiniciar() {
+    tela.reset();
+    dm.reset();
+    TSaleMenu &m = Tela();
+    m.ComTelaFundo = true;
+    QString convite;
+    QueueModal([&convite](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+      QTest::keyClick(&d, Qt::Key_Escape);
+      return d.result();
+    });
+    EXPECT_TRUE(DM().Usuario.Locate("Usuario", "ADMIN"));
+    m.DefinirOperador("ADMIN", DM().Usuario.FieldByName("vendedor").AsString(),
+                      DM().Usuario.FieldByName("Filial").AsString());
+    Ok();  // "Encontrado caixa aberto…"
+    m.FormShow();
+    m.show();
+    m.activateWindow();
+    m.CHLeitor->setChecked(true);
+    m.FormActivate();
+    QCoreApplication::processEvents();
+    dialogs.ClearAsked();
+    return convite;
+  }
 };
 
 TEST_F(VendaTest, ANewSaleIsEfetuadaForTheConsumerWithAZeroPaymentRowPerForm) {
@@ -416,10 +472,149 @@ TEST_F(VendaTest, AStartShowsNoCallNumberUntilItsOwnDraw) {
   Executar("update Venda set Observacao = ' SENHA ATEND.: 3 ** Troco: 0,00', Status = 'NFCE FATURADA' "
            "where Codigo = :PAR1",
            {Venda()});
-  Reiniciar();
+  ReiniciarAposCorte();
   EXPECT_EQ(SenhaNaTela(), "") << "3 is the stopped sale's";
   EXPECT_EQ(NovaSenha(), "4");
   EXPECT_EQ(Senhas(), (QStringList{"1", "2", "3", "4"}));
+}
+
+// A stop after the NFC-e steps, before the payment's transaction: the start gives the sale back with a word
+// saying what is left, the sale takes no item, and F7 opens the payment window over the payments typed
+// before, the sale's time and total as its document holds them.
+TEST_F(VendaTest, TheStartGivesBackASaleStoppedBetweenItsDocumentAndItsPaymentAndF7FinishesIt) {
+  Produto("PASTEL", "7891000100110", "56", "7.00");
+  Vender();
+  struct {
+    const char *nome, *status, *chave, *arquivo;
+    int numero;
+    const char *resta;
+  } casos[] = {
+      {"authorised, the payment not written", "NFCE ENVIADA", "35261212345678000195650010000000341000000340",
+       "nfce-34.xml", 34, "a NFC-e nº 34 foi emitida e o pagamento não foi gravado"},
+      {"numbered with its document file, its answer never recorded", "NFCE FATURADA", "", "nfce-35.xml", 35,
+       "tem o número de NFC-e 35 reservado e o pagamento não foi gravado"},
+  };
+  for (const auto &c : casos) {
+    const int v =
+        VendaParada("Status = :PAR1, NumNFCE = :PAR2, ChaveNFE = :PAR3, LocalXML2 = :PAR4",
+                    {QString(c.status), c.numero, QString(c.chave), ArquivoXml(c.arquivo)});
+    const QString antes = De(v, "Status, NumNFCE, ChaveNFE, TotalGeral, Data, QuemAtende, Transmitido");
+    const QString convite = Reiniciar();
+    TSaleMenu &m = Tela();
+    const QString venda = "Venda " + QString::number(v) + " retomada: " + c.resta;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(convite, venda + ": pressione ESC e então F7 para finalizá-la.") << c.nome;
+    EXPECT_TRUE(m.MemoLog->toPlainText().contains(venda + ": pressione F7 para finalizá-la."))
+        << c.nome << "\n"
+        << m.MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
+    EXPECT_EQ(Mensagens(), QStringList{}) << c.nome;
+
+    Ok();
+    Digitar("56");
+    EXPECT_EQ(Mensagens(),
+              QStringList{"A venda " + QString::number(v) + " já tem NFC-e: pressione F7 para finalizá-la."})
+        << c.nome;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
+
+    dialogs.ClearAsked();
+    m.Chamadas.clear();
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens(), QStringList{}) << c.nome;
+    EXPECT_EQ(m.Chamadas, QStringList{"TrocoClick"}) << c.nome;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(PagamentosDe(v), QStringList{"DINHEIRO|50"}) << c.nome << ": the payments typed before";
+    EXPECT_EQ(De(v, "Status, NumNFCE, ChaveNFE, TotalGeral, Data, QuemAtende, Transmitido"), antes) << c.nome;
+    // The next case on a sale of its own (F5 leaves this one as it is).
+    m.AbrirNovaVenda();
+  }
+}
+
+// F5 over a sale holding an NFC-e number or a document file leaves it whole and says why: the authority may
+// hold that document.
+TEST_F(VendaTest, ANewSaleLeavesASaleHoldingANumberOrADocumentAsItIs) {
+  Vender();
+  TSaleMenu &m = Tela();
+  struct {
+    const char *nome, *status;
+    int numero;
+    const char *arquivo;
+  } casos[] = {
+      {"a number claimed, the builder stopped", "Efetuada", 7, ""},
+      {"a document file sent, its record failed", "NFCE FATURADA", 8, "nfce-8.xml"},
+  };
+  for (const auto &c : casos) {
+    const int v = VendaParada("Status = :PAR1, NumNFCE = :PAR2, LocalXML2 = :PAR3",
+                              {QString(c.status), c.numero, *c.arquivo ? ArquivoXml(c.arquivo) : QString()});
+    const QString antes = De(v, "Status, NumNFCE, LocalXML2, TotalGeral, Transmitido");
+    dialogs.ClearAsked();
+    Ok();
+    QTest::keyClick(m.DBEdit6, Qt::Key_F5);
+    EXPECT_EQ(Mensagens(),
+              QStringList{"A venda " + QString::number(v) + " tem a NFC-e nº " + QString::number(c.numero) +
+                          ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la."})
+        << c.nome;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
+    EXPECT_EQ(De(v, "Status, NumNFCE, LocalXML2, TotalGeral, Transmitido"), antes) << c.nome;
+    EXPECT_EQ(PagamentosDe(v), QStringList{"DINHEIRO|50"}) << c.nome;
+    EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%comanda: " +
+                       QString::number(v) + "%'")
+                    .isEmpty())
+        << c.nome;
+    m.AbrirNovaVenda();
+  }
+}
+
+// Tables and pre-sales are shared: one another till received after this till read it is left as that till
+// wrote it, and this till's F7 moves on to a sale of its own.
+TEST_F(VendaTest, F7OverATableOrAPreSaleAnotherTillReceivedWritesNothing) {
+  Vender();
+  TSaleMenu &m = Tela();
+  TADOConnection outro;
+  outro.SetConnectionString(Link());
+  outro.Open();
+  const QDateTime aberta(QDate::currentDate(), QTime(8, 0));
+  for (const char *status : {"Aberta", "Rascunho"}) {
+    Executar(
+        "insert into Venda (Data, Cliente, Status, Mesa, TotalGeral, QuemAtende) values (:PAR1, "
+        "'CONSUMIDOR', "
+        ":PAR2, '5', 12.5, 'OUTRO')",
+        {aberta, QString(status)});
+    const int v = Linhas("select max(Codigo) from Venda").front().toInt();
+    Executar(
+        "insert into VendaDados (CodigoVenda, CodigoProduto, Descricao, Quant, ValorUnit, ValorTotal) values "
+        "(:PAR1, '1', 'PASTEL', 1, 12.5, 12.5)",
+        {v});
+    Executar(
+        "insert into pagamentos (NumVenda, FormaPGTO, Valor, Tipo) values (:PAR1, 'DINHEIRO', 0, 'VISTA')",
+        {v});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {v});
+    m.SQL();
+    m.LBVerifica->setText("0");
+
+    // The other till receives it meanwhile.
+    outro.Execute("update pagamentos set Valor = 20 where NumVenda = :PAR1", {v});
+    outro.Execute(
+        "update Venda set Status = 'Faturada', Transmitido = 'Não', Mesa = '', QuemAtende = 'MARIA' where "
+        "Codigo = :PAR1",
+        {v});
+    const QString recebida = De(v, "Status, Transmitido, Mesa, QuemAtende, Data, TotalGeral");
+
+    m.Chamadas.clear();
+    dialogs.ClearAsked();
+    Ok();
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(v) + " foi recebida em outro caixa."})
+        << status;
+    EXPECT_TRUE(m.Chamadas.isEmpty()) << status << ": the payment window is not opened";
+    EXPECT_EQ(De(v, "Status, Transmitido, Mesa, QuemAtende, Data, TotalGeral"), recebida) << status;
+    EXPECT_EQ(PagamentosDe(v), QStringList{"DINHEIRO|20"}) << status;
+    EXPECT_NE(Venda(), v) << status;
+    EXPECT_EQ(DaVenda("Status, QuemAtende, Transmitido"), "Efetuada|ADMIN|")
+        << status << ": a sale of its own";
+  }
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
     EXPECT_EQ(db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(), {codigo}),
               AguardaPagamento(c.esperada) ? 1 : 0)
         << c.nome;
+    EXPECT_EQ(db.ExecuteScalar(
+                    "select count(*) from Venda where Codigo =:PAR1 and " + CondicaoRecebidaSemDocumento(),
+                    {codigo})
+                  .toInt(),
+              c.esperada == TSituacaoVenda::svRecebidaSemDocumento ? 1 : 0)
+        << c.nome;
+    EXPECT_EQ(SoFaltaPagamento(LerLinhaVenda(db, codigo)),
+              c.esperada == TSituacaoVenda::svNumerada || c.esperada == TSituacaoVenda::svDocumentada)
+        << c.nome;
   }
   EXPECT_EQ(LerSituacaoDaVenda(db, 999), TSituacaoVenda::svInexistente);
   EXPECT_EQ(VendaMudouEmOutroCaixa(8, TSituacaoVenda::svRecebida), "A venda 8 foi recebida em outro caixa.");

@@ -352,6 +352,70 @@ TEST_F(ListaTest, GerarNfeIsEnabledForEveryStatusButAnAuthorisedOne) {
     EXPECT_EQ(habilitados[i], casos[i].habilitado) << casos[i].status;
 }
 
+// A sale received on a number whose document was never issued is listed among the open ones with its number,
+// and "Gerar NFe" issues it under that number; a numbered sale whose payment is not written stays its till's
+// to finish.
+TEST_F(ListaTest, AReceivedSaleOnANumberNeverIssuedIsListedAndIssuedUnderThatNumber) {
+  Executar("delete from Venda");
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  const int numero = Lista().ReservarNumero();
+  ASSERT_GE(numero, 1);
+  Executar("update Venda set Transmitido = 'Não', Status2 = 'Gerado' where Codigo = :PAR1", {venda});
+  Venda("NUMERADA SEM PAGAMENTO", "Efetuada", numero + 50);
+  Venda("SEM NUMERO", "Faturada", -1);
+  QStringList listados;
+  int numeroListado = 0;
+  bool habilitado = false;
+  NaJanela([&] {
+    Estado(L().Aberta);
+    QTest::mouseClick(L().Label41, Qt::LeftButton);
+    listados = Clientes();
+    ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
+    numeroListado = DM().Venda.FieldByName("NumNFCE").AsInteger();
+    habilitado = Lista().btnGerarNFE->isEnabled();
+    Ok();                                   // "Você confirma a geração da NFCE para esse faturamento?"
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja indicar algum CNPJ/CPF na nota?"
+    QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+  });
+  EXPECT_EQ(listados, (QStringList{"CONSUMIDOR", "SEM NUMERO"}));
+  EXPECT_EQ(numeroListado, numero);
+  EXPECT_TRUE(habilitado);
+  EXPECT_EQ(DaVenda("Status, NumNFCE, Transmitido"), "NFCE ENVIADA|" + QString::number(numero) + "|Não")
+      << Mensagens().join("\n").toStdString();
+  EXPECT_FALSE(DaVenda("ChaveNFE").isEmpty());
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(Linhas("select Numero, NF from NFCEletr"), QStringList{QString("%1|%2").arg(numero).arg(venda)});
+}
+
+// "Consultar" over a sale whose document was sent under its number and whose answer was never recorded (a
+// stop between the send and the record leaves the number and the file, no key) records the authorised answer.
+TEST_F(ListaTest, ConsultarRecordsTheAnswerOfADocumentSentWhoseAnswerWasNeverRecorded) {
+  NovaVenda("5,50");
+  Pagar("DINHEIRO", "50,00");
+  Lista().DBGrid1CellClick();
+  Lista().btnGerarNFEClick();
+  ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+  const QString autorizada = DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE, LocalXML2");
+  Executar(
+      "update Venda set Status = 'NFCE FATURADA', ChaveNFE = null, ProtocoloNFE = null where Codigo = :PAR1",
+      {venda});
+  dialogs.ClearAsked();
+  NaJanela([&] {
+    Estado(L().Gerada);
+    QTest::mouseClick(L().Button3, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
+    ASSERT_TRUE(L().btnConsultar->isEnabled());
+    Ok();  // "Você realmente deseja CONSULTAR essa nota?"
+    QTest::mouseClick(L().btnConsultar, Qt::LeftButton);
+  });
+  EXPECT_EQ(Mensagens().value(0), "Você realmente deseja CONSULTAR essa nota?");
+  EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE, LocalXML2"), autorizada)
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(servidor->Count("enviNFe"), 1) << "nothing sent again";
+  EXPECT_EQ(servidor->Count("consSitNFe"), 1);
+}
+
 TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
   Executar("delete from Venda");
   for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);

@@ -27,11 +27,14 @@ class ExitPush : public CentralTest {
 };
 
 TEST_F(ExitPush, WritesTheSaleItsItemsPaymentsAndStock) {
-  const int venda = VendaLocal("Faturada", QVariant(), {{"ARROZ TIPO 1 5KG", 3, 28.9}, {"X-SALADA", 1, 22}}, 108.7);
+  const int venda = VendaLocal("Faturada", QString::fromUtf8("Não"),
+                               {{"ARROZ TIPO 1 5KG", 3, 28.9}, {"X-SALADA", 1, 22}}, 108.7);
   ExecLoja("update VendaDados set Lote = 'L1' where CodigoVenda = :PAR1 and Descricao = 'ARROZ TIPO 1 5KG'", {venda});
   ExecLoja("update VendaDados set Estoque = '*' where CodigoVenda = :PAR1 and Descricao = 'X-SALADA'", {venda});
   const int rascunho = VendaLocal("Rascunho", QString::fromUtf8("Não"), {{"X-SALADA", 1, 22}});
   const int cancelada = VendaLocal("NFCE CANCELADA", QString::fromUtf8("Não"), {{"X-SALADA", 1, 22}});
+  // Stopped after its NFC-e was built, before its payment's transaction: not the office's until finished.
+  const int parada = VendaLocal("NFCE FATURADA", QVariant(), {{"X-SALADA", 1, 22}});
   ASSERT_EQ(Push(), TFimPush::fpConcluido);
 
   QStringList vendas = Central("select Codigo, Status from Venda order by Codigo");
@@ -55,6 +58,7 @@ TEST_F(ExitPush, WritesTheSaleItsItemsPaymentsAndStock) {
             QStringList({QString("%1|Sim").arg(venda), QString("%1|Sim").arg(rascunho),
                          QString::fromUtf8("%1|Não").arg(cancelada)}));
   EXPECT_TRUE(status.contains(QString("Venda: %1 registrado com sucesso").arg(venda)));
+  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {parada}), QStringList{""});
 
   status.clear();
   ASSERT_EQ(Push(), TFimPush::fpNadaEncontrado);
@@ -62,7 +66,7 @@ TEST_F(ExitPush, WritesTheSaleItsItemsPaymentsAndStock) {
 }
 
 TEST_F(ExitPush, BranchStockOnlyReportsTheShopStock) {
-  VendaLocal("Faturada", QVariant(), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
+  VendaLocal("Faturada", QString::fromUtf8("Não"), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
   ExecCentral("insert into TabEstoqueLojas (idprod, quant, filial) values (1, 99, 'MATRIZ')");
   ASSERT_EQ(Push(true), TFimPush::fpConcluido);
   EXPECT_EQ(Central("select QuantFilial01 from Cad_prod"), QStringList{"10"});
@@ -71,13 +75,14 @@ TEST_F(ExitPush, BranchStockOnlyReportsTheShopStock) {
 }
 
 TEST_F(ExitPush, AFailureInsideASaleLeavesNothingAndTheRetryDuplicatesNothing) {
-  const int venda = VendaLocal("Faturada", QVariant(), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
+  const int venda = VendaLocal("Faturada", QString::fromUtf8("Não"), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
   ExecCentral("create trigger recusa before insert on pagamentos begin select raise(abort, 'pagamento recusado'); end");
   ASSERT_EQ(Push(), TFimPush::fpConcluido);
   EXPECT_EQ(Central("select (select count(*) from Venda) || '|' || (select count(*) from VendaDados) || '|' || "
                     "(select count(*) from LancamentosEstoques) || '|' || (select QuantFilial01 from Cad_prod)"),
             QStringList{"0|0|0|10"});
-  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {venda}), QStringList{""});
+  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {venda}),
+            QStringList{QString::fromUtf8("Não")});
   ExecCentral("drop trigger recusa");
   ASSERT_EQ(Push(), TFimPush::fpConcluido);
   EXPECT_EQ(Central("select count(*) from Venda"), QStringList{"1"});
@@ -85,18 +90,20 @@ TEST_F(ExitPush, AFailureInsideASaleLeavesNothingAndTheRetryDuplicatesNothing) {
 }
 
 TEST_F(ExitPush, AProductCodeThatIsNoNumberFailsItsSale) {
-  const int venda = VendaLocal("Faturada", QVariant(), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
+  const int venda = VendaLocal("Faturada", QString::fromUtf8("Não"), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
   ExecLoja("update VendaDados set CodigoProduto = 'A1' where CodigoVenda = :PAR1", {venda});
   ASSERT_EQ(Push(), TFimPush::fpConcluido);
   EXPECT_EQ(Central("select count(*) from Venda"), QStringList{"0"});
-  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {venda}), QStringList{""});
+  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {venda}),
+            QStringList{QString::fromUtf8("Não")});
 }
 
 TEST_F(ExitPush, TwoTillsPushingAtOnceDrawDistinctEntryCodes) {
   // A second till: its own shop file, the same central database.
   const QString outraLoja = QString::fromStdString((dir / "loja2.db").string());
   ASSERT_TRUE(std::filesystem::copy_file(dir / "pdv.db", dir / "loja2.db"));
-  for (int i = 0; i < 5; ++i) VendaLocal("Faturada", QVariant(), {{"ARROZ TIPO 1 5KG", 1, 28.9}});
+  for (int i = 0; i < 5; ++i)
+    VendaLocal("Faturada", QString::fromUtf8("Não"), {{"ARROZ TIPO 1 5KG", 1, 28.9}});
   dm.reset();
   std::filesystem::remove(dir / "loja2.db");
   std::filesystem::copy_file(dir / "pdv.db", dir / "loja2.db");

@@ -62,17 +62,25 @@ TEST_F(SaleUpload, SendsTheFinishedSalesOnceAsTheirTexts) {
     QVariant transmitido;
     bool enviada;
   } casos[] = {
-      {"Faturada", "Não", true},        {"Cupom Gerado", QVariant(), true}, {"NFCE ENVIADA", "Não", true},
-      {"Rascunho", "Não", false},       {"Balcao", "Não", false},          {"Aberta", "Não", false},
-      {"Efetuada", "Não", false},       {"NFCE CANCELADA", "Não", false},  {"Faturada", "Sim", false},
+      {"Faturada", "Não", true},
+      {"Cupom Gerado", "Não", true},
+      {"NFCE ENVIADA", "Não", true},
+      {"Rascunho", "Não", false},
+      {"Balcao", "Não", false},
+      {"Aberta", "Não", true},
+      {"Efetuada", "Não", true},
+      {"NFCE CANCELADA", "Não", false},
+      {"Faturada", "Sim", false},
       {"Faturada", "", false},
+      {"NFCE FATURADA", QVariant(), false},
+      {"Cupom Gerado", QVariant(), false},
   };
   QList<int> codigos;
   for (const auto &c : casos) codigos << VendaLocal(c.status, c.transmitido, {{"ARROZ TIPO 1 5KG", 2, 28.9}});
   const int semItens = VendaLocal("Faturada", "Não", {});
   Enviar();
   auto calls = server.Calls();
-  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_EQ(calls.size(), 5u);
   for (size_t i = 0, k = 0; i < std::size(casos); ++i) {
     const QString t = Loja("select Transmitido from Venda where Codigo = :PAR1", {codigos[i]}).value(0);
     EXPECT_EQ(t == "Sim", casos[i].enviada || QString(casos[i].transmitido.toString()) == "Sim") << casos[i].status;
