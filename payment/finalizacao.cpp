@@ -10,6 +10,8 @@
 #include <QTableWidget>
 
 #include "app/frm_menu.h"
+#include "app/sale_state.h"
+#include "app/sale_status.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
 #include "payment/frm_cheques.h"
@@ -664,6 +666,11 @@ void TFrmTrocoBase::Finalizar() {
   bool financeiro = dm.CFOP.Locate("Codigo", venda.FieldByName("CFOP").AsString()) &&
                     dm.CFOP.FieldByName("Financeiro").AsString() == "SIM";
 
+  // Received meanwhile by another till (or cancelled, or deleted): nothing of this payment is written over it.
+  if (const TSituacaoVenda agora = LerSituacaoDaVenda(dm.Database, codigo); !AguardaPagamento(agora)) {
+    ShowError(VendaMudouEmOutroCaixa(codigo, agora));
+    return;
+  }
   // The sale's own fields before the hand-over, which reads them.
   venda.Edit();
   if (segunda_) {
@@ -687,7 +694,16 @@ void TFrmTrocoBase::Finalizar() {
   db.BeginTransDrawCode("ContasReceber", "Codigo");
   QStringList avisos;
   bool debitouCartao = false;
+  std::optional<TSituacaoVenda> mudou;
   try {
+    // The sale is claimed first, in the state the payment expects: another till that received it meanwhile keeps
+    // it, and this payment writes nothing.
+    if (db.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1" + CondicaoAguardaPagamento(),
+                   {codigo}) == 0) {
+      db.RollbackTrans();
+      mudou = LerSituacaoDaVenda(db, codigo);
+      throw Exception(VendaMudouEmOutroCaixa(codigo, *mudou).toStdString());
+    }
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     venda.Edit();
     venda.FieldByName("FormaPGTO").SetAsString(f.Formas);  // cut to the column's width
@@ -715,7 +731,10 @@ void TFrmTrocoBase::Finalizar() {
       for (pg.First(); !pg.Eof(); pg.Next())
         if (pg.FieldByName("Tipo").AsString() == "VISTA" && pg.FieldByName("Valor").AsCurrency() > Centavos2)
           GravarRecebida(pg);
-    if (venda.FieldByName("Status").AsString() != "Cupom Gerado" && venda.FieldByName("NumNFCE").IsNull()) {
+    // A sale whose issue stopped short of a document (number kept for the work list) is received all the same:
+    // it takes "Faturada" unless the issue left a fiscal status of its own.
+    if (const QString status = venda.FieldByName("Status").AsString();
+        status != StatusVenda::CupomGerado && !StatusFiscal(status)) {
       venda.Edit();
       venda.FieldByName("Status").SetAsString("Faturada");
       venda.Post();
@@ -759,8 +778,11 @@ void TFrmTrocoBase::Finalizar() {
     LbTagPgto->setText("0");
     venda.Edit();
     CarregarGrade();
-    ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +
-              "\rNada do pagamento foi gravado; a venda continua aberta para pagamento.");
+    if (mudou)
+      ShowError(QString::fromUtf8(e.what()));
+    else
+      ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +
+                "\rNada do pagamento foi gravado; a venda continua aberta para pagamento.");
     return;
   }
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Valor > 0 and NumDocumento =:PAR1",

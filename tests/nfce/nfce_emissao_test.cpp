@@ -310,6 +310,37 @@ TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
 }
 
+// Another till receives the sale while this till's document is at the authority: this till's payment then writes
+// nothing (no payment, no change taken off) and says so, its window left open.
+TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOEnvioNaoEPagaDeNovo) {
+  Lista();
+  NovaVenda("5,50");
+  Pagar("DINHEIRO", "50,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] {
+    outro.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1", {venda});
+  });
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the message
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_TRUE(aoEnviar.Feito());
+  EXPECT_TRUE(Mensagens().contains(QString("A venda %1 foi recebida em outro caixa.").arg(venda)))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+  EXPECT_EQ(Um(QString("select cast(Valor * 100 as integer) from pagamentos where NumVenda = %1 and FormaPGTO = "
+                       "'DINHEIRO'")
+                   .arg(venda)),
+            "5000");
+  EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, 'NULO', '01/12/2026', '1')");
   NovaVenda("55,00", "CONSUMIDOR",
@@ -866,4 +897,68 @@ TEST_F(NFCeTest, StatusPintadoAntesDeCadaEnvioMesmoComAJanelaExpostaDepois) {
   qApp->removeEventFilter(&filtro);
   qApp->removeEventFilter(&gerenciador);
   EXPECT_GE(gerenciador.Atrasadas, 3) << "each showing was exposed late";
+}
+
+// A builder stopped by one of its checks after the sale's number was drawn leaves the sale received and counted on
+// that number; once the cause is mended, the work list's "Gerar NFCE" issues it with the same number.
+TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, \"CPF-CNPJ\", Endereco, Numero, Bairro, CEP, CodCidade, Cidade, "
+           "UF) values ('JOSE SEM UF', 'JOSE SEM UF', '12345678909', 'RUA A', '10', 'CENTRO', '01001000', '3550308', "
+           "'SAO PAULO', '')");
+  struct Caso {
+    const char *nome;
+    QStringList configuracao;  // the settings lines that stop the builder
+    const char *cliente;
+    const char *mensagem;      // what the stop says (its beginning)
+    const char *status;        // the received sale's status
+  } casos[] = {
+      {"issuer without CNPJ", {"[Emitente]", "CNPJ="}, "CONSUMIDOR", "Verifique o CNPJ do EMISSOR.", "Faturada"},
+      {"issuer CEP not a number", {"[Emitente]", "CEP=abc"}, "CONSUMIDOR", "Verifique o CEP do EMISSOR.", "Faturada"},
+      {"customer without a state", {}, "JOSE SEM UF", "Falha na validação dos dados da nota",
+       "NFCE FATURADA"},
+  };
+  int numero = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    ++numero;
+    const bool comCpf = QString(c.cliente) != "CONSUMIDOR";
+    EscreverConfiguracao(c.configuracao);
+    Lista().NovaFormNFCE();
+    dialogs.ClearAsked();
+    const size_t danfces = relatorios.Pdfs.size();
+    const int enviados = servidor->Count("enviNFe");
+    NovaVenda("10,00", c.cliente);
+    Pagar("DINHEIRO", "10,00");
+    dialogs.QueueAnswer(DialogResult::No);             // "Deseja CPF/CNPJ na nota?"
+    if (comCpf) dialogs.QueueAnswer(DialogResult::Yes);  // the customer's CPF in the document
+    Ok(2);                                               // the stop, the receipt question
+    F9(Menu());
+    const QString mensagens = Mensagens().join("\n");
+    EXPECT_TRUE(mensagens.contains(c.mensagem)) << mensagens.toStdString();
+    EXPECT_EQ(DaVenda("Transmitido, Status, NumNFCE").toStdString(),
+              QString("Não|%1|%2").arg(c.status).arg(numero).toStdString())
+        << mensagens.toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(QString("select count(*) from NFCEletr where NF = '%1'").arg(venda)), "1");
+    EXPECT_EQ(servidor->Count("enviNFe"), enviados);
+    EXPECT_EQ(relatorios.Pdfs.size(), danfces);
+
+    // Mended: the work list issues it with its own number, and prints its DANFCe there.
+    EscreverConfiguracao();
+    Executar("update Cli_fornec set UF = 'SP' where Nome = 'JOSE SEM UF'");
+    Lista().NovaFormNFCE();
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+    Lista().DBGrid1CellClick();
+    if (comCpf) dialogs.QueueAnswer(DialogResult::Yes);
+    QTest::mouseClick(Lista().findChild<QPushButton *>("btnGerarNFE"), Qt::LeftButton);
+    EXPECT_EQ(DaVenda("Transmitido, Status, NumNFCE").toStdString(),
+              QString("Não|NFCE ENVIADA|%1").arg(numero).toStdString())
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(NumerosEnviados(*servidor).mid(enviados), QStringList{QString::number(numero)});
+    EXPECT_EQ(Um(QString("select count(*) from NFCEletr where NF = '%1'").arg(venda)), "1");
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(relatorios.Pdfs.size(), danfces + 1);
+    Executar("update Cli_fornec set UF = '' where Nome = 'JOSE SEM UF'");
+  }
+  EXPECT_EQ(Um("select count(*) from NFCEletr"), QString::number(numero));
 }
