@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <filesystem>
 
 #include "app/frm_menu.h"
 #include "app/sale_state.h"
@@ -328,18 +329,26 @@ bool TFrmTrocoBase::EmitirNFCe() {
         (status == "NFCE ENVIADA" || status == "NFCE OFFLINE"))
       return true;
   }
+  // Numbered, its document built before a stop: what the document holds (the customer's CPF, the note) is fixed;
+  // the issue goes on with that document, asking the authority first.
+  const QString arquivo = dm.Venda.FieldByName("LocalXML2").AsString().trimmed();
+  const bool documentoFeito = dm.Venda.FieldByName("NumNFCE").AsInteger() >= 1 && !arquivo.isEmpty() &&
+                              std::filesystem::is_regular_file(arquivo.toStdString());
   dm.Venda.Edit();
   dm.Venda.FieldByName("Status2").SetAsString("Venda Externa");
   dm.Venda.Post();
-  if (Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes) {
-    QString doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
+  if (!documentoFeito) {
+    if (Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes) {
+      QString doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
+      dm.Venda.Edit();
+      dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
+      dm.Venda.Post();
+    }
     dm.Venda.Edit();
-    dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
+    dm.Venda.FieldByName("Observacao").SetAsString(" SENHA ATEND.: " + Senha() + " ** Troco: " + Edit3->text());
     dm.Venda.Post();
   }
-  dm.Venda.Edit();
-  dm.Venda.FieldByName("Observacao").SetAsString(" SENHA ATEND.: " + Senha() + " ** Troco: " + Edit3->text());
-  dm.Venda.Post();
+  EtapaConcluida(TEtapaVenda::evCamposGravados);
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
@@ -679,6 +688,7 @@ void TFrmTrocoBase::Finalizar() {
   }
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
   venda.Post();
+  if (LbMarca->text() != "1") EtapaConcluida(TEtapaVenda::evCamposGravados);
   if (LbMarca->text() == "1" && !EmitirNFCe()) {
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     dm.AbrirPagamentosDaVenda(codigo);
@@ -768,6 +778,7 @@ void TFrmTrocoBase::Finalizar() {
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
     db.CommitTrans();
+    EtapaConcluida(TEtapaVenda::evPagamentoGravado);
   } catch (const std::exception &e) {
     if (db.InTransaction()) db.RollbackTrans();
     // Back to what the database holds, so the sale can be paid again.
@@ -797,7 +808,16 @@ void TFrmTrocoBase::Finalizar() {
     LbAncora->setText("1");
   }
 
-  // After the sale is safe: the drawer, the printouts and the messages.
+  // After the sale is safe: its DANFCe once, for the one document it records, then the drawer, the printouts and
+  // the messages.
+  if (NFCeHandOver *nfce = NFCe(); nfce && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString())) {
+    try {
+      nfce->ImprimirDocumento();
+      EtapaConcluida(TEtapaVenda::evDanfceImpresso);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  }
   if (!segunda_) {
     try {
       Impressao().AbrirGaveta(ComandoGaveta());
@@ -821,6 +841,7 @@ void TFrmTrocoBase::Finalizar() {
   accept();
   dm.AbrirConsumidor(true);
   AbrirProximaVenda(false);
+  EtapaConcluida(TEtapaVenda::evProximaVenda);
   if (menu_.PageControl2 && menu_.PageControl2->currentIndex() == 0 && menu_.EntrarEmCodigos()) menu_.FocarCodigo();
   // The second screen sends the finished sales to the central office; the sale is already safe,
   // so a failed upload only waits for the next one.
