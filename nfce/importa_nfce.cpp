@@ -21,6 +21,7 @@
 #include "app/audit_trail.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
+#include "app/sale_state.h"
 #include "danfe/danfce_fortes.h"
 #include "dfe/ssl.h"
 #include "data/dm1.h"
@@ -319,6 +320,7 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                    {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
         db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2", {numero, codigo});
         db.CommitTrans();
+        EtapaConcluida(TEtapaVenda::evNumeroReservado);
       }
     } catch (...) {
       if (db.InTransaction()) db.RollbackTrans();
@@ -407,6 +409,7 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
   venda.Edit();
   venda.FieldByName("LocalXML2").SetAsString(arquivo);
   venda.Post();
+  EtapaConcluida(TEtapaVenda::evDocumentoGerado);
 
   if (!tela.ChOff->isChecked()) {
     // Online: the validation and signing errors reach the caller; the send handles its own.
@@ -426,21 +429,36 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
 void TFrmImportaNFCE::Contingencia(int numero) {
   TADOQuery &venda = dm_.Venda;
   btnImprimir->setEnabled(true);
+  auto naoRegistrada = [&](const std::exception &e) {
+    ShowError("A NFC-e nº " + QString::number(numero) + " foi emitida em contingência, mas não foi registrada na venda " +
+              venda.FieldByName("Codigo").AsString() + ". Arquivo: " + Lblocal->text() + "\r" +
+              QString::fromUtf8(e.what()));
+  };
+  std::optional<EDatabaseError> naoGravou;
   try {
     // The numbering row was written when the number was drawn.
     venda.Edit();
     venda.FieldByName("Status").SetAsString("NFCE OFFLINE");
     venda.FieldByName("NumNFCE").SetAsInteger(numero);
     venda.Post();
-    NumerarReceber();
   } catch (const std::exception &e) {
-    ShowError("A NFC-e nº " + QString::number(numero) + " foi emitida em contingência, mas não foi registrada na venda " +
-              venda.FieldByName("Codigo").AsString() + ". Arquivo: " + Lblocal->text() + "\r" +
-              QString::fromUtf8(e.what()));
+    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+    naoGravou.emplace(e.what());
+    naoRegistrada(e);
+  }
+  if (!naoGravou) {
+    EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
+    try {
+      NumerarReceber();
+    } catch (const std::exception &e) {
+      naoRegistrada(e);
+    }
   }
   Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE (OFFLINE) SOBRE A VENDA Nº " +
             venda.FieldByName("Codigo").AsString() + " Nº da NFCE: " + QString::number(numero));
-  btnImprimirClick();
+  // A document the sale does not record is not handed to the customer, and the payment does not go on over it.
+  if (naoGravou) throw *naoGravou;
+  if (!impressaoAdiada_) btnImprimirClick();
 }
 
 void TFrmImportaNFCE::NumerarReceber() {
@@ -481,6 +499,7 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   tela.SetContingencia(false);
   try {
     tela.EnviarDocumento();
+    EtapaConcluida(TEtapaVenda::evDocumentoEnviado);
   } catch (const std::exception &e) {
     // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
     // reject anything: the cashier reads why, the library's text is logged.
@@ -549,6 +568,7 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
       valores << texto;
     }
     dm_.Database.Execute(sql + " where Codigo =:PAR6", valores << codigo);
+    EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     Lblocal->setText(arquivo);
     NumerarReceber();
@@ -562,9 +582,12 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
               falhas.join("\r"));
   Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + QString::number(codigo) +
             " Nº da NFE: " + QString::number(numero));
-  try {
-    btnImprimirClick();
-  } catch (const std::exception &) {
+  // A document the sale does not record is not printed: the one printed is the one F9 again finds and records.
+  if (!naoGravou && !impressaoAdiada_) {
+    try {
+      btnImprimirClick();
+    } catch (const std::exception &) {
+    }
   }
   tela.VUDiNFe1().NotasFiscais().Clear();
   // The payment does not go on over a sale that does not record its document: F9 again finds it at the authority.
@@ -611,6 +634,20 @@ void TFrmImportaNFCE::btnImprimirClick() {
   }
 }
 
+void TFrmImportaNFCE::EmitirParaOPagamento() {
+  impressaoAdiada_ = true;
+  struct Adiar {
+    bool &a;
+    ~Adiar() { a = false; }
+  } adiar{impressaoAdiada_};
+  btnGerarNFEClick();
+}
+
+void TFrmImportaNFCE::ImprimirDocumentoDaVenda() {
+  DocumentoDaVenda();
+  btnImprimirClick();
+}
+
 // --- Hand-over and opener ---
 
 namespace {
@@ -619,7 +656,8 @@ class TNFCeDoMenu : public NFCeHandOver {
   explicit TNFCeDoMenu(TFrmImportaNFCE &l) : l_(l) {}
   void Preparar() override { l_.DBGrid1CellClick(); }
   void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir() override { l_.btnGerarNFEClick(); }
+  void Emitir() override { l_.EmitirParaOPagamento(); }
+  void ImprimirDocumento() override { l_.ImprimirDocumentoDaVenda(); }
 
  private:
   TFrmImportaNFCE &l_;

@@ -59,6 +59,12 @@ class TFrmImportaNFCE : public QWidget {
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
 
+  // Issues the current sale for the payment screens: as "Gerar NFCE", but its DANFCe waits for
+  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received.
+  void EmitirParaOPagamento();
+  // The DANFCe of the document the current sale records.
+  void ImprimirDocumentoDaVenda();
+
   static constexpr const char *SemArquivo = "Local do arquivo";
   QLabel *Lblocal, *LBImpostos;
   QCheckBox *CheckBox3, *CHTudo;
@@ -73,7 +79,8 @@ class TFrmImportaNFCE : public QWidget {
   bool Recusar();
   QString CodigoEmpresa();
   // The sale's record of its authorised document (status, key, protocol, file and text, receivables), the history
-  // line and the DANFCe, from document 0 of the fiscal screen.
+  // line and the DANFCe, from document 0 of the fiscal screen. No DANFCe of a document the sale does not record, nor
+  // while the payment screens issue (theirs comes once the payment is written).
   void RegistrarAutorizada(TFormNFCE &tela);
   void NumerarReceber();
   void Historico(const QString &linha);
@@ -84,6 +91,7 @@ class TFrmImportaNFCE : public QWidget {
   TFrmMenu &menu_;
   std::vector<std::unique_ptr<TFormNFCE>> telas_;
   int ocupada_ = 0;
+  bool impressaoAdiada_ = false;
 };
 
 extern TFrmImportaNFCE *FrmImportaNFCE;

@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <filesystem>
 
 #include "app/frm_menu.h"
+#include "app/sale_state.h"
+#include "app/sale_status.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
 #include "payment/frm_cheques.h"
@@ -329,18 +332,26 @@ bool TFrmTrocoBase::EmitirNFCe() {
         (status == "NFCE ENVIADA" || status == "NFCE OFFLINE"))
       return true;
   }
+  // Numbered, its document built before a stop: what the document holds (the customer's CPF, the note) is fixed;
+  // the issue goes on with that document, asking the authority first.
+  const QString arquivo = dm.Venda.FieldByName("LocalXML2").AsString().trimmed();
+  const bool documentoFeito = dm.Venda.FieldByName("NumNFCE").AsInteger() >= 1 && !arquivo.isEmpty() &&
+                              std::filesystem::is_regular_file(arquivo.toStdString());
   dm.Venda.Edit();
   dm.Venda.FieldByName("Status2").SetAsString("Venda Externa");
   dm.Venda.Post();
-  if (Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes) {
-    QString doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
+  if (!documentoFeito) {
+    if (Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes) {
+      QString doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
+      dm.Venda.Edit();
+      dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
+      dm.Venda.Post();
+    }
     dm.Venda.Edit();
-    dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
+    dm.Venda.FieldByName("Observacao").SetAsString(" SENHA ATEND.: " + Senha() + " ** Troco: " + Edit3->text());
     dm.Venda.Post();
   }
-  dm.Venda.Edit();
-  dm.Venda.FieldByName("Observacao").SetAsString(" SENHA ATEND.: " + Senha() + " ** Troco: " + Edit3->text());
-  dm.Venda.Post();
+  EtapaConcluida(TEtapaVenda::evCamposGravados);
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
@@ -667,6 +678,11 @@ void TFrmTrocoBase::Finalizar() {
   bool financeiro = dm.CFOP.Locate("Codigo", venda.FieldByName("CFOP").AsString()) &&
                     dm.CFOP.FieldByName("Financeiro").AsString() == "SIM";
 
+  // Received meanwhile by another till (or cancelled, or deleted): nothing of this payment is written over it.
+  if (const TSituacaoVenda agora = LerSituacaoDaVenda(dm.Database, codigo); !AguardaPagamento(agora)) {
+    ShowError(VendaMudouEmOutroCaixa(codigo, agora));
+    return;
+  }
   // The sale's own fields before the hand-over, which reads them.
   venda.Edit();
   if (segunda_) {
@@ -675,6 +691,7 @@ void TFrmTrocoBase::Finalizar() {
   }
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
   venda.Post();
+  if (LbMarca->text() != "1") EtapaConcluida(TEtapaVenda::evCamposGravados);
   if (LbMarca->text() == "1" && !EmitirNFCe()) {
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     dm.AbrirPagamentosDaVenda(codigo);
@@ -690,7 +707,16 @@ void TFrmTrocoBase::Finalizar() {
   db.BeginTransDrawCode("ContasReceber", "Codigo");
   QStringList avisos;
   bool debitouCartao = false;
+  std::optional<TSituacaoVenda> mudou;
   try {
+    // The sale is claimed first, in the state the payment expects: another till that received it meanwhile keeps
+    // it, and this payment writes nothing.
+    if (db.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1" + CondicaoAguardaPagamento(),
+                   {codigo}) == 0) {
+      db.RollbackTrans();
+      mudou = LerSituacaoDaVenda(db, codigo);
+      throw Exception(VendaMudouEmOutroCaixa(codigo, *mudou).toStdString());
+    }
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     venda.Edit();
     venda.FieldByName("FormaPGTO").SetAsString(f.Formas);  // cut to the column's width
@@ -718,7 +744,10 @@ void TFrmTrocoBase::Finalizar() {
       for (pg.First(); !pg.Eof(); pg.Next())
         if (pg.FieldByName("Tipo").AsString() == "VISTA" && pg.FieldByName("Valor").AsCurrency() > Centavos2)
           GravarRecebida(pg);
-    if (venda.FieldByName("Status").AsString() != "Cupom Gerado" && venda.FieldByName("NumNFCE").IsNull()) {
+    // A sale whose issue stopped short of a document (number kept for the work list) is received all the same:
+    // it takes "Faturada" unless the issue left a fiscal status of its own.
+    if (const QString status = venda.FieldByName("Status").AsString();
+        status != StatusVenda::CupomGerado && !StatusFiscal(status)) {
       venda.Edit();
       venda.FieldByName("Status").SetAsString("Faturada");
       venda.Post();
@@ -752,6 +781,7 @@ void TFrmTrocoBase::Finalizar() {
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
     db.CommitTrans();
+    EtapaConcluida(TEtapaVenda::evPagamentoGravado);
   } catch (const std::exception &e) {
     if (db.InTransaction()) db.RollbackTrans();
     // Back to what the database holds, so the sale can be paid again.
@@ -762,8 +792,11 @@ void TFrmTrocoBase::Finalizar() {
     LbTagPgto->setText("0");
     venda.Edit();
     CarregarGrade();
-    ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +
-              "\rNada do pagamento foi gravado; a venda continua aberta para pagamento.");
+    if (mudou)
+      ShowError(QString::fromUtf8(e.what()));
+    else
+      ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +
+                "\rNada do pagamento foi gravado; a venda continua aberta para pagamento.");
     return;
   }
   TDM1::Reopen(dm.Receber, "Select * from ContasReceber where Valor > 0 and NumDocumento =:PAR1",
@@ -778,7 +811,16 @@ void TFrmTrocoBase::Finalizar() {
     LbAncora->setText("1");
   }
 
-  // After the sale is safe: the drawer, the printouts and the messages.
+  // After the sale is safe: its DANFCe once, for the one document it records, then the drawer, the printouts and
+  // the messages.
+  if (NFCeHandOver *nfce = NFCe(); nfce && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString())) {
+    try {
+      nfce->ImprimirDocumento();
+      EtapaConcluida(TEtapaVenda::evDanfceImpresso);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  }
   if (!segunda_) {
     try {
       Impressao().AbrirGaveta(ComandoGaveta());
@@ -802,6 +844,7 @@ void TFrmTrocoBase::Finalizar() {
   accept();
   dm.AbrirConsumidor(true);
   AbrirProximaVenda(false);
+  EtapaConcluida(TEtapaVenda::evProximaVenda);
   if (menu_.PageControl2 && menu_.PageControl2->currentIndex() == 0 && menu_.EntrarEmCodigos()) menu_.FocarCodigo();
   // The second screen sends the finished sales to the central office; the sale is already safe,
   // so a failed upload only waits for the next one.

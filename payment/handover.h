@@ -14,8 +14,11 @@ class NFCeHandOver {
   virtual void Preparar() = 0;
   // Creates the fiscal settings window anew after a failed preparation.
   virtual void RecriarConfiguracao() {}
-  // Numbers, builds, signs and sends the document, stores it on the sale and prints it; raises on failure.
+  // Numbers, builds, signs and sends the document and stores it on the sale; raises on failure. Its DANFCe waits
+  // for ImprimirDocumento, once the payment is written.
   virtual void Emitir() = 0;
+  // Prints the DANFCe of the document the current sale records.
+  virtual void ImprimirDocumento() {}
 };
 
 class QWidget;

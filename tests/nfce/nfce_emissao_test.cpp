@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -16,8 +17,10 @@
 #include <functional>
 #include <optional>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/sale_fixture.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "nfce_fixture.h"
@@ -367,12 +370,12 @@ TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
   EXPECT_TRUE(Mensagens().join("\n").contains("NFC-e autorizada, não registrada por completo"))
       << Mensagens().join("\n").toStdString();
   EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(relatorios.Pdfs.size(), 0u) << "no DANFCe of a document the sale does not record";
   ASSERT_TRUE(w.isVisible());
   ASSERT_EQ(servidor->Autorizados().size(), 1u);
   Executar("drop trigger sem_chave");
   dialogs.ClearAsked();
-  dialogs.QueueAnswer(DialogResult::No);
-  Ok(1);
+  Ok(1);  // the receipt question: its document's CPF is not asked again
   w.activateWindow();
   QApplication::processEvents();
   QTest::keyClick(&w, Qt::Key_F9);
@@ -383,6 +386,39 @@ TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
   EXPECT_EQ(DaVenda("ChaveNFE").toStdString(), servidor->Autorizados().begin()->first);
   EXPECT_EQ(DaVenda("ProtocoloNFE").toStdString(), servidor->Autorizados().begin()->second);
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+  EXPECT_EQ(relatorios.Pdfs.size(), 1u) << "one DANFCe for the one document";
+}
+
+// Another till receives the sale while this till's document is at the authority: this till's payment then writes
+// nothing (no payment, no change taken off, no DANFCe) and says so, its window left open.
+TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOEnvioNaoEPagaDeNovo) {
+  Lista();
+  NovaVenda("5,50");
+  Pagar("DINHEIRO", "50,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] {
+    outro.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1", {venda});
+  });
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the message
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_TRUE(aoEnviar.Feito());
+  EXPECT_TRUE(Mensagens().contains(QString("A venda %1 foi recebida em outro caixa.").arg(venda)))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+  EXPECT_EQ(Um(QString("select cast(Valor * 100 as integer) from pagamentos where NumVenda = %1 and FormaPGTO = "
+                       "'DINHEIRO'")
+                   .arg(venda)),
+            "5000");
+  EXPECT_EQ(relatorios.Pdfs.size(), 0u);
+  EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
@@ -561,6 +597,41 @@ TEST_F(NFCeTest, ContingenciaLigadaNaoEnvia) {
   EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE OFFLINE|1");
   EXPECT_EQ(servidor->Count("enviNFe"), 0);
   EXPECT_TRUE(Tela().ChOff->isChecked());
+}
+
+// A contingency document the sale does not record is neither printed nor paid over; F9 again issues it on the same
+// number, records it, pays it once and prints its one DANFCe.
+TEST_F(NFCeTest, ContingenciaQueNaoGravaEsperaOF9DeNovo) {
+  EscreverConfiguracao({"[Geral]", "Offline=1"});
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Executar("create trigger sem_offline before update of Status on Venda when new.Status = 'NFCE OFFLINE' begin "
+           "select raise(abort, 'disco cheio'); end");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                   // not recorded; the payment waits
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_TRUE(Mensagens().join("\n").contains("foi emitida em contingência, mas não foi registrada"))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 0);
+  EXPECT_EQ(relatorios.Pdfs.size(), 0u);
+  ASSERT_TRUE(w.isVisible());
+  Executar("drop trigger sem_offline");
+  dialogs.ClearAsked();
+  Ok(1);  // the receipt question
+  w.activateWindow();
+  QApplication::processEvents();
+  QTest::keyClick(&w, Qt::Key_F9);
+  EXPECT_EQ(DaVenda("Status, NumNFCE, Transmitido").toStdString(), "NFCE OFFLINE|1|Não")
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Pagamentos(), 1);
+  EXPECT_EQ(relatorios.Pdfs.size(), 1u);
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
 }
 
 // A DANFCe that cannot be printed says why, as the opening printout does.
@@ -1050,3 +1121,178 @@ TEST_F(ComandaNaVendaTest, UmXSaladaComComandoDoF3PagoComF9TemSuaNFCeEEntraNoFec
 }
 
 }  // namespace
+// A builder stopped by one of its checks after the sale's number was drawn leaves the sale received and counted on
+// that number; once the cause is mended, the work list's "Gerar NFCE" issues it with the same number.
+TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, \"CPF-CNPJ\", Endereco, Numero, Bairro, CEP, CodCidade, Cidade, "
+           "UF) values ('JOSE SEM UF', 'JOSE SEM UF', '12345678909', 'RUA A', '10', 'CENTRO', '01001000', '3550308', "
+           "'SAO PAULO', '')");
+  struct Caso {
+    const char *nome;
+    QStringList configuracao;  // the settings lines that stop the builder
+    const char *cliente;
+    const char *mensagem;      // what the stop says (its beginning)
+    const char *status;        // the received sale's status
+  } casos[] = {
+      {"issuer without CNPJ", {"[Emitente]", "CNPJ="}, "CONSUMIDOR", "Verifique o CNPJ do EMISSOR.", "Faturada"},
+      {"issuer CEP not a number", {"[Emitente]", "CEP=abc"}, "CONSUMIDOR", "Verifique o CEP do EMISSOR.", "Faturada"},
+      {"customer without a state", {}, "JOSE SEM UF", "Falha na validação dos dados da nota",
+       "NFCE FATURADA"},
+  };
+  int numero = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    ++numero;
+    const bool comCpf = QString(c.cliente) != "CONSUMIDOR";
+    EscreverConfiguracao(c.configuracao);
+    Lista().NovaFormNFCE();
+    dialogs.ClearAsked();
+    const size_t danfces = relatorios.Pdfs.size();
+    const int enviados = servidor->Count("enviNFe");
+    NovaVenda("10,00", c.cliente);
+    Pagar("DINHEIRO", "10,00");
+    dialogs.QueueAnswer(DialogResult::No);             // "Deseja CPF/CNPJ na nota?"
+    if (comCpf) dialogs.QueueAnswer(DialogResult::Yes);  // the customer's CPF in the document
+    Ok(2);                                               // the stop, the receipt question
+    F9(Menu());
+    const QString mensagens = Mensagens().join("\n");
+    EXPECT_TRUE(mensagens.contains(c.mensagem)) << mensagens.toStdString();
+    EXPECT_EQ(DaVenda("Transmitido, Status, NumNFCE").toStdString(),
+              QString("Não|%1|%2").arg(c.status).arg(numero).toStdString())
+        << mensagens.toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(QString("select count(*) from NFCEletr where NF = '%1'").arg(venda)), "1");
+    EXPECT_EQ(servidor->Count("enviNFe"), enviados);
+    EXPECT_EQ(relatorios.Pdfs.size(), danfces);
+
+    // Mended: the work list issues it with its own number, and prints its DANFCe there.
+    EscreverConfiguracao();
+    Executar("update Cli_fornec set UF = 'SP' where Nome = 'JOSE SEM UF'");
+    Lista().NovaFormNFCE();
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {venda});
+    Lista().DBGrid1CellClick();
+    if (comCpf) dialogs.QueueAnswer(DialogResult::Yes);
+    QTest::mouseClick(Lista().findChild<QPushButton *>("btnGerarNFE"), Qt::LeftButton);
+    EXPECT_EQ(DaVenda("Transmitido, Status, NumNFCE").toStdString(),
+              QString("Não|NFCE ENVIADA|%1").arg(numero).toStdString())
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(NumerosEnviados(*servidor).mid(enviados), QStringList{QString::number(numero)});
+    EXPECT_EQ(Um(QString("select count(*) from NFCEletr where NF = '%1'").arg(venda)), "1");
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(relatorios.Pdfs.size(), danfces + 1);
+    Executar("update Cli_fornec set UF = '' where Nome = 'JOSE SEM UF'");
+  }
+  EXPECT_EQ(Um("select count(*) from NFCEletr"), QString::number(numero));
+}
+
+namespace {
+// The child run of the power-cut test: the step it stops at, the services table of the parent's stand-in, and the
+// file where it leaves its folder, its sale and the DANFCes it printed.
+const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
+const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
+const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
+}  // namespace
+
+// Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: a cash sale of 5,50 paid with 50,00 and F9, its process
+// ended at the step named, as a power cut ends it (nothing cleaned up, its folder left as it is).
+TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
+  const char *etapa = std::getenv(EtapaDoCorte);
+  if (!etapa) GTEST_SKIP() << "the child run of CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez";
+  std::filesystem::copy_file(std::getenv(ServicosDoCorte), ProgramDir() / "VUDiNFeServicos.ini",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string saida = std::getenv(SaidaDoCorte);
+  const int alvo = std::atoi(etapa);
+  NovaVenda("5,50");
+  Pagar("DINHEIRO", "50,00");
+  Lista();
+  SetObservadorDeEtapas([&](TEtapaVenda e) {
+    if (int(e) != alvo) return;
+    std::ofstream f(saida, std::ios::trunc);
+    f << dir.Path().string() << "\n" << venda << "\n" << relatorios.Pdfs.size() << "\n";
+    f.close();
+    _exit(0);
+  });
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  F9(Menu());
+  SetObservadorDeEtapas(nullptr);
+  ADD_FAILURE() << "the payment never reached step " << alvo;
+}
+
+// The payment road cut at each of its steps in turn: a new till on the same database finishes the sale given back
+// with the one document (the authority asked before a number already sent is sent again), one DANFCe and payments
+// equal to the sale's total; a sale cut after its payment is not received again.
+TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
+  using E = TEtapaVenda;
+  struct Caso {
+    TEtapaVenda etapa;
+    bool devolvida;    // left waiting for its payment
+    bool perguntaCpf;  // F9 again asks for the CPF: no document was built yet
+    int consultas;     // the authority asked before a send
+    int danfces;
+  } casos[] = {
+      {E::evCamposGravados, true, true, 0, 1},      {E::evNumeroReservado, true, true, 0, 1},
+      {E::evDocumentoGerado, true, false, 1, 1},    {E::evDocumentoEnviado, true, false, 1, 1},
+      {E::evDocumentoRegistrado, true, false, 0, 1},
+      // The payment written, its DANFCe not printed yet: the work list reprints it.
+      {E::evPagamentoGravado, false, false, 0, 0},  {E::evDanfceImpresso, false, false, 0, 1},
+      {E::evProximaVenda, false, false, 0, 1},
+  };
+  const std::string servicos = (ProgramDir() / "VUDiNFeServicos.ini").string();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(int(c.etapa));
+    // An authority of its own for each sale: each till's first sale has the same number, and so the same key.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    const size_t danfces = relatorios.Pdfs.size();
+    const std::string saida = (dir / "corte.txt").string();
+    std::filesystem::remove(saida);
+    QProcess filho;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(EtapaDoCorte, QString::number(int(c.etapa)));
+    ambiente.insert(ServicosDoCorte, QString::fromStdString(servicos));
+    ambiente.insert(SaidaDoCorte, QString::fromStdString(saida));
+    filho.setProcessEnvironment(ambiente);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
+    ASSERT_TRUE(filho.waitForFinished(180000));
+    std::ifstream f(saida);
+    std::string pasta;
+    int codigo = 0;
+    size_t impressosAntes = 0;
+    ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
+
+    {
+      const QString base = QString::fromStdString(pasta);
+      TOutroCaixa caixa(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider,
+                                                                          base + "/pdv.db"),
+                        "FILE NAME=" + base + "/Servidor.udl");
+      TADOConnection &db = caixa.dm.Database;
+      EXPECT_EQ(AguardaPagamento(LerSituacaoDaVenda(db, codigo)), c.devolvida);
+      if (AguardaPagamento(LerSituacaoDaVenda(db, codigo))) {
+        caixa.Abrir(codigo);
+        SetNFCe(caixa.entrega.get());
+        dialogs.ClearAsked();
+        if (c.perguntaCpf) dialogs.QueueAnswer(DialogResult::No);
+        Ok(1);  // the receipt question
+        F9(caixa.menu);
+        SetNFCe(nullptr);
+      }
+      auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString(); };
+      EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1")
+                    .toStdString(),
+                "NFCE ENVIADA|1|Não")
+          << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(um("select count(*) from HistoricoSistema where Historico like 'O USUÁRIO: % INSERIU A VENDA Nº: ' || "
+                   ":PAR1 || ' %'"),
+                "1");
+      EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
+      EXPECT_EQ(um("select sum(Valor) from ContasReceber where NumDocumento =:PAR1"), "5.5");
+      EXPECT_EQ(um("select count(*) from NFCEletr where NF = :PAR1"), "1");
+    }
+    EXPECT_EQ(servidor->Count("enviNFe"), 1);
+    EXPECT_EQ(servidor->Count("consSitNFe"), c.consultas);
+    EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - danfces), c.danfces);
+    std::filesystem::remove_all(pasta);
+  }
+}

@@ -732,3 +732,39 @@ TEST_F(PaymentTest, AdministratorsDiscountUpToTheWholeTotal) {
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Um(QString("select DescontoReal, TotalGeral from Venda where Codigo = %1").arg(venda)), "200|0");
 }
+
+// A sale that another till received, cancelled or deleted since this payment window opened: F4 writes nothing of
+// this payment over it and says what became of it.
+TEST_F(PaymentTest, SaleChangedOnAnotherTillIsNotPaidAgain) {
+  struct Caso {
+    const char *nome;
+    const char *outroCaixa;  // what the other till wrote
+    const char *mensagem;
+  } casos[] = {
+      {"received", "update Venda set Transmitido = 'Não', Status = 'Faturada' where Codigo = :PAR1",
+       "A venda %1 foi recebida em outro caixa."},
+      {"cancelled", "update Venda set Status = 'Cancelada' where Codigo = :PAR1", "A venda %1 foi cancelada em outro caixa."},
+      {"deleted", "delete from Venda where Codigo = :PAR1", "A venda %1 foi excluída em outro caixa."},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("100,00");
+    Pagar("DINHEIRO", "120,00");
+    TFrmTroco w(Menu());
+    w.show();
+    Executar(c.outroCaixa, {venda});
+    dialogs.ClearAsked();
+    Ok(1);  // the message
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_EQ(Mensagens(), QStringList{QString(c.mensagem).arg(venda)});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'DINHEIRO'").arg(venda)),
+              "120");
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+    EXPECT_EQ(Um(QString("select count(*) from HistoricoSistema where Historico like '%INSERIU A VENDA Nº: %1 %'")
+                     .arg(venda)),
+              "0");
+    EXPECT_TRUE(impressao.Chamadas.isEmpty());
+    w.close();
+  }
+}
