@@ -23,6 +23,8 @@ TTelaFundo::TTelaFundo(QWidget *parent) : QDialog(parent) {
   Label1 = new QLabel("Passe o leitor, digite o código ou pressione ESC para iniciar uma venda", this);
   Label1->setObjectName("Label1");
   Label1->setAlignment(Qt::AlignCenter);
+  // The word of a sale given back says what is left to do: long, it wraps within the screen.
+  Label1->setWordWrap(true);
   Label1->setStyleSheet("font-weight: bold; font-size: 22px;");
   l->addWidget(Label1);
   ImageFundo = new QLabel(this);

@@ -141,6 +141,19 @@ TEST_F(JanelasTest, TheIdleWindowShowsItsBuiltInPictures) {
   EXPECT_GE(tela.ImageFundo->pixmap().width(), 640);
 }
 
+// The word of a sale given back after a cut is the longest the idle window shows: it wraps within a till's screen.
+TEST_F(JanelasTest, TheIdleWindowsWordOfASaleGivenBackFitsATillsScreen) {
+  TTelaFundo tela;
+  tela.VendaRetomada(5, "Venda 5 retomada: tem o número de NFC-e 2 reservado e o pagamento não foi gravado: "
+                        "pressione ESC e então F7 para finalizá-la.");
+  tela.show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(tela.minimumSizeHint().width(), 1366);
+  EXPECT_LE(tela.sizeHint().width(), 1366);
+  EXPECT_LE(tela.Label1->width(), 1366);
+  EXPECT_GE(tela.Label1->height(), tela.Label1->heightForWidth(tela.Label1->width()));
+}
+
 TEST_F(JanelasTest, InManualModeACodeTypedOnTheIdleWindowWaitsInTheQuantityField) {
   Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
   Vender();
