@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/sale_fixture.h"
+#include "app/modal.h"
 #include "app/sale_state.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
@@ -1191,10 +1193,49 @@ namespace {
 const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
 const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
 const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
+
+// The till's sale screen whose F7 opens the payment window as the program's does, modal over it.
+class TCaixaCompleto : public TSaleMenu {
+ public:
+  explicit TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
+    AbrirTelaPagamento = [this] {
+      TFrmTroco w(*this);
+      ExecModal(w);
+    };
+  }
+  void TrocoClick() override { TFrmMenu::TrocoClick(); }
+};
+
+// The till started as the program starts it: ADMIN logged in with the shift found open, the sale screen shown
+// (the sale this till left given back, or a new one), the NFC-e work list as its hand-over.
+void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs) {
+  TDM1 &dm = m.DM();
+  ASSERT_TRUE(dm.Usuario.Locate("Usuario", "ADMIN"));
+  m.DefinirOperador("ADMIN", dm.Usuario.FieldByName("vendedor").AsString(), dm.Usuario.FieldByName("Filial").AsString());
+  dialogs.QueueAnswer(1);  // "Encontrado caixa aberto…"
+  m.FormShow();
+  m.show();
+  m.activateWindow();
+  m.CHLeitor->setChecked(true);
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  LigarNFCeAoMenu(m);
+  dialogs.ClearAsked();
+}
+
+// The program folder a test points the till at while it lives.
+class TNaPasta {
+ public:
+  explicit TNaPasta(const std::filesystem::path &pasta) : volta_(ProgramDir()) { SetProgramDir(pasta); }
+  ~TNaPasta() { SetProgramDir(volta_); }
+
+ private:
+  std::filesystem::path volta_;
+};
 }  // namespace
 
-// Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: a cash sale of 5,50 paid with 50,00 and F9, its process
-// ended at the step named, as a power cut ends it (nothing cleaned up, its folder left as it is).
+// Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: the till rings a 5,50 soft drink (code 1), F7, 50,00
+// typed in cash and F9, its process ended at the step named, as a power cut ends it (nothing cleaned up, its
+// folder left as it is, "VendaEmCurso.txt" included).
 TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
   const char *etapa = std::getenv(EtapaDoCorte);
   if (!etapa) GTEST_SKIP() << "the child run of CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez";
@@ -1202,9 +1243,12 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
                              std::filesystem::copy_options::overwrite_existing);
   const std::string saida = std::getenv(SaidaDoCorte);
   const int alvo = std::atoi(etapa);
-  NovaVenda("5,50");
-  Pagar("DINHEIRO", "50,00");
-  Lista();
+  TCaixaCompleto m(DM());
+  Iniciar(m, dialogs);
+  venda = m.CodigoVendaAtual();
+  QTest::keyClicks(m.DBEdit6, "1");
+  QTest::keyClick(m.DBEdit6, Qt::Key_Return);
+  ASSERT_EQ(DaVenda("TotalGeral"), "5,5") << Mensagens().join("\n").toStdString();
   SetObservadorDeEtapas([&](TEtapaVenda e) {
     if (int(e) != alvo) return;
     std::ofstream f(saida, std::ios::trunc);
@@ -1212,31 +1256,58 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
     f.close();
     _exit(0);
   });
-  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-  Ok(1);                                   // the receipt question
-  F9(Menu());
+  QueueModal([&](QDialog &d) {
+    auto &w = static_cast<TFrmTrocoBase &>(d);
+    w.show();
+    QWidget *editor = DigitarValor(w, "DINHEIRO", "50,00");
+    if (!editor) return int(QDialog::Rejected);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    dialogs.QueueAnswer(1);                 // the receipt question
+    QTest::keyClick(&w, Qt::Key_F9);
+    return w.result();
+  });
+  QTest::keyClick(&m, Qt::Key_F7);
   SetObservadorDeEtapas(nullptr);
-  ADD_FAILURE() << "the payment never reached step " << alvo;
+  SetNFCe(nullptr);
+  ADD_FAILURE() << "the payment never reached step " << alvo << "\n" << Mensagens().join("\n").toStdString();
 }
 
-// The payment road cut at each of its steps in turn: a new till on the same database finishes the sale given back
-// with the one document (the authority asked before a number already sent is sent again), one DANFCe and payments
-// equal to the sale's total; a sale cut after its payment is not received again.
+// The payment road cut at each of its steps in turn, then the till started again in its folder: a sale left
+// waiting for its payment is given back on screen with the word saying what is left, and F7 then F9 finish it with
+// the one document (the authority asked before a number already sent is sent again), one DANFCe and payments equal
+// to the sale's total; a sale cut after its payment is left alone and a new sale opened. The closing then counts
+// the sale once, at the money received.
 TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
   using E = TEtapaVenda;
   struct Caso {
     TEtapaVenda etapa;
-    bool devolvida;    // left waiting for its payment
+    const char *resta;  // the start's word after "Venda N retomada: ", when given back
+    // F7 opens the payment over the cash typed before, or, over a sale still open (nothing of the NFC-e written),
+    // starts its payment afresh as every F7 of an open sale does: the cashier types the 50,00 again.
+    bool comDinheiroDigitado;
     bool perguntaCpf;  // F9 again asks for the CPF: no document was built yet
     int consultas;     // the authority asked before a send
     int danfces;
   } casos[] = {
-      {E::evCamposGravados, true, true, 0, 1},      {E::evNumeroReservado, true, true, 0, 1},
-      {E::evDocumentoGerado, true, false, 1, 1},    {E::evDocumentoEnviado, true, false, 1, 1},
-      {E::evDocumentoRegistrado, true, false, 0, 1},
+      {E::evCamposGravados, "estava em aberto neste caixa.", false, true, 0, 1},
+      {E::evNumeroReservado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+                             "finalizá-la.",
+       true, true, 0, 1},
+      {E::evDocumentoGerado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+                             "finalizá-la.",
+       true, false, 1, 1},
+      {E::evDocumentoEnviado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+                              "finalizá-la.",
+       true, false, 1, 1},
+      {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi gravado: pressione F7 para "
+                                 "finalizá-la.",
+       true, false, 0, 1},
       // The payment written, its DANFCe not printed yet: the work list reprints it.
-      {E::evPagamentoGravado, false, false, 0, 0},  {E::evDanfceImpresso, false, false, 0, 1},
-      {E::evProximaVenda, false, false, 0, 1},
+      {E::evPagamentoGravado, nullptr, false, false, 0, 0},
+      {E::evDanfceImpresso, nullptr, false, false, 0, 1},
+      {E::evProximaVenda, nullptr, false, false, 0, 1},
   };
   const std::string servicos = (ProgramDir() / "VUDiNFeServicos.ini").string();
   for (const Caso &c : casos) {
@@ -1263,21 +1334,45 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
 
     {
+      // The till that was cut, started again in its own folder on its own database.
+      const TNaPasta naPasta(pasta);
       const QString base = QString::fromStdString(pasta);
-      TOutroCaixa caixa(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider,
-                                                                          base + "/pdv.db"),
-                        "FILE NAME=" + base + "/Servidor.udl");
-      TADOConnection &db = caixa.dm.Database;
-      EXPECT_EQ(AguardaPagamento(LerSituacaoDaVenda(db, codigo)), c.devolvida);
-      if (AguardaPagamento(LerSituacaoDaVenda(db, codigo))) {
-        caixa.Abrir(codigo);
-        SetNFCe(caixa.entrega.get());
-        dialogs.ClearAsked();
-        if (c.perguntaCpf) dialogs.QueueAnswer(DialogResult::No);
-        Ok(1);  // the receipt question
-        F9(caixa.menu);
-        SetNFCe(nullptr);
+      TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+               "FILE NAME=" + base + "/Servidor.udl");
+      TCaixaCompleto m(dm2);
+      Iniciar(m, dialogs);
+      TADOConnection &db = dm2.Database;
+      const QString retomada = "Venda " + QString::number(codigo) + " retomada: ";
+      if (c.resta) {
+        EXPECT_EQ(m.CodigoVendaAtual(), codigo);
+        EXPECT_TRUE(m.MemoLog->toPlainText().contains(retomada + c.resta)) << m.MemoLog->toPlainText().toStdString();
+        QString recebido;
+        QueueModal([&](QDialog &d) {
+          auto &w = static_cast<TFrmTrocoBase &>(d);
+          w.show();
+          QApplication::processEvents();
+          for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+            if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "DINHEIRO")
+              recebido = w.DBGrid1->item(i, 0)->text();
+          if (!c.comDinheiroDigitado) {
+            QWidget *editor = DigitarValor(w, "DINHEIRO", "50,00");
+            if (!editor) return int(QDialog::Rejected);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+          }
+          if (c.perguntaCpf) dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+          dialogs.QueueAnswer(1);                                    // the receipt question
+          QTest::keyClick(&w, Qt::Key_F9);
+          return w.result();
+        });
+        QTest::keyClick(&m, Qt::Key_F7);
+        EXPECT_EQ(recebido.toStdString(), c.comDinheiroDigitado ? "50,00" : "0,00") << "its cash row on F7";
+        EXPECT_EQ(modais.size(), 0u) << "F7 opened the payment window";
+      } else {
+        EXPECT_NE(m.CodigoVendaAtual(), codigo) << "a new sale";
+        EXPECT_FALSE(m.MemoLog->toPlainText().contains(retomada)) << m.MemoLog->toPlainText().toStdString();
       }
+      SetNFCe(nullptr);
       auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString(); };
       EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1")
                     .toStdString(),
@@ -1289,6 +1384,20 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
       EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
       EXPECT_EQ(um("select sum(Valor) from ContasReceber where NumDocumento =:PAR1"), "5.5");
       EXPECT_EQ(um("select count(*) from NFCEletr where NF = :PAR1"), "1");
+
+      // The closing of the day's shift: the cash the system counts is the money received, not the 50,00 handed
+      // over, and the sale counts once.
+      const TPeriodoFechamento periodo = PeriodoDoCaixa(QDateTime(QDate::currentDate(), QTime(0, 0)),
+                                                        QDate::currentDate(), QTime(23, 59, 59), "ADMIN", true);
+      SelecionarLinhasDoFechamento(dm2, periodo);
+      const TSomaSistema soma = SomarSistemaDoPeriodo(dm2, periodo);
+      EXPECT_EQ(soma.Vendas, 1);
+      QStringList figuras;
+      TADOQuery q(&db);
+      TDM1::Reopen(q, "select FormaPGTO, Sistema from FechamentoCaixa where Sistema <> 0 order by ID", {});
+      for (q.First(); !q.Eof(); q.Next())
+        figuras << q.FieldByName("FormaPGTO").AsString() + "|" + q.FieldByName("Sistema").AsString();
+      EXPECT_EQ(figuras.join(",").toStdString(), "DINHEIRO|5,5");
     }
     EXPECT_EQ(servidor->Count("enviNFe"), 1);
     EXPECT_EQ(servidor->Count("consSitNFe"), c.consultas);
