@@ -194,15 +194,21 @@ void TFrmAdicionais::Button1Click() {
     if (!menu_.VendaAceitaItens()) return;
     const int venda = menu_.CodigoVendaAtual();
     TADOQuery &itens = dm_.VendaDados;
-    if (!itens.Active()) dm_.AbrirItensDaVenda(venda);
-    if (Editando(itens)) itens.Post();
     const bool comValor = menu_.RadioButton5->isChecked();
-    for (int i = 0; i < linhas_.size(); ++i) {
-      TAdicional &a = linhas_[i];
-      if (!a.Selecionado) continue;
-      GravarAdicional(dm_, venda, a.CodigoProduto, a.Descricao, comValor ? a.ValorUnit : Currency(), a.Quant);
-      a.Selecionado = false;
-      MostrarLinha(i);
+    const bool gravado = menu_.GravarNaVenda(venda, [&] {
+      if (!itens.Active()) dm_.AbrirItensDaVenda(venda);
+      if (Editando(itens)) itens.Post();
+      for (int i = 0; i < linhas_.size(); ++i) {
+        TAdicional &a = linhas_[i];
+        if (!a.Selecionado) continue;
+        GravarAdicional(dm_, venda, a.CodigoProduto, a.Descricao, comValor ? a.ValorUnit : Currency(), a.Quant);
+        a.Selecionado = false;
+        MostrarLinha(i);
+      }
+    });
+    if (!gravado) {
+      done(QDialog::Rejected);  // the sale is no longer this till's to change
+      return;
     }
     menu_.CalcularClick();
   }
@@ -361,20 +367,28 @@ void TFrmAdicionail::Button1Click() {
       ShowWarning("Nenhum item na venda.");
       return;
     }
-    if (Editando(itens)) itens.Post();
-    const int principal = itens.FieldByName("CodigoItem").AsInteger();
-    for (int i = 0; i < linhas_.size(); ++i) {
-      TEscolha &e = linhas_[i];
-      if (!e.Selecionado) continue;
-      dm_.AbrirItensDaVenda(venda);
-      if (!itens.Locate("CodigoItem", principal)) throw std::runtime_error("O item principal não está mais na venda.");
-      itens.Edit();
-      itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " | Adic. " + e.Descricao);
-      itens.Post();
-      GravarAdicional(dm_, venda, e.Indice, e.Descricao, e.Preco, Currency::FromInt(e.Quantidade));
-      e.Selecionado = false;
-      e.Quantidade = 0;
-      MostrarLinha(i);
+    const bool gravado = menu_.GravarNaVenda(venda, [&] {
+      if (Editando(itens)) itens.Post();
+      const int principal = itens.FieldByName("CodigoItem").AsInteger();
+      for (int i = 0; i < linhas_.size(); ++i) {
+        TEscolha &e = linhas_[i];
+        if (!e.Selecionado) continue;
+        dm_.AbrirItensDaVenda(venda);
+        if (!itens.Locate("CodigoItem", principal))
+          throw std::runtime_error("O item principal não está mais na venda.");
+        itens.Edit();
+        itens.FieldByName("ClassFiscal")
+            .SetAsString(itens.FieldByName("ClassFiscal").AsString() + " | Adic. " + e.Descricao);
+        itens.Post();
+        GravarAdicional(dm_, venda, e.Indice, e.Descricao, e.Preco, Currency::FromInt(e.Quantidade));
+        e.Selecionado = false;
+        e.Quantidade = 0;
+        MostrarLinha(i);
+      }
+    });
+    if (!gravado) {
+      done(QDialog::Rejected);  // the sale is no longer this till's to change
+      return;
     }
   }
   done(QDialog::Accepted);

@@ -311,25 +311,28 @@ void TFrmMenu::AdicionarLotes() {
   const QString indice = cadProd.FieldByName("Indice").AsString();
   const QString descricao = cadProd.FieldByName("Descricao").AsString();
   const QString local = cadProd.FieldByName("Endereco").AsString();
+  bool gravado = false;
   try {
-    if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
-    if (Editando(itens)) itens.Post();
-    for (const auto &[lote, quant] : linhas) {
-      itens.Append();
-      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-      itens.FieldByName("CodigoProduto").SetAsString(indice);
-      itens.FieldByName("Descricao").SetAsString(descricao + " " + lote);
-      itens.FieldByName("Lote").SetAsString(lote);
-      itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-      itens.FieldByName("Local").SetAsString(local);
-      itens.FieldByName("Quant").SetAsCurrency(quant);
-      itens.FieldByName("Operador").SetAsString(Operador());
-      itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
-      const Currency total = MultiplicarEmCentavos(unitario, quant);
-      itens.FieldByName("ValorTotal").SetAsCurrency(total);
-      if (total > Currency()) itens.FieldByName("Quant").SetAsCurrency(total.Div(unitario, RoundingMode::RoundHalfEven));
-      itens.Post();
-    }
+    gravado = GravarNaVenda(codigo, [&] {
+      if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
+      if (Editando(itens)) itens.Post();
+      for (const auto &[lote, quant] : linhas) {
+        itens.Append();
+        itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+        itens.FieldByName("CodigoProduto").SetAsString(indice);
+        itens.FieldByName("Descricao").SetAsString(descricao + " " + lote);
+        itens.FieldByName("Lote").SetAsString(lote);
+        itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+        itens.FieldByName("Local").SetAsString(local);
+        itens.FieldByName("Quant").SetAsCurrency(quant);
+        itens.FieldByName("Operador").SetAsString(Operador());
+        itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
+        const Currency total = MultiplicarEmCentavos(unitario, quant);
+        itens.FieldByName("ValorTotal").SetAsCurrency(total);
+        if (total > Currency()) itens.FieldByName("Quant").SetAsCurrency(total.Div(unitario, RoundingMode::RoundHalfEven));
+        itens.Post();
+      }
+    });
   } catch (const std::exception &e) {
     if (Editando(itens)) itens.Cancel();
     SQL();
@@ -337,6 +340,7 @@ void TFrmMenu::AdicionarLotes() {
     ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
     return;
   }
+  if (!gravado) return;
   SQL();
   CalcularClick();
   grade->Limpar();

@@ -883,9 +883,11 @@ void TFrmMenu::ObservacaoDoItem() {
   if (!VendaAceitaItens()) return;
   QString obs = InputBox("Obs.", "Digite a observação para o produto", "");
   if (obs.isEmpty() || !NoItemDaLista()) return;
-  itens.Edit();
-  itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " (E) " + obs);
-  itens.Post();
+  GravarNaVenda([&] {
+    itens.Edit();
+    itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " (E) " + obs);
+    itens.Post();
+  });
 }
 
 // ---------------------------------------------------------------- keys

@@ -375,6 +375,12 @@ class TFrmMenu : public QMainWindow {
   // The shared guard of every path that adds or changes items: false, after showing `recusa`,
   // when there is no current sale, or it is "Cancelada", or its Transmitido is set (paid or pushed).
   bool VendaAceitaItens(const QString &recusa = QStringLiteral("Comanda em status de transmição"));
+  // Runs `gravar`, a write of sale `codigo` (the current one by default) or its items decided from rows read
+  // earlier, in one transaction with the check that the sale still awaits its payment (GravarSeAguardaPagamento).
+  // False when another till received, cancelled, numbered or deleted it: nothing written, the cashier told, and the
+  // sale and its items read again.
+  bool GravarNaVenda(const std::function<void()> &gravar);
+  bool GravarNaVenda(int codigo, const std::function<void()> &gravar);
   // The current sale's Codigo; 0 without one.
   int CodigoVendaAtual() const;
   // The sale `codigo` is there, not paid nor closed (status empty or "Efetuada") and has items.
@@ -415,8 +421,9 @@ class TFrmMenu : public QMainWindow {
   bool NoItemDaLista();
   // True, said and the list and the totals read again, when another till deleted the item `codigoItem`.
   bool ItemForaDaVenda(int codigoItem);
-  // Deletes the item row the sale's items stand on (`codigoItem`); false when another till deleted it first.
-  bool ExcluirItem(int codigoItem);
+  // Deletes the item row the sale's items stand on (`codigoItem`), and runs `anotar` in the same transaction;
+  // false, with nothing written, when another till deleted the item first or received or deleted the sale.
+  bool ExcluirItem(int codigoItem, const std::function<void()> &anotar = {});
   QLineEdit *Edit2 = nullptr;        // unit price shown after a look-up
   QLineEdit *dbedit10 = nullptr;     // line total shown
   QLineEdit *EdtValorDif = nullptr;  // hidden: unit-price override, "0,00" at rest

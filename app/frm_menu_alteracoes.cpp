@@ -156,7 +156,7 @@ int TFrmMenu::ItemParaAlterar() {
     return 0;
   }
   if (!VendaAceitaItens()) return 0;
-  if (Editando(itens)) itens.Post();
+  if (Editando(itens) && !GravarNaVenda([&] { itens.Post(); })) return 0;
   if (!NoItemDaLista()) return 0;
   return itens.FieldByName("CodigoItem").AsInteger();
 }
@@ -183,10 +183,14 @@ void TFrmMenu::MudarQuantidadeClick() {
       return;
     }
     TADOQuery &itens = dm_.VendaDados;
-    itens.Edit();
-    itens.FieldByName("Quant").SetAsCurrency(quant);
-    itens.FieldByName("ValorTotal").SetAsCurrency(Campo(itens, "ValorUnit").Mul(quant, RoundingMode::RoundHalfEven));
-    itens.Post();
+    if (!GravarNaVenda([&] {
+          itens.Edit();
+          itens.FieldByName("Quant").SetAsCurrency(quant);
+          itens.FieldByName("ValorTotal")
+              .SetAsCurrency(Campo(itens, "ValorUnit").Mul(quant, RoundingMode::RoundHalfEven));
+          itens.Post();
+        }))
+      return;
     CalcularClick();
   }
   // A quantity change always asks for the unit price as well, of the same item.
@@ -205,10 +209,14 @@ void TFrmMenu::MudarValorUnitario(int item) {
   rascunho.Guardar(resposta.Texto);
   const Currency unitario = Currency::FromDouble(*resposta.Valor, RoundingMode::RoundHalfEven);
   TADOQuery &itens = dm_.VendaDados;
-  itens.Edit();
-  itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-  itens.FieldByName("ValorTotal").SetAsCurrency(unitario.Mul(Campo(itens, "Quant"), RoundingMode::RoundHalfEven));
-  itens.Post();
+  if (!GravarNaVenda([&] {
+        itens.Edit();
+        itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+        itens.FieldByName("ValorTotal")
+            .SetAsCurrency(unitario.Mul(Campo(itens, "Quant"), RoundingMode::RoundHalfEven));
+        itens.Post();
+      }))
+    return;
   CalcularClick();
 }
 
@@ -226,10 +234,13 @@ void TFrmMenu::MudarValorTotalClick() {
     ShowError("Não é possível calcular o valor unitário: a quantidade do item é zero.");
     return;
   }
-  itens.Edit();
-  itens.FieldByName("ValorTotal").SetAsCurrency(total);
-  itens.FieldByName("ValorUnit").SetAsCurrency(total.Div(quant, RoundingMode::RoundHalfEven));
-  itens.Post();
+  if (!GravarNaVenda([&] {
+        itens.Edit();
+        itens.FieldByName("ValorTotal").SetAsCurrency(total);
+        itens.FieldByName("ValorUnit").SetAsCurrency(total.Div(quant, RoundingMode::RoundHalfEven));
+        itens.Post();
+      }))
+    return;
   CalcularClick();
 }
 
@@ -263,10 +274,13 @@ void TFrmMenu::ButValorClick() {
     ShowError("O valor total do item deve ficar maior que zero.");
     return;
   }
-  itens.Edit();
-  itens.FieldByName("ValorTotal").SetAsCurrency(total);
-  itens.FieldByName("Quant").SetAsCurrency(total.Div(unitario, RoundingMode::RoundHalfEven));
-  itens.Post();
+  if (!GravarNaVenda([&] {
+        itens.Edit();
+        itens.FieldByName("ValorTotal").SetAsCurrency(total);
+        itens.FieldByName("Quant").SetAsCurrency(total.Div(unitario, RoundingMode::RoundHalfEven));
+        itens.Post();
+      }))
+    return;
   CalcularClick();
 }
 

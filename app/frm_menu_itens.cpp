@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <exception>
 #include <optional>
 
 #include "app/frm_alerta.h"
@@ -570,7 +571,7 @@ void TFrmMenu::dbedit10Exit() {
       itens.Cancel();
       return;
     }
-    itens.Post();
+    if (!GravarNaVenda([&] { itens.Post(); })) return;
     SQL();
     CalcularClick();
   }
@@ -628,80 +629,59 @@ void TFrmMenu::adicionarClick() {
   const int codigo = CodigoVendaAtual();
   const QString indice = cadProd.FieldByName("Indice").AsString();
   bool zerado = false;
-  // The item row and the sale's new total are written in one transaction: one sync per item.
-  // What each step wrote is kept, as when every step committed alone.
   TADOConnection &banco = dm_.Database;
   // The item reaches the disk with the sale's finalisation, whose commit syncs every commit before it: a power
   // cut may cost the open sale's last items, never a paid sale.
   std::optional<TDeferredCommits> adiado(std::in_place, banco);
-  bool transacao = false;
-  auto confirmar = [&] {
-    if (!transacao) return;
-    transacao = false;
-    try {
-      banco.CommitTrans();
-    } catch (...) {
-      if (banco.InTransaction()) banco.RollbackTrans();
-      throw;
-    }
-  };
+  bool gravado = false;
   try {
-    if (!banco.InTransaction()) {
-      banco.BeginTrans();
-      transacao = true;
-    }
-    if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
-    if (Editando(itens)) itens.Post();
-    if (CheckBox3->isChecked() && itens.Locate("CodigoProduto", indice)) {
-      itens.Edit();
-      const Currency quant = Campo(itens, "Quant") + q;
-      itens.FieldByName("Quant").SetAsCurrency(quant);
-      if (qtdPromo > Currency() && qtdPromo <= quant)
-        itens.FieldByName("ValorUnit").SetAsCurrency(Campo(cadProd, "PrecoVendaR"));
-    } else {
-      itens.Append();
-      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-      itens.FieldByName("CodigoProduto").SetAsString(indice);
-      itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
-      itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
-      itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-      itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
-      itens.FieldByName("Quant").SetAsCurrency(q);
-      itens.FieldByName("Operador").SetAsString(Operador());
-    }
-    const Currency valorUnit = Campo(itens, "ValorUnit");
-    const Currency total = MultiplicarEmCentavos(valorUnit, Campo(itens, "Quant"));
-    itens.FieldByName("ValorTotal").SetAsCurrency(total);
-    // The stored quantity agrees with the rounded total; a zero price divides nothing.
-    if (total > Currency() && !valorUnit.IsZero())
-      itens.FieldByName("Quant").SetAsCurrency(total.Div(valorUnit, RoundingMode::RoundHalfEven));
-    else
-      zerado = true;
-    itens.Post();
+    // The item row and the sale's new total are written in one transaction, with the check that the sale still
+    // awaits its payment: a table or pre-sale another till received meanwhile takes no item.
+    gravado = GravarNaVenda(codigo, [&] {
+      if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
+      if (Editando(itens)) itens.Post();
+      if (CheckBox3->isChecked() && itens.Locate("CodigoProduto", indice)) {
+        itens.Edit();
+        const Currency quant = Campo(itens, "Quant") + q;
+        itens.FieldByName("Quant").SetAsCurrency(quant);
+        if (qtdPromo > Currency() && qtdPromo <= quant)
+          itens.FieldByName("ValorUnit").SetAsCurrency(Campo(cadProd, "PrecoVendaR"));
+      } else {
+        itens.Append();
+        itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+        itens.FieldByName("CodigoProduto").SetAsString(indice);
+        itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
+        itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
+        itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+        itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
+        itens.FieldByName("Quant").SetAsCurrency(q);
+        itens.FieldByName("Operador").SetAsString(Operador());
+      }
+      const Currency valorUnit = Campo(itens, "ValorUnit");
+      const Currency total = MultiplicarEmCentavos(valorUnit, Campo(itens, "Quant"));
+      itens.FieldByName("ValorTotal").SetAsCurrency(total);
+      // The stored quantity agrees with the rounded total; a zero price divides nothing.
+      if (total > Currency() && !valorUnit.IsZero())
+        itens.FieldByName("Quant").SetAsCurrency(total.Div(valorUnit, RoundingMode::RoundHalfEven));
+      else
+        zerado = true;
+      itens.Post();
+      // No lock is held while the zero-price alert waits: that total is written after it.
+      if (!zerado) CalcularClick();
+    });
   } catch (const std::exception &e) {
     if (Editando(itens)) itens.Cancel();
-    QString erro = QString::fromUtf8(e.what());
-    try {
-      confirmar();
-    } catch (const std::exception &commit) {
-      erro = QString::fromUtf8(commit.what());
-    }
+    SQL();
     CalcularClick();
-    ShowError("Não foi possível incluir o item: " + erro);
+    ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
     return;
   }
+  if (!gravado) return;
   if (zerado) {
-    confirmar();  // no lock is held while the alert waits
     TFrmAlerta2 alerta(this);
     ExecModal(alerta);
-  }
-  try {
     CalcularClick();
-  } catch (...) {
-    confirmar();
-    throw;
   }
-  confirmar();
   adiado.reset();
   FocarCodigo();
   OferecerAdicionais();
@@ -734,25 +714,28 @@ void TFrmMenu::AdicionarEtiqueta(const QString &peso, const QString &totalEtique
   }
   TADOQuery &itens = dm_.VendaDados;
   try {
-    if (!itens.Active()) dm_.AbrirItensDaVenda(CodigoVendaAtual());
-    if (Editando(itens)) itens.Post();
-    itens.Append();
-    itens.FieldByName("CodigoVenda").SetAsInteger(CodigoVendaAtual());
-    itens.FieldByName("CodigoProduto").SetAsString(cadProd.FieldByName("Indice").AsString());
-    itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
-    itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
-    itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-    itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
-    itens.FieldByName("Quant").SetAsCurrency(quant);
-    itens.FieldByName("ValorTotal").SetAsCurrency(total);
-    Label28->hide();
-    Edit2->setText(Dinheiro(unitario));
-    itens.Post();
+    const bool gravado = GravarNaVenda([&] {
+      if (!itens.Active()) dm_.AbrirItensDaVenda(CodigoVendaAtual());
+      if (Editando(itens)) itens.Post();
+      itens.Append();
+      itens.FieldByName("CodigoVenda").SetAsInteger(CodigoVendaAtual());
+      itens.FieldByName("CodigoProduto").SetAsString(cadProd.FieldByName("Indice").AsString());
+      itens.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
+      itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
+      itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+      itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
+      itens.FieldByName("Quant").SetAsCurrency(quant);
+      itens.FieldByName("ValorTotal").SetAsCurrency(total);
+      Label28->hide();
+      Edit2->setText(Dinheiro(unitario));
+      itens.Post();
+    });
+    if (gravado) CalcularClick();
   } catch (const std::exception &e) {
-    if (Editando(itens)) itens.Cancel();
+    SQL();
+    CalcularClick();
     ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
   }
-  CalcularClick();
   DBEdit6->clear();
   VoltarAoCodigo();
   Edit2->clear();
@@ -796,11 +779,13 @@ void TFrmMenu::OKClick() {
   }
   // The row first: another till may delete it while the question is on screen, and a deletion that did not
   // happen is neither noted nor logged.
-  if (!ExcluirItem(item)) return;
   TADOQuery &venda = dm_.Venda;
-  venda.Edit();
-  venda.FieldByName("Observacao").SetAsString(quem + " excluiu " + descricao);
-  venda.Post();
+  const bool excluido = ExcluirItem(item, [&] {
+    venda.Edit();
+    venda.FieldByName("Observacao").SetAsString(quem + " excluiu " + descricao);
+    venda.Post();
+  });
+  if (!excluido) return;
   try {
     GravarMovimento("O usuário " + Operador() + " excluiu o item: \"" + descricao + "\" da comanda: " +
                     QString::number(CodigoVendaAtual()));
@@ -820,14 +805,22 @@ bool TFrmMenu::ItemForaDaVenda(int codigoItem) {
   return true;
 }
 
-bool TFrmMenu::ExcluirItem(int codigoItem) {
-  try {
-    dm_.VendaDados.Delete();
-    return true;
-  } catch (const EDatabaseError &) {
-    if (!ItemForaDaVenda(codigoItem)) throw;
-    return false;
-  }
+bool TFrmMenu::ExcluirItem(int codigoItem, const std::function<void()> &anotar) {
+  std::exception_ptr falha;
+  const bool gravado = GravarNaVenda([&] {
+    try {
+      dm_.VendaDados.Delete();
+    } catch (const EDatabaseError &) {
+      // Told once the transaction is over: no lock is held while the cashier reads it.
+      falha = std::current_exception();
+      return;
+    }
+    if (anotar) anotar();
+  });
+  if (!gravado) return false;
+  if (!falha) return true;
+  if (!ItemForaDaVenda(codigoItem)) std::rethrow_exception(falha);
+  return false;
 }
 
 // ---------------------------------------------------------------- F4

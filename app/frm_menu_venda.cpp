@@ -93,6 +93,32 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
   return true;
 }
 
+bool TFrmMenu::GravarNaVenda(const std::function<void()> &gravar) { return GravarNaVenda(CodigoVendaAtual(), gravar); }
+
+bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
+  bool gravado = false;
+  try {
+    gravado = GravarSeAguardaPagamento(dm_.Database, codigo, gravar);
+  } catch (...) {
+    // Rolled back: no row stays half edited on screen.
+    for (TADOQuery *ds : {&dm_.VendaDados, &dm_.Venda})
+      if (Editando(*ds)) ds->Cancel();
+    throw;
+  }
+  if (gravado) return true;
+  // The screen shows the sale as the other till left it, with no write of this till's.
+  for (TADOQuery *ds : {&dm_.VendaDados, &dm_.Venda})
+    if (Editando(*ds)) ds->Cancel();
+  TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  SQL();
+  const Currency total = CodigoVendaAtual() ? Campo(dm_.Venda, "TotalGeral") : Currency();
+  const Currency desconto = CodigoVendaAtual() ? Campo(dm_.Venda, "DescontoReal") : Currency();
+  Desc->setText(Dinheiro(desconto));
+  Subtotal->setText(Dinheiro(total + desconto));
+  LbTotal->setText(Dinheiro(total));
+  return false;
+}
+
 void TFrmMenu::SQL() {
   int codigo = CodigoVendaAtual();
   dm_.AbrirItensDaVenda(codigo);

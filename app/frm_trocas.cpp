@@ -16,6 +16,7 @@
 #include "app/grade.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
+#include "platform/db/currency_variant.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 
@@ -213,24 +214,46 @@ bool TFormTrocasProdutos::Registrar() {
   TADOQuery &venda = dm_.Venda;
   TADOQuery &trocas = dm_.Trocas;
   if (!trocas.Active()) Carregar();
-  trocas.Append();
-  trocas.FieldByName("Data").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-  trocas.FieldByName("Produto").SetAsString(EdtDescricao->text());
-  trocas.FieldByName("Cliente").SetAsString(venda.FieldByName("Cliente").AsString() + " " + CBMotivo->currentText());
-  trocas.FieldByName("NumVenda").SetAsInteger(venda.FieldByName("Codigo").AsInteger());
-  trocas.FieldByName("Valor").SetAsCurrency(valor);
-  trocas.FieldByName("Qtd").SetAsCurrency(qtd);
-  trocas.FieldByName("Unit").SetAsCurrency(unit);
-  trocas.Post();
-  venda.Edit();
-  venda.FieldByName("DescontoReal").SetAsCurrency(venda.FieldByName("DescontoReal").AsCurrency() + valor);
-  venda.Post();
-  return true;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  // The exchange and its discount go in together while the sale awaits its payment; the discount grows in the
+  // statement, so another till's change to it meanwhile is kept.
+  // Nothing of a refused or failed exchange stays in its list.
+  struct TDesfazer {
+    TADOQuery &t;
+    ~TDesfazer() {
+      if (t.State() == TDataSetState::dsInsert || t.State() == TDataSetState::dsEdit) t.Cancel();
+    }
+  } desfazer{trocas};
+  const bool gravado = menu_.GravarNaVenda(codigo, [&] {
+    trocas.Append();
+    trocas.FieldByName("Data").SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    trocas.FieldByName("Produto").SetAsString(EdtDescricao->text());
+    trocas.FieldByName("Cliente").SetAsString(venda.FieldByName("Cliente").AsString() + " " +
+                                              CBMotivo->currentText());
+    trocas.FieldByName("NumVenda").SetAsInteger(codigo);
+    trocas.FieldByName("Valor").SetAsCurrency(valor);
+    trocas.FieldByName("Qtd").SetAsCurrency(qtd);
+    trocas.FieldByName("Unit").SetAsCurrency(unit);
+    trocas.Post();
+    MudarDesconto(codigo, valor);
+  });
+  return gravado;
+}
+
+void TFormTrocasProdutos::MudarDesconto(int codigo, Currency valor) {
+  TADOQuery &venda = dm_.Venda;
+  if (venda.State() == TDataSetState::dsEdit) venda.Post();
+  dm_.Database.Execute("update Venda set DescontoReal = coalesce(DescontoReal, 0) + :PAR1 where Codigo =:PAR2",
+                       {CurrencyVariant(valor), codigo});
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 }
 
 void TFormTrocasProdutos::OKClick() {
   if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
-  Registrar();
+  if (!Registrar()) {
+    Carregar();
+    return;
+  }
   menu_.CalcularClick();
   menu_.Desc->setText(QString::fromStdString(dm_.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
   Carregar();
@@ -241,13 +264,15 @@ void TFormTrocasProdutos::Button1Click() {
   TADOQuery &trocas = dm_.Trocas;
   if (!SeguirGrade(DBGrid1, trocas) || !trocas.Active() || trocas.IsEmpty()) return;
   if (!menu_.VendaAceitaItens("Você não pode mais alterar essa venda.")) return;
-  TADOQuery &venda = dm_.Venda;
-  venda.Edit();
-  venda.FieldByName("DescontoReal")
-      .SetAsCurrency(venda.FieldByName("DescontoReal").AsCurrency() - trocas.FieldByName("Valor").AsCurrency());
-  venda.Post();
+  const Currency valor = trocas.FieldByName("Valor").AsCurrency();
+  if (!menu_.GravarNaVenda([&] {
+        trocas.Delete();
+        MudarDesconto(menu_.CodigoVendaAtual(), Currency() - valor);
+      })) {
+    Carregar();
+    return;
+  }
   menu_.CalcularClick();
-  trocas.Delete();
   Carregar();
 }
 
@@ -269,7 +294,7 @@ void TFormTrocasProdutos::Button3Click() {
     EdtQuant->setText(Mostrar(itens.FieldByName("Quant").AsCurrency()));
     EdtUnit->setText(Mostrar(itens.FieldByName("ValorUnit").AsCurrency()));
     EdtTotal->setText(Mostrar(itens.FieldByName("ValorTotal").AsCurrency()));
-    Registrar();
+    if (!Registrar()) break;
     menu_.Desc->setText(QString::fromStdString(dm_.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
   }
   Carregar();

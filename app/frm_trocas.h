@@ -38,6 +38,8 @@ class TFormTrocasProdutos : public QDialog {
  private:
   // Records one exchange from the boxes; false (with the message shown) when an amount is not a number.
   bool Registrar();
+  // Adds `valor` to sale `codigo`'s DescontoReal in the statement, and reads the sale's row again.
+  void MudarDesconto(int codigo, Currency valor);
   Currency Valor(QLineEdit *box) const;
   TFrmMenu &menu_;
   TDM1 &dm_;

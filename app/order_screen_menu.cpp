@@ -68,22 +68,5 @@ void TTelaPedidosMenu::MostrarPaginaVendas() {
 }
 
 bool TTelaPedidosMenu::GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) {
-  TADOConnection &db = m_.DM().Database;
-  db.BeginTrans();
-  try {
-    // The first write takes the database's write lock, so no other till writes the sale between it and `gravar`.
-    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento() +
-                       " and (Status is null or Status not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA'))",
-                   {codigo}) == 0) {
-      db.RollbackTrans();
-      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo)));
-      return false;
-    }
-    gravar();
-    db.CommitTrans();
-    return true;
-  } catch (...) {
-    if (db.InTransaction()) db.RollbackTrans();
-    throw;
-  }
+  return m_.GravarNaVenda(codigo, gravar);
 }

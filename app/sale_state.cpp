@@ -4,6 +4,7 @@
 #include "app/sale_status.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/gui/dialog_service.h"
 
 namespace {
 std::function<void(TEtapaVenda)> &Observador() {
@@ -81,6 +82,27 @@ QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora) {
       return "A venda " + n + " foi recebida em outro caixa.";
     default:
       return "A venda " + n + " foi alterada em outro caixa.";
+  }
+}
+
+bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::function<void()> &gravar) {
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTrans();
+  try {
+    // The first write takes the write lock: no other till changes the sale between this check and `gravar`.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento() +
+                       CondicaoSemNumeroNemDocumento(),
+                   {codigo}) == 0) {
+      if (propria) db.RollbackTrans();
+      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo)));
+      return false;
+    }
+    gravar();
+    if (propria) db.CommitTrans();
+    return true;
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    throw;
   }
 }
 

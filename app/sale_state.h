@@ -54,6 +54,13 @@ QString CondicaoSemNumeroNemDocumento(const QString &prefixo = {});
 // whose document is not issued, what the NFC-e work list lists to issue it under that number.
 QString CondicaoRecebidaSemDocumento(const QString &prefixo = {});
 
+// Runs `gravar`, a write of sale `codigo` (its items, its own fields) decided from rows read earlier, after one
+// statement that takes the database's write lock and finds the sale still open: its payment not written, no NFC-e
+// number nor document. Inside the caller's transaction when one is open, else in one of its own. False, with nothing
+// written and the cashier told `VendaMudouEmOutroCaixa`, when another till received, cancelled, numbered or deleted
+// the sale meanwhile.
+bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::function<void()> &gravar);
+
 // What the cashier is told when a sale read earlier is no longer in the state an action expects:
 // "A venda N foi recebida em outro caixa.", "… foi excluída …", "… foi cancelada …".
 QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora);

@@ -1,6 +1,8 @@
 // Order commands over the data module's item rows.
 #include "orders/commands.h"
 
+#include <exception>
+
 #include "data/dm1.h"
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
@@ -58,9 +60,13 @@ QString ProdutoDoItem(TDM1 &dm) {
 bool IncluirNoItem(TTelaPedidos &tela, const std::vector<TComando> &comandos) {
   if (!tela.VendaAceitaItens()) return false;
   TADOQuery &item = tela.Dados().VendaDados;
-  if (EmEdicao(item)) item.Post();
   if (!ItemAceita(item)) return false;
-  for (const TComando &c : comandos) Incluir(item, c);
+  // Another till may have received the sale since it was read: the commands go in only while it awaits payment.
+  if (!tela.GravarVendaAguardandoPagamento(CodigoVenda(tela.Dados()), [&] {
+        if (EmEdicao(item)) item.Post();
+        for (const TComando &c : comandos) Incluir(item, c);
+      }))
+    return false;
   tela.Calcular();
   return true;
 }
@@ -72,55 +78,87 @@ void AdicionarComoItens(TTelaPedidos &tela, const std::vector<TComando> &comando
   TADOQuery &itens = dm.VendaDados;
   const int codigo = CodigoVenda(dm);
   if (!itens.Active()) dm.AbrirItensDaVenda(codigo);
-  if (EmEdicao(itens)) itens.Post();
-  const QString produto = ProdutoDoItem(dm);
+  if (comandos.empty()) {
+    if (EmEdicao(itens)) itens.Post();
+    tela.Calcular();
+    return;
+  }
+  // Each quantity is asked before the transaction, so no lock is held while the cashier types; the rows before a
+  // quantity that is not a number go in, then its error is raised.
+  std::vector<Currency> quantidades;
+  std::exception_ptr invalida;
   for (const TComando &c : comandos) {
-    itens.Append();
     try {
-      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-      itens.FieldByName("CodigoProduto").SetAsString(produto);
-      itens.FieldByName("Descricao").SetAsString(c.Texto);
-      itens.FieldByName("ClassFiscal").SetAsString("(IA)");
-      itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
-      const double q = StrToFloatBR(quantidade(c).trimmed().toStdString());
-      itens.FieldByName("Quant").SetAsCurrency(Currency::FromDouble(q));
-      itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor.Mul(Campo(itens, "Quant")));
-      itens.Post();
+      quantidades.push_back(Currency::FromDouble(StrToFloatBR(quantidade(c).trimmed().toStdString())));
     } catch (...) {
-      itens.Cancel();
-      tela.Calcular();
-      throw;
+      invalida = std::current_exception();
+      break;
     }
   }
+  if (quantidades.empty()) {
+    if (EmEdicao(itens)) itens.Cancel();
+    tela.Calcular();
+    std::rethrow_exception(invalida);
+  }
+  bool gravado = false;
+  try {
+    gravado = tela.GravarVendaAguardandoPagamento(codigo, [&] {
+      if (EmEdicao(itens)) itens.Post();
+      const QString produto = ProdutoDoItem(dm);
+      for (size_t i = 0; i < quantidades.size(); ++i) {
+        const TComando &c = comandos[i];
+        itens.Append();
+        itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+        itens.FieldByName("CodigoProduto").SetAsString(produto);
+        itens.FieldByName("Descricao").SetAsString(c.Texto);
+        itens.FieldByName("ClassFiscal").SetAsString("(IA)");
+        itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
+        itens.FieldByName("Quant").SetAsCurrency(quantidades[i]);
+        itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor.Mul(Campo(itens, "Quant")));
+        itens.Post();
+      }
+    });
+  } catch (...) {
+    if (EmEdicao(itens)) itens.Cancel();
+    dm.AbrirItensDaVenda(codigo);
+    tela.Calcular();
+    throw;
+  }
+  if (!gravado) return;
   tela.Calcular();
+  if (invalida) std::rethrow_exception(invalida);
 }
 
 bool ComandoUnico(TTelaPedidos &tela, const TComando &c, bool incluir) {
   if (!tela.VendaAceitaItens()) return false;
   TDM1 &dm = tela.Dados();
   TADOQuery &itens = dm.VendaDados;
-  if (EmEdicao(itens)) itens.Post();
-  if (incluir) {
-    if (!ItemAceita(itens)) return false;
-    itens.Edit();
-    itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " - " + c.Texto);
-    const Currency unitario = Campo(itens, "ValorUnit") + c.Valor;
-    itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-    itens.FieldByName("ValorTotal").SetAsCurrency(unitario.Mul(Campo(itens, "Quant")));
-    itens.Post();
-  } else {
-    if (!itens.Active()) dm.AbrirItensDaVenda(CodigoVenda(dm));
-    const QString produto = ProdutoDoItem(dm);
-    itens.Append();
-    itens.FieldByName("CodigoVenda").SetAsInteger(CodigoVenda(dm));
-    itens.FieldByName("CodigoProduto").SetAsString(produto);
-    itens.FieldByName("Descricao").SetAsString(c.Texto);
-    itens.FieldByName("ClassFiscal").SetAsString("(A)");
-    itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
-    itens.FieldByName("Quant").SetAsCurrency(Currency::FromInt(1));
-    itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor);
-    itens.Post();
-  }
+  if (incluir && !ItemAceita(itens)) return false;
+  const int codigo = CodigoVenda(dm);
+  const bool gravado = tela.GravarVendaAguardandoPagamento(codigo, [&] {
+    if (EmEdicao(itens)) itens.Post();
+    if (incluir) {
+      itens.Edit();
+      itens.FieldByName("ClassFiscal").SetAsString(itens.FieldByName("ClassFiscal").AsString() + " - " + c.Texto);
+      const Currency unitario = Campo(itens, "ValorUnit") + c.Valor;
+      itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+      itens.FieldByName("ValorTotal").SetAsCurrency(unitario.Mul(Campo(itens, "Quant")));
+      itens.Post();
+    } else {
+      if (!itens.Active()) dm.AbrirItensDaVenda(codigo);
+      const QString produto = ProdutoDoItem(dm);
+      itens.Append();
+      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+      itens.FieldByName("CodigoProduto").SetAsString(produto);
+      itens.FieldByName("Descricao").SetAsString(c.Texto);
+      itens.FieldByName("ClassFiscal").SetAsString("(A)");
+      itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
+      itens.FieldByName("Quant").SetAsCurrency(Currency::FromInt(1));
+      itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor);
+      itens.Post();
+    }
+  });
+  if (!gravado) return false;
   tela.Calcular();
   return true;
 }

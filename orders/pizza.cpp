@@ -64,8 +64,6 @@ bool GravarPizza(TTelaPedidos &tela, const QString &tamanho, const std::vector<Q
 
   TADOQuery &itens = dm.VendaDados;
   const int codigoVenda = dm.Venda.FieldByName("Codigo").AsInteger();
-  if (!itens.Active()) dm.AbrirItensDaVenda(codigoVenda);
-  if (EmEdicao(itens)) itens.Post();
   auto linha = [&](const QString &produto, const QString &descricao, Currency unitario, Currency quant,
                    const QString &marca, bool comBorda, bool cabecalho) {
     itens.Append();
@@ -88,14 +86,29 @@ bool GravarPizza(TTelaPedidos &tela, const QString &tamanho, const std::vector<Q
     itens.Post();
   };
   const Currency um = Currency::FromInt(1);
-  if (sabores.size() == 1) {
-    linha(QString::number(sabores[0].Indice), sabores[0].Descricao, valorACobrar, um, {}, true, false);
-  } else {
-    const int n = int(sabores.size());
-    linha(QString::number(sabores.back().Indice), "PIZZA - " + tamanho, Currency(), um, {}, true, true);
-    for (const TSabor &s : sabores)
-      linha(QString::number(s.Indice), s.Descricao, valorACobrar, QuantDaFracao(n), MarcaDaFracao(n), false, false);
+  // Another till may have received the sale since it was read: the pizza goes in only while it awaits payment,
+  // its rows all or none.
+  bool gravado = false;
+  try {
+    gravado = tela.GravarVendaAguardandoPagamento(codigoVenda, [&] {
+      if (!itens.Active()) dm.AbrirItensDaVenda(codigoVenda);
+      if (EmEdicao(itens)) itens.Post();
+      if (sabores.size() == 1) {
+        linha(QString::number(sabores[0].Indice), sabores[0].Descricao, valorACobrar, um, {}, true, false);
+      } else {
+        const int n = int(sabores.size());
+        linha(QString::number(sabores.back().Indice), "PIZZA - " + tamanho, Currency(), um, {}, true, true);
+        for (const TSabor &s : sabores)
+          linha(QString::number(s.Indice), s.Descricao, valorACobrar, QuantDaFracao(n), MarcaDaFracao(n), false,
+                false);
+      }
+    });
+  } catch (...) {
+    if (EmEdicao(itens)) itens.Cancel();
+    dm.AbrirItensDaVenda(codigoVenda);
+    throw;
   }
+  if (!gravado) return false;
   tela.Calcular();
   return true;
 }

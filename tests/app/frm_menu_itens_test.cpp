@@ -668,3 +668,79 @@ TEST_F(ExclusaoTest, AnItemAnotherTillDeletedIsSaidGoneAndNoLongerListedOrCounte
 }
 
 }  // namespace
+
+namespace {
+
+// A table open on this till is received by another till while this till's cashier works on it: the other till's
+// payment is being written as this till reads the sale, and is committed while this till waits for the lock to
+// write. Nothing of this till's goes in, the cashier is told, and the screen reads the sale again.
+TEST_F(ExclusaoTest, AnItemWriteToASaleAnotherTillReceivedMeanwhileWritesNothingAndSaysSo) {
+  CreateFlag("MP.txt");
+  struct {
+    const char *nome;
+    std::function<void()> acao;
+    QStringList antes;  // the questions asked before the write
+  } casos[] = {
+      {"a code and Enter", [this] { Digitar("1234"); }, {}},
+      {"F2 on a line",
+       [this] {
+         ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "REFRIGERANTE"));
+         dialogs.QueueAnswer(DialogResult::Ok);
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_F2);
+       },
+       {"Você tem certesa que deseja excluir esse item?"}},
+      {"a quantity change",
+       [this] {
+         ASSERT_TRUE(testsupport::ClicarLinha(Tela().DBGrid1, 2, "REFRIGERANTE"));
+         QueueModal([](QDialog &d) {
+           auto *q = qobject_cast<TFrmQuantidade *>(&d);
+           EXPECT_NE(q, nullptr) << "the quantity dialog";
+           if (!q) return int(QDialog::Rejected);
+           q->show();
+           q->Edit1->selectAll();
+           QTest::keyClicks(q->Edit1, "3");
+           QTest::keyClick(q->Edit1, Qt::Key_Return);
+           q->hide();
+           return q->result();
+         });
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_P, Qt::AltModifier);
+       },
+       {}},
+  };
+  for (const auto &c : casos) {
+    tela.reset();
+    Executar("delete from VendaDados");
+    Vender();
+    Digitar("55");
+    const int venda = Venda();
+    Executar("update Venda set Status = 'Aberta', Mesa = '7' where Codigo = :PAR1", {venda});
+    const QString nota = Observacao();
+    dialogs.ClearAsked();
+
+    TADOConnection outro("outro");
+    outro.SetConnectionString(Link());
+    outro.Open();
+    outro.BeginTrans();
+    outro.Execute("update Venda set Transmitido = 'Não', Status = 'Faturada' where Codigo = :PAR1", {venda});
+    TADOConnection::SetLockWaitWatcher([&](bool esperando) {
+      if (esperando && outro.InTransaction()) outro.CommitTrans();
+    });
+    const QString recebida = "A venda " + QString::number(venda) + " foi recebida em outro caixa.";
+    dialogs.QueueAnswer(DialogResult::Ok);
+    c.acao();
+    TADOConnection::SetLockWaitWatcher(nullptr);
+    if (outro.InTransaction()) outro.CommitTrans();
+
+    EXPECT_EQ(Mensagens(), c.antes + QStringList{recebida}) << c.nome;
+    EXPECT_EQ(Linhas("select Descricao, Quant, ValorTotal from VendaDados"), QStringList{"REFRIGERANTE|1|5,5"})
+        << c.nome;
+    EXPECT_EQ(Linhas("select Status, Transmitido, TotalGeral from Venda where Codigo = " + QString::number(venda)),
+              QStringList{"Faturada|Não|5,5"})
+        << c.nome;
+    EXPECT_EQ(Observacao(), nota) << c.nome;
+    EXPECT_EQ(Tela().DBGrid1->rowCount(), 1) << "the screen shows what the sale holds: " << c.nome;
+    EXPECT_EQ(Tela().LbTotal->text(), "5,50") << c.nome;
+  }
+}
+
+}  // namespace
