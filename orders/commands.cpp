@@ -55,6 +55,20 @@ QString ProdutoDoItem(TDM1 &dm) {
   return produto;
 }
 
+// A command as an item of its own under `marca` ("(IA)", "(A)"), on the product `produto`.
+void AcrescentarItemDeComando(TADOQuery &itens, int codigo, const QString &produto, const TComando &c,
+                              const QString &marca, const Currency &quant) {
+  itens.Append();
+  itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+  itens.FieldByName("CodigoProduto").SetAsString(produto);
+  itens.FieldByName("Descricao").SetAsString(c.Texto);
+  itens.FieldByName("ClassFiscal").SetAsString(marca);
+  itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
+  itens.FieldByName("Quant").SetAsCurrency(quant);
+  itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor.Mul(quant));
+  itens.Post();
+}
+
 }  // namespace
 
 bool IncluirNoItem(TTelaPedidos &tela, const std::vector<TComando> &comandos) {
@@ -105,18 +119,8 @@ void AdicionarComoItens(TTelaPedidos &tela, const std::vector<TComando> &comando
     gravado = tela.GravarVendaAguardandoPagamento(codigo, [&] {
       if (EmEdicao(itens)) itens.Post();
       const QString produto = ProdutoDoItem(dm);
-      for (size_t i = 0; i < quantidades.size(); ++i) {
-        const TComando &c = comandos[i];
-        itens.Append();
-        itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-        itens.FieldByName("CodigoProduto").SetAsString(produto);
-        itens.FieldByName("Descricao").SetAsString(c.Texto);
-        itens.FieldByName("ClassFiscal").SetAsString("(IA)");
-        itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
-        itens.FieldByName("Quant").SetAsCurrency(quantidades[i]);
-        itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor.Mul(Campo(itens, "Quant")));
-        itens.Post();
-      }
+      for (size_t i = 0; i < quantidades.size(); ++i)
+        AcrescentarItemDeComando(itens, codigo, produto, comandos[i], "(IA)", quantidades[i]);
     });
   } catch (...) {
     if (EmEdicao(itens)) itens.Cancel();
@@ -146,16 +150,7 @@ bool ComandoUnico(TTelaPedidos &tela, const TComando &c, bool incluir) {
       itens.Post();
     } else {
       if (!itens.Active()) dm.AbrirItensDaVenda(codigo);
-      const QString produto = ProdutoDoItem(dm);
-      itens.Append();
-      itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-      itens.FieldByName("CodigoProduto").SetAsString(produto);
-      itens.FieldByName("Descricao").SetAsString(c.Texto);
-      itens.FieldByName("ClassFiscal").SetAsString("(A)");
-      itens.FieldByName("ValorUnit").SetAsCurrency(c.Valor);
-      itens.FieldByName("Quant").SetAsCurrency(Currency::FromInt(1));
-      itens.FieldByName("ValorTotal").SetAsCurrency(c.Valor);
-      itens.Post();
+      AcrescentarItemDeComando(itens, codigo, ProdutoDoItem(dm), c, "(A)", Currency::FromInt(1));
     }
   });
   if (!gravado) return false;
