@@ -91,6 +91,9 @@ class TFrmMenu : public QMainWindow {
   TAprovacao PedirSenha(TPermissao permissao, QString *aprovador = nullptr);
   // The whole guarded-action pattern: the logged-in operator's right first (ExcluirLimpar only),
   // then the warning and the password; `erro` is shown when the password does not unlock the action.
+  // Another till's hold of sale `codigo`, refused with `recusa`: released only once the administrator's password
+  // is given after the warning naming that till. True when this till may now take the sale.
+  bool LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa);
   bool PermissaoConcedida(TPermissao permissao, const QString &erro);
   // True when the logged-in operator's ExcluirLimpar is not "Não".
   bool OperadorPodeExcluir();

@@ -119,6 +119,32 @@ bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
   return false;
 }
 
+bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
+  const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(dm_.Database, codigo);
+  if (!retentor || !VendaRetidaPorOutro(dm_.Database, codigo)) return false;
+  if (Ask(recusa + "\r\rSe aquele caixa parou (desligado ou travado), o administrador pode liberar a venda para "
+                   "este caixa: o que estiver aberto no pagamento daquele caixa não será gravado.\r\rDeseja liberar "
+                   "a venda " + QString::number(codigo) + "?",
+          DialogFlags::YesNo, DialogFlags::IconWarning) != DialogResult::Yes)
+    return false;
+  QString aprovador;
+  if (PedirSenha(TPermissao::Administrador, &aprovador) != TAprovacao::Aprovado) {
+    ShowError("Senha incorreta ou usuário não é administrador");
+    return false;
+  }
+  // Only the hold the warning named: a till that finished or left meanwhile is not released in its place.
+  if (dm_.Database.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2",
+                           {codigo, retentor->Chave}) == 0)
+    return true;
+  try {
+    GravarMovimento(aprovador + " liberou a venda " + QString::number(codigo) + " retida no caixa (" +
+                    retentor->Descricao() + ")");
+  } catch (const std::exception &) {
+    MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+  }
+  return true;
+}
+
 void TFrmMenu::SQL() {
   int codigo = CodigoVendaAtual();
   dm_.AbrirItensDaVenda(codigo);
@@ -460,21 +486,44 @@ void TFrmMenu::SalvarClick() {
           "\r\r" + "Recomendado fechar o programa e abrir novamente");
     }
   };
-  // The sale is taken for payment by one write naming the state F7 expects: a table or a pre-sale another
-  // till received, deleted or cancelled meanwhile is left as that till left it, payments and status included.
+  // The sale is taken for payment by one write naming the state F7 expects and no other till's hold, and this
+  // till's hold is written with it: from here to the payment's commit no other till writes to the sale. A table
+  // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it.
   const bool fixa = SoFaltaPagamento(linha);
-  const int tomada =
-      fixa ? dm_.Database.Execute(
-                 "update Venda set Codigo = Codigo where Codigo =:PAR1" + CondicaoAguardaPagamento(),
-                 {codigoVenda})
-           : dm_.Database.Execute("update Venda set QuemAtende =:PAR1 where Codigo =:PAR2" +
-                                      CondicaoAguardaPagamento(),
-                                  {Operador(), codigoVenda});
-  if (tomada == 0) {
-    ShowWarning(VendaMudouEmOutroCaixa(codigoVenda, LerSituacaoDaVenda(dm_.Database, codigoVenda)));
-    if (Editando(venda)) venda.Cancel();
-    AbrirNovaVenda();
-    return;
+  auto tomar = [&] {
+    TADOConnection &db = dm_.Database;
+    db.BeginTrans();
+    try {
+      const int tomada =
+          fixa ? db.Execute("update Venda set Codigo = Codigo where Codigo =:PAR1" + CondicaoAguardaPagamento(db),
+                            {codigoVenda})
+               : db.Execute("update Venda set QuemAtende =:PAR1 where Codigo =:PAR2" + CondicaoAguardaPagamento(db),
+                            {Operador(), codigoVenda});
+      if (tomada == 0 || !ReterNaTransacao(db, codigoVenda)) {
+        db.RollbackTrans();
+        return false;
+      }
+      db.CommitTrans();
+      return true;
+    } catch (...) {
+      if (db.InTransaction()) db.RollbackTrans();
+      throw;
+    }
+  };
+  if (!tomar()) {
+    const QString recusa = RecusaDaVenda(dm_.Database, codigoVenda);
+    if (!VendaRetidaPorOutro(dm_.Database, codigoVenda)) {
+      ShowWarning(recusa);
+      if (Editando(venda)) venda.Cancel();
+      AbrirNovaVenda();
+      return;
+    }
+    // Another till's hold goes only with the administrator's word, after the warning that names that till.
+    if (!LiberarRetencaoDeOutroCaixa(codigoVenda, recusa)) return;
+    if (!tomar()) {
+      ShowWarning(RecusaDaVenda(dm_.Database, codigoVenda));
+      return;
+    }
   }
   if (fixa) {
     // Its number or document holds the items, the total and the time: the payment window opens over them with

@@ -27,8 +27,8 @@ const QStringList Colunas = {"Codigo", "Cliente", "Data", "TotalGeral", "Vendedo
 // The condition naming the list's current pre-sale as the list showed it: still "Rascunho", nothing of its payment
 // written, no NFC-e number, and not imported by another till since (an import writes its operator and its time,
 // read back to the second whatever form the column keeps it in). Its values are appended to `params`.
-QString ComoListada(TADOQuery &lista, QVariantList &params) {
-  QString condicao = " and Status = 'Rascunho'" + CondicaoAguardaPagamento() + CondicaoSemNumeroNemDocumento() +
+QString ComoListada(TADOConnection &db, TADOQuery &lista, QVariantList &params) {
+  QString condicao = " and Status = 'Rascunho'" + CondicaoAguardaPagamento(db) + CondicaoSemNumeroNemDocumento() +
                      " and coalesce(QuemAtende, '') =:QUEM";
   params << lista.FieldByName("QuemAtende").AsString();
   TField data = lista.FieldByName("Data");
@@ -91,11 +91,11 @@ void TFrmPrevenda::Button1Click() {
   TDM1 &dm = menu_.DM();
   const int codigo = lista_->FieldByName("Codigo").AsInteger();
   QVariantList params = {QDateTime::currentDateTime(), menu_.Operador(), codigo};
-  const QString condicao = ComoListada(*lista_, params);
+  const QString condicao = ComoListada(dm.Database, *lista_, params);
   if (dm.Database.Execute("update Venda set Data =:PAR1, QuemAtende =:PAR2 where Codigo =:PAR3" + condicao, params) ==
       0) {
     // Another till imported, received or deleted it: the screen keeps its sale and the list shows them as they are.
-    ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm.Database, codigo)));
+    ShowError(RecusaDaVenda(dm.Database, codigo));
     Carregar();
     return;
   }
@@ -132,9 +132,9 @@ void TFrmPrevenda::Button3Click() {
     const int codigo = lista_->FieldByName("Codigo").AsInteger();
     if (codigo == naTela) continue;
     QVariantList params = {codigo};
-    const QString condicao = ComoListada(*lista_, params);
+    const QString condicao = ComoListada(db, *lista_, params);
     if (db.Execute("delete from Venda where Codigo =:PAR1" + condicao, params) == 0)
-      mudaram << VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo));
+      mudaram << RecusaDaVenda(db, codigo);
   }
   if (manteve) ShowInformation("A pré-venda " + QString::number(naTela) + " está na tela e não foi excluída.");
   if (!mudaram.isEmpty()) ShowWarning(mudaram.join("\n"));

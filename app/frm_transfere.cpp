@@ -112,12 +112,17 @@ TTransferencia TransferirMesa(TTelaPedidos &tela, int destino) {
   // Another till may have received the table, or opened a table of that number, since the list was read.
   const int movidas = dm.Database.Execute(
       "update Venda set Mesa =:PAR1, Comanda =:PAR1, Valor5 =:PAR2 where Codigo =:PAR3 and Status =:PAR4" +
-          CondicaoAguardaPagamento() +
+          CondicaoAguardaPagamento(dm.Database) +
           " and not exists (select 1 from Venda outra where outra.Valor5 =:PAR2 and outra.Transmitido is null and "
           "(outra.Status = 'Aberta' or outra.Status = 'Enviada'))",
       {alvo, destino, codigo, status});
   if (movidas == 0) {
     const TLinhaVenda agora = LerLinhaVenda(dm.Database, codigo);
+    if (const auto retentor = RetentorDaVenda(dm.Database, codigo);
+        retentor && retentor->Chave != CaixaDaConexao(dm.Database).Chave && AguardaPagamento(SituacaoDaVenda(agora))) {
+      ShowError(VendaRetidaEmOutroCaixa(codigo, *retentor));
+      return TTransferencia::MesaMudou;
+    }
     if (agora.Existe && agora.Status == status && AguardaPagamento(SituacaoDaVenda(agora))) {
       ShowError(existente);
       return TTransferencia::NumeroRecusado;

@@ -98,7 +98,7 @@ namespace {
 // number: another till may have received it since the list was read. One statement, its rows counted; the items and
 // payments stay, as they always did. Whether it went.
 bool ExcluirMesaAberta(TADOConnection &db, int codigo) {
-  return db.Execute("delete from Venda where Codigo =:PAR1 and Status = 'Aberta'" + CondicaoAguardaPagamento() +
+  return db.Execute("delete from Venda where Codigo =:PAR1 and Status = 'Aberta'" + CondicaoAguardaPagamento(db) +
                         CondicaoSemNumeroNemDocumento(),
                     {codigo}) == 1;
 }
@@ -118,7 +118,7 @@ void TMesasPage::SpeedDeletarMesaClick() {
   try {
     if (!ExcluirMesaAberta(dm.Database, codigo)) {
       // Nothing deleted: the cashier is told what became of it and sees the list as it is now.
-      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm.Database, codigo)));
+      ShowError(RecusaDaVenda(dm.Database, codigo));
       AbrirListaDeMesas(dm);
       MostrarLista();
       return;

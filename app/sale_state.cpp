@@ -1,7 +1,15 @@
 // The sale's state from its row, the condition a payment's write names, and the step watcher.
 #include "app/sale_state.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <map>
+#include <stdexcept>
+#include <mutex>
+
 #include "app/sale_status.h"
+#include "app/venda_do_caixa.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
@@ -10,6 +18,35 @@ namespace {
 std::function<void(TEtapaVenda)> &Observador() {
   static std::function<void(TEtapaVenda)> o;
   return o;
+}
+
+std::mutex &TravaDosCaixas() {
+  static std::mutex m;
+  return m;
+}
+std::map<const TADOConnection *, TCaixaDaVenda> &CaixasDefinidos() {
+  static std::map<const TADOConnection *, TCaixaDaVenda> m;
+  return m;
+}
+
+// Runs `gravar` after one statement that takes the write lock and finds the sale as `condicao` says.
+bool GravarSe(TADOConnection &db, int codigo, const QString &condicao, const std::function<void()> &gravar) {
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTrans();
+  try {
+    // The first write takes the write lock: no other till changes the sale between this check and `gravar`.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + condicao, {codigo}) == 0) {
+      if (propria) db.RollbackTrans();
+      ShowError(RecusaDaVenda(db, codigo));
+      return false;
+    }
+    gravar();
+    if (propria) db.CommitTrans();
+    return true;
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    throw;
+  }
 }
 }  // namespace
 
@@ -53,9 +90,10 @@ bool SoFaltaPagamento(const TLinhaVenda &l) {
   return AguardaPagamento(SituacaoDaVenda(l)) && TemNumeroOuDocumento(l);
 }
 
-QString CondicaoAguardaPagamento(const QString &p) {
+QString CondicaoAguardaPagamento(TADOConnection &db, const QString &p) {
   return " and (" + p + "Transmitido is null or " + p + "Transmitido = '') and (" + p + "Status is null or (" + p +
-         "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))";
+         "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))" +
+         CondicaoNaoRetidaPorOutro(db, (p.isEmpty() ? QStringLiteral("Venda.") : p) + "Codigo");
 }
 
 QString CondicaoSemNumeroNemDocumento(const QString &p) {
@@ -86,24 +124,157 @@ QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora) {
 }
 
 bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::function<void()> &gravar) {
-  const bool propria = !db.InTransaction();
-  if (propria) db.BeginTrans();
+  return GravarSe(db, codigo, CondicaoAguardaPagamento(db) + CondicaoSemNumeroNemDocumento(), gravar);
+}
+
+bool GravarSeAguardaPagamentoNoCaixa(TADOConnection &db, int codigo, const std::function<void()> &gravar) {
+  return GravarSe(db, codigo, CondicaoAguardaPagamento(db), gravar);
+}
+
+QString RecusaDaVenda(TADOConnection &db, int codigo) {
+  const TSituacaoVenda agora = LerSituacaoDaVenda(db, codigo);
+  if (AguardaPagamento(agora))
+    if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo);
+        retentor && retentor->Chave != CaixaDaConexao(db).Chave)
+      return VendaRetidaEmOutroCaixa(codigo, *retentor);
+  return VendaMudouEmOutroCaixa(codigo, agora);
+}
+
+// --- The hold ---
+
+QString TCaixaDaVenda::Descricao() const { return "máquina " + Maquina + ", pasta " + Pasta; }
+
+TCaixaDaVenda CaixaDaConexao(const TADOConnection &db) {
+  {
+    std::lock_guard<std::mutex> trava(TravaDosCaixas());
+    if (auto it = CaixasDefinidos().find(&db); it != CaixasDefinidos().end()) return it->second;
+  }
+  const TIdentidadeDoCaixa id = IdentidadeDoCaixa(db);
+  TCaixaDaVenda c;
+  c.Pasta = QString::fromStdString(id.Pasta);
+  c.Maquina = QString::fromStdString(id.Maquina);
+  // A digest: a key of fixed width and of hex digits only, whatever the folder's name holds.
+  c.Chave = QString::fromLatin1(
+      QCryptographicHash::hash(QByteArray::fromStdString(id.Pasta + '\n' + id.Maquina + '\n' + id.Banco),
+                               QCryptographicHash::Sha1)
+          .toHex());
+  return c;
+}
+
+void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa) {
+  std::lock_guard<std::mutex> trava(TravaDosCaixas());
+  CaixasDefinidos()[&db] = caixa;
+}
+
+void EsquecerCaixaDaConexao(const TADOConnection &db) {
+  std::lock_guard<std::mutex> trava(TravaDosCaixas());
+  CaixasDefinidos().erase(&db);
+}
+
+QString CondicaoNaoRetidaPorOutro(const TADOConnection &db, const QString &codigoVenda) {
+  // The key is hex digits only (CaixaDaConexao), so it is written into the statement as it is.
+  QString chave = CaixaDaConexao(db).Chave;
+  chave.remove(QRegularExpression("[^0-9A-Za-z]"));
+  return " and not exists (select 1 from VendaEmPagamento where VendaEmPagamento.CodigoVenda = " + codigoVenda +
+         " and VendaEmPagamento.Caixa <> '" + chave + "')";
+}
+
+std::optional<TCaixaDaVenda> RetentorDaVenda(TADOConnection &db, int codigo) {
+  TADOQuery q(&db);
+  q.SetSQL("Select Caixa, Maquina, Pasta from VendaEmPagamento where CodigoVenda =:PAR1");
+  q.Parameters(0).SetValue(codigo);
+  q.Open();
+  if (q.IsEmpty()) return std::nullopt;
+  return TCaixaDaVenda{q.FieldByName("Caixa").AsString().trimmed(), q.FieldByName("Maquina").AsString(),
+                       q.FieldByName("Pasta").AsString()};
+}
+
+bool VendaRetidaPorOutro(TADOConnection &db, int codigo) {
+  if (!AguardaPagamento(LerSituacaoDaVenda(db, codigo))) return false;
+  const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo);
+  return retentor && retentor->Chave != CaixaDaConexao(db).Chave;
+}
+
+QString VendaRetidaEmOutroCaixa(int codigo, const TCaixaDaVenda &retentor) {
+  return "A venda " + QString::number(codigo) + " está sendo recebida em outro caixa (" + retentor.Descricao() + ").";
+}
+
+bool ReterNaTransacao(TADOConnection &db, int codigo) {
+  const TCaixaDaVenda eu = CaixaDaConexao(db);
+  if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo)) return retentor->Chave == eu.Chave;
+  db.Execute("insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, :PAR2, :PAR3, "
+             ":PAR4, :PAR5)",
+             {codigo, eu.Chave, eu.Maquina, eu.Pasta, QDateTime::currentDateTime()});
+  return true;
+}
+
+bool ReterVenda(TADOConnection &db, int codigo, QString *recusa) {
+  if (db.InTransaction()) throw std::logic_error("ReterVenda inside a transaction");
+  db.BeginTrans();
   try {
-    // The first write takes the write lock: no other till changes the sale between this check and `gravar`.
-    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento() +
-                       CondicaoSemNumeroNemDocumento(),
-                   {codigo}) == 0) {
-      if (propria) db.RollbackTrans();
-      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo)));
+    // The write lock first, naming the state a payment expects and no other till's hold.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) ==
+            0 ||
+        !ReterNaTransacao(db, codigo)) {
+      db.RollbackTrans();
+      if (recusa) *recusa = RecusaDaVenda(db, codigo);
       return false;
     }
-    gravar();
-    if (propria) db.CommitTrans();
+    db.CommitTrans();
     return true;
   } catch (...) {
-    if (propria && db.InTransaction()) db.RollbackTrans();
+    if (db.InTransaction()) db.RollbackTrans();
     throw;
   }
+}
+
+void LiberarVenda(TADOConnection &db, int codigo) {
+  if (codigo == 0) return;
+  const TLinhaVenda linha = LerLinhaVenda(db, codigo);
+  if (SoFaltaPagamento(linha)) return;
+  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
+}
+
+void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo) {
+  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
+}
+
+bool RemoverRetencao(TADOConnection &db, int codigo) {
+  return db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1", {codigo}) > 0;
+}
+
+QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
+  TADOQuery q(&db);
+  q.SetSQL("Select CodigoVenda from VendaEmPagamento where Caixa =:PAR1 order by Desde, CodigoVenda");
+  q.Parameters(0).SetValue(CaixaDaConexao(db).Chave);
+  q.Open();
+  QList<int> l;
+  for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("CodigoVenda").AsInteger();
+  return l;
+}
+
+QString VersaoDaVenda(TADOConnection &db, int codigo) {
+  QString v;
+  TADOQuery q(&db);
+  auto ler = [&](const QString &sql, const QStringList &campos) {
+    q.Close();
+    q.SetSQL(sql);
+    q.Parameters(0).SetValue(codigo);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      for (const QString &c : campos) v += q.FieldByName(c).AsString() + ',';
+      v += ';';
+    }
+    v += '|';
+  };
+  ler("Select TotalGeral, DescontoReal, DescontoCento from Venda where Codigo =:PAR1",
+      {"TotalGeral", "DescontoReal", "DescontoCento"});
+  ler("Select CodigoItem, CodigoProduto, Quant, ValorTotal from VendaDados where CodigoVenda =:PAR1 order by "
+      "CodigoItem",
+      {"CodigoItem", "CodigoProduto", "Quant", "ValorTotal"});
+  ler("Select ID, FormaPGTO, Valor, Parcelas from pagamentos where NumVenda =:PAR1 order by ID",
+      {"ID", "FormaPGTO", "Valor", "Parcelas"});
+  return v;
 }
 
 void EtapaConcluida(TEtapaVenda etapa) {

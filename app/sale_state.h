@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <functional>
+#include <optional>
 
 class TADOConnection;
 
@@ -43,9 +45,10 @@ bool TemNumeroOuDocumento(const TLinhaVenda &linha);
 // it.
 bool SoFaltaPagamento(const TLinhaVenda &linha);
 
-// The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet.
-// `prefixo` is the table's alias with its dot, or empty.
-QString CondicaoAguardaPagamento(const QString &prefixo = {});
+// The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet,
+// and not in another till's hands (CondicaoNaoRetidaPorOutro). `prefixo` is the table's alias with its dot, or
+// empty for a statement on `Venda` itself.
+QString CondicaoAguardaPagamento(TADOConnection &db, const QString &prefixo = {});
 // The SQL condition (beginning with " and ") of a sale that holds no NFC-e number and no document, as
 // `TemNumeroOuDocumento` tells it: what a deletion of an open sale names, so no number is ever lost.
 QString CondicaoSemNumeroNemDocumento(const QString &prefixo = {});
@@ -61,9 +64,66 @@ QString CondicaoRecebidaSemDocumento(const QString &prefixo = {});
 // the sale meanwhile.
 bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::function<void()> &gravar);
 
+// Runs `gravar`, a write of sale `codigo` that only its payment may make (a payment row typed, the customer or the
+// note of the NFC-e), after one statement that takes the write lock and finds the sale still awaiting its payment
+// and in no other till's hands; its number or document may be there already. False, nothing written and the
+// cashier told `RecusaDaVenda`, otherwise.
+bool GravarSeAguardaPagamentoNoCaixa(TADOConnection &db, int codigo, const std::function<void()> &gravar);
+
 // What the cashier is told when a sale read earlier is no longer in the state an action expects:
 // "A venda N foi recebida em outro caixa.", "… foi excluída …", "… foi cancelada …".
 QString VendaMudouEmOutroCaixa(int codigo, TSituacaoVenda agora);
+// Why a write of sale `codigo` naming its expected state wrote nothing, as the database holds it now: another
+// till's hold ("A venda N está sendo recebida em outro caixa: …") or the state another till left.
+QString RecusaDaVenda(TADOConnection &db, int codigo);
+
+// --- The hold: a sale in one till's hands from F7 to its payment's commit ---
+// Table "VendaEmPagamento": one row per sale held, naming the till by a digest of its identity (folder, host,
+// database) and, for people, its machine and folder.
+
+// The till a connection belongs to, by its key in the hold table and the words that name it.
+struct TCaixaDaVenda {
+  QString Chave;      // hex digest of folder, host and database
+  QString Maquina;
+  QString Pasta;
+  QString Descricao() const;  // "máquina M, pasta P"
+};
+TCaixaDaVenda CaixaDaConexao(const TADOConnection &db);
+// Tests that run two tills in one process give the second connection a till of its own.
+void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa);
+void EsquecerCaixaDaConexao(const TADOConnection &db);
+
+// The SQL condition (beginning with " and ") of a sale in no other till's hands. `codigoVenda` is the SQL
+// expression of the sale's Codigo in the statement.
+QString CondicaoNaoRetidaPorOutro(const TADOConnection &db, const QString &codigoVenda = "Venda.Codigo");
+// The till holding sale `codigo`, when one does.
+std::optional<TCaixaDaVenda> RetentorDaVenda(TADOConnection &db, int codigo);
+// Whether sale `codigo` awaits its payment in another till's hands.
+bool VendaRetidaPorOutro(TADOConnection &db, int codigo);
+// "A venda N está sendo recebida em outro caixa (máquina M, pasta P)."
+QString VendaRetidaEmOutroCaixa(int codigo, const TCaixaDaVenda &retentor);
+
+// Takes sale `codigo` into this till's hands, inside the caller's transaction (which must hold the write lock
+// already: a write of the sale naming its state comes first). False when another till holds it.
+bool ReterNaTransacao(TADOConnection &db, int codigo);
+// Takes sale `codigo` into this till's hands in one transaction of its own, naming the state a payment expects.
+// False, nothing written and `recusa` set (RecusaDaVenda), when the sale is no longer awaiting its payment or
+// another till holds it.
+bool ReterVenda(TADOConnection &db, int codigo, QString *recusa = nullptr);
+// Gives back this till's hold of sale `codigo` once its window is left, unless the sale holds an NFC-e number or
+// document whose payment is still to be written: such a sale stays this till's to finish.
+void LiberarVenda(TADOConnection &db, int codigo);
+// Inside the payment's transaction: this till's hold goes with it.
+void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
+// Removes another till's hold of sale `codigo` (the administrator's release, asked for by the caller). True when
+// a hold was there.
+bool RemoverRetencao(TADOConnection &db, int codigo);
+// The sales this till holds, oldest first: what a restart finds again.
+QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
+
+// What a payment window shows of a sale, as one text: its total and discounts, its items and its payment rows.
+// Compared at the commit, so a sale changed since the window read it is read again, never paid short.
+QString VersaoDaVenda(TADOConnection &db, int codigo);
 
 // The payment road's commits, in order. After each one a stop (a power cut, a kill) leaves a state the till finishes.
 enum class TEtapaVenda {

@@ -20,3 +20,18 @@ bool EnsureShopSchema(TADOConnection &connection) {
   }
   return true;
 }
+
+void EnsureSaleHoldTable(TADOConnection &connection) {
+  if (connection.TableExists("VendaEmPagamento")) return;
+  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
+  const QString sql = sqlite ? QStringLiteral(
+                                   "CREATE TABLE IF NOT EXISTS [VendaEmPagamento] ([CodigoVenda] INTEGER PRIMARY KEY, "
+                                   "[Caixa] VARCHAR(64) COLLATE NOCASE NOT NULL, [Maquina] VARCHAR(255) COLLATE "
+                                   "NOCASE, [Pasta] VARCHAR(1000) COLLATE NOCASE, [Desde] DATETIME)")
+                             : QStringLiteral(
+                                   "IF OBJECT_ID('dbo.VendaEmPagamento', 'U') IS NULL CREATE TABLE "
+                                   "[dbo].[VendaEmPagamento] ([CodigoVenda] int NOT NULL PRIMARY KEY, [Caixa] "
+                                   "varchar(64) NOT NULL, [Maquina] varchar(255) NULL, [Pasta] varchar(1000) NULL, "
+                                   "[Desde] datetime NULL)");
+  connection.Execute(sql);
+}

@@ -9,3 +9,7 @@ const char *ShopSchemaSqlite();
 // Gives an SQLite database without tables the whole schema (a new file on its
 // first open); a database that has tables is left as it is. True when created.
 bool EnsureShopSchema(TADOConnection &connection);
+
+// Creates "VendaEmPagamento", the sales held by a till from F7 to their payment's commit, in a database made
+// before it existed (SQLite or SQL Server); no existing table changes.
+void EnsureSaleHoldTable(TADOConnection &connection);

@@ -151,6 +151,13 @@ CREATE TABLE [cartoesvenda] (
   [Valor] NUMERIC(19,4),
   [Data] DATETIME
 );
+CREATE TABLE [VendaEmPagamento] (
+  [CodigoVenda] INTEGER PRIMARY KEY,
+  [Caixa] VARCHAR(64) COLLATE NOCASE NOT NULL,
+  [Maquina] VARCHAR(255) COLLATE NOCASE,
+  [Pasta] VARCHAR(1000) COLLATE NOCASE,
+  [Desde] DATETIME
+);
 CREATE TABLE [autosenha] (
   [Data] DATETIME,
   [Filial] VARCHAR(100) COLLATE NOCASE,

@@ -711,7 +711,7 @@ void TFrmTrocoBase::Finalizar() {
   try {
     // The sale is claimed first, in the state the payment expects: another till that received it meanwhile keeps
     // it, and this payment writes nothing.
-    if (db.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1" + CondicaoAguardaPagamento(),
+    if (db.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1" + CondicaoAguardaPagamento(db),
                    {codigo}) == 0) {
       db.RollbackTrans();
       mudou = LerSituacaoDaVenda(db, codigo);
@@ -780,6 +780,8 @@ void TFrmTrocoBase::Finalizar() {
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
+    // Received: this till's hold goes with the payment.
+    EncerrarRetencaoNaTransacao(db, codigo);
     db.CommitTrans();
     EtapaConcluida(TEtapaVenda::evPagamentoGravado);
   } catch (const std::exception &e) {

@@ -1,6 +1,8 @@
 // The payment screens: opening, the payment grid and its keys, summing, change, NFC-e flag, hot keys, PIX, counter-voucher.
 #include "payment/frm_troco.h"
 
+#include "app/sale_state.h"
+
 #include <algorithm>
 
 #include <QAbstractItemDelegate>
@@ -280,6 +282,17 @@ Currency TFrmTrocoBase::TotalGeral() const {
 void TFrmTrocoBase::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   try {
+    // The sale is in this till's hands while its payment is on screen: no other till writes to it meanwhile.
+    if (TADOQuery &venda = DM().Venda; venda.Active() && !venda.IsEmpty()) {
+      const int codigo = venda.FieldByName("Codigo").AsInteger();
+      QString recusa;
+      if (codigo != retida_ && !ReterVenda(DM().Database, codigo, &recusa)) {
+        ShowError(recusa);
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        return;
+      }
+      retida_ = codigo;
+    }
     FormShow();
     FormActivate();
   } catch (const std::exception &e) {
@@ -396,6 +409,19 @@ void TFrmTrocoBase::DBGrid1Enter() {
   carregando_ = true;
   DBGrid1->setCurrentCell(pg.RecNo() - 1, 0);
   carregando_ = false;
+}
+
+void TFrmTrocoBase::hideEvent(QHideEvent *event) {
+  QDialog::hideEvent(event);
+  // Left without its payment: the sale is free again for any till, unless a number or document it holds makes it
+  // this till's to finish. After the payment's commit there is nothing left to give back.
+  if (const int codigo = std::exchange(retida_, 0)) {
+    try {
+      LiberarVenda(DM().Database, codigo);
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  }
 }
 
 void TFrmTrocoBase::closeEvent(QCloseEvent *event) {

@@ -101,6 +101,7 @@ class TFrmTrocoBase : public QDialog {
   void keyPressEvent(QKeyEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
  private:
   // Summing; false when it stopped on the five-pass error.
@@ -141,6 +142,7 @@ class TFrmTrocoBase : public QDialog {
   bool segunda_;
   bool carregando_ = false;
   bool finalizando_ = false;
+  int retida_ = 0;  // the sale this window holds for this till (VendaEmPagamento), given back when it is left
 };
 
 class TFrmTroco : public TFrmTrocoBase {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "data/schema.h"
 #include "platform/db/connection.h"
 
 namespace {
@@ -25,6 +26,7 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
   db.Open();
   db.Execute("create table Venda (Codigo integer primary key, Status text, NumNFCE integer, ChaveNFE text, "
              "Transmitido text, LocalXML2 text)");
+  EnsureSaleHoldTable(db);
   const TCaso casos[] = {
       {"rung up", "Efetuada", 0, "", nullptr, TSituacaoVenda::svAberta},
       {"a table", "Aberta", 0, "", nullptr, TSituacaoVenda::svAberta},
@@ -44,7 +46,7 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
                {codigo, c.status, c.numero ? QVariant(c.numero) : QVariant(), c.chave,
                 c.transmitido ? QVariant(QString::fromUtf8(c.transmitido)) : QVariant()});
     EXPECT_EQ(LerSituacaoDaVenda(db, codigo), c.esperada) << c.nome;
-    EXPECT_EQ(db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(), {codigo}),
+    EXPECT_EQ(db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}),
               AguardaPagamento(c.esperada) ? 1 : 0)
         << c.nome;
     EXPECT_EQ(db.ExecuteScalar(
@@ -59,6 +61,57 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
   }
   EXPECT_EQ(LerSituacaoDaVenda(db, 999), TSituacaoVenda::svInexistente);
   EXPECT_EQ(VendaMudouEmOutroCaixa(8, TSituacaoVenda::svRecebida), "A venda 8 foi recebida em outro caixa.");
+}
+
+// Two tills on one database file: the sale one holds takes no write of the other, which is told who holds it; the
+// hold is given back when its window is left unless a number makes the sale that till's to finish.
+TEST(SaleStateTest, ASaleHeldByOneTillTakesNoWriteOfTheOther) {
+  QTemporaryDir pasta;
+  TADOConnection a, b;
+  for (TADOConnection *db : {&a, &b}) {
+    db->SetConnectionString("Provider=PDV.SQLite;Data Source=" + pasta.filePath("s.db"));
+    db->Open();
+  }
+  a.Execute("create table Venda (Codigo integer primary key, Status text, NumNFCE integer, ChaveNFE text, "
+            "Transmitido text, LocalXML2 text)");
+  EnsureSaleHoldTable(a);
+  EnsureSaleHoldTable(b);  // once there, left as it is
+  DefinirCaixaDaConexao(a, {"aaaa", "caixa1", "/pdv/caixa1"});
+  DefinirCaixaDaConexao(b, {"bbbb", "caixa2", "/pdv/caixa2"});
+  a.Execute("insert into Venda values (1, 'Aberta', null, '', null, ''), (2, 'Efetuada', null, '', null, '')");
+  auto escreve = [](TADOConnection &db, int codigo) {
+    return db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db),
+                      {codigo});
+  };
+
+  ASSERT_TRUE(ReterVenda(a, 1));
+  EXPECT_TRUE(ReterVenda(a, 1)) << "its own hold is taken again, as after a restart";
+  QString recusa;
+  EXPECT_FALSE(ReterVenda(b, 1, &recusa));
+  EXPECT_EQ(recusa, "A venda 1 está sendo recebida em outro caixa (máquina caixa1, pasta /pdv/caixa1).");
+  EXPECT_EQ(escreve(b, 1), 0);
+  EXPECT_EQ(escreve(a, 1), 1);
+  EXPECT_EQ(escreve(b, 2), 1) << "another sale is free";
+  EXPECT_TRUE(VendaRetidaPorOutro(b, 1));
+  EXPECT_FALSE(VendaRetidaPorOutro(a, 1));
+  EXPECT_EQ(VendasRetidasPeloCaixa(a), QList<int>{1});
+
+  LiberarVenda(a, 1);
+  EXPECT_EQ(escreve(b, 1), 1);
+  EXPECT_TRUE(ReterVenda(b, 1));
+
+  // Numbered in A's hands: leaving the window keeps it A's, to finish at its restart.
+  ASSERT_TRUE(ReterVenda(a, 2));
+  a.Execute("update Venda set NumNFCE = 7 where Codigo = 2");
+  LiberarVenda(a, 2);
+  EXPECT_EQ(VendasRetidasPeloCaixa(a), QList<int>{2});
+  EXPECT_EQ(escreve(b, 2), 0);
+
+  // Received: the hold is no reason any more, the state is.
+  a.Execute("update Venda set Transmitido = 'Não' where Codigo = 1");
+  EXPECT_EQ(RecusaDaVenda(a, 1), "A venda 1 foi recebida em outro caixa.");
+  EsquecerCaixaDaConexao(a);
+  EsquecerCaixaDaConexao(b);
 }
 
 }  // namespace
