@@ -19,6 +19,7 @@
 #include "app/venda_do_caixa.h"
 #include "app/modal.h"
 #include "data/dm1.h"
+#include "data/sale_total.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
@@ -33,9 +34,16 @@ bool Editando(const TADOQuery &ds) {
 
 Currency Campo(TADOQuery &ds, const char *nome) { return ds.FieldByName(nome).AsCurrency(); }
 
-// Sum less the amount discount less the percentage of the sum.
+// The percentage discount of the items' sum as an amount, to the even cent.
+Currency DescontoDoPercentual(Currency soma, Currency descontoCento) {
+  return soma.Mul(descontoCento, RoundingMode::RoundHalfEven)
+      .Div(100, RoundingMode::RoundHalfEven)
+      .Round(2, RoundingMode::RoundHalfEven);
+}
+
+// Sum less the amount discount less the percentage of the sum, that one to the even cent as F7 stores it.
 Currency TotalComDescontos(Currency soma, Currency descontoReal, Currency descontoCento) {
-  return soma - descontoReal - soma.Mul(descontoCento).Div(100);
+  return soma - descontoReal - DescontoDoPercentual(soma, descontoCento);
 }
 
 QString Hora() { return QTime::currentTime().toString("HH:mm:ss"); }
@@ -173,7 +181,8 @@ void TFrmMenu::MostrarItens() {
       continue;
     const QString textos[] = {QString::number(linha + 1), codigo.AsString(), descricao.AsString(),
                               QString::fromStdString(FormatFloat("0.####", quant.AsCurrency())),
-                              Dinheiro(unitario.AsCurrency()), Dinheiro(valorTotal.AsCurrency())};
+                              Dinheiro(unitario.AsCurrency()),
+                              Dinheiro(CentavosDoItem(valorTotal.AsCurrency()))};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
     DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);
     GuardarChave(DBGrid1, itens, linha);
@@ -194,8 +203,9 @@ void TFrmMenu::CalcularClick() {
   if (!CaixaAberto()) return;
   TADOQuery &venda = dm_.Venda;
   int codigo = CodigoVendaAtual();
-  TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1", {codigo});
-  Currency soma = VendaDados->FieldByName("VTOT").AsCurrency();
+  // Each item in the cents its NFC-e declares, and the percentage discount in the cents F7 stores it as: the
+  // screen, the payment and the document then count one total.
+  Currency soma = SomaDosItensEmCentavos(dm_.Database, codigo);
   Label32->setText("0");
   if (codigo != 0) {
     try {
@@ -539,11 +549,8 @@ void TFrmMenu::SalvarClick() {
     venda.FieldByName("Data").SetAsDateTime(QDateTime::currentDateTime());
     venda.FieldByName("QuemAtende").SetAsString(Operador());
   };
-  auto somaDosItens = [&] {
-    TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1",
-                 {CodigoVendaAtual()});
-    return VendaDados->FieldByName("VTOT").AsCurrency();
-  };
+  // The items in their cents, as the recompute counts them.
+  auto somaDosItens = [&] { return SomaDosItensEmCentavos(dm_.Database, CodigoVendaAtual()); };
 
   // Discount threshold of the settings.
   TADOQuery &parametros = dm_.TabParametros;
@@ -551,7 +558,10 @@ void TFrmMenu::SalvarClick() {
   if (!parametros.IsEmpty()) {
     Currency limite = Campo(parametros, "ValorLimiteDesconto");
     Currency total = Campo(venda, "TotalGeral"), descontoReal = Campo(venda, "DescontoReal");
-    Currency minimo = (total + descontoReal).Mul(Campo(parametros, "PorcentagemDesconto")).Div(100);
+    Currency minimo = (total + descontoReal)
+                          .Mul(Campo(parametros, "PorcentagemDesconto"), RoundingMode::RoundHalfEven)
+                          .Div(100, RoundingMode::RoundHalfEven)
+                          .Round(2, RoundingMode::RoundHalfEven);
     if (limite > Currency() && total >= limite && descontoReal < minimo) {
       venda.Edit();
       venda.FieldByName("DescontoReal").SetAsCurrency(minimo);
@@ -577,7 +587,7 @@ void TFrmMenu::SalvarClick() {
 
   // A percentage discount becomes an amount, to the even cent.
   if (Campo(venda, "DescontoCento") > Currency() && Campo(venda, "DescontoReal") < Currency::FromRaw(100)) {
-    Currency valor = somaDosItens().Mul(Campo(venda, "DescontoCento")).Div(100).Round(2, RoundingMode::RoundHalfEven);
+    Currency valor = DescontoDoPercentual(somaDosItens(), Campo(venda, "DescontoCento"));
     venda.Edit();
     venda.FieldByName("DescontoReal").SetAsCurrency(valor);
     venda.FieldByName("DescontoCento").SetAsCurrency(Currency());

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/dm1.h"
+#include "data/sale_total.h"
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
 #include "platform/exception.h"
@@ -189,7 +190,9 @@ bool EntrarProduto(TTelaPedidos &tela, const TMembroTouch &membro, TADOQuery &pr
       itens.FieldByName("Quant").SetAsCurrency(inteiros ? Inteiro(quantidade) : quantidade);
       if (membro.GravaData) itens.FieldByName("Data").SetAsDateTime(agora);
     }
-    itens.FieldByName("ValorTotal").SetAsCurrency(Campo(itens, "ValorUnit").Mul(Campo(itens, "Quant")));
+    // The total in the cents its NFC-e declares, a weighed quantity's too: every reader counts the same.
+    const Currency total = Campo(itens, "ValorUnit").Mul(Campo(itens, "Quant"), RoundingMode::RoundHalfEven);
+    itens.FieldByName("ValorTotal").SetAsCurrency(CentavosDoItem(total));
     itens.Post();
   };
   try {

@@ -603,7 +603,7 @@ bool TFrmTrocoBase::Somar() {
   if (pg.State() != TDataSetState::dsBrowse) pg.Post();
   QString lembrada = !pg.IsEmpty() ? pg.FieldByName("FormaPGTO").AsString() : QString();
   const Currency total = TotalGeral();
-  const Currency teto = total.Round(2, RoundingMode::RoundHalfUp) + Centavos2;
+  const Currency teto = total.Round(2, RoundingMode::RoundHalfEven) + Centavos2;
   Currency soma;
   for (int passe = 1;; ++passe) {
     soma = Currency();

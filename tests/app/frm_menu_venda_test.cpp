@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <fstream>
 
@@ -158,7 +159,8 @@ TEST_F(VendaTest, TheSaleButtonsKeepTheirPlaceWhetherCaixaLivreShowsOrNot) {
   EXPECT_EQ(posicoes(), livre);
 }
 
-TEST_F(VendaTest, RecomputeAppliesBothDiscountsAndTruncatesWhenAsked) {
+// Items written by any road count in the cents their NFC-e declares, and so does a percentage discount.
+TEST_F(VendaTest, RecomputeAppliesBothDiscountsInTheDocumentsCents) {
   Vender();
   TSaleMenu &m = Tela();
   struct {
@@ -167,10 +169,15 @@ TEST_F(VendaTest, RecomputeAppliesBothDiscountsAndTruncatesWhenAsked) {
     const char *real, *cento;
     bool truncar;
     const char *total, *desc, *subtotal;
+    QStringList linhas;  // the item list's totals
   } casos[] = {
-      {"amount and percentage discounts", {"10.00", "5.00"}, "1.00", "10", false, "12,5", "1,00", "13,50"},
-      {"truncation to cents", {"12.349"}, "0", "0", true, "12,34", "0,00", "12,34"},
-      {"no truncation keeps four places", {"12.349"}, "0", "0", false, "12,349", "0,00", "12,35"},
+      {"amount and percentage discounts", {"10.00", "5.00"}, "1.00", "10", false, "12,5", "1,00", "13,50",
+       {"10,00", "5,00"}},
+      {"each item to its cent, halves to the even cent", {"12.345", "2.125"}, "0", "0", false, "14,46", "0,00",
+       "14,46", {"12,34", "2,12"}},
+      {"a percentage discount to the even cent", {"15.37"}, "0", "3", false, "14,91", "0,00", "14,91", {"15,37"}},
+      {"truncation takes no cent the document counts", {"15.37"}, "0", "3", true, "14,91", "0,00", "14,91",
+       {"15,37"}},
   };
   for (const auto &c : casos) {
     m.inserirClick();
@@ -179,6 +186,9 @@ TEST_F(VendaTest, RecomputeAppliesBothDiscountsAndTruncatesWhenAsked) {
     m.CheckBox4->setChecked(c.truncar);
     m.CalcularClick();
     EXPECT_EQ(DaVenda("TotalGeral"), c.total) << c.nome;
+    QStringList linhas;
+    for (int r = 0; r < m.DBGrid1->rowCount(); ++r) linhas << m.DBGrid1->item(r, 5)->text();
+    EXPECT_EQ(linhas.join(" ").toStdString(), c.linhas.join(" ").toStdString()) << c.nome;
     EXPECT_EQ(m.Desc->text(), c.desc) << c.nome;
     EXPECT_EQ(m.Subtotal->text(), c.subtotal) << c.nome;
     EXPECT_EQ(m.Label32->text(), QString::number(c.itens.size())) << c.nome;
@@ -196,7 +206,9 @@ TEST_F(VendaTest, SavingTurnsDiscountsIntoAmountsFillsPaymentsLogsAndHandsOver) 
     const char *esperado;  // DescontoReal|DescontoCento|TotalGeral|Status
   } casos[] = {
       {"a percentage becomes an amount", "100.00", "10", "0", "0", "10|0|90|Efetuada"},
+      {"to the cent the recompute took off", "15.37", "3", "0", "0", "0,46|0|14,91|Efetuada"},
       {"the settings' threshold sets the minimum discount", "100.00", "0", "50", "5", "5|0|95|Efetuada"},
+      {"the threshold's minimum to the even cent", "100.10", "0", "50", "5", "5|0|95,1|Efetuada"},
       {"a sale under the threshold is left alone", "40.00", "0", "50", "5", "0|0|40|Efetuada"},
   };
   for (const auto &c : casos) {
@@ -212,7 +224,7 @@ TEST_F(VendaTest, SavingTurnsDiscountsIntoAmountsFillsPaymentsLogsAndHandsOver) 
   }
   EXPECT_TRUE(Mensagens().isEmpty()) << Mensagens().join("\n").toStdString();
   EXPECT_EQ(Linhas("select Historico from HistoricoSistema where Historico like '%SALVOU%' order by ID").mid(0, 2),
-            (QStringList{"O USUÁRIO: ADMIN SALVOU A VENDA NÚM.: " + QString::number(Venda() - 2),
+            (QStringList{"O USUÁRIO: ADMIN SALVOU A VENDA NÚM.: " + QString::number(Venda() - 4),
                          "O USUÁRIO: ADMIN SALVOU UMA VENDA"}));
 
   // A delivery puts the whole total on the term rows.

@@ -185,7 +185,8 @@ TEST_F(TouchTest, ATouchedTileAddsTheProductGroupsAndRefuses) {
 
   Quantidade("1");
   Tocar("MISTO");
-  EXPECT_EQ(ItensCompletos().last(), "MISTO|1|2,375|2,375|") << "the tile entry keeps the stored price";
+  EXPECT_EQ(ItensCompletos().last(), "MISTO|1|2,375|2,38|")
+      << "the tile entry keeps the stored price, its total to the even cent";
 
   Quantidade("");
   Tocar("MISTO");
@@ -203,7 +204,7 @@ TEST_F(TouchTest, ATouchedTileAddsTheProductGroupsAndRefuses) {
   TocarGrupo("LANCHES");
   Quantidade("1");
   Tocar("X-BURGER");
-  EXPECT_EQ(ItensCompletos(), (QStringList{"X-BURGER|2|2,5|5|", "MISTO|1|2,375|2,375|", "X-BURGER|1|2,5|2,5|"}))
+  EXPECT_EQ(ItensCompletos(), (QStringList{"X-BURGER|2|2,5|5|", "MISTO|1|2,375|2,38|", "X-BURGER|1|2,5|2,5|"}))
       << "1,5 + 1 = 2,5 becomes 2";
   Tela().CheckBox3->setChecked(false);
   Tela().CHInt->setChecked(false);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "data/dm1.h"
+#include "data/sale_total.h"
 #include "payment/frm_troco.h"
 #include "platform/db/currency_variant.h"
 
@@ -21,13 +22,14 @@ void TMenuPagamento::SQL() {
 
 void TMenuPagamento::CalcularClick() {
   TADOQuery &venda = DM().Venda;
-  QVariant soma = DM().Database.ExecuteScalar("Select sum(valortotal) from VendaDados where codigovenda =:PAR1",
-                                              {venda.FieldByName("Codigo").AsInteger()});
-  Currency s = soma.isNull() ? Currency() : Currency::FromDouble(soma.toDouble());
+  const Currency s = SomaDosItensEmCentavos(DM().Database, venda.FieldByName("Codigo").AsInteger());
   venda.Edit();
   Currency pct = venda.FieldByName("DescontoCento").AsCurrency();
+  const Currency desconto = s.Mul(pct, RoundingMode::RoundHalfEven)
+                                .Div(Currency::FromInt(100), RoundingMode::RoundHalfEven)
+                                .Round(2, RoundingMode::RoundHalfEven);
   venda.FieldByName("TotalGeral")
-      .SetAsCurrency(s - venda.FieldByName("DescontoReal").AsCurrency() - s.Mul(pct).Div(Currency::FromInt(100)));
+      .SetAsCurrency(s - venda.FieldByName("DescontoReal").AsCurrency() - desconto);
   venda.Post();
 }
 
