@@ -934,7 +934,8 @@ void TFormNFCE::ButProtClick() {
   memoLog->appendPlainText("Arquivo gravado em: " + arquivo);
 }
 
-void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir) {
+void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir,
+                                       const std::function<void()> &antesDoEnvio) {
   const QDateTime agora = QDateTime::currentDateTime();
   const int64_t lote = agora.toString("yyMMddhhmm").toLongLong();
   const std::string naoCarregou = "Não foi possível carregar o XML da Nota Fiscal Eletrônica correspondente!";
@@ -956,13 +957,16 @@ void TFormNFCE::BtnCancelarEventoClick(const std::function<void(const NotaFiscal
                                     agora.time().minute(), agora.time().second());
   ev.tpEvento = TpcnTpEvento::teCancelamento;
   QString motivo;
-  Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (mínimo de 15 caracteres)", motivo);
+  // "Cancelar" backs out: nothing is sent and there is nothing to say.
+  if (!Dialogs().InputQuery("Cancelamento", "Digite o motivo do cancelamento (mínimo de 15 caracteres)", motivo))
+    throw ENFCeRecusaMostrada("Cancelamento desistido.");
   motivo = motivo.trimmed();
   // The authority's limits, said here before the event is signed and checked against its schema.
   if (motivo.size() < 15 || motivo.size() > 255)
     throw Exception(S("O motivo do cancelamento precisa ter de 15 a 255 caracteres (digitados: " +
                       QString::number(motivo.size()) + ")."));
   ev.detEvento.xJust = S(motivo);
+  if (antesDoEnvio) antesDoEnvio();
   nfe_->EnviarEvento(lote);
   TNFeEnvEvento &env = nfe_->WebServices().EnvEvento();
   TRetEventoNFe &ret = env.EventoRetorno();

@@ -75,8 +75,11 @@ class TFormNFCE : public QDialog {
   void btnStatusServClick();
   void btnConsultarClick();
   void ButProtClick();
-  // `conferir`, when given, sees the loaded document before anything is sent and raises to refuse it.
-  void BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir = {});
+  // `conferir`, when given, sees the loaded document before anything is sent and raises to refuse it;
+  // `antesDoEnvio`, once the reason is typed, raises to send nothing. "Cancelar" on the reason box backs out
+  // with ENFCeRecusaMostrada, nothing sent.
+  void BtnCancelarEventoClick(const std::function<void(const NotaFiscal &)> &conferir = {},
+                              const std::function<void()> &antesDoEnvio = {});
   void btnEnviarEmailClick();
   void btnGerarTXTClick();
   // Inspection tree of the current sale's document on the "NFe" tab (the work list's "Chave de acesso").

@@ -46,6 +46,7 @@
 #include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "nfe/sefaz/web_services.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
@@ -315,8 +316,7 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
     connect(b, &QPushButton::clicked, this, [this, acao] { Executar(acao); });
   };
   // The run's own buttons act first; then the list shows what they changed.
-  for (QPushButton *b : {lista_.btnGerarNFE, lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar,
-                         lista_.btnImprimir})
+  for (QPushButton *b : {lista_.btnValidarXML, lista_.BtnAssinar, lista_.btnCriarEnviar, lista_.btnImprimir})
     connect(b, &QPushButton::clicked, this, [this] {
       try {
         Atualizar();
@@ -324,6 +324,7 @@ TListaNFCE::TListaNFCE(TFrmImportaNFCE &lista, TDM1 &dm, TFrmMenu &menu)
         ShowError(QString::fromUtf8(e.what()));
       }
     });
+  ligar(lista_.btnGerarNFE, &TListaNFCE::GerarNFeClick);
   ligar(Label41, &TListaNFCE::Label41Click);
   ligar(Button3, &TListaNFCE::Button3Click);
   ligar(Button4, &TListaNFCE::Button4Click);
@@ -467,19 +468,28 @@ void TListaNFCE::Abrir(const QString &sql, const QVariantList &params, bool ulti
   CarregarItens();
 }
 
+QString TListaNFCE::DoCaixaAFinalizar() {
+  QStringList codigos;
+  for (int codigo : VendasRetidasPeloCaixa(dm_.Database))
+    if (SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) codigos << QString::number(codigo);
+  return codigos.isEmpty() ? QString() : " or Codigo in (" + codigos.join(", ") + ")";
+}
+
 // A sale without a number has NumNFCE empty or 0; one received on a number whose document is not issued is
-// listed too, with its number, for "Gerar NFe" to issue it under that number.
+// listed too, with its number, for "Gerar NFe" to issue it under that number. Among the open ones, this till's
+// sales with a number or a document whose payment is not written come too, whatever their date, for the cashier
+// to finish them.
 void TListaNFCE::Label41Click() {
   const QVariantList periodo = {DateTimePicker1->date(), DateTimePicker2->date().addDays(1)};
-  const QString base = "Select * from Venda where (coalesce(numnfce, 0) < 1 or " +
-                       CondicaoRecebidaSemDocumento() +
-                       ") and cliente <> '' and data >=:PAR1 and data <:PAR2";
+  const QString condicao = "(coalesce(numnfce, 0) < 1 or " + CondicaoRecebidaSemDocumento() +
+                           ") and cliente <> '' and data >=:PAR1 and data <:PAR2";
+  const QString base = "Select * from Venda where " + condicao;
   auto estado = [&](const QString &a, const QString &b) {
     Abrir(base + " and (status like :PAR3 or status like :PAR4) order by Data",
           {periodo[0], periodo[1], "%" + a + "%", "%" + b + "%"}, false);
   };
   if (Aberta->isChecked())
-    Abrir(base + " order by Data", periodo, false);
+    Abrir("Select * from Venda where (" + condicao + ")" + DoCaixaAFinalizar() + " order by Data", periodo, false);
   else if (Gerada->isChecked())
     estado("NFCE FATURADA", "NFE FATURADA");
   else if (Rejeitada->isChecked())
@@ -501,7 +511,9 @@ void TListaNFCE::Button3Click() {
           {periodo[0], periodo[1], "%" + s + "%"}, true);
   };
   if (Aberta->isChecked())
-    Abrir(base + " and cliente <> '' order by Data", periodo, true);
+    Abrir("Select * from Venda where (data >=:PAR1 and data <:PAR2 and cliente <> '')" + DoCaixaAFinalizar() +
+              " order by Data",
+          periodo, true);
   else if (Gerada->isChecked())
     estado("NFCE FATURADA", true);
   else if (Rejeitada->isChecked())
@@ -602,21 +614,32 @@ void TListaNFCE::AjustarBotoes() {
 void TListaNFCE::A1Click() {
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty()) return;
-  QList<int> marcar;
-  for (; !venda.Eof(); venda.Next())
-    if (venda.FieldByName("NumNFCE").AsInteger() > 0 && venda.FieldByName("Status").AsString() == "Faturada")
-      marcar << venda.FieldByName("Codigo").AsInteger();
-  // Each write names the state the list showed: a sale another till changed since is left as it is, and said.
+  // A received sale is marked issued only when its document was: it holds a key or a document file. One on a
+  // number never issued stays "Faturada", listed for "Gerar NFe" to issue it.
+  std::vector<TEstadoLido> marcar;
+  for (; !venda.Eof(); venda.Next()) {
+    const TEstadoLido l = EstadoLido();
+    const bool emitida = !l.ChaveNFE.trimmed().isEmpty() || !l.LocalXML2.trimmed().isEmpty();
+    if (l.NumNFCE > 0 && l.Status == "Faturada" && emitida) marcar.push_back(l);
+  }
+  // Each write names the state the list read: a sale another till changed since is left as it is, and said.
   TADOConnection &db = dm_.Database;
   QStringList mudaram;
-  for (int codigo : marcar)
-    if (db.Execute("update Venda set Status = 'NFCE ENVIADA' where Codigo =:PAR1 and Status = 'Faturada' and "
-                   "NumNFCE > 0",
-                   {codigo}) == 0)
-      mudaram << VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(db, codigo));
-  if (!marcar.isEmpty()) venda.Refresh();
+  for (const TEstadoLido &l : marcar) {
+    QVariantList params = {l.Codigo};
+    if (db.Execute("update Venda set Status = 'NFCE ENVIADA' where Codigo =:PAR1" + CondicaoDoLido(l, params),
+                   params) == 0)
+      mudaram << MudouDesdeALista(l);
+  }
+  if (!marcar.empty()) venda.Refresh();
   if (!mudaram.isEmpty()) ShowWarning(mudaram.join("\n"));
   ShowMessage("Concluido");
+}
+
+void TListaNFCE::GerarNFeClick() {
+  // The run issues the sale the grid holds: one another till changed since the list read it is read again.
+  if (dm_.Venda.Active() && !dm_.Venda.IsEmpty() && !AindaComoLida(EstadoLido())) return;
+  lista_.btnGerarNFEClick();
 }
 
 void TListaNFCE::CB1Change() {
@@ -649,10 +672,15 @@ void TListaNFCE::btnConsultarClick() {
   lista_.DocumentoDaVenda();
   if (SemDocumento()) return;
   if (Ask("Você realmente deseja CONSULTAR essa nota?", DialogFlags::OkCancel) != DialogResult::Ok) return;
+  // Read once the question is answered: nothing is consulted over what another till recorded meanwhile.
+  const TEstadoLido lido = EstadoLido();
+  if (!AindaComoLida(lido)) return;
   // Sent under its number, its answer never recorded (a stop between the send and the record): the
-  // authority's answer is recorded on the sale rather than only shown.
-  if (lista_.RetomarEnviada()) {
-    Atualizar();
+  // authority's answer is recorded on the sale rather than only shown. A sale whose payment is not written gets
+  // its one DANFCe from the payment.
+  if (lista_.RetomarEnviada(!AguardaPagamento(SituacaoDaVenda(lido.Linha())))) {
+    ShowMessage("Protocolo da Receita: " +
+                QString::fromStdString(lista_.FormNFCE().VUDiNFe1().WebServices().Consulta().Protocolo));
     return;
   }
   lista_.FormNFCE().btnConsultarClick();
@@ -714,12 +742,15 @@ void TListaNFCE::Button2Click() {
     ShowError("Escolha na lista a venda cuja NFC-e deve ser cancelada.");
     return;
   }
+  // What the sale records of its NFC-e, taken before anything is sent (the status window lets clicks through),
+  // and found still so in the database.
+  const TEstadoLido lido = EstadoLido();
+  if (!AindaComoLida(lido)) return;
   lista_.DocumentoDaVenda();
-  // What the sale records of its NFC-e, taken before anything is sent (the status window lets clicks through).
-  const int codigo = venda.FieldByName("Codigo").AsInteger();
-  const QString chave = venda.FieldByName("ChaveNFE").AsString().trimmed();
-  const int numero = venda.FieldByName("NumNFCE").AsInteger();
-  const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
+  const int codigo = lido.Codigo;
+  const QString chave = lido.ChaveNFE.trimmed();
+  const int numero = lido.NumNFCE;
+  const QString arquivo = lido.LocalXML2.trimmed();
   auto conferir = [&](const NotaFiscal &nota) {
     const QString doc = QString::fromStdString(SomenteDigitosDFe(nota.NFe().infNFe.ID));
     bool confere;
@@ -741,10 +772,14 @@ void TListaNFCE::Button2Click() {
                        "). Nada foi enviado à SEFAZ.")
                           .toStdString());
   };
+  // Read again as the event goes: the reason box gives another till time to change the sale.
+  auto antesDoEnvio = [&] {
+    if (!AindaComoLida(lido)) throw ENFCeRecusaMostrada("A venda mudou em outro caixa.");
+  };
   try {
-    lista_.FormNFCE().BtnCancelarEventoClick(conferir);
+    lista_.FormNFCE().BtnCancelarEventoClick(conferir, antesDoEnvio);
   } catch (const ENFCeRecusaMostrada &) {
-    return;  // the fiscal screen has said why
+    return;  // said already (the fiscal screen's box, a sale changed meanwhile), or the operator backed out
   } catch (const std::exception &e) {
     // An authority out of reach, a document that cannot be read or is another sale's: said here, nothing cancelled.
     ShowError(QString::fromUtf8(e.what()));
@@ -754,7 +789,69 @@ void TListaNFCE::Button2Click() {
   if (!venda.Active() || !venda.Locate("Codigo", codigo))
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   lista_.DocumentoDaVenda();
-  CancelarEEstornar();
+  CancelarEEstornar(lido);
+}
+
+TLinhaVenda TListaNFCE::TEstadoLido::Linha() const {
+  TLinhaVenda l;
+  l.Existe = true;
+  l.Codigo = Codigo;
+  l.Status = Status;
+  l.NumNFCE = NumNFCE;
+  l.ChaveNFE = ChaveNFE.trimmed();
+  l.Transmitido = Transmitido.trimmed();
+  l.LocalXML2 = LocalXML2.trimmed();
+  return l;
+}
+
+TListaNFCE::TEstadoLido TListaNFCE::EstadoLido() {
+  TADOQuery &v = dm_.Venda;
+  TEstadoLido l;
+  l.Codigo = v.FieldByName("Codigo").AsInteger();
+  l.Status = v.FieldByName("Status").AsString();
+  l.NumNFCE = v.FieldByName("NumNFCE").AsInteger();
+  l.ChaveNFE = v.FieldByName("ChaveNFE").AsString();
+  l.ProtocoloNFE = v.FieldByName("ProtocoloNFE").AsString();
+  l.LocalXML2 = v.FieldByName("LocalXML2").AsString();
+  l.Transmitido = v.FieldByName("Transmitido").AsString();
+  return l;
+}
+
+QString TListaNFCE::CondicaoDoLido(const TEstadoLido &l, QVariantList &params) {
+  // An empty column compares as '' (a null text would be bound as null, equal to nothing).
+  auto texto = [](const QString &t) { return t.isEmpty() ? QString("") : t; };
+  params << texto(l.Status) << l.NumNFCE << texto(l.ChaveNFE) << texto(l.ProtocoloNFE) << texto(l.LocalXML2);
+  // The payment written or not, as read: the office push turning "Não" into "Sim" changes nothing the list acts on.
+  const QString pagamento = l.Transmitido.trimmed().isEmpty() ? "(Transmitido is null or Transmitido = '')"
+                                                              : "Transmitido is not null and Transmitido <> ''";
+  return " and coalesce(Status, '') =:PAR2 and coalesce(NumNFCE, 0) =:PAR3 and coalesce(ChaveNFE, '') =:PAR4 and "
+         "coalesce(ProtocoloNFE, '') =:PAR5 and coalesce(LocalXML2, '') =:PAR6 and " +
+         pagamento + CondicaoNaoRetidaPorOutro(dm_.Database);
+}
+
+QString TListaNFCE::MudouDesdeALista(const TEstadoLido &lido) {
+  TADOConnection &db = dm_.Database;
+  if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, lido.Codigo);
+      retentor && retentor->Chave != CaixaDaConexao(db).Chave)
+    return VendaRetidaEmOutroCaixa(lido.Codigo, *retentor);
+  const TSituacaoVenda antes = SituacaoDaVenda(lido.Linha());
+  const TSituacaoVenda agora = LerSituacaoDaVenda(db, lido.Codigo);
+  const bool saiu = agora == TSituacaoVenda::svInexistente || agora == TSituacaoVenda::svCancelada ||
+                    (AguardaPagamento(antes) && !AguardaPagamento(agora));
+  // Otherwise its document's record changed: "A venda N foi alterada em outro caixa."
+  return VendaMudouEmOutroCaixa(lido.Codigo, agora != antes && saiu ? agora : TSituacaoVenda::svDocumentada);
+}
+
+bool TListaNFCE::AindaComoLida(const TEstadoLido &lido) {
+  QVariantList params = {lido.Codigo};
+  if (dm_.Database.ExecuteScalar("select count(*) from Venda where Codigo =:PAR1" + CondicaoDoLido(lido, params),
+                                 params)
+          .toInt() > 0)
+    return true;
+  ShowError(MudouDesdeALista(lido));
+  // The list shows the sale as it is now; an edit the operator has not saved stays on screen.
+  if (dm_.Venda.Active() && dm_.Venda.State() == TDataSetState::dsBrowse) dm_.Venda.Refresh();
+  return false;
 }
 
 bool TListaNFCE::Permitido(const QString &coluna) {
@@ -766,18 +863,23 @@ bool TListaNFCE::Permitido(const QString &coluna) {
 void TListaNFCE::Historico(const QString &linha) { menu_.GravarHistorico(linha); }
 
 void TListaNFCE::CancelarEEstornar() {
+  if (dm_.Venda.Active() && !dm_.Venda.IsEmpty()) CancelarEEstornar(EstadoLido());
+}
+
+void TListaNFCE::CancelarEEstornar(const TEstadoLido &lido) {
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty()) return;
-  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  const int codigo = lido.Codigo;
   const QString cod = QString::number(codigo);
-  // The mark names the status the list showed: a sale another till cancelled or changed meanwhile is not
+  // The mark names the state the list read: a sale another till cancelled or changed meanwhile is not
   // marked, nor reversed a second time.
   try {
     if (venda.State() == TDataSetState::dsEdit || venda.State() == TDataSetState::dsInsert) venda.Post();
-    if (dm_.Database.Execute("update Venda set Status = 'NFCE CANCELADA' where Codigo =:PAR1 and "
-                             "coalesce(Status, '') =:PAR2",
-                             {codigo, venda.FieldByName("Status").AsString()}) == 0) {
-      ShowError(VendaMudouEmOutroCaixa(codigo, LerSituacaoDaVenda(dm_.Database, codigo)));
+    QVariantList params = {codigo};
+    if (dm_.Database.Execute("update Venda set Status = 'NFCE CANCELADA' where Codigo =:PAR1" +
+                                 CondicaoDoLido(lido, params),
+                             params) == 0) {
+      ShowError(MudouDesdeALista(lido));
       return;
     }
     venda.Refresh();

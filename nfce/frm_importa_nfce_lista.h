@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/sale_state.h"
+
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -37,6 +39,8 @@ class TListaNFCE : public QWidget {
   void DBGrid1CellClick(int linha);
   void DBGrid1KeyUp();
   void A1Click();  // "Ajuste"
+  // "Gerar NFe": the run's issue of the sale the grid holds, as the list read it.
+  void GerarNFeClick();
   void CB1Change();
   void SalvarClick();
   void btnConsultarClick();
@@ -78,6 +82,27 @@ class TListaNFCE : public QWidget {
   QPushButton *Button8, *Salvar, *btnConsultar, *btnEnviarEmail, *Button2, *Button9, *ButProt;
 
  private:
+  // A sale's NFC-e state as the list read it: what each document action names, so that none acts on a sale
+  // another till changed since.
+  struct TEstadoLido {
+    int Codigo = 0;
+    QString Status, ChaveNFE, ProtocoloNFE, LocalXML2, Transmitido;
+    int NumNFCE = 0;
+    TLinhaVenda Linha() const;
+  };
+  // The current row of the sale dataset.
+  TEstadoLido EstadoLido();
+  // The SQL condition (beginning with " and ") of a Venda row still as `lido` read it and in no other till's
+  // hands; its values are appended to `params`.
+  QString CondicaoDoLido(const TEstadoLido &lido, QVariantList &params);
+  // Why the sale is no longer as `lido` read it, in the words the tills use.
+  QString MudouDesdeALista(const TEstadoLido &lido);
+  // Whether the sale is still as the list read it and in no other till's hands; otherwise the cashier is told
+  // why, the list reads the sale again, and false.
+  bool AindaComoLida(const TEstadoLido &lido);
+  void CancelarEEstornar(const TEstadoLido &lido);
+  // " or Codigo in (…)": this till's sales with an NFC-e number or document whose payment is not written.
+  QString DoCaixaAFinalizar();
   bool Permitido(const QString &coluna);
   bool SemDocumento();
   void Abrir(const QString &sql, const QVariantList &params, bool ultimo);

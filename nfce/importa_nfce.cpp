@@ -112,7 +112,7 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
       }
     });
   };
-  ligar(btnGerarNFE, &TFrmImportaNFCE::btnGerarNFEClick);
+  // "Gerar NFe" is the visible list's to call (TListaNFCE::GerarNFeClick): it hands over the sale as it read it.
   ligar(btnValidarXML, &TFrmImportaNFCE::btnValidarXMLClick);
   ligar(BtnAssinar, &TFrmImportaNFCE::BtnAssinarClick);
   ligar(btnCriarEnviar, &TFrmImportaNFCE::btnCriarEnviarClick);
@@ -594,7 +594,7 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
   if (naoGravou) throw *naoGravou;
 }
 
-bool TFrmImportaNFCE::RetomarEnviada() {
+bool TFrmImportaNFCE::RetomarEnviada(bool imprimir) {
   TADOQuery &venda = dm_.Venda;
   const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
   if (venda.FieldByName("NumNFCE").AsInteger() < 1 || !venda.FieldByName("ChaveNFE").AsString().trimmed().isEmpty() ||
@@ -611,6 +611,12 @@ bool TFrmImportaNFCE::RetomarEnviada() {
   }
   const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
   if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return false;
+  struct Adiar {
+    bool &a;
+    const bool antes;
+    ~Adiar() { a = antes; }
+  } adiar{impressaoAdiada_, impressaoAdiada_};
+  if (!imprimir) impressaoAdiada_ = true;
   RegistrarAutorizada(tela);
   return true;
 }

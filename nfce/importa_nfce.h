@@ -53,8 +53,8 @@ class TFrmImportaNFCE : public QWidget {
 
   // A sale whose number was drawn and whose document file exists but holds no key: the authority is asked
   // whether it has that document (a send whose answer was not recorded); true when it had it and the sale now
-  // records it.
-  bool RetomarEnviada();
+  // records it. `imprimir` false: no DANFCe now (a sale whose payment, still to be written, prints it).
+  bool RetomarEnviada(bool imprimir = true);
 
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }

@@ -1,6 +1,8 @@
 // The visible NFC-e work list: filters and searches per state, the item grid's corrections, "Ajuste", the reversal of
-// "Cancelar Nota", e-mail through the desktop mail client, "Gerar TXT", and the sale screen's "Import. NFCE".
+// "Cancelar Nota", e-mail through the desktop mail client, "Gerar TXT", the sale screen's "Import. NFCE", and the
+// document actions over a sale another till changed since the list read it.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -19,6 +22,8 @@
 #include <QWindow>
 #include <fstream>
 
+#include "app/sale_state.h"
+#include "caixas_fixture.h"
 #include "data/dm1.h"
 #include "nfce/frm_importa_nfce_lista.h"
 #include "app/sale_fixture.h"
@@ -27,6 +32,7 @@
 #include "nfe/sefaz/notas_fiscais.h"
 #include "payment/frm_troco.h"
 #include "platform/db/connection.h"
+#include "platform/program_files.h"
 #include "support/smtp_server.h"
 #include "support/test_paths.h"
 #include "support/grid_clicks.h"
@@ -90,6 +96,36 @@ class ListaTest : public NFCeTest {
     outro.Open();
     outro.Execute(sql, params);
   }
+};
+
+// Runs `passo` once, when the box whose text (or prompt) is `texto` is asked and before it is answered: the other
+// till acts while this till's question is on screen.
+class TAoPerguntar : public DialogService {
+ public:
+  TAoPerguntar(QString texto, std::function<void()> passo)
+      : anterior_(Dialogs()), texto_(std::move(texto)), passo_(std::move(passo)) {
+    SetDialogs(this);
+  }
+  ~TAoPerguntar() override { SetDialogs(&anterior_); }
+  int MessageBox(const QString &text, const QString &caption, int flags) override {
+    Vez(text);
+    return anterior_.MessageBox(text, caption, flags);
+  }
+  bool InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) override {
+    Vez(prompt);
+    return anterior_.InputQuery(caption, prompt, value, password);
+  }
+  bool Feito = false;
+
+ private:
+  void Vez(const QString &t) {
+    if (Feito || t != texto_) return;
+    Feito = true;
+    passo_();
+  }
+  DialogService &anterior_;
+  QString texto_;
+  std::function<void()> passo_;
 };
 
 // The item grid's columns, as the operator reads their titles.
@@ -353,24 +389,31 @@ TEST_F(ListaTest, GerarNfeIsEnabledForEveryStatusButAnAuthorisedOne) {
 }
 
 // A sale received on a number whose document was never issued is listed among the open ones with its number,
-// and "Gerar NFe" issues it under that number; a numbered sale whose payment is not written stays its till's
-// to finish.
+// "Ajuste" leaves it so, and "Gerar NFe" issues it under that number; a numbered sale whose payment is not
+// written stays its till's to finish.
 TEST_F(ListaTest, AReceivedSaleOnANumberNeverIssuedIsListedAndIssuedUnderThatNumber) {
   Executar("delete from Venda");
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
   const int numero = Lista().ReservarNumero();
   ASSERT_GE(numero, 1);
-  Executar("update Venda set Transmitido = 'Não', Status2 = 'Gerado' where Codigo = :PAR1", {venda});
+  Executar("update Venda set Status = 'Faturada', Transmitido = 'Não', Status2 = 'Gerado' where Codigo = :PAR1",
+           {venda});
   Venda("NUMERADA SEM PAGAMENTO", "Efetuada", numero + 50);
   Venda("SEM NUMERO", "Faturada", -1);
-  QStringList listados;
+  QStringList listados, depoisDoAjuste;
+  QString ajustada;
   int numeroListado = 0;
   bool habilitado = false;
   NaJanela([&] {
     Estado(L().Aberta);
     QTest::mouseClick(L().Label41, Qt::LeftButton);
     listados = Clientes();
+    Ok();  // "Concluido"
+    L().findChild<QAction *>("A1")->trigger();  // "Ajuste", from the first sale listed
+    ajustada = DaVenda("Status");
+    QTest::mouseClick(L().Label41, Qt::LeftButton);
+    depoisDoAjuste = Clientes();
     ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
     numeroListado = DM().Venda.FieldByName("NumNFCE").AsInteger();
     habilitado = Lista().btnGerarNFE->isEnabled();
@@ -379,6 +422,8 @@ TEST_F(ListaTest, AReceivedSaleOnANumberNeverIssuedIsListedAndIssuedUnderThatNum
     QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
   });
   EXPECT_EQ(listados, (QStringList{"CONSUMIDOR", "SEM NUMERO"}));
+  EXPECT_EQ(ajustada, "Faturada") << "no document was issued";
+  EXPECT_EQ(depoisDoAjuste, listados);
   EXPECT_EQ(numeroListado, numero);
   EXPECT_TRUE(habilitado);
   EXPECT_EQ(DaVenda("Status, NumNFCE, Transmitido"), "NFCE ENVIADA|" + QString::number(numero) + "|Não")
@@ -389,7 +434,8 @@ TEST_F(ListaTest, AReceivedSaleOnANumberNeverIssuedIsListedAndIssuedUnderThatNum
 }
 
 // "Consultar" over a sale whose document was sent under its number and whose answer was never recorded (a
-// stop between the send and the record leaves the number and the file, no key) records the authorised answer.
+// stop between the send and the record leaves the number and the file, no key) records the authorised answer and
+// says its protocol; its payment not written, it prints nothing: the payment prints the DANFCe.
 TEST_F(ListaTest, ConsultarRecordsTheAnswerOfADocumentSentWhoseAnswerWasNeverRecorded) {
   NovaVenda("5,50");
   Pagar("DINHEIRO", "50,00");
@@ -397,28 +443,52 @@ TEST_F(ListaTest, ConsultarRecordsTheAnswerOfADocumentSentWhoseAnswerWasNeverRec
   Lista().btnGerarNFEClick();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   const QString autorizada = DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE, LocalXML2");
+  const QString protocolo = DaVenda("ProtocoloNFE");
   Executar(
       "update Venda set Status = 'NFCE FATURADA', ChaveNFE = null, ProtocoloNFE = null where Codigo = :PAR1",
       {venda});
   dialogs.ClearAsked();
+  const size_t impressos = relatorios.Pdfs.size();
   NaJanela([&] {
     Estado(L().Gerada);
     QTest::mouseClick(L().Button3, Qt::LeftButton);
     ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
     ASSERT_TRUE(L().btnConsultar->isEnabled());
-    Ok();  // "Você realmente deseja CONSULTAR essa nota?"
+    Ok(2);  // "Você realmente deseja CONSULTAR essa nota?", the protocol
     QTest::mouseClick(L().btnConsultar, Qt::LeftButton);
   });
-  EXPECT_EQ(Mensagens().value(0), "Você realmente deseja CONSULTAR essa nota?");
+  EXPECT_EQ(Mensagens(),
+            (QStringList{"Você realmente deseja CONSULTAR essa nota?", "Protocolo da Receita: " + protocolo}));
   EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE, LocalXML2"), autorizada)
       << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(relatorios.Pdfs.size(), impressos) << "no DANFCe before the payment is written";
   EXPECT_EQ(servidor->Count("enviNFe"), 1) << "nothing sent again";
   EXPECT_EQ(servidor->Count("consSitNFe"), 1);
 }
 
-TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
+// "Ajuste" marks issued the received sales whose document was issued (a key or a document file) from the
+// highlighted one to the end; one on a number never issued stays "Faturada".
+TEST_F(ListaTest, AjusteFromTheThirdOfSixSales) {
   Executar("delete from Venda");
-  for (int i = 1; i <= 5; ++i) Venda("CLIENTE " + QString::number(i), "Faturada", i == 4 ? 0 : i);
+  struct Caso {
+    int numero;
+    const char *chave, *arquivo, *fica;
+  };
+  const Caso casos[] = {
+      {1, "CHAVE1", "", "Faturada"},      // before the highlighted one
+      {2, "CHAVE2", "", "Faturada"},
+      {3, "CHAVE3", "", "NFCE ENVIADA"},  // highlighted
+      {0, "", "", "Faturada"},            // no number
+      {5, "", "", "Faturada"},            // a number whose document was never issued
+      {6, "", "/nfce/6-nfe.xml", "NFCE ENVIADA"},
+  };
+  QStringList esperado;
+  for (int i = 0; i < int(std::size(casos)); ++i) {
+    const QString cliente = "CLIENTE " + QString::number(i + 1);
+    Executar("update Venda set ChaveNFE = :PAR1, LocalXML2 = :PAR2 where Codigo = :PAR3",
+             {casos[i].chave, casos[i].arquivo, Venda(cliente, "Faturada", casos[i].numero)});
+    esperado << cliente + "|" + casos[i].fica;
+  }
   TListaNFCE &l = L();
   l.FormActivate();
   Estado(l.Aberta);
@@ -427,17 +497,16 @@ TEST_F(ListaTest, AjusteFromTheThirdOfFiveSales) {
   // The operator clicks the third sale and then asks for "Ajuste".
   DM().Venda.SetRecNo(3);
   Ok();
-  l.A1Click();
+  l.findChild<QAction *>("A1")->trigger();
   EXPECT_EQ(Mensagens().back(), "Concluido");
-  EXPECT_EQ(Linhas("select Cliente, Status from Venda order by Codigo"),
-            QStringList({"CLIENTE 1|Faturada", "CLIENTE 2|Faturada", "CLIENTE 3|NFCE ENVIADA", "CLIENTE 4|Faturada",
-                         "CLIENTE 5|NFCE ENVIADA"}));
+  EXPECT_EQ(Linhas("select Cliente, Status from Venda order by Codigo"), esperado);
 }
 
 TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
   Executar("delete from Venda");
   QList<int> vendas;
   for (int i = 1; i <= 3; ++i) vendas << Venda("CLIENTE " + QString::number(i), "Faturada", i);
+  Executar("update Venda set ChaveNFE = 'CHAVE' || NumNFCE");
   TListaNFCE &l = L();
   l.FormActivate();
   Estado(l.Aberta);
@@ -453,6 +522,156 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
             (QStringList{"A venda " + QString::number(vendas[1]) + " foi cancelada em outro caixa.", "Concluido"}));
   EXPECT_EQ(Linhas("select Cliente, Status from Venda order by Codigo"),
             QStringList({"CLIENTE 1|NFCE ENVIADA", "CLIENTE 2|NFCE CANCELADA", "CLIENTE 3|NFCE ENVIADA"}));
+}
+
+// Another till changes the sale after this till's list read it, before the button or while this till's question is
+// on screen: "Gerar NFe", "Consultar" and "Cancelar Nota" send nothing and write nothing over it, the cashier is told
+// why, and the list reads the sale again.
+TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
+  Lista();
+  TSegundoCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  std::unique_ptr<TFrmTroco> pagamentoNoOutro;
+  auto recebidaComNumero = [&] {
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    Lista().ReservarNumero();
+    Executar("update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {venda});
+  };
+  auto autorizada = [&] {
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    Emitir();
+  };
+  struct Caso {
+    const char *regra;
+    std::function<void()> venda;         // the sale, left current in the data module
+    const char *estado, *listar;         // the list's state button and the button that lists the sale
+    const char *pergunta;                // the question during which the other till acts; none: before the button
+    std::function<void()> outro;         // what the other till does
+    const char *outroDeixa;              // the status the other till leaves; empty: the one the sale had
+    std::function<void()> respostas;     // the answers of both tills, in the order asked
+    const char *botao;
+    const char *recusa;                  // %1: the sale
+  };
+  const Caso casos[] = {
+      {"Gerar NFe over a sale the other till issued under the number it was received on", recebidaComNumero,
+       "Aberta", "Label41", "",
+       [&] {
+         caixa2.Abrir(venda);
+         caixa2.lista.DBGrid1CellClick();
+         caixa2.lista.btnGerarNFEClick();
+       },
+       "NFCE ENVIADA", [&] { Ok(); }, "btnGerarNFE", "A venda %1 foi alterada em outro caixa."},
+      {"Gerar NFe over a numbered sale in the other till's payment window",
+       [&] {
+         NovaVenda("10,00");
+         Pagar("DINHEIRO", "10,00");
+         Lista().ReservarNumero();
+       },
+       "Aberta", "Button3", "",
+       [&] {
+         caixa2.Abrir(venda);
+         pagamentoNoOutro = std::make_unique<TFrmTroco>(caixa2.menu);
+         pagamentoNoOutro->show();
+         QApplication::processEvents();
+       },
+       "", [&] { Ok(); }, "btnGerarNFE",
+       "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
+      {"Consultar while the other till records the answer of the document sent",
+       [&] {
+         autorizada();
+         Executar("update Venda set Status = 'NFCE FATURADA', ChaveNFE = null, ProtocoloNFE = null "
+                  "where Codigo = :PAR1",
+                  {venda});
+       },
+       "Gerada", "Button3", "Você realmente deseja CONSULTAR essa nota?",
+       [&] {
+         caixa2.Abrir(venda);
+         EXPECT_TRUE(caixa2.lista.RetomarEnviada());
+       },
+       "NFCE ENVIADA", [&] { Ok(2); }, "btnConsultar", "A venda %1 foi alterada em outro caixa."},
+      {"Cancelar Nota while the other till cancels the sale", autorizada, "Enviada", "Label41",
+       "Digite o motivo do cancelamento (mínimo de 15 caracteres)",
+       [&] {
+         caixa2.Abrir(venda);
+         caixa2.lista.Visivel->Button2Click();
+       },
+       "NFCE CANCELADA",
+       [&] {
+         dialogs.QueueInput("Cliente desistiu da compra");  // the other till's reason
+         dialogs.QueueAnswer(DialogResult::Cancel);         // its reversal
+         Ok();                                              // its consultation's protocol
+         dialogs.QueueInput("Cliente desistiu da compra");  // this till's reason
+         Ok();                                              // why nothing was sent
+       },
+       "Button2", "A venda %1 foi cancelada em outro caixa."},
+  };
+  auto pedidos = [&] {
+    return QString("enviNFe %1, consSitNFe %2, envEvento %3")
+        .arg(servidor->Count("enviNFe"))
+        .arg(servidor->Count("consSitNFe"))
+        .arg(servidor->Count("envEvento"));
+  };
+  auto retrato = [&] { return DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE, LocalXML2, Transmitido"); };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    c.venda();
+    Executar("delete from Venda where Codigo <> :PAR1", {venda});
+    dialogs.ClearAsked();
+    QString deixada, pedidosDoOutro;
+    size_t impressosDoOutro = 0;
+    auto outro = [&] {
+      c.outro();
+      deixada = retrato();
+      pedidosDoOutro = pedidos();
+      impressosDoOutro = relatorios.Pdfs.size();
+    };
+    TAoPerguntar aoPerguntar(c.pergunta, outro);
+    bool listada = false;
+    NaJanela([&] {
+      QTest::mouseClick(L().findChild<QRadioButton *>(c.estado), Qt::LeftButton);
+      QTest::mouseClick(L().findChild<QPushButton *>(c.listar), Qt::LeftButton);
+      listada = testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
+      if (!*c.pergunta) outro();
+      c.respostas();
+      QTest::mouseClick(L().findChild<QPushButton *>(c.botao), Qt::LeftButton);
+    });
+    pagamentoNoOutro.reset();
+    ASSERT_TRUE(listada);
+    EXPECT_EQ(!*c.pergunta || aoPerguntar.Feito, true) << "the other till acted while the question was open";
+    if (*c.outroDeixa) EXPECT_TRUE(deixada.startsWith(QString(c.outroDeixa) + "|")) << deixada.toStdString();
+    EXPECT_EQ(Mensagens().value(Mensagens().size() - 1), QString(c.recusa).arg(venda))
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(pedidos(), pedidosDoOutro) << "nothing sent by this till";
+    EXPECT_EQ(retrato(), deixada) << "nothing written over the other till's";
+    EXPECT_EQ(relatorios.Pdfs.size(), impressosDoOutro) << "nothing printed";
+    EXPECT_EQ(DM().Venda.Active() && DM().Venda.Locate("Codigo", venda) ? retrato() : QString(), deixada)
+        << "the list reads the sale again";
+  }
+}
+
+// The open sales of "Executar" and "Desfazer filtro" bring this till's sales left with an NFC-e number and no payment,
+// whatever their date, for the cashier to finish them; another till's stay its own.
+TEST_F(ListaTest, TheOpenListsBringThisTillsNumberedSalesLeftUnpaidWhateverTheirDate) {
+  Executar("delete from Venda");
+  TSegundoCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  const int deste = Venda("DESTE CAIXA", "Efetuada", 31, 3);
+  const int aberta = Venda("ABERTA DESTE CAIXA", "Efetuada", -1, 3);
+  const int doOutro = Venda("DO OUTRO CAIXA", "Efetuada", 32, 3);
+  Venda("DE HOJE", "Efetuada", -1);
+  ASSERT_TRUE(ReterVenda(DM().Database, deste));
+  ASSERT_TRUE(ReterVenda(DM().Database, aberta));
+  ASSERT_TRUE(ReterVenda(caixa2.dm.Database, doOutro));
+  QStringList executar, desfazer;
+  NaJanela([&] {
+    QTest::mouseClick(L().Aberta, Qt::LeftButton);
+    QTest::mouseClick(L().Label41, Qt::LeftButton);
+    executar = Clientes();
+    QTest::mouseClick(L().Button3, Qt::LeftButton);
+    desfazer = Clientes();
+  });
+  EXPECT_EQ(executar, (QStringList{"DE HOJE", "DESTE CAIXA"}));
+  EXPECT_EQ(desfazer, (QStringList{"DE HOJE", "DESTE CAIXA"}));
 }
 
 TEST_F(ListaTest, Cb1ChangeCopiesTheDescriptionAndTheDestination) {
@@ -566,13 +785,23 @@ TEST_F(EstornoTest, ReversalRefusedWithoutTheRight) {
   EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
 }
 
-// "Cancelar Nota" on an authorised sale: 135 cancels (no reversal asked for here), a refused 573 changes nothing.
+// "Cancelar Nota" on an authorised sale: "Cancelar" on the reason box backs out, 135 cancels (no reversal asked for
+// here), a refused 573 changes nothing.
 TEST_F(ListaTest, CancelarNotaByEvent) {
   NovaVenda("10,00");
   Pagar("DINHEIRO", "10,00");
   Emitir();
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
   const QString arquivo = Lista().Lblocal->text();
+
+  L().Atualizar();
+  dialogs.ClearAsked();
+  dialogs.QueueInputCancel();
+  QTest::mouseClick(L().Button2, Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), QStringList{"Digite o motivo do cancelamento (mínimo de 15 caracteres)"})
+      << "nothing said after the box";
+  EXPECT_EQ(servidor->Count("envEvento"), 0);
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
 
   servidor->Script().EventoCStat = 573;
   dialogs.QueueInput("Cliente desistiu da compra");
@@ -609,10 +838,10 @@ TEST_F(ListaTest, CancelarNotaOverASaleAnotherTillCancelledMeanwhileReversesNoth
   OutroCaixa("update Venda set Status = 'NFCE CANCELADA', Observacao = 'OUTRO CAIXA' where Codigo = :PAR1", {venda});
 
   servidor->Script().EventoCStat = 135;
-  dialogs.QueueInput("Cliente desistiu da compra");
   Ok();  // what became of it
   cancelar->click();
   EXPECT_EQ(Mensagens().back(), "A venda " + QString::number(venda) + " foi cancelada em outro caixa.");
+  EXPECT_EQ(servidor->Count("envEvento"), 0) << "nothing sent";
   EXPECT_FALSE(Mensagens().contains("Você deseja efetuar a operação de estorno dessa venda?"));
   EXPECT_EQ(DaVenda("Status, Observacao"), "NFCE CANCELADA|OUTRO CAIXA");
   EXPECT_EQ(Um(QString("select count(*) from pagamentos where numvenda = %1").arg(venda)), pagos);
@@ -1007,6 +1236,78 @@ TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
   EXPECT_EQ(cheia.first, cheia.second);
   EXPECT_EQ(cheiaMaior.first, cheiaMaior.second);
   EXPECT_GT(cheiaMaior.second, cheia.second);
+}
+
+// A power cut while the document was at the authority, and the till started again in its folder: before F7, the
+// work list lists the sale, and its "Consultar" records the authorisation, says its protocol and prints nothing; F7
+// and F9 then receive the sale and print its one DANFCe.
+TEST_F(ListaTest, ConsultarAfterACutDuringTheSendLeavesTheOneDanfceToThePayment) {
+  const std::string saida = (dir / "corte.txt").string();
+  QProcess filho;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(EtapaDoCorte, QString::number(int(TEtapaVenda::evDocumentoEnviado)));
+  ambiente.insert(ServicosDoCorte, QString::fromStdString((ProgramDir() / "VUDiNFeServicos.ini").string()));
+  ambiente.insert(SaidaDoCorte, QString::fromStdString(saida));
+  filho.setProcessEnvironment(ambiente);
+  filho.setProcessChannelMode(QProcess::MergedChannels);
+  filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
+  ASSERT_TRUE(filho.waitForFinished(180000));
+  std::ifstream f(saida);
+  std::string pasta;
+  int codigo = 0;
+  size_t impressosAntes = 0;
+  ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
+  const size_t impressos = relatorios.Pdfs.size();
+  {
+    const TNaPasta naPasta(pasta);
+    const QString base = QString::fromStdString(pasta);
+    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+             "FILE NAME=" + base + "/Servidor.udl");
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
+    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString(); };
+    bool listada = false;
+    QString registrada;
+    size_t impressosNaLista = 0;
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QApplication::processEvents();
+      listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1");
+      Ok(2);  // "Você realmente deseja CONSULTAR essa nota?", the protocol
+      QTest::mouseClick(d.findChild<QPushButton *>("btnConsultar"), Qt::LeftButton);
+      registrada = um("select Status || '|' || NumNFCE || '|' || coalesce(Transmitido, '') from Venda "
+                      "where Codigo =:PAR1");
+      impressosNaLista = relatorios.Pdfs.size();
+      return int(QDialog::Accepted);
+    });
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    EXPECT_TRUE(listada) << "the sale of this till, numbered and unpaid, is listed";
+    EXPECT_EQ(registrada, "NFCE ENVIADA|1|") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
+    EXPECT_EQ(Mensagens().filter("Protocolo da Receita: ").size(), 1);
+
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),
+              "NFCE ENVIADA|1|Não")
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(servidor->Count("consSitNFe"), 1);
+  EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
+  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {

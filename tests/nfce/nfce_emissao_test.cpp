@@ -23,6 +23,7 @@
 #include "app/sale_fixture.h"
 #include "app/modal.h"
 #include "app/sale_state.h"
+#include "caixas_fixture.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "nfce_fixture.h"
@@ -1186,52 +1187,6 @@ TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) 
   }
   EXPECT_EQ(Um("select count(*) from NFCEletr"), QString::number(numero));
 }
-
-namespace {
-// The child run of the power-cut test: the step it stops at, the services table of the parent's stand-in, and the
-// file where it leaves its folder, its sale and the DANFCes it printed.
-const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
-const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
-const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
-
-// The till's sale screen whose F7 opens the payment window as the program's does, modal over it.
-class TCaixaCompleto : public TSaleMenu {
- public:
-  explicit TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
-    AbrirTelaPagamento = [this] {
-      TFrmTroco w(*this);
-      ExecModal(w);
-    };
-  }
-  void TrocoClick() override { TFrmMenu::TrocoClick(); }
-};
-
-// The till started as the program starts it: ADMIN logged in with the shift found open, the sale screen shown
-// (the sale this till left given back, or a new one), the NFC-e work list as its hand-over.
-void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs) {
-  TDM1 &dm = m.DM();
-  ASSERT_TRUE(dm.Usuario.Locate("Usuario", "ADMIN"));
-  m.DefinirOperador("ADMIN", dm.Usuario.FieldByName("vendedor").AsString(), dm.Usuario.FieldByName("Filial").AsString());
-  dialogs.QueueAnswer(1);  // "Encontrado caixa aberto…"
-  m.FormShow();
-  m.show();
-  m.activateWindow();
-  m.CHLeitor->setChecked(true);
-  m.ChTroca->setChecked(true);  // no exchange slip asked for
-  LigarNFCeAoMenu(m);
-  dialogs.ClearAsked();
-}
-
-// The program folder a test points the till at while it lives.
-class TNaPasta {
- public:
-  explicit TNaPasta(const std::filesystem::path &pasta) : volta_(ProgramDir()) { SetProgramDir(pasta); }
-  ~TNaPasta() { SetProgramDir(volta_); }
-
- private:
-  std::filesystem::path volta_;
-};
-}  // namespace
 
 // Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: the till rings a 5,50 soft drink (code 1), F7, 50,00
 // typed in cash and F9, its process ended at the step named, as a power cut ends it (nothing cleaned up, its

@@ -1,0 +1,54 @@
+// The NFC-e tests' other tills.
+#include "caixas_fixture.h"
+
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+#include "app/modal.h"
+#include "app/sale_state.h"
+#include "payment/frm_troco.h"
+#include "platform/program_files.h"
+
+TSegundoCaixa::TSegundoCaixa(const QString &link, const QString &servidor) : dm(link, servidor) {
+  DefinirCaixaDaConexao(dm.Database, {"c2c2c2c2", "CAIXA2", "/pdv/caixa2"});
+  menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+  dm.AbrirCaixasAbertos();
+  menu.ChTroca->setChecked(true);
+  lista.NovaFormNFCE();
+  entrega = EntregaNFCeDaLista(lista);
+}
+
+TSegundoCaixa::~TSegundoCaixa() { EsquecerCaixaDaConexao(dm.Database); }
+
+void TSegundoCaixa::Abrir(int codigo) {
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  dm.AbrirPagamentosDaVenda(codigo);
+}
+
+const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
+const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
+const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
+
+TCaixaCompleto::TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
+  AbrirTelaPagamento = [this] {
+    TFrmTroco w(*this);
+    ExecModal(w);
+  };
+}
+
+void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs) {
+  TDM1 &dm = m.DM();
+  ASSERT_TRUE(dm.Usuario.Locate("Usuario", "ADMIN"));
+  m.DefinirOperador("ADMIN", dm.Usuario.FieldByName("vendedor").AsString(), dm.Usuario.FieldByName("Filial").AsString());
+  dialogs.QueueAnswer(1);  // "Encontrado caixa aberto…"
+  m.FormShow();
+  m.show();
+  m.activateWindow();
+  m.CHLeitor->setChecked(true);
+  m.ChTroca->setChecked(true);  // no exchange slip asked for
+  LigarNFCeAoMenu(m);
+  dialogs.ClearAsked();
+}
+
+TNaPasta::TNaPasta(const std::filesystem::path &pasta) : volta_(ProgramDir()) { SetProgramDir(pasta); }
+TNaPasta::~TNaPasta() { SetProgramDir(volta_); }

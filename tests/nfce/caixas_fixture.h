@@ -1,0 +1,54 @@
+// The tills of the NFC-e tests besides the fixture's own: a second till on the shop's database, and a till started
+// as the program starts it (the power-cut test's child run and its restart).
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+#include "app/sale_fixture.h"
+#include "data/dm1.h"
+#include "nfce/importa_nfce.h"
+#include "payment/handover.h"
+#include "payment/payment_fixture.h"
+#include "platform/gui/scripted_dialogs.h"
+
+// Another till of the shop, started now on the same database: its own data module (its settings row read at its
+// start), menu, work list and fiscal screen, and a till of its own in the hold table ("CAIXA2", "/pdv/caixa2").
+struct TSegundoCaixa {
+  TDM1 dm;
+  TMenuPagamento menu{dm};
+  TFrmImportaNFCE lista{dm, menu};
+  std::unique_ptr<NFCeHandOver> entrega;
+  TSegundoCaixa(const QString &link, const QString &servidor);
+  ~TSegundoCaixa();
+  // The sale made the till's current one, as its sale screen leaves it before the payment.
+  void Abrir(int codigo);
+};
+
+// The child run of the power-cut test (NFCeTest.CaixaCortadoNumaEtapa): the step it stops at, the services table of
+// the parent's stand-in, and the file where it leaves its folder, its sale and the DANFCes it printed.
+extern const char *const EtapaDoCorte;
+extern const char *const ServicosDoCorte;
+extern const char *const SaidaDoCorte;
+
+// The till's sale screen whose F7 opens the payment window as the program's does, modal over it.
+class TCaixaCompleto : public TSaleMenu {
+ public:
+  explicit TCaixaCompleto(TDM1 &dm);
+  void TrocoClick() override { TFrmMenu::TrocoClick(); }
+};
+
+// The till started as the program starts it: ADMIN logged in with the shift found open, the sale screen shown
+// (the sale this till left given back, or a new one), the NFC-e work list as its hand-over.
+void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs);
+
+// The program folder a test points the till at while it lives.
+class TNaPasta {
+ public:
+  explicit TNaPasta(const std::filesystem::path &pasta);
+  ~TNaPasta();
+
+ private:
+  std::filesystem::path volta_;
+};
