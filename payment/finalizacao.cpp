@@ -44,6 +44,10 @@ class ERecusaDoPagamento : public Exception {
   using Exception::Exception;
 };
 
+QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
+  return "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo);
+}
+
 struct TFinalizacao {
   QString Formas;          // the sale's FormaPGTO being rebuilt
   QString Cliente;         // the sale's customer as the checks see it
@@ -269,8 +273,9 @@ bool TFrmTrocoBase::CashbackConfere(const Currency &valor) {
   TADOQuery cli(&DM().Database);
   Currency saldo = LocalizarCliente(cli) ? cli.FieldByName("ValorRestagar").AsCurrency() : Currency();
   if (valor <= saldo) return true;
-  ShowError(segunda_ ? "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo)
-                     : QStringLiteral("Valor maior que o saldo do cliente"));
+  // The balance as the refusal tells it, not as the window read it when it opened.
+  MostrarSaldos();
+  ShowError(segunda_ ? SaldoInsuficiente(valor, saldo) : QStringLiteral("Valor maior que o saldo do cliente"));
   PostarPagamento(Currency());
   return false;
 }
@@ -312,11 +317,16 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
                           " sobre a venda: " + codigo);
     avisos << "Valor promocional adicionado com sucesso!";
   } else {
-    dm.Database.Execute("update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2",
-                        {Dinheiro(valorUsado), id});
+    // The balance it needs is named in the statement: another till that spent it since the check leaves this payment
+    // refused, never the balance below zero.
+    const int debitado = dm.Database.Execute(
+        "update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2 and "
+        "round(COALESCE(ValorRestagar, 0), 4) >= :PAR1",
+        {Dinheiro(valorUsado), id});
     // The message tells the balance the row holds now, whatever another till booked meanwhile.
     TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {id});
     const Currency novo = cli.FieldByName("ValorRestagar").AsCurrency();
+    if (debitado == 0) throw ERecusaDoPagamento(SaldoInsuficiente(valorUsado, novo).toStdString());
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " LANÇOU (RETIROU) VALOR PROMOCIONAL ('" +
                           Q(FloatToStrBR(valorUsado.ToDouble())) + "') PARA O CLIENTE: " + nome +
                           " sobre a venda: " + codigo);
@@ -772,8 +782,15 @@ void TFrmTrocoBase::Finalizar() {
                {"FormaPGTO", "Venda"},
                {"Justificativa", "Saída - Venda:  " + QString::number(codigo)},
                {"Valor", Dinheiro(f.Abater)}});
-      db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2",
-                 {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()});
+      // The credit it needs is named in the statement, as the cashback's balance is.
+      if (db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2 and round(Valor, 4) >= :PAR1",
+                     {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0) {
+        const QVariant credito =
+            db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao.FieldByName("ID").Value()});
+        throw ERecusaDoPagamento(("Valor maior que o crédito remanescente. Pagamento: " + Br(f.Abater) +
+                                  " / Crédito: " + Br(Currency::FromDouble(credito.toDouble())))
+                                     .toStdString());
+      }
       debitouCartao = true;
     }
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +

@@ -290,3 +290,63 @@ TEST_F(DoisCaixasTest, ATableDeletedWhileTheCPFQuestionIsOnScreenIsToldAsSuch) {
   EXPECT_EQ(nfce.Emitidos, 0);
   EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
 }
+
+// Two tills spending one balance: A spends 15 of the 20 while B's CPF question is on screen; B's 15 is then refused
+// with the balance the row holds now, which B's window shows too. The customer's cashback and a prepaid card alike.
+TEST_F(DoisCaixasTest, TwoTillsSpendingOneBalanceSpendItOnce) {
+  Executar("insert into Cli_fornec (Nome, PorcentagemPromo, ValorRestagar) values ('ANA', 0, 20)");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) values (1, 'ANA', '555', 20)");
+  struct Caso {
+    const char *nome, *forma, *saldo, *mensagem, *rotulo;
+    QLabel *TFrmTrocoBase::*mostra;
+    int avisosDeA;  // A's messages after its payment
+  } casos[] = {
+      {"cashback", "CASHBACK", "select ValorRestagar from Cli_fornec where Nome = 'ANA'",
+       "Valor maior que o saldo do cliente. Pagamento: 15,00 / Saldo: 5,00", "Valor em cash do cliente: 5,00",
+       &TFrmTrocoBase::LbCash, 1},
+      {"prepaid card", "CARTÃO PRÉ-PAGO", "select Valor from CartoesPDV",
+       "Valor maior que o crédito remanescente. Pagamento: 15,00 / Crédito: 5,00", "Valor Crédito: 5,00",
+       &TFrmTrocoBase::LbCredito, 0},
+  };
+  TSegundoCaixa &a = Outro();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    Executar("update Cli_fornec set ValorRestagar = 20 where Nome = 'ANA'");
+    Executar("update CartoesPDV set Valor = 20");
+    const int daB = NovaVenda("15,00", "ANA");
+    Pagar(c.forma, "15,00");
+    const int daA = NovaVenda("15,00", "ANA");
+    Pagar(c.forma, "15,00");
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {daB});
+    DM().AbrirPagamentosDaVenda(daB);
+    ASSERT_TRUE(BuscarCartaoPrePago(DM(), "555"));
+    a.Abrir(daA);
+    ASSERT_TRUE(BuscarCartaoPrePago(a.dm, "555"));
+    TNFCeAutorizada nfce(DM());
+    SetNFCe(&nfce);
+
+    TFrmTroco b(Menu());
+    b.show();
+    b.activateWindow();
+    QApplication::processEvents();
+    TAoPerguntar aoPerguntar("Deseja CPF/CNPJ na nota?", [&] {
+      TFrmTroco wa(a.menu);
+      wa.show();
+      QTest::keyClick(&wa, Qt::Key_F4);
+    });
+    dialogs.QueueAnswer(DialogResult::No);  // B's "Deseja CPF/CNPJ na nota?"
+    Ok(c.avisosDeA + 1);                    // A's messages, then B's refusal
+    QTest::keyClick(&b, Qt::Key_F9);
+    SetNFCe(nullptr);
+    ASSERT_TRUE(aoPerguntar.Feito());
+    EXPECT_EQ(Um(QString("select Transmitido from Venda where Codigo = %1").arg(daA)), "Não");
+    EXPECT_EQ(Mensagens().last(), c.mensagem);
+    EXPECT_EQ(Um(c.saldo), "5");
+    venda = daB;
+    NadaDoPagamento();
+    EXPECT_EQ((b.*c.mostra)->text(), c.rotulo);
+    EXPECT_TRUE(b.isVisible());
+    b.close();
+  }
+}
