@@ -732,6 +732,12 @@ void TFrmTrocoBase::Finalizar() {
     if (LbMarca->text() != "1") venda.FieldByName("Status2").SetAsString("");
     venda.Post();
     for (const TPlanoPrazo &plano : f.Prazos) GravarParcelas(plano);
+    // The receivables carry the sale's NFC-e number as its row holds it now: the issue numbers only those written
+    // before it.
+    if (!f.Prazos.empty())
+      db.Execute("update ContasReceber set NumNFE = (select NumNFCE from Venda where Codigo =:PAR1) where "
+                 "NumDocumento =:PAR2 and exists (select 1 from Venda where Codigo =:PAR1 and NumNFCE >= 1)",
+                 {codigo, QString::number(codigo)});
     TDM1::Reopen(pg, "select * from pagamentos where numvenda =:PAR1 and valor > 0", {codigo});
     if (f.Contado > total) {
       Currency troco = f.Contado - total;
