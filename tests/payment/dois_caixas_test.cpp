@@ -12,6 +12,7 @@
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
 #include "payment_fixture.h"
+#include "platform/program_files.h"
 
 namespace {
 class DoisCaixasTest : public PaymentTest {
@@ -349,4 +350,23 @@ TEST_F(DoisCaixasTest, TwoTillsSpendingOneBalanceSpendItOnce) {
     EXPECT_TRUE(b.isVisible());
     b.close();
   }
+}
+
+// Pre-sale mode's F9 over a sale another till received with its NFC-e meanwhile: it stays received, and the window
+// says so instead of keeping it for later.
+TEST_F(DoisCaixasTest, PreSaleModeKeepsNoSaleAnotherTillReceived) {
+  WriteValueFile("Rascunho.qvx", "");
+  NovaVenda("10,00");
+  TFrmTroco w(Menu());
+  w.show();
+  Digitar(w, "DINHEIRO", "10,00");
+  Executar("update Venda set Status = 'NFCE ENVIADA', NumNFCE = 1, Transmitido = 'Não' where Codigo = :PAR1", {venda});
+  dialogs.ClearAsked();
+  Ok();
+  QTest::keyClick(&w, Qt::Key_F4);
+  EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(venda) + " foi recebida em outro caixa."});
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA");
+  EXPECT_EQ(Um("select count(*) from Venda"), "1") << "no next sale opened";
+  EXPECT_TRUE(w.isVisible());
+  w.close();
 }
