@@ -370,3 +370,22 @@ TEST_F(DoisCaixasTest, PreSaleModeKeepsNoSaleAnotherTillReceived) {
   EXPECT_TRUE(w.isVisible());
   w.close();
 }
+
+// The balance spent on another till after the window opened: the check's refusal and the window both show the
+// balance the row holds now.
+TEST_F(DoisCaixasTest, ACashbackRefusalShowsTheBalanceAsItIsNow) {
+  Executar("insert into Cli_fornec (Nome, PorcentagemPromo, ValorRestagar) values ('ANA', 0, 31.48)");
+  NovaVenda("15,00", "ANA");
+  Pagar("CASHBACK", "15,00");
+  TFrmTroco2 w(Menu());
+  w.show();
+  ASSERT_EQ(w.LbCash->text(), "Valor em cash do cliente: 31,48");
+  Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
+  dialogs.ClearAsked();
+  Ok();
+  QTest::keyClick(&w, Qt::Key_F4);
+  EXPECT_EQ(Mensagens(), QStringList{"Valor maior que o saldo do cliente. Pagamento: 15,00 / Saldo: 10,33"});
+  EXPECT_EQ(w.LbCash->text(), "Valor em cash do cliente: 10,33");
+  NadaDoPagamento();
+  w.close();
+}
