@@ -35,7 +35,18 @@ const Currency Centavo = Currency::FromRaw(100);
 constexpr int NumeroDeTentativasNFCe = 3;
 
 QVariant Dinheiro(const Currency &v) { return CurrencyVariant(v); }
+
 QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
+
+// A refusal inside the payment's transaction: everything rolled back, and the cashier told just why.
+class ERecusaDoPagamento : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
+  return "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo);
+}
 
 struct TFinalizacao {
   QString Formas;          // the sale's FormaPGTO being rebuilt
@@ -95,8 +106,7 @@ bool TFrmTrocoBase::PlanejarPrazo(TADOQuery &pg, const QString &cliente, Currenc
   TDM1 &dm = DM();
   plano.FormaPGTO = pg.FieldByName("FormaPGTO").AsString();
   if (!segunda_ && cliente.trimmed() == "CONSUMIDOR") {
-    PostarPagamento(Currency());
-    ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+    if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
     return false;
   }
   const Currency valor = pg.FieldByName("Valor").AsCurrency();
@@ -263,8 +273,9 @@ bool TFrmTrocoBase::CashbackConfere(const Currency &valor) {
   TADOQuery cli(&DM().Database);
   Currency saldo = LocalizarCliente(cli) ? cli.FieldByName("ValorRestagar").AsCurrency() : Currency();
   if (valor <= saldo) return true;
-  ShowError(segunda_ ? "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo)
-                     : QStringLiteral("Valor maior que o saldo do cliente"));
+  // The balance as the refusal tells it, not as the window read it when it opened.
+  MostrarSaldos();
+  ShowError(segunda_ ? SaldoInsuficiente(valor, saldo) : QStringLiteral("Valor maior que o saldo do cliente"));
   PostarPagamento(Currency());
   return false;
 }
@@ -306,11 +317,16 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
                           " sobre a venda: " + codigo);
     avisos << "Valor promocional adicionado com sucesso!";
   } else {
-    dm.Database.Execute("update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2",
-                        {Dinheiro(valorUsado), id});
+    // The balance it needs is named in the statement: another till that spent it since the check leaves this payment
+    // refused, never the balance below zero.
+    const int debitado = dm.Database.Execute(
+        "update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2 and "
+        "round(COALESCE(ValorRestagar, 0), 4) >= :PAR1",
+        {Dinheiro(valorUsado), id});
     // The message tells the balance the row holds now, whatever another till booked meanwhile.
     TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {id});
     const Currency novo = cli.FieldByName("ValorRestagar").AsCurrency();
+    if (debitado == 0) throw ERecusaDoPagamento(SaldoInsuficiente(valorUsado, novo).toStdString());
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " LANÇOU (RETIROU) VALOR PROMOCIONAL ('" +
                           Q(FloatToStrBR(valorUsado.ToDouble())) + "') PARA O CLIENTE: " + nome +
                           " sobre a venda: " + codigo);
@@ -337,41 +353,41 @@ bool TFrmTrocoBase::EmitirNFCe() {
   const QString arquivo = dm.Venda.FieldByName("LocalXML2").AsString().trimmed();
   const bool documentoFeito = dm.Venda.FieldByName("NumNFCE").AsInteger() >= 1 && !arquivo.isEmpty() &&
                               std::filesystem::is_regular_file(arquivo.toStdString());
+  // Each write names the state a payment expects and this till's hold: a sale another till received, deleted or
+  // changed while a question was on screen is told as such, and nothing is issued over it.
   dm.Venda.Edit();
   dm.Venda.FieldByName("Status2").SetAsString("Venda Externa");
-  dm.Venda.Post();
+  if (!GravarNaVenda([&dm] { dm.Venda.Post(); })) return false;
   if (!documentoFeito) {
-    if (Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes) {
-      QString doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
-      dm.Venda.Edit();
-      dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
-      dm.Venda.Post();
-    }
+    QString doc;
+    const bool comDocumento =
+        Ask("Deseja CPF/CNPJ na nota?", DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes;
+    if (comDocumento) doc = InputBox("CPF / CNPJ", "Digite o CPF / CNPJ do cliente", "");
     dm.Venda.Edit();
+    if (comDocumento) dm.Venda.FieldByName("FaxCliente").SetAsString(doc);
     dm.Venda.FieldByName("Observacao").SetAsString(" SENHA ATEND.: " + Senha() + " ** Troco: " + Edit3->text());
-    dm.Venda.Post();
+    if (!GravarNaVenda([&dm] { dm.Venda.Post(); })) return false;
   }
   EtapaConcluida(TEtapaVenda::evCamposGravados);
   int codigo = dm.Venda.FieldByName("Codigo").AsInteger();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 
   // "Venda Externa" is only for the issuing: a sale left without a document is printed as any other.
-  auto semDocumento = [&dm, codigo] {
+  auto semDocumento = [this, &dm, codigo] {
     TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     TADOQuery &venda = dm.Venda;
-    if (venda.FieldByName("Status2").AsString() != "Venda Externa" ||
+    if (venda.IsEmpty() || venda.FieldByName("Status2").AsString() != "Venda Externa" ||
         !venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty())
-      return;
+      return true;
     dm.Venda.Edit();
     dm.Venda.FieldByName("Status2").SetAsString("");
-    dm.Venda.Post();
+    return GravarNaVenda([&dm] { dm.Venda.Post(); });
   };
   NFCeHandOver *nfce = NFCe();
   if (!nfce) {
     ShowError("Erro interno: a emissão da NFC-e não foi ligada à tela de pagamento na montagem do programa. A venda "
               "será finalizada sem o documento fiscal.");
-    semDocumento();
-    return true;
+    return semDocumento();
   }
   QString falha;
   bool preparada = false;
@@ -389,8 +405,7 @@ bool TFrmTrocoBase::EmitirNFCe() {
   Label15->setText("\"\"");
   if (!preparada) {
     ShowError("A NFC-e não foi preparada: " + falha + "\rA venda será finalizada sem o documento fiscal.");
-    semDocumento();
-    return true;
+    return semDocumento();
   }
   try {
     nfce->Emitir();
@@ -403,8 +418,7 @@ bool TFrmTrocoBase::EmitirNFCe() {
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
-  semDocumento();
-  return true;
+  return semDocumento();
 }
 
 // --- Printing ---
@@ -590,9 +604,10 @@ void TFrmTrocoBase::Finalizar() {
   if (!dm.TabParametros.IsEmpty() && dm.TabParametros.FieldByName("CFOPVenda").AsString() != "Produto")
     dm.GravarParametro("CFOPVenda", "Produto");
   if (FlagExists("Rascunho.qvx")) {
+    // Kept for later only while it still awaits its payment in this till's hands, as the window showed it.
     venda.Edit();
     venda.FieldByName("Status").SetAsString("Rascunho");
-    venda.Post();
+    if (!GravarNaVenda([&venda] { venda.Post(); })) return;
     AbrirProximaVenda(true);
     ShowInformation("Pré-venda gerada com sucesso!");
     accept();
@@ -634,8 +649,7 @@ void TFrmTrocoBase::Finalizar() {
       f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
-      PostarPagamento(Currency());
-      ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+      if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
       return;
     }
     if (ecf == "9") f.Abater += valor;
@@ -656,8 +670,7 @@ void TFrmTrocoBase::Finalizar() {
       conta(valor);
     } else if (tipo == "PRAZO") {
       if (!segunda_ && f.Cliente.trimmed() == "CONSUMIDOR") {
-        PostarPagamento(Currency());
-        ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+        if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
         return;
       }
       ShowError("Você deve preencher as parcelas para a forma de pagamento: " + forma);
@@ -678,25 +691,19 @@ void TFrmTrocoBase::Finalizar() {
   bool financeiro = dm.CFOP.Locate("Codigo", venda.FieldByName("CFOP").AsString()) &&
                     dm.CFOP.FieldByName("Financeiro").AsString() == "SIM";
 
-  // Received meanwhile by another till (or cancelled, or deleted): nothing of this payment is written over it.
-  if (const TSituacaoVenda agora = LerSituacaoDaVenda(dm.Database, codigo); !AguardaPagamento(agora)) {
-    ShowError(VendaMudouEmOutroCaixa(codigo, agora));
-    return;
-  }
-  // The sale's own fields before the hand-over, which reads them.
+  // The sale's own fields before the hand-over, which reads them. Received, cancelled, deleted, held or changed
+  // by another till meanwhile, the sale is told as such and read again: no document is issued and nothing of this
+  // payment is written over a sale the window did not show.
   venda.Edit();
   if (segunda_) {
     venda.FieldByName("Data").SetValue(QDateTime::currentDateTime());
     venda.FieldByName("QuemAtende").SetAsString(menu_.Operador());
   }
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
-  venda.Post();
+  if (!GravarNaVenda([&venda] { venda.Post(); })) return;
   if (LbMarca->text() != "1") EtapaConcluida(TEtapaVenda::evCamposGravados);
   if (LbMarca->text() == "1" && !EmitirNFCe()) {
-    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
-    dm.AbrirPagamentosDaVenda(codigo);
-    venda.Edit();
-    CarregarGrade();
+    RelerVenda();
     return;
   }
 
@@ -707,22 +714,30 @@ void TFrmTrocoBase::Finalizar() {
   db.BeginTransDrawCode("ContasReceber", "Codigo");
   QStringList avisos;
   bool debitouCartao = false;
-  std::optional<TSituacaoVenda> mudou;
   try {
-    // The sale is claimed first, in the state the payment expects: another till that received it meanwhile keeps
-    // it, and this payment writes nothing.
+    // The sale is claimed first, in the state the payment expects and in this till's hands: another till that
+    // received it meanwhile keeps it, and this payment writes nothing.
     if (db.Execute("update Venda set Transmitido = 'Não' where Codigo =:PAR1" + CondicaoAguardaPagamento(db),
                    {codigo}) == 0) {
       db.RollbackTrans();
-      mudou = LerSituacaoDaVenda(db, codigo);
-      throw Exception(VendaMudouEmOutroCaixa(codigo, *mudou).toStdString());
+      throw ERecusaDoPagamento(RecusaDaVenda(db, codigo).toStdString());
     }
+    // And over the sale its window showed: its total, its items and its payment rows as the window last read or
+    // wrote them.
+    if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_)
+      throw ERecusaDoPagamento(VendaAlterada(codigo).toStdString());
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     venda.Edit();
     venda.FieldByName("FormaPGTO").SetAsString(f.Formas);  // cut to the column's width
     if (LbMarca->text() != "1") venda.FieldByName("Status2").SetAsString("");
     venda.Post();
     for (const TPlanoPrazo &plano : f.Prazos) GravarParcelas(plano);
+    // The receivables carry the sale's NFC-e number as its row holds it now: the issue numbers only those written
+    // before it.
+    if (!f.Prazos.empty())
+      db.Execute("update ContasReceber set NumNFE = (select NumNFCE from Venda where Codigo =:PAR1) where "
+                 "NumDocumento =:PAR2 and exists (select 1 from Venda where Codigo =:PAR1 and NumNFCE >= 1)",
+                 {codigo, QString::number(codigo)});
     TDM1::Reopen(pg, "select * from pagamentos where numvenda =:PAR1 and valor > 0", {codigo});
     if (f.Contado > total) {
       Currency troco = f.Contado - total;
@@ -773,8 +788,15 @@ void TFrmTrocoBase::Finalizar() {
                {"FormaPGTO", "Venda"},
                {"Justificativa", "Saída - Venda:  " + QString::number(codigo)},
                {"Valor", Dinheiro(f.Abater)}});
-      db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2",
-                 {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()});
+      // The credit it needs is named in the statement, as the cashback's balance is.
+      if (db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2 and round(Valor, 4) >= :PAR1",
+                     {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0) {
+        const QVariant credito =
+            db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao.FieldByName("ID").Value()});
+        throw ERecusaDoPagamento(("Valor maior que o crédito remanescente. Pagamento: " + Br(f.Abater) +
+                                  " / Crédito: " + Br(Currency::FromDouble(credito.toDouble())))
+                                     .toStdString());
+      }
       debitouCartao = true;
     }
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
@@ -786,15 +808,11 @@ void TFrmTrocoBase::Finalizar() {
     EtapaConcluida(TEtapaVenda::evPagamentoGravado);
   } catch (const std::exception &e) {
     if (db.InTransaction()) db.RollbackTrans();
-    // Back to what the database holds, so the sale can be paid again.
-    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
-    dm.AbrirPagamentosDaVenda(codigo);
-    if (dm.TabCartoesPDV.Active()) dm.TabCartoesPDV.Requery();
+    // Back to what the database holds, so the sale can be paid again: its total, rows and balances as they are now.
+    RelerVenda();
     LbAbater->setText("0,00");
     LbTagPgto->setText("0");
-    venda.Edit();
-    CarregarGrade();
-    if (mudou)
+    if (dynamic_cast<const ERecusaDoPagamento *>(&e))
       ShowError(QString::fromUtf8(e.what()));
     else
       ShowError("Não foi possível finalizar a venda: " + QString::fromUtf8(e.what()) +

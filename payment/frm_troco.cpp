@@ -52,6 +52,9 @@ QString Br(const Currency &v, bool milhar = false) { return Q(v.FormatBR(2, milh
 const Currency Centavos2 = Currency::FromRaw(200);  // 0,02
 const Currency Centavo = Currency::FromRaw(100);    // 0,01
 
+// Thrown inside a write of the sale to roll it back: the sale is no longer the one the window read.
+struct EVendaAlterada {};
+
 enum Coluna { ColValor, ColForma, ColParcelas, ColQuarta };
 
 // The payment grid, telling whether a cell editor is open: the keys that editor leaves unhandled reach the grid.
@@ -292,6 +295,8 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
         return;
       }
       retida_ = codigo;
+      // Read once it is in this till's hands: what the window shows is what its payment commits over.
+      LerVendaDoBanco();
     }
     FormShow();
     FormActivate();
@@ -362,15 +367,7 @@ void TFrmTrocoBase::FormActivate() {
 
   LbTotalGeral->setText(Br(TotalGeral(), true));
   if (!segunda_) PreencherGrade(DBGrid2, dm.TempProd, {"Descricao", "VendaR"}, {"VendaR"});
-  QString cliente = dm.Venda.FieldByName("Cliente").AsString();
-  TADOQuery cli(&dm.Database);
-  Currency cash;
-  if (LocalizarCliente(cli)) cash = cli.FieldByName("ValorRestagar").AsCurrency();
-  LbCash->setText("Valor em cash do cliente: " + Br(cash, true));
-  if (dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty())
-    LbCredito->setText("Valor Crédito: " + Br(dm.TabCartoesPDV.FieldByName("Valor").AsCurrency(), true));
-  else
-    LbCredito->setText("Valor Crédito: 0,00");
+  MostrarSaldos();
   CarregarGrade();
   DBGrid1->setFocus();
 }
@@ -415,6 +412,7 @@ void TFrmTrocoBase::hideEvent(QHideEvent *event) {
   QDialog::hideEvent(event);
   // Left without its payment: the sale is free again for any till, unless a number or document it holds makes it
   // this till's to finish. After the payment's commit there is nothing left to give back.
+  versao_.clear();
   if (const int codigo = std::exchange(retida_, 0)) {
     try {
       LiberarVenda(DM().Database, codigo);
@@ -433,12 +431,13 @@ void TFrmTrocoBase::closeEvent(QCloseEvent *event) {
 
 void TFrmTrocoBase::CarregarGrade() {
   TADOQuery &pg = DM().TabPagamentos;
+  // A row left in edit is this window's write, as any other; refused, the grid comes again from the database.
+  if (pg.Active() && pg.State() != TDataSetState::dsBrowse && !GravarNaVenda([&pg] { pg.Post(); })) return;
   carregando_ = true;
   DBGrid1->setRowCount(0);
   if (pg.Active() && !pg.IsEmpty()) {
     bool fim = pg.Eof();
     int atual = pg.RecNo();
-    if (pg.State() != TDataSetState::dsBrowse) pg.Post();
     int linha = 0;
     DBGrid1->setRowCount(pg.RecordCount());
     for (pg.First(); !pg.Eof(); pg.Next(), ++linha) {
@@ -520,7 +519,7 @@ void TFrmTrocoBase::ValorEditado(int linha, int coluna) {
       if (!n) throw Exception(("'" + texto + "' não é um valor inteiro válido").toStdString());
       pg.FieldByName("QtdImpresso").SetAsInteger(*n);
     }
-    pg.Post();
+    GravarNaVenda([&pg] { pg.Post(); });
   } catch (const std::exception &e) {
     if (pg.State() != TDataSetState::dsBrowse) pg.Cancel();
     ShowError(QString::fromUtf8(e.what()));
@@ -529,11 +528,88 @@ void TFrmTrocoBase::ValorEditado(int linha, int coluna) {
   QMetaObject::invokeMethod(this, [this] { CarregarGrade(); }, Qt::QueuedConnection);
 }
 
-void TFrmTrocoBase::PostarPagamento(const Currency &valor) {
+bool TFrmTrocoBase::PostarPagamento(const Currency &valor) {
   TADOQuery &pg = DM().TabPagamentos;
   pg.Edit();
   pg.FieldByName("Valor").SetAsCurrency(valor);
-  pg.Post();
+  return GravarNaVenda([&pg] { pg.Post(); });
+}
+
+int TFrmTrocoBase::CodigoDaVenda() const {
+  TADOQuery &venda = DM().Venda;
+  return venda.Active() && !venda.IsEmpty() ? venda.FieldByName("Codigo").AsInteger() : 0;
+}
+
+QString TFrmTrocoBase::VendaAlterada(int codigo) {
+  return "A venda " + QString::number(codigo) +
+         " foi alterada em outro caixa: confira os itens e o total e finalize novamente.";
+}
+
+bool TFrmTrocoBase::GravarNaVenda(const std::function<void()> &gravar) {
+  TDM1 &dm = DM();
+  TADOConnection &db = dm.Database;
+  if (db.InTransaction()) {
+    gravar();
+    return true;
+  }
+  const int codigo = CodigoDaVenda();
+  auto desfazer = [&dm] {
+    for (TADOQuery *ds : {&dm.TabPagamentos, &dm.Venda})
+      if (ds->Active() && ds->State() != TDataSetState::dsBrowse) ds->Cancel();
+  };
+  bool gravado = false;
+  try {
+    gravado = GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] {
+      // Under the write lock: the sale as this window last read or wrote it, or nothing is written.
+      if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_) throw EVendaAlterada{};
+      gravar();
+      versao_ = VersaoDaVenda(db, codigo);
+    });
+  } catch (const EVendaAlterada &) {
+    ShowError(VendaAlterada(codigo));
+  } catch (...) {
+    desfazer();
+    throw;
+  }
+  if (gravado) return true;
+  desfazer();
+  LerVendaDoBanco();
+  // The grid once it is done with whatever cell asked for this write.
+  QMetaObject::invokeMethod(this, [this] { CarregarGrade(); }, Qt::QueuedConnection);
+  return false;
+}
+
+void TFrmTrocoBase::LerVendaDoBanco() {
+  TDM1 &dm = DM();
+  const int codigo = CodigoDaVenda();
+  if (codigo == 0) return;
+  for (TADOQuery *ds : {&dm.TabPagamentos, &dm.Venda})
+    if (ds->Active() && ds->State() != TDataSetState::dsBrowse) ds->Cancel();
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  dm.AbrirPagamentosDaVenda(codigo);
+  if (dm.TabCartoesPDV.Active()) dm.TabCartoesPDV.Requery();
+  if (!dm.Venda.IsEmpty()) dm.Venda.Edit();
+  LbTotalGeral->setText(Br(TotalGeral(), true));
+  MostrarSaldos();
+  versao_ = VersaoDaVenda(dm.Database, codigo);
+}
+
+void TFrmTrocoBase::RelerVenda() {
+  LerVendaDoBanco();
+  CarregarGrade();
+}
+
+void TFrmTrocoBase::MostrarSaldos() {
+  TDM1 &dm = DM();
+  TADOQuery cli(&dm.Database);
+  Currency cash;
+  if (dm.Venda.Active() && !dm.Venda.IsEmpty() && LocalizarCliente(cli))
+    cash = cli.FieldByName("ValorRestagar").AsCurrency();
+  LbCash->setText("Valor em cash do cliente: " + Br(cash, true));
+  if (dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty())
+    LbCredito->setText("Valor Crédito: " + Br(dm.TabCartoesPDV.FieldByName("Valor").AsCurrency(), true));
+  else
+    LbCredito->setText("Valor Crédito: 0,00");
 }
 
 bool TFrmTrocoBase::eventFilter(QObject *watched, QEvent *event) {
@@ -600,7 +676,7 @@ bool TFrmTrocoBase::Somar() {
   LbVerificar->setText("0");
   dm.AbrirFormas();
   if (!pg.Active()) return false;
-  if (pg.State() != TDataSetState::dsBrowse) pg.Post();
+  if (pg.State() != TDataSetState::dsBrowse && !GravarNaVenda([&pg] { pg.Post(); })) return false;
   QString lembrada = !pg.IsEmpty() ? pg.FieldByName("FormaPGTO").AsString() : QString();
   const Currency total = TotalGeral();
   const Currency teto = total.Round(2, RoundingMode::RoundHalfEven) + Centavos2;
@@ -615,7 +691,7 @@ bool TFrmTrocoBase::Somar() {
       QString forma = pg.FieldByName("FormaPGTO").AsString();
       bool limitar = segunda_ ? (CheckBox1->isChecked() && soma > teto) : (soma > total && forma != "DINHEIRO");
       if (limitar) {
-        PostarPagamento(total);
+        if (!PostarPagamento(total)) return false;
         limitou = true;
         break;
       }
@@ -638,7 +714,7 @@ bool TFrmTrocoBase::Somar() {
   } else if (total - soma < Centavos2 && pg.Locate("FormaPGTO", "DINHEIRO")) {
     // A rounding residue goes to the cash row; the next summing finds the payments complete.
     Currency novo = pg.FieldByName("Valor").AsCurrency() + (total - soma) + Centavo;
-    if (novo > Currency()) PostarPagamento(novo);
+    if (novo > Currency() && !PostarPagamento(novo)) return false;
   }
   if (segunda_ && !lembrada.isEmpty()) pg.Locate("FormaPGTO", lembrada);
   CarregarGrade();
@@ -662,7 +738,7 @@ bool TFrmTrocoBase::RecusaPrazoConsumidor(bool aparar) {
   QString cliente = dm.Venda.FieldByName("Cliente").AsString();
   if (aparar) cliente = cliente.trimmed();
   if (pg.IsEmpty() || pg.FieldByName("Tipo").AsString() != "PRAZO" || cliente != "CONSUMIDOR") return false;
-  PostarPagamento(Currency());
+  if (!PostarPagamento(Currency())) return true;
   CarregarGrade();
   ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
   return true;
@@ -688,13 +764,13 @@ bool TFrmTrocoBase::ConfereCartao(bool exigeCartao) {
   Currency valor = pg.FieldByName("Valor").AsCurrency();
   if (dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {
     if (valor <= dm.TabCartoesPDV.FieldByName("Valor").AsCurrency()) return true;
-    PostarPagamento(Currency());
+    if (!PostarPagamento(Currency())) return false;
     CarregarGrade();
     ShowError("Valor maior que o crédito remanescente");
     return false;
   }
   if (!exigeCartao) return true;
-  PostarPagamento(Currency());
+  if (!PostarPagamento(Currency())) return false;
   CarregarGrade();
   ShowError("Essa forma de pagamento não aceita inclusões fora do cartão pré pago");
   return false;
@@ -710,7 +786,7 @@ bool TFrmTrocoBase::DBGrid1KeyDown(int key) {
   TDM1 &dm = DM();
   TADOQuery &pg = dm.TabPagamentos;
   if (!pg.Active() || pg.IsEmpty()) return false;
-  if (pg.State() != TDataSetState::dsBrowse) pg.Post();
+  if (pg.State() != TDataSetState::dsBrowse && !GravarNaVenda([&pg] { pg.Post(); })) return true;
   if (key == Qt::Key_Space) {
     if (!segunda_) MarcaEmissaoPeloCodigo();
     if (RecusaPrazoConsumidor(false)) return true;
@@ -720,12 +796,12 @@ bool TFrmTrocoBase::DBGrid1KeyDown(int key) {
     }
     OKClick();
     Currency troco = Currency::ParseBR(Edit3->text().toStdString()).value_or(Currency());
-    if (troco < Currency()) PostarPagamento(-troco);
+    if (troco < Currency() && !PostarPagamento(-troco)) return true;
     QString forma = pg.FieldByName("FormaPGTO").AsString();
     QString ecf = pg.FieldByName("ECF").AsString();
     dm.Venda.Edit();
     dm.Venda.FieldByName("FormaPGTO").SetAsString(forma);
-    dm.Venda.Post();
+    if (!GravarNaVenda([&dm] { dm.Venda.Post(); })) return true;
     Somar();
     if (segunda_ && ecf == "04") {
       if (CHPergunta->isChecked())
@@ -866,8 +942,7 @@ bool TFrmTrocoBase::AtalhoKeyDown(int key) {
   if (!Dialogs().InputQuery("Valor", "Digite o valor para " + forma, valor)) return true;
   auto digitado = Currency::ParseBR(valor.trimmed().toStdString());
   if (!digitado) return true;
-  PostarPagamento(pg.FieldByName("Valor").AsCurrency() + *digitado);
-  Somar();
+  if (PostarPagamento(pg.FieldByName("Valor").AsCurrency() + *digitado)) Somar();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/currency.h"
@@ -72,6 +73,9 @@ class TFrmTrocoBase : public QDialog {
   QStringList LinhasContraVale() const;
   // The payment grid, reloaded from the sale's payment rows.
   void CarregarGrade();
+  // The sale read again from the database, as when the window opened: its row, its payment rows, the total and
+  // the balances shown, the grid. What the payment's commit then expects to find.
+  void RelerVenda();
 
   // --- Controls ---
   QTableWidget *DBGrid1 = nullptr;
@@ -113,7 +117,20 @@ class TFrmTrocoBase : public QDialog {
   bool ConfereCartao(bool exigeCartao);
   void PerguntaPix();
   void IniciarPix();
-  void PostarPagamento(const Currency &valor);
+  // Sets the current payment row's amount; false when the sale refused the write (RelerVenda done).
+  bool PostarPagamento(const Currency &valor);
+  // Runs `gravar`, this window's write of its sale (a payment row posted, the sale's own fields), inside one
+  // transaction that first names the state a payment expects and this till's hold, and finds the sale as the
+  // window last read or wrote it. False, nothing written, the cashier told why and the sale read again, otherwise.
+  // Inside the payment's transaction the claim has named all that already: `gravar` just runs.
+  bool GravarNaVenda(const std::function<void()> &gravar);
+  int CodigoDaVenda() const;
+  // "A venda N foi alterada em outro caixa: …": the sale is not the one the window showed.
+  static QString VendaAlterada(int codigo);
+  // The sale's row and payment rows from the database, the labels that show them and the version they make.
+  void LerVendaDoBanco();
+  // The customer's cashback balance and the prepaid card's credit as their rows hold them now.
+  void MostrarSaldos();
   void ValorEditado(int linha, int coluna);
   void SeguirLinhaDaGrade();
   // Puts the payment rows on the row that line `linha` shows, by its ID; false when the sale has no such row.
@@ -143,6 +160,7 @@ class TFrmTrocoBase : public QDialog {
   bool carregando_ = false;
   bool finalizando_ = false;
   int retida_ = 0;  // the sale this window holds for this till (VendaEmPagamento), given back when it is left
+  QString versao_;  // VersaoDaVenda as the window last read or wrote the sale: what its payment commits over
 };
 
 class TFrmTroco : public TFrmTrocoBase {

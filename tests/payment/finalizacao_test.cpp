@@ -148,6 +148,31 @@ TEST_F(PaymentTest, TermSaleInThreeInstalmentsWithInterest) {
   EXPECT_EQ(impressao.Chamadas, QStringList({"gaveta", "cupom", "cupom"}));  // instalments print a second receipt
 }
 
+// The instalments of a sale with an NFC-e carry its number, though the issue numbered the receivables before the
+// payment wrote them.
+TEST_F(PaymentTest, TermInstalmentsCarryTheSalesNFCeNumber) {
+  Executar("insert into IndiceParcelas (Indice, Parcelas, Juros, diasinicio) values ('30/60', 2, 0, 30)");
+  Executar("insert into Cli_fornec (Nome, Status, Credito) values ('JOSÉ', 'Ativo', 1000)");
+  NovaVenda("100,00", "JOSÉ");
+  Pagar("CREDIÁRIO", "100,00", "30/60");
+  TNFCeAutorizada nfce(DM(), 41);
+  SetNFCe(&nfce);
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  Ok();                                         // "Venda a prazo"
+  dialogs.QueueInput(Hoje(30));                 // "Data Inicial"
+  dialogs.QueueAnswer(DialogResult::No);        // "Deseja CPF/CNPJ na nota?"
+  dialogs.QueueAnswer(DialogResult::Cancel);    // "Deseja imprimir a segunda ficha?"
+  QTest::keyClick(&w, Qt::Key_F9);
+  SetNFCe(nullptr);
+  EXPECT_EQ(Linhas(QString("select Parcelas, NumNFE from ContasReceber where NumDocumento = '%1' order by Parcelas")
+                       .arg(venda)),
+            QStringList({"1|41", "2|41"}))
+      << Mensagens().join("\n").toStdString();
+}
+
 TEST_F(PaymentTest, InstalmentsAreSplitInCents) {
   struct Caso {
     const char *nome, *total;

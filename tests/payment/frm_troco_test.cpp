@@ -129,7 +129,7 @@ TEST_F(PaymentTest, GridRefusals) {
   EXPECT_FALSE(BuscarCartaoPrePago(DM(), "%"));  // a typed wildcard finds nothing
   EXPECT_EQ(Mensagens().last(), "Cartão não localizado");
   ASSERT_TRUE(BuscarCartaoPrePago(DM(), "123"));
-  w.CarregarGrade();
+  w.RelerVenda();
   w.DBGrid1->setCurrentCell(2, 0);
   Ok();
   QTest::keyClick(w.DBGrid1, Qt::Key_Return);

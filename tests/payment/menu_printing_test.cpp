@@ -79,8 +79,7 @@ TEST_F(EntregaTest, ADeliverySaleGoesFromItsButtonToTheRidersCopy) {
   QApplication::processEvents();
   Executar("update pagamentos set Parcelas = '1X 30 DIAS' where NumVenda = :PAR1 and FormaPGTO = 'CREDIÁRIO'",
            {venda});
-  DM().AbrirPagamentosDaVenda(venda);
-  w.CarregarGrade();
+  w.RelerVenda();
   QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
   ASSERT_EQ(w.LbVerificar->text(), "1");
   Ok();  // "Venda a prazo"

@@ -120,3 +120,58 @@ void PagarNaTela(TFrmTrocoBase &tela, const QString &forma, const QString &valor
   QTest::mouseClick(tela.BitBtn2, Qt::LeftButton);
   QTest::keyClick(&tela, Qt::Key_F4);
 }
+
+TSegundoCaixa::TSegundoCaixa(const QString &link, const QString &servidor, std::optional<TCaixaDaVenda> c)
+    : dm(link, servidor), caixa(std::move(c)) {
+  if (caixa) DefinirCaixaDaConexao(dm.Database, *caixa);
+  menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+  dm.AbrirCaixasAbertos();
+  menu.ChTroca->setChecked(true);
+}
+
+TSegundoCaixa::~TSegundoCaixa() {
+  if (caixa) EsquecerCaixaDaConexao(dm.Database);
+}
+
+void TSegundoCaixa::Abrir(int codigo) {
+  TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  menu.SQL();
+}
+
+void TSegundoCaixa::F7() { QTest::keyClick(&menu, Qt::Key_F7); }
+
+TAoPerguntar::TAoPerguntar(QString texto, std::function<void()> passo)
+    : texto_(std::move(texto)), passo_(std::move(passo)), respostas_(&Dialogs()) {
+  SetDialogs(this);
+}
+
+TAoPerguntar::~TAoPerguntar() {
+  if (&Dialogs() == this) SetDialogs(respostas_);
+}
+
+void TAoPerguntar::Olhar(const QString &texto) {
+  if (feito_ || texto != texto_) return;
+  feito_ = true;
+  passo_();
+}
+
+int TAoPerguntar::MessageBox(const QString &text, const QString &caption, int flags) {
+  const int r = respostas_->MessageBox(text, caption, flags);
+  Olhar(text);
+  return r;
+}
+
+bool TAoPerguntar::InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) {
+  const bool r = respostas_->InputQuery(caption, prompt, value, password);
+  Olhar(prompt);
+  return r;
+}
+
+void TNFCeAutorizada::Emitir() {
+  if (AoEmitir) AoEmitir();
+  const int codigo = dm_.Venda.FieldByName("Codigo").AsInteger();
+  dm_.Database.Execute("update Venda set NumNFCE =:PAR1, ChaveNFE =:PAR2, Status = 'NFCE ENVIADA' where Codigo =:PAR3",
+                       {Numero, QString(44, '3'), codigo});
+  ++Emitidos;
+  TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+}

@@ -66,8 +66,7 @@ TEST_F(VendaCompletaTest, CashSaleFromTheCodeFieldToTheNextSale) {
   QApplication::processEvents();
   EXPECT_EQ(w.LbTotalGeral->text(), "28,90");
   Executar("update pagamentos set Valor = 30 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
-  DM().AbrirPagamentosDaVenda(venda);
-  w.CarregarGrade();
+  w.RelerVenda();
   QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
   EXPECT_EQ(w.Edit3->text(), "1,10");
   EXPECT_EQ(w.LbVerificar->text(), "1");
@@ -106,8 +105,7 @@ TEST_F(VendaCompletaTest, AnInstalmentSaleUnderTheDemoShopsCFOPWritesItsReceivab
   Executar("update pagamentos set Valor = 28.9, Parcelas = '3X SEM JUROS' where NumVenda = :PAR1 and "
            "FormaPGTO = 'CREDIÁRIO'",
            {venda});
-  DM().AbrirPagamentosDaVenda(venda);
-  w.CarregarGrade();
+  w.RelerVenda();
   QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
   ASSERT_EQ(w.LbVerificar->text(), "1");
   Ok();  // "Venda a prazo"
@@ -137,8 +135,7 @@ TEST_F(VendaCompletaTest, TheReceiptOnThePrinterCarriesTheCallNumberOfTheSalesNo
   w.show();
   QApplication::processEvents();
   Executar("update pagamentos set Valor = 28.90 where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'", {venda});
-  DM().AbrirPagamentosDaVenda(venda);
-  w.CarregarGrade();
+  w.RelerVenda();
   QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
   dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
   Ok(2);                                  // the NFC-e not issued here; "Deseja imprimir a primeira ficha?"
@@ -175,8 +172,7 @@ TEST_F(VendaCompletaTest, AReprintCarriesTheReprintedSalesOwnReceivedAmountAndCh
     QApplication::processEvents();
     Executar("update pagamentos set Valor = :PAR1 where NumVenda = :PAR2 and FormaPGTO = :PAR3",
              {valor, venda, forma});
-    DM().AbrirPagamentosDaVenda(venda);
-    w.CarregarGrade();
+    w.RelerVenda();
     QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
     QTest::keyClick(&w, Qt::Key_F4);
     EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
