@@ -9,7 +9,7 @@
 #include "payment/frm_troco.h"
 #include "platform/program_files.h"
 
-TSegundoCaixa::TSegundoCaixa(const QString &link, const QString &servidor) : dm(link, servidor) {
+TSegundoCaixaNFCe::TSegundoCaixaNFCe(const QString &link, const QString &servidor) : dm(link, servidor) {
   DefinirCaixaDaConexao(dm.Database, {"c2c2c2c2", "CAIXA2", "/pdv/caixa2"});
   menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
   dm.AbrirCaixasAbertos();
@@ -18,9 +18,9 @@ TSegundoCaixa::TSegundoCaixa(const QString &link, const QString &servidor) : dm(
   entrega = EntregaNFCeDaLista(lista);
 }
 
-TSegundoCaixa::~TSegundoCaixa() { EsquecerCaixaDaConexao(dm.Database); }
+TSegundoCaixaNFCe::~TSegundoCaixaNFCe() { EsquecerCaixaDaConexao(dm.Database); }
 
-void TSegundoCaixa::Abrir(int codigo) {
+void TSegundoCaixaNFCe::Abrir(int codigo) {
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   dm.AbrirPagamentosDaVenda(codigo);
 }

@@ -15,13 +15,13 @@
 
 // Another till of the shop, started now on the same database: its own data module (its settings row read at its
 // start), menu, work list and fiscal screen, and a till of its own in the hold table ("CAIXA2", "/pdv/caixa2").
-struct TSegundoCaixa {
+struct TSegundoCaixaNFCe {
   TDM1 dm;
   TMenuPagamento menu{dm};
   TFrmImportaNFCE lista{dm, menu};
   std::unique_ptr<NFCeHandOver> entrega;
-  TSegundoCaixa(const QString &link, const QString &servidor);
-  ~TSegundoCaixa();
+  TSegundoCaixaNFCe(const QString &link, const QString &servidor);
+  ~TSegundoCaixaNFCe();
   // The sale made the till's current one, as its sale screen leaves it before the payment.
   void Abrir(int codigo);
 };

@@ -529,7 +529,7 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
 // why, and the list reads the sale again.
 TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
   Lista();
-  TSegundoCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
   std::unique_ptr<TFrmTroco> pagamentoNoOutro;
   auto recebidaComNumero = [&] {
     NovaVenda("10,00");
@@ -654,7 +654,7 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
 // whatever their date, for the cashier to finish them; another till's stay its own.
 TEST_F(ListaTest, TheOpenListsBringThisTillsNumberedSalesLeftUnpaidWhateverTheirDate) {
   Executar("delete from Venda");
-  TSegundoCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
   const int deste = Venda("DESTE CAIXA", "Efetuada", 31, 3);
   const int aberta = Venda("ABERTA DESTE CAIXA", "Efetuada", -1, 3);
   const int doOutro = Venda("DO OUTRO CAIXA", "Efetuada", 32, 3);
