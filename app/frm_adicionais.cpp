@@ -248,7 +248,9 @@ TFrmAdicionail::TFrmAdicionail(TFrmMenu &menu) : QDialog(&menu), menu_(menu), dm
   setObjectName("FrmAdicionail");
   setWindowTitle("Adicionais do item");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setStyleSheet("TFrmAdicionail { background: #0b2a5b; } QLabel { color: white; font-weight: bold; }");
+  // Its own captions only: a box it opens draws on the program's light ground and keeps its dark text.
+  setStyleSheet(
+      "TFrmAdicionail { background: #0b2a5b; } TFrmAdicionail > QLabel { color: white; font-weight: bold; }");
   ProdutosGrid = std::make_unique<TADOQuery>(&dm_.Database, "ProdutosGrid");
   ProdutosGrid->SetSQL("Select * from Cad_prod where grupo = :PAR1 order by " + OrderByName("Descricao"));
 

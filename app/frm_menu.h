@@ -410,6 +410,8 @@ class TFrmMenu : public QMainWindow {
   void DBEdit8Enter();
   // Leaving the quantity field; true when its quantity is accepted.
   bool DBEdit8Exit();
+  // The quantity field's value below 0,01 or above 999999: the red label says so and the field reads "1".
+  bool QuantidadeRecusada();
   bool DBEdit8KeyDown(QKeyEvent *event);
   bool DBEdit8KeyPress(QKeyEvent *event);
   void dbedit10Enter();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "app/frm_menu.h"
 #include "app/frm_quantidade.h"
@@ -163,10 +164,16 @@ int TFrmMenu::ItemParaAlterar() {
 
 bool TFrmMenu::VoltarAoItem(int codigoItem) {
   TADOQuery &itens = dm_.VendaDados;
-  if (itens.Active() && !itens.IsEmpty() && itens.FieldByName("CodigoItem").AsInteger() == codigoItem) return true;
-  if (itens.Active() && itens.Locate("CodigoItem", codigoItem)) return true;
-  ShowWarning("O item não está mais na venda.");
-  return false;
+  const bool noItem =
+      itens.Active() && !itens.IsEmpty() &&
+      (itens.FieldByName("CodigoItem").AsInteger() == codigoItem || itens.Locate("CodigoItem", codigoItem));
+  if (!noItem) {
+    ShowWarning("O item não está mais na venda.");
+    return false;
+  }
+  // The list shows the item the next step acts on, though a recompute left its line elsewhere.
+  DBGrid1->selectRow(itens.RecNo() - 1);
+  return true;
 }
 
 void TFrmMenu::MudarQuantidadeClick() {

@@ -44,44 +44,44 @@ void TFrmMenu::EstoqueClick() {
   if (propria) db.BeginTransDrawCode("LancamentosEstoques", "Codigo");
   try {
     TADOQuery produto(&db), composicao(&db), material(&db), trocas(&db);
-    // Exchanges come back with the sale's first movement: once any item carries the mark they were taken already.
-    bool algumMarcado = false;
-    for (itens.First(); !itens.Eof(); itens.Next())
-      if (itens.FieldByName("Estoque").AsString() == "*") algumMarcado = true;
-    if (!algumMarcado) {
-      TDM1::Reopen(trocas, "Select * from Trocas where NumVenda =:PAR1", {codigo});
-      for (trocas.First(); !trocas.Eof(); trocas.Next()) {
-        const QString nome = trocas.FieldByName("Produto").AsString();
-        const Currency qtd = trocas.FieldByName("Qtd").AsCurrency();
-        TDM1::Reopen(produto, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
-                     {EscapeLike(nome)});
-        if (produto.IsEmpty()) continue;
-        const QVariant indice = produto.FieldByName("Indice").Value();
-        const QString descricao = produto.FieldByName("Descricao").AsString();
-        Currency anterior, atual;
-        Movimentar(db, indice, coluna, qtd, anterior, atual);
-        // The returned goods' materials come back with them, by the quantity returned.
-        TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
-                     {indice, QStringLiteral("Matéria")});
-        for (composicao.First(); !composicao.Eof(); composicao.Next()) {
-          TDM1::Reopen(material, "Select * from Cad_prod where Descricao =:PAR1",
-                       {composicao.FieldByName("Descricao").AsString()});
-          if (material.IsEmpty()) continue;
-          Currency a, b;
-          Movimentar(db, material.FieldByName("Indice").Value(), coluna,
-                     composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven), a, b);
-        }
-        InserirLinha(db, "HistoricoEstoques",
-                {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
-                 {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},
-                 {"Justificativa", "TROCA DO PRODUTO: " + nome}, {"Tipo", "Entrada"},
-                 {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
-        InserirLinha(db, "LancamentosEstoques",
-                {{"Codigo", qlonglong(ProximoCodigo(db, "LancamentosEstoques", "Codigo"))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
-                 {"Tipo", "Entrada"}, {"Quant", qtd.ToDouble()}, {"Referencia", indice.toString()},
-                 {"Produto", descricao}, {"Justificativa", "TROCA DE PRODUTO: \"" + nome + "\""},
-                 {"Usuario", operador}});
+    // Each exchange comes back once, whatever else the sale holds: its own mark, claimed in the write, says
+    // it came back.
+    TDM1::Reopen(trocas, "Select * from Trocas where NumVenda =:PAR1 order by ID", {codigo});
+    for (trocas.First(); !trocas.Eof(); trocas.Next()) {
+      const QString nome = trocas.FieldByName("Produto").AsString();
+      const Currency qtd = trocas.FieldByName("Qtd").AsCurrency();
+      TDM1::Reopen(produto, "Select * from Cad_prod where Descricao like :PAR1" + LikeEscapeClause(),
+                   {EscapeLike(nome)});
+      if (produto.IsEmpty()) continue;
+      if (db.Execute(
+              "update Trocas set Estoque = '*' where ID =:PAR1 and (Estoque is null or Estoque <> '*')",
+              {trocas.FieldByName("ID").Value()}) == 0)
+        continue;
+      const QVariant indice = produto.FieldByName("Indice").Value();
+      const QString descricao = produto.FieldByName("Descricao").AsString();
+      Currency anterior, atual;
+      Movimentar(db, indice, coluna, qtd, anterior, atual);
+      // The returned goods' materials come back with them, by the quantity returned.
+      TDM1::Reopen(composicao, "Select * from CadAtacadoDados where CodigoItem =:PAR1 and Tipo =:PAR2",
+                   {indice, QStringLiteral("Matéria")});
+      for (composicao.First(); !composicao.Eof(); composicao.Next()) {
+        TDM1::Reopen(material, "Select * from Cad_prod where Descricao =:PAR1",
+                     {composicao.FieldByName("Descricao").AsString()});
+        if (material.IsEmpty()) continue;
+        Currency a, b;
+        Movimentar(db, material.FieldByName("Indice").Value(), coluna,
+                   composicao.FieldByName("Quant").AsCurrency().Mul(qtd, RoundingMode::RoundHalfEven), a, b);
       }
+      InserirLinha(db, "HistoricoEstoques",
+              {{"Codigo", indice}, {"Referencia", indice}, {"Produto", descricao},
+               {"EstAnterior", anterior.ToDouble()}, {"Quant", qtd.ToDouble()},
+               {"Justificativa", "TROCA DO PRODUTO: " + nome}, {"Tipo", "Entrada"},
+               {"Data", QDateTime::currentDateTime()}, {"EstAtual", atual.ToDouble()}});
+      InserirLinha(db, "LancamentosEstoques",
+              {{"Codigo", qlonglong(ProximoCodigo(db, "LancamentosEstoques", "Codigo"))}, {"Data", QDateTime::currentDateTime()}, {"Estoque", coluna},
+               {"Tipo", "Entrada"}, {"Quant", qtd.ToDouble()}, {"Referencia", indice.toString()},
+               {"Produto", descricao}, {"Justificativa", "TROCA DE PRODUTO: \"" + nome + "\""},
+               {"Usuario", operador}});
     }
 
     for (itens.First(); !itens.Eof(); itens.Next()) {

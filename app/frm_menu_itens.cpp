@@ -283,7 +283,8 @@ void TFrmMenu::ProcurarCodigo() {
     // When the focus comes back to the code field after the item, it need not pass through the total field:
     // the two moves only laid both fields out again.
     const bool volta = RadioCodigo->isChecked() && PageControl2->currentIndex() == 0 && DBEdit6->isEnabled();
-    if (SairDoCodigoPara(volta ? nullptr : dbedit10)) adicionarClick();
+    // The scanned item's quantity (F4's) is bound by the limits the quantity field keeps.
+    if (SairDoCodigoPara(volta ? nullptr : dbedit10) && !QuantidadeRecusada()) adicionarClick();
     VoltarAoCodigo();
   } else {
     SairDoCodigoPara(DBEdit8);
@@ -488,24 +489,29 @@ void TFrmMenu::DBEdit8Enter() {
   QtdPadrao->setVisible(!leitor);
 }
 
-bool TFrmMenu::DBEdit8Exit() {
-  if (DBEdit6->text().isEmpty()) return false;
-  if (DBEdit8->text().trimmed().isEmpty()) DBEdit8->setText("1");
+bool TFrmMenu::QuantidadeRecusada() {
   const Currency q = LerQuantidade(DBEdit8->text());
   QString recusa;
   if (q < QtdMinima)
     recusa = "Você não pode indicar a qtd 0";
   else if (q > QtdMaxima)
     recusa = "Você não pode indicar uma qtd > 999.999";
-  if (!recusa.isEmpty()) {
-    Label28->setText(recusa);
-    Label28->show();
-    DBEdit8->setText("1");
+  if (recusa.isEmpty()) return false;
+  Label28->setText(recusa);
+  Label28->show();
+  DBEdit8->setText("1");
+  return true;
+}
+
+bool TFrmMenu::DBEdit8Exit() {
+  if (DBEdit6->text().isEmpty()) return false;
+  if (DBEdit8->text().trimmed().isEmpty()) DBEdit8->setText("1");
+  if (QuantidadeRecusada()) {
     MoverFoco(DBEdit8);
     return false;
   }
   Label28->hide();  // the quantity is acceptable now
-  return EstoqueNaSaida(q);
+  return EstoqueNaSaida(LerQuantidade(DBEdit8->text()));
 }
 
 bool TFrmMenu::DBEdit8KeyPress(QKeyEvent *event) {

@@ -57,11 +57,11 @@ QString NumeroDaNota(const TLinhaVenda &l) {
 QString PendenciaDaVenda(const TLinhaVenda &l, const QString &acao) {
   const QString venda = "Venda " + QString::number(l.Codigo) + " retomada: ";
   if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
-    return venda + "a NFC-e" + NumeroDaNota(l) + " foi emitida e o pagamento não foi gravado: " + acao;
+    return venda + "a NFC-e" + NumeroDaNota(l) + " foi emitida e o pagamento não foi finalizado: " + acao;
   if (l.NumNFCE >= 1)
     return venda + "tem o número de NFC-e " + QString::number(l.NumNFCE) +
-           " reservado e o pagamento não foi gravado: " + acao;
-  return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi gravado: " + acao;
+           " reservado e o pagamento não foi finalizado: " + acao;
+  return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi finalizado: " + acao;
 }
 
 }  // namespace

@@ -35,3 +35,29 @@ void EnsureSaleHoldTable(TADOConnection &connection) {
                                    "[Desde] datetime NULL)");
   connection.Execute(sql);
 }
+
+void EnsureExchangeStockMark(TADOConnection &connection) {
+  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
+  const QString existe =
+      sqlite ? QStringLiteral("select count(*) from pragma_table_info('Trocas') where name = 'Estoque'")
+             : QStringLiteral("select case when COL_LENGTH('dbo.Trocas', 'Estoque') is null then 0 else 1 end");
+  if (!connection.TableExists("Trocas") || connection.ExecuteScalar(existe).toInt() > 0) return;
+  // Under the write lock, so two tills starting together add it once.
+  connection.BeginTransDrawCode("Trocas", "ID");
+  try {
+    if (connection.ExecuteScalar(existe).toInt() == 0) {
+      connection.Execute(sqlite
+                             ? QStringLiteral("ALTER TABLE [Trocas] ADD [Estoque] VARCHAR(1) COLLATE NOCASE")
+                             : QStringLiteral("ALTER TABLE [dbo].[Trocas] ADD [Estoque] varchar(1) NULL"));
+      // The exchanges of sales received before the mark existed were taken back then, if ever: none comes
+      // back twice.
+      connection.Execute(
+          "update Trocas set Estoque = '*' where NumVenda in (select Codigo from Venda where "
+          "Transmitido is not null and Transmitido <> '')");
+    }
+    connection.CommitTrans();
+  } catch (...) {
+    connection.RollbackTrans();
+    throw;
+  }
+}

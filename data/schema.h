@@ -13,3 +13,7 @@ bool EnsureShopSchema(TADOConnection &connection);
 // Creates "VendaEmPagamento", the sales held by a till from F7 to their payment's commit, in a database made
 // before it existed (SQLite or SQL Server); no existing table changes.
 void EnsureSaleHoldTable(TADOConnection &connection);
+
+// Gives "Trocas" its column "Estoque" ("*" once the exchange is back in stock) in a database made before it
+// existed (SQLite or SQL Server); the exchanges of sales already received are marked.
+void EnsureExchangeStockMark(TADOConnection &connection);

@@ -171,7 +171,8 @@ CREATE TABLE [Trocas] (
   [Qtd] NUMERIC(19,4),
   [Unit] NUMERIC(19,4),
   [Valor] NUMERIC(19,4),
-  [Data] DATETIME
+  [Data] DATETIME,
+  [Estoque] VARCHAR(1) COLLATE NOCASE
 );
 CREATE TABLE [brindes] (
   [Cliente] VARCHAR(150) COLLATE NOCASE,

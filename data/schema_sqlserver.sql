@@ -175,7 +175,8 @@ CREATE TABLE [dbo].[Trocas] (
   [Qtd] decimal(19,4) NULL,
   [Unit] decimal(19,4) NULL,
   [Valor] decimal(19,4) NULL,
-  [Data] datetime NULL
+  [Data] datetime NULL,
+  [Estoque] varchar(1) NULL
 );
 GO
 CREATE TABLE [dbo].[brindes] (

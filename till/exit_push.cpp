@@ -10,14 +10,17 @@
 #include "platform/db/sql_dialect.h"
 #include "till/central_link.h"
 
+namespace {
+
 // A sale is the office's once its payment's transaction wrote "Não" there, whatever its status reads (a
 // number held whose document is not issued yet leaves "Efetuada"); one stopped before it is not pushed until
-// finished.
-const char *const SqlVendasParaPush =
-    "Select * from Venda where Transmitido like '%Não%' and status not like '%CANCELADA%' and "
-    "status <> 'Balcao'";
-
-namespace {
+// finished. A pre-sale goes as the payment window leaves it, "Rascunho" with nothing written in Transmitido,
+// unless a payment of it has begun: an NFC-e number or document, or a till holding it.
+const char *const CondicaoParaPush =
+    "(Transmitido like '%Não%' or ((Transmitido is null or Transmitido = '') and Status = 'Rascunho' and "
+    "(NumNFCE is null or NumNFCE < 1) and coalesce(ltrim(rtrim(ChaveNFE)), '') = '' and "
+    "coalesce(ltrim(rtrim(LocalXML2)), '') = '' and not exists (select 1 from VendaEmPagamento where "
+    "VendaEmPagamento.CodigoVenda = Venda.Codigo))) and status not like '%CANCELADA%' and status <> 'Balcao'";
 
 // A savepoint inside the sale's transaction: a part whose failure is ignored is undone alone.
 class Savepoint {
@@ -44,7 +47,23 @@ QString Sum11() {
   return partes.join(" + ");
 }
 
+// Every field of every row of the datasets, as one text: what the push read of a sale, to compare at its
+// commit.
+QString Retrato(std::initializer_list<TADOQuery *> conjuntos) {
+  QString r;
+  for (TADOQuery *q : conjuntos) {
+    for (q->First(); !q->Eof(); q->Next()) {
+      for (int i = 0; i < q->FieldCount(); ++i) r += q->Fields(i).AsString() + '\x1f';
+      r += '\x1e';
+    }
+    r += '\x1d';
+  }
+  return r;
+}
+
 }  // namespace
+
+const QString SqlVendasParaPush = QStringLiteral("Select * from Venda where ") + CondicaoParaPush;
 
 TEnvioFinal::TEnvioFinal(TDM1 &dm) : dm_(dm) {}
 
@@ -134,9 +153,15 @@ void TEnvioFinal::EnviarVenda(int codigoLocal) {
   TADOQuery vendaLoja(&dm_.Database, "VendaPush");
   TADOQuery itensLoja(&dm_.Database, "VendaDadosPush");
   TADOQuery pagtosLoja(&dm_.Database, "PagamentosPush");
-  TDM1::Reopen(vendaLoja, "Select * from Venda where Codigo = :PAR1", {codigoLocal});
-  TDM1::Reopen(itensLoja, "Select * from VendaDados where codigovenda = :PAR1", {codigoLocal});
-  TDM1::Reopen(pagtosLoja, "Select * from pagamentos where numvenda = :PAR1 and valor > 0", {codigoLocal});
+  auto ler = [&] {
+    TDM1::Reopen(vendaLoja, "Select * from Venda where Codigo = :PAR1", {codigoLocal});
+    TDM1::Reopen(itensLoja, "Select * from VendaDados where codigovenda = :PAR1 order by CodigoItem",
+                 {codigoLocal});
+    TDM1::Reopen(pagtosLoja, "Select * from pagamentos where numvenda = :PAR1 and valor > 0 order by ID",
+                 {codigoLocal});
+    return Retrato({&vendaLoja, &itensLoja, &pagtosLoja});
+  };
+  const QString lido = ler();
 
   // The write lock is held from the first statement, so the stock-entry codes drawn below stay ours.
   int64_t proximoLancamento = central.BeginTransDrawCode("LancamentosEstoques", "Codigo");
@@ -177,16 +202,34 @@ void TEnvioFinal::EnviarVenda(int codigoLocal) {
       }
       pagtoCentral.Post();
     }
-    central.CommitTrans();
+    MarcarEnviada(codigoLocal, lido, ler);
   } catch (...) {
-    central.RollbackTrans();
+    if (central.InTransaction()) central.RollbackTrans();
     throw;
   }
   if (Avancar) Avancar();
-  SetStatus("Venda: " + vendaLoja.FieldByName("Codigo").AsString() + " registrado com sucesso");
-  vendaLoja.Edit();
-  vendaLoja.FieldByName("Transmitido").SetAsString("Sim");
-  vendaLoja.Post();
+  SetStatus("Venda: " + QString::number(codigoLocal) + " registrado com sucesso");
+}
+
+void TEnvioFinal::MarcarEnviada(int codigoLocal, const QString &lido, const std::function<QString()> &ler) {
+  // The shop's mark names the sale as the push read it, under the shop's write lock: a pre-sale another till
+  // took to pay or changed meanwhile stays the shop's, and nothing of it reaches the office. The office
+  // commits first; a stop between the two commits sends the sale again with the next push.
+  TADOConnection &loja = dm_.Database;
+  loja.BeginTrans();
+  try {
+    if (loja.Execute(QStringLiteral("update Venda set Transmitido = Transmitido where Codigo = :PAR1 and ") +
+                         CondicaoParaPush,
+                     {codigoLocal}) == 0 ||
+        ler() != lido)
+      throw Exception("A venda " + std::to_string(codigoLocal) + " foi alterada em outro caixa.");
+    loja.Execute("update Venda set Transmitido = 'Sim' where Codigo = :PAR1", {codigoLocal});
+    dm_.ADOServidor.CommitTrans();
+    loja.CommitTrans();
+  } catch (...) {
+    loja.RollbackTrans();
+    throw;
+  }
 }
 
 TFimPush TEnvioFinal::Executar() {

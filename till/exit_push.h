@@ -9,7 +9,7 @@
 class TDM1;
 
 // The sales the push selects ("Rascunho" included, unlike the upload after payment).
-extern const char *const SqlVendasParaPush;
+extern const QString SqlVendasParaPush;
 
 enum class TFimPush { fpNadaEncontrado, fpConcluido };
 
@@ -29,6 +29,7 @@ class TEnvioFinal {
 
  private:
   void EnviarVenda(int codigoLocal);
+  void MarcarEnviada(int codigoLocal, const QString &lido, const std::function<QString()> &ler);
   void MoverEstoque(int64_t codigoVendaCentral, int64_t codigoItemCentral, const QString &descricao,
                     const QString &codigoProduto, const QVariant &quant, const QString &lote,
                     bool estoqueMovidoNaLoja, int64_t &proximoLancamento);

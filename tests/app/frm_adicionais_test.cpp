@@ -4,14 +4,18 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 
 #include "app/frm_adicionais.h"
 #include "data/dm1.h"
 #include "item_windows_fixture.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/program_files.h"
 
 namespace {
@@ -172,6 +176,73 @@ TEST_F(AdicionaisTest, CtrlHAttachesAddOnsOfTheGroupToTheCurrentItem) {
 }  // namespace
 
 namespace {
+
+// The contrast of a box's text on its ground, as drawn: the ground is its commonest colour, the ink the one
+// farthest from it in lightness.
+double ContrasteDoTexto(QWidget &caixa, QWidget &texto) {
+  const QImage imagem = caixa.grab(QRect(texto.mapTo(&caixa, QPoint()), texto.size())).toImage();
+  auto luz = [](QRgb c) {
+    auto canal = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
+  };
+  QHash<QRgb, int> vezes;
+  for (int y = 0; y < imagem.height(); ++y)
+    for (int x = 0; x < imagem.width(); ++x) ++vezes[imagem.pixel(x, y)];
+  QRgb fundo = 0;
+  for (auto i = vezes.cbegin(); i != vezes.cend(); ++i)
+    if (i.value() > vezes.value(fundo)) fundo = i.key();
+  double maior = 1;
+  for (auto i = vezes.cbegin(); i != vezes.cend(); ++i) {
+    const double a = luz(fundo) + 0.05, b = luz(i.key()) + 0.05;
+    maior = std::max(maior, std::max(a, b) / std::min(a, b));
+  }
+  return maior;
+}
+
+// The add-ons window is dark with white captions; a box it opens keeps readable text.
+TEST_F(AdicionaisTest, AnErrorBoxOverTheAddOnsOfAReceivedSaleIsReadable) {
+  TEstiloDoCaixa estilo;
+  const int catupiry = Produto("CATUPIRY", "", "", "4.00");
+  AlterarProduto(catupiry, "Grupo = 'ADICIONAIS'");
+  Produto("SUCO", "", "71", "6.00");
+  Vender();
+  Digitar("71");
+  Executar("update Venda set Transmitido = 'Não' where Codigo = :PAR1", {Venda()});
+  QString texto;
+  double contraste = 0, legenda = 0;
+  QueueModal([&](QDialog &d) {
+    auto &janela = static_cast<TFrmAdicionail &>(d);
+    janela.show();
+    janela.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&janela));
+    for (QLabel *l : janela.findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+      if (l->text() == "SELECIONE OS ITENS DESEJADOS E CLIQUE EM OK") legenda = ContrasteDoTexto(janela, *l);
+    DuploClique(janela.DBGrid1, 0);
+    SetDialogs(nullptr);  // the boxes the program shows
+    auto *espera = new QTimer(&janela);
+    QObject::connect(espera, &QTimer::timeout, [&, espera] {
+      auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!caixa) return;
+      espera->stop();
+      texto = caixa->text();
+      if (auto *rotulo = caixa->findChild<QLabel *>("qt_msgbox_label"))
+        contraste = ContrasteDoTexto(*caixa, *rotulo);
+      caixa->accept();
+    });
+    espera->start(10);
+    QTest::mouseClick(janela.Button1, Qt::LeftButton);
+    SetDialogs(&dialogs);
+    janela.reject();
+    return janela.result();
+  });
+  QTest::keyClick(Tela().DBEdit6, Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(texto, "Comanda em status de transmição");
+  EXPECT_GE(contraste, 4.5) << "the box's text stands out from its ground";
+  EXPECT_GE(legenda, 4.5) << "and so does the window's own caption";
+}
 
 TEST_F(AdicionaisTest, WithoutQtdTxtTheFileErrorShowsAndNothingCanBePicked) {
   Vender();

@@ -144,7 +144,7 @@ TEST_F(JanelasTest, TheIdleWindowShowsItsBuiltInPictures) {
 // The word of a sale given back after a cut is the longest the idle window shows: it wraps within a till's screen.
 TEST_F(JanelasTest, TheIdleWindowsWordOfASaleGivenBackFitsATillsScreen) {
   TTelaFundo tela;
-  tela.VendaRetomada(5, "Venda 5 retomada: tem o número de NFC-e 2 reservado e o pagamento não foi gravado: "
+  tela.VendaRetomada(5, "Venda 5 retomada: tem o número de NFC-e 2 reservado e o pagamento não foi finalizado: "
                         "pressione ESC e então F7 para finalizá-la.");
   tela.show();
   QCoreApplication::processEvents();

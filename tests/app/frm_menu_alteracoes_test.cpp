@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,10 @@ TEST_F(AlteracoesTest, AltPChangesTheQuantityOfTheChosenItemThenAsksItsPrice) {
   QueueModal(Quantidade("3"));
   QueueModal(Preco("2,00", [&] {
     EXPECT_EQ(Itens(), (QStringList{"PAO FRANCES|3|2,5|7,5", "LEITE|1|10|10"})) << "posted before the price";
+    const QModelIndexList linhas = Tela().DBGrid1->selectionModel()->selectedRows();
+    EXPECT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(!linhas.isEmpty() && linhas[0].siblingAtColumn(2).data().toString() == "PAO FRANCES")
+        << "the bread's line stays highlighted";
   }));
   QTest::keyClick(Tela().DBEdit6, Qt::Key_P, Qt::AltModifier);
   EXPECT_EQ(Itens(), (QStringList{"PAO FRANCES|3|2|6", "LEITE|1|10|10"}));

@@ -148,19 +148,38 @@ TEST_F(ItensTest, QuantitiesOutsideTheLimitsAreRefused) {
   struct {
     const char *nome, *quantidade, *mensagem;
     QStringList itens;
+    bool leitor = false;  // scanned, its quantity set by F4
   } casos[] = {
       {"the largest quantity", "999999", "", {"QUEIJO KG|999999|10|9999990"}},
       {"over the largest", "999999,01", "Você não pode indicar uma qtd > 999.999", {}},
+      {"eleven digits", "99999999999", "Você não pode indicar uma qtd > 999.999", {}},
       {"zero", "0", "Você não pode indicar a qtd 0", {}},
+      {"scanned, the largest", "999999", "", {"QUEIJO KG|999999|10|9999990"}, true},
+      {"scanned, over the largest", "1000000", "Você não pode indicar uma qtd > 999.999", {}, true},
+      {"scanned, eleven digits", "99999999999", "Você não pode indicar uma qtd > 999.999", {}, true},
   };
   for (const auto &c : casos) {
     m.inserirClick();
-    DigitarComQuantidade("1234", c.quantidade);
+    if (c.leitor) {
+      m.CHLeitor->setChecked(true);
+      QueueModal([&](QDialog &d) {
+        auto &q = static_cast<TFrmQuantidade &>(d);
+        q.show();
+        q.Edit1->selectAll();
+        QTest::keyClicks(q.Edit1, c.quantidade);
+        QTest::mouseClick(q.Button1, Qt::LeftButton);
+        return q.result();
+      });
+      QTest::keyClick(m.DBEdit6, Qt::Key_F4);
+      Digitar("1234");
+    } else {
+      DigitarComQuantidade("1234", c.quantidade);
+    }
     EXPECT_EQ(Itens(), c.itens) << c.nome;
     if (*c.mensagem) {
       EXPECT_EQ(m.Label28->text(), c.mensagem) << c.nome;
       EXPECT_FALSE(m.Label28->isHidden()) << c.nome;
-      EXPECT_EQ(m.DBEdit8->text(), "1") << c.nome;
+      EXPECT_EQ(c.leitor ? m.QtdPadrao->text() : m.DBEdit8->text(), "1") << c.nome;
     }
   }
 }

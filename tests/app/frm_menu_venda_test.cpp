@@ -502,9 +502,9 @@ TEST_F(VendaTest, TheStartGivesBackASaleStoppedBetweenItsDocumentAndItsPaymentAn
     const char *resta;
   } casos[] = {
       {"authorised, the payment not written", "NFCE ENVIADA", "35261212345678000195650010000000341000000340",
-       "nfce-34.xml", 34, "a NFC-e nº 34 foi emitida e o pagamento não foi gravado"},
+       "nfce-34.xml", 34, "a NFC-e nº 34 foi emitida e o pagamento não foi finalizado"},
       {"numbered with its document file, its answer never recorded", "NFCE FATURADA", "", "nfce-35.xml", 35,
-       "tem o número de NFC-e 35 reservado e o pagamento não foi gravado"},
+       "tem o número de NFC-e 35 reservado e o pagamento não foi finalizado"},
   };
   for (const auto &c : casos) {
     const int v =

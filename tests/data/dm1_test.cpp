@@ -196,6 +196,29 @@ TEST_P(DM1Test, MissingTableOfADataSetOpenedAtCreationStopsTheStart) {
   EXPECT_THROW(Create(), EDatabaseError);
 }
 
+// A database made before exchanges carried their stock mark gets it when the module opens: the exchanges of
+// sales already received count as back in stock, those of a sale still open come back with its payment.
+TEST_P(DM1Test, AnOlderDatabaseGetsTheExchangesMarkWithTheReceivedSalesMarked) {
+  Create().reset();
+  {
+    TADOConnection db("Antigo");
+    db.SetConnectionString(Link());
+    db.Open();
+    db.Execute("alter table Trocas drop column Estoque");
+    db.Execute(
+        "insert into Venda (Codigo, Status, Transmitido) values (1, 'Faturada', 'Não'), (2, 'Aberta', null)");
+    db.Execute("insert into Trocas (NumVenda, Produto, Qtd) values (1, 'ARROZ', 1), (2, 'ARROZ', 1)");
+  }
+  auto dm = Create();
+  EXPECT_EQ(dm->Database
+                .ExecuteScalar("select group_concat(NumVenda || ':' || coalesce(Estoque, '-')) from "
+                               "(select * from Trocas order by NumVenda)")
+                .toString(),
+            "1:*,2:-");
+  dm.reset();
+  Create().reset();  // once there, left as it is
+}
+
 TEST_P(DM1Test, AnotherProgramsDatabaseIsRefusedWithItsBytesAsTheyWere) {
   const std::filesystem::path banco = dir / "shop.db";
   {

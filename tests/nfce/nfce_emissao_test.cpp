@@ -1247,16 +1247,16 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     int danfces;
   } casos[] = {
       {E::evCamposGravados, "estava em aberto neste caixa.", false, true, 0, 1},
-      {E::evNumeroReservado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+      {E::evNumeroReservado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
                              "finalizá-la.",
        true, true, 0, 1},
-      {E::evDocumentoGerado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+      {E::evDocumentoGerado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
                              "finalizá-la.",
        true, false, 1, 1},
-      {E::evDocumentoEnviado, "tem o número de NFC-e 1 reservado e o pagamento não foi gravado: pressione F7 para "
+      {E::evDocumentoEnviado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
                               "finalizá-la.",
        true, false, 1, 1},
-      {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi gravado: pressione F7 para "
+      {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi finalizado: pressione F7 para "
                                  "finalizá-la.",
        true, false, 0, 1},
       // The payment written, its DANFCe not printed yet: the work list reprints it.

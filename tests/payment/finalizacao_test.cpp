@@ -9,13 +9,15 @@
 #include <filesystem>
 
 #include <QPushButton>
+#include <QRadioButton>
 
+#include "app/frm_codigos.h"
 #include "data/dm1.h"
-#include "platform/program_files.h"
 #include "payment/frm_desconto.h"
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
 #include "payment_fixture.h"
+#include "platform/program_files.h"
 #include "support/sqlite_sync_watch.h"
 
 namespace {
@@ -649,6 +651,44 @@ TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
     EXPECT_NE(std::string(e.what()).find("não é válida"), std::string::npos);
   }
   EXPECT_EQ(Um("select count(*) from LancamentosEstoques"), "2");
+}
+
+// A half-and-half pizza writes a header that stock passes by; the exchange beside it still comes back, once.
+TEST_F(PaymentTest, AnExchangeBesideAPizzaComesBackOnce) {
+  Menu().CheckBox2->setChecked(true);  // "Verificar estoque"
+  NovaVenda("28,90");
+  WriteValueFile("Qtd.txt", "2");
+  QueueModal([](QDialog &d) {
+    auto &p = dynamic_cast<TFrmCodigos &>(d);
+    p.show();
+    QApplication::processEvents();  // the size panel laid out
+    p.RBG->setChecked(true);
+    QTest::mouseClick(p.Button1, Qt::LeftButton);
+    QTest::keyClicks(p.Edits[0], "40");
+    QTest::keyClick(p.Edits[0], Qt::Key_Return);
+    QTest::keyClicks(p.Edits[1], "41");
+    QTest::mouseClick(p.OKBtn, Qt::LeftButton);
+    return p.result();
+  });
+  Menu().AbrirPizza("1/2");
+  ASSERT_EQ(
+      Linhas(QString("select Descricao, Estoque from VendaDados where CodigoVenda = %1 and Descricao like "
+                     "'PIZZA%%' order by CodigoItem")
+                 .arg(venda)),
+      (QStringList{"PIZZA - G|*", "PIZZA CALABRESA G|", "PIZZA MUSSARELA G|"}));
+  Executar("insert into Trocas (NumVenda, Produto, Qtd, Unit, Valor) values (:PAR1, :PAR2, 1, 3, 3)",
+           {venda, "ÁGUA MINERAL 500ML"});
+  Pagar("DINHEIRO", Um(QString("select TotalGeral from Venda where Codigo = %1").arg(venda)));
+  TFrmTroco w(Menu());
+  w.show();
+  QTest::keyClick(&w, Qt::Key_F4);
+  ASSERT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Um("select QuantFilial01 from Cad_prod where Descricao = 'ÁGUA MINERAL 500ML'"), "201");
+  EXPECT_EQ(Linhas("select Justificativa, Quant from LancamentosEstoques where Tipo = 'Entrada'"),
+            QStringList{"TROCA DE PRODUTO: \"ÁGUA MINERAL 500ML\"|1"});
+  Menu().EstoqueClick();  // the sale's stock moved again, as its invoicing does
+  EXPECT_EQ(Um("select QuantFilial01 from Cad_prod where Descricao = 'ÁGUA MINERAL 500ML'"), "201");
+  EXPECT_EQ(Um("select count(*) from LancamentosEstoques where Tipo = 'Entrada'"), "1");
 }
 
 // Two tills selling the same product from the same batch, the second having read the stock before the first

@@ -1,7 +1,9 @@
 // The push on exit: sales, items, payments and stock written into the central database, one transaction a sale.
 #include "till/exit_push.h"
 
+#include <QDateTime>
 #include <thread>
+#include <utility>
 
 #include "central_fixture.h"
 #include "data/dm1.h"
@@ -31,10 +33,19 @@ TEST_F(ExitPush, WritesTheSaleItsItemsPaymentsAndStock) {
                                {{"ARROZ TIPO 1 5KG", 3, 28.9}, {"X-SALADA", 1, 22}}, 108.7);
   ExecLoja("update VendaDados set Lote = 'L1' where CodigoVenda = :PAR1 and Descricao = 'ARROZ TIPO 1 5KG'", {venda});
   ExecLoja("update VendaDados set Estoque = '*' where CodigoVenda = :PAR1 and Descricao = 'X-SALADA'", {venda});
-  const int rascunho = VendaLocal("Rascunho", QString::fromUtf8("Não"), {{"X-SALADA", 1, 22}});
+  // A pre-sale as the payment window leaves it: "Rascunho", nothing written in Transmitido.
+  const int rascunho = VendaLocal("Rascunho", QVariant(), {{"X-SALADA", 1, 22}});
   const int cancelada = VendaLocal("NFCE CANCELADA", QString::fromUtf8("Não"), {{"X-SALADA", 1, 22}});
   // Stopped after its NFC-e was built, before its payment's transaction: not the office's until finished.
   const int parada = VendaLocal("NFCE FATURADA", QVariant(), {{"X-SALADA", 1, 22}});
+  // Pre-sales whose payment has begun: a number claimed, another till's hold.
+  const int numerada = VendaLocal("Rascunho", QVariant(), {{"X-SALADA", 1, 22}});
+  ExecLoja("update Venda set NumNFCE = 7 where Codigo = :PAR1", {numerada});
+  const int retida = VendaLocal("Rascunho", QVariant(), {{"X-SALADA", 1, 22}});
+  ExecLoja(
+      "insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, 'c2', "
+      "'CAIXA2', '/pdv/caixa2', :PAR2)",
+      {retida, QDateTime::currentDateTime()});
   ASSERT_EQ(Push(), TFimPush::fpConcluido);
 
   QStringList vendas = Central("select Codigo, Status from Venda order by Codigo");
@@ -58,11 +69,48 @@ TEST_F(ExitPush, WritesTheSaleItsItemsPaymentsAndStock) {
             QStringList({QString("%1|Sim").arg(venda), QString("%1|Sim").arg(rascunho),
                          QString::fromUtf8("%1|Não").arg(cancelada)}));
   EXPECT_TRUE(status.contains(QString("Venda: %1 registrado com sucesso").arg(venda)));
-  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {parada}), QStringList{""});
+  EXPECT_EQ(
+      Loja("select Transmitido from Venda where Codigo in (:PAR1, :PAR2, :PAR3)", {parada, numerada, retida}),
+      (QStringList{"", "", ""}));
 
   status.clear();
   ASSERT_EQ(Push(), TFimPush::fpNadaEncontrado);
   EXPECT_EQ(status, QStringList{"Nada encontrado"});
+}
+
+// Another till takes a pre-sale up while the push writes it: nothing of it reaches the office, and it stays
+// the shop's until a later push sends it as it stands then.
+TEST_F(ExitPush, APreSaleAnotherTillTakesUpMeanwhileStaysBehind) {
+  const int rascunho = VendaLocal("Rascunho", QVariant(), {{"ARROZ TIPO 1 5KG", 3, 28.9}});
+  TADOConnection outro("caixa2");
+  outro.SetConnectionString(
+      QStringLiteral("Provider=%1;Data Source=%2")
+          .arg(TADOConnection::EmbeddedProvider, QString::fromStdString((dir / "pdv.db").string())));
+  outro.Open();
+  TEnvioFinal push(DM());
+  bool importada = false;
+  push.Status = [&](const QString &s) {
+    status << s;
+    // The pre-sale imported on the other till, as its list does it.
+    if (s.startsWith("Produto incluido na venda: ") && !std::exchange(importada, true))
+      outro.Execute("update Venda set QuemAtende = 'MARIA', Data = :PAR1 where Codigo = :PAR2",
+                    {QDateTime::currentDateTime(), rascunho});
+  };
+  ASSERT_EQ(push.Executar(), TFimPush::fpConcluido);
+  EXPECT_TRUE(status.contains(
+      QString("Venda: %1 não enviada: A venda %1 foi alterada em outro caixa.").arg(rascunho)))
+      << status.join("\n").toStdString();
+  EXPECT_EQ(
+      Central("select (select count(*) from Venda) || '|' || (select count(*) from VendaDados) || '|' || "
+              "(select QuantFilial01 from Cad_prod)"),
+      QStringList{"0|0|10"});
+  EXPECT_EQ(Loja("select Transmitido, QuemAtende from Venda where Codigo = :PAR1", {rascunho}),
+            QStringList{"|MARIA"});
+
+  status.clear();
+  ASSERT_EQ(Push(), TFimPush::fpConcluido);
+  EXPECT_EQ(Central("select QuemAtende from Venda"), QStringList{"MARIA"});
+  EXPECT_EQ(Loja("select Transmitido from Venda where Codigo = :PAR1", {rascunho}), QStringList{"Sim"});
 }
 
 TEST_F(ExitPush, BranchStockOnlyReportsTheShopStock) {
