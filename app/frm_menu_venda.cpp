@@ -56,6 +56,11 @@ QString PendenciaDaVenda(const TLinhaVenda &l, const QString &acao) {
   return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi gravado: " + acao;
 }
 
+// What a sale holding its NFC-e number or document refuses, in the words F5 uses: "A venda N tem a NFC-e nº M: …".
+QString VendaComNota(const TLinhaVenda &l, const QString &resto) {
+  return "A venda " + QString::number(l.Codigo) + " tem a NFC-e" + NumeroDaNota(l) + ": " + resto;
+}
+
 }  // namespace
 
 int TFrmMenu::CodigoVendaAtual() const {
@@ -86,10 +91,41 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
     return false;
   }
   // Its number or document holds these items and this total: only its payment is left.
-  if (SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) {
-    ShowError("A venda " + QString::number(codigo) + " já tem NFC-e: pressione F7 para finalizá-la.");
+  if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo); SoFaltaPagamento(linha)) {
+    ShowError(VendaComNota(linha, "seus itens não podem ser alterados. Pressione F7 para finalizá-la."));
     return false;
   }
+  // Said before any item is typed; the item's write names the hold again.
+  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
+    ShowError(RecusaDaVenda(dm_.Database, codigo));
+    return false;
+  }
+  return true;
+}
+
+bool TFrmMenu::PodeAlterarVenda(int codigo, const QString &fixo) {
+  if (codigo == 0) return false;
+  TADOConnection &db = dm_.Database;
+  if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
+    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
+  } else if (VendaRetidaPorOutro(db, codigo)) {
+    ShowError(RecusaDaVenda(db, codigo));
+  } else {
+    return true;
+  }
+  LerVendaDeNovo(codigo);
+  return false;
+}
+
+bool TFrmMenu::FicaNaVendaComNota(int destino) {
+  if (vendaNaTela_ == 0 || destino == vendaNaTela_) return false;
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, vendaNaTela_);
+  // Only while it is this till's to finish: the till that numbered it holds it until its payment.
+  if (!SoFaltaPagamento(linha)) return false;
+  if (const auto retentor = RetentorDaVenda(dm_.Database, vendaNaTela_);
+      !retentor || retentor->Chave != CaixaDaConexao(dm_.Database).Chave)
+    return false;
+  ShowWarning(VendaComNota(linha, "pressione F7 para finalizá-la."));
   return true;
 }
 
@@ -106,7 +142,12 @@ bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
     throw;
   }
   if (gravado) return true;
-  // The screen shows the sale as the other till left it, with no write of this till's.
+  LerVendaDeNovo(codigo);
+  return false;
+}
+
+void TFrmMenu::LerVendaDeNovo(int codigo) {
+  // The screen shows the sale as the database holds it, with no write of this till's.
   for (TADOQuery *ds : {&dm_.VendaDados, &dm_.Venda})
     if (Editando(*ds)) ds->Cancel();
   TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
@@ -116,7 +157,6 @@ bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
   Desc->setText(Dinheiro(desconto));
   Subtotal->setText(Dinheiro(total + desconto));
   LbTotal->setText(Dinheiro(total));
-  return false;
 }
 
 bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
@@ -194,24 +234,40 @@ void TFrmMenu::CalcularClick() {
   if (!CaixaAberto()) return;
   TADOQuery &venda = dm_.Venda;
   int codigo = CodigoVendaAtual();
-  TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1", {codigo});
-  Currency soma = VendaDados->FieldByName("VTOT").AsCurrency();
+  auto somaDosItens = [&] {
+    TDM1::Reopen(*VendaDados, "Select sum(valortotal) as VTOT from VendaDados where codigovenda =:PAR1", {codigo});
+    return VendaDados->FieldByName("VTOT").AsCurrency();
+  };
+  auto totalDe = [&](Currency soma) {
+    Currency total = TotalComDescontos(soma, Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento"));
+    return CheckBox4->isChecked() ? total.Round(2, RoundingMode::Truncate) : total;
+  };
+  Currency soma = somaDosItens();
   Label32->setText("0");
   if (codigo != 0) {
     try {
-      venda.Edit();
-      venda.FieldByName("TotalGeral").SetAsCurrency(soma);
       Subtotal->setText(Dinheiro(soma));
-      Currency total = TotalComDescontos(soma, Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento"));
-      if (CheckBox4->isChecked()) total = total.Round(2, RoundingMode::Truncate);
-      venda.FieldByName("TotalGeral").SetAsCurrency(total);
-      venda.Post();
+      // A sale received, cancelled or deleted since keeps the total its payment or its end wrote.
+      if (totalDe(soma) == Campo(venda, "TotalGeral") ||
+          !AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo))) {
+        if (Editando(venda)) venda.Post();
+      } else if (PodeAlterarVenda(codigo, "seu total não pode ser alterado")) {
+        // A new total is written only over the sale still open and in no other till's hands, from the items as
+        // they stand under the write lock.
+        GravarNaVenda(codigo, [&] {
+          const Currency agora = somaDosItens();
+          if (!Editando(venda)) venda.Edit();
+          venda.FieldByName("TotalGeral").SetAsCurrency(totalDe(agora));
+          venda.Post();
+        });
+      }
       if (dm_.VendaDados.Active()) dm_.VendaDados.Last();
     } catch (...) {
       // Nothing of the recompute stays on the row; the error is shown by the caller.
       if (Editando(venda)) venda.Cancel();
       throw;
     }
+    codigo = CodigoVendaAtual();
   }
   if (ChSomaQtd->isChecked()) {
     TDM1::Reopen(*VendaDados, "Select sum(quant) as VQTD from VendaDados where codigovenda =:PAR1", {codigo});
@@ -369,20 +425,34 @@ void TFrmMenu::NovaVenda(bool doCaixa) {
                                                   "Senha incorreta ou usuário não tem permissão de excluir."))
         return;
       const QString numero = QString::number(anterior);
+      // The state is read again in the statement that deletes: while the permission was asked another till may
+      // have received, numbered or taken the sale into its payment, whose items then stay as they are.
+      TADOConnection &db = dm_.Database;
+      const QString comoLida = " and (Venda.Status is null or Venda.Status = '' or Venda.Status = 'Efetuada')" +
+                               CondicaoAguardaPagamento(db, "Venda.") + CondicaoSemNumeroNemDocumento("Venda.");
+      bool excluidos = false, falhou = false;
       try {
-        GravarMovimento(MovLimpouItens(Operador(), numero));
+        excluidos = db.Execute("delete from VendaDados where codigovenda =:PAR1 and exists (select 1 from Venda "
+                               "where Venda.Codigo =:PAR1" + comoLida + ")",
+                               {anterior}) > 0 ||
+                    itens.IsEmpty();
+        // No row went: either none was left to go, or the sale is no longer this till's to clear.
+        if (!excluidos)
+          excluidos = db.ExecuteScalar("select count(*) from Venda where Venda.Codigo =:PAR1" + comoLida, {anterior})
+                          .toInt() > 0;
       } catch (const std::exception &) {
-        MemoLog->appendPlainText("Erro ao efetuar A INSERÇÃO no LOG EM TABACOES");
-      }
-      try {
-        dm_.Database.Execute("delete from VendaDados where codigovenda =:PAR1", {anterior});
-      } catch (const std::exception &) {
+        falhou = true;
         MemoLog->appendPlainText("Erro ao excluir o vendadados...");
       }
-      try {
-        GravarMovimento(MovExcluiuComanda(Operador(), numero, Campo(venda, "TotalGeral")));
-      } catch (const std::exception &) {
-        MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+      if (excluidos) {
+        try {
+          GravarMovimento(MovLimpouItens(Operador(), numero));
+          GravarMovimento(MovExcluiuComanda(Operador(), numero, Campo(venda, "TotalGeral")));
+        } catch (const std::exception &) {
+          MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+        }
+      } else if (!falhou) {
+        ShowError(RecusaDaVenda(db, anterior));
       }
     }
   }
