@@ -399,6 +399,8 @@ class TFrmMenu : public QMainWindow {
   // Windows of the payment library that the sale screen opens; the program sets them at start-up
   // (the payment library builds on this one, so it cannot be called directly).
   std::function<void()> AbrirTelaPagamento;
+  // Prints the DANFCe of the document the data module's current sale records (the NFC-e hand-over's print).
+  std::function<void()> ImprimirDANFCe;
   std::function<void(bool administrador)> AbrirDesconto;
   // The code look-up of the code field (Enter), also run by the idle sale window.
   void ProcurarCodigo();
@@ -558,6 +560,13 @@ class TFrmMenu : public QMainWindow {
   void ReservarVendaDoCaixa();
   // This till's unpaid sale, already the current row, shown again to go on with it.
   void ContinuarVendaNaTela();
+  // Sale `codigo`, left unpaid by this till, made the sale on screen again, the log saying what is left of it.
+  void DevolverVendaATela(int codigo);
+  // The sales this till holds with an NFC-e number or document and their payment still to be written, but
+  // `exceto`: each one is this till's to finish.
+  QList<int> VendasComNotaDoCaixa(int exceto);
+  // A sale this till received with its document whose DANFCe a stop may have kept from printing: asked, printed.
+  void OferecerDanfceDaVendaRecebida(int codigo);
   // The sale's row and items read again after a write of this till's was refused, the totals shown with them.
   void LerVendaDeNovo(int codigo);
 

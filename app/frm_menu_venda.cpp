@@ -360,27 +360,88 @@ void TFrmMenu::RetomarVendaDoCaixa() {
   // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
   // another database's or a restored database's number names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
-  if (CaixaEstaAbertoSemAviso() && VendaParaContinuar(deixada)) {
-    TADOQuery &venda = dm_.Venda;
-    if (Editando(venda)) venda.Cancel();
-    try {
-      dm_.AbrirConsumidor(false);
-    } catch (const std::exception &) {
-      MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
-    }
-    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
-    TomarVendaNaTela(deixada);
-    ContinuarVendaNaTela();
-    // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
-    if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
-    const TLinhaVenda linha = LerLinhaVenda(dm_.Database, deixada);
-    MemoLog->appendPlainText(SoFaltaPagamento(linha)
-                                 ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
-                                 : "Venda " + QString::number(deixada) +
-                                       " retomada: estava em aberto neste caixa.");
+  if (!CaixaEstaAbertoSemAviso()) {
+    AbrirNovaVenda();
     return;
   }
-  AbrirNovaVenda();
+  OferecerDanfceDaVendaRecebida(deixada);
+  // Besides the sale the file names, every sale this till holds with a number or a document and no payment: the
+  // first of them is the one on screen, the log names the others. Its other holds went with its payment window.
+  QList<int> comNota;
+  if (vendaDoCaixa_) {
+    for (int codigo : VendasRetidasPeloCaixa(dm_.Database)) LiberarVenda(dm_.Database, codigo);
+    comNota = VendasComNotaDoCaixa(deixada);
+  }
+  // One another till holds is that till's now (an administrator released it to it).
+  const bool continuar = VendaParaContinuar(deixada) && !VendaRetidaPorOutro(dm_.Database, deixada);
+  int naTela = 0;
+  if (continuar && (SoFaltaPagamento(LerLinhaVenda(dm_.Database, deixada)) || comNota.isEmpty()))
+    naTela = deixada;
+  else if (!comNota.isEmpty())
+    naTela = comNota.takeFirst();
+  if (naTela == 0) {
+    AbrirNovaVenda();
+    return;
+  }
+  DevolverVendaATela(naTela);
+  if (continuar && naTela != deixada)
+    MemoLog->appendPlainText("Venda " + QString::number(deixada) +
+                             " ficou em aberto neste caixa: a venda " + QString::number(naTela) +
+                             ", com NFC-e, voltou à tela antes dela.");
+  for (int outra : comNota)
+    MemoLog->appendPlainText("Venda " + QString::number(outra) + " também espera o pagamento de sua NFC-e" +
+                             NumeroDaNota(LerLinhaVenda(dm_.Database, outra)) + ": finalize a venda " +
+                             QString::number(naTela) + " e ela voltará à tela.");
+}
+
+void TFrmMenu::DevolverVendaATela(int codigo) {
+  TADOQuery &venda = dm_.Venda;
+  if (Editando(venda)) venda.Cancel();
+  try {
+    dm_.AbrirConsumidor(false);
+  } catch (const std::exception &) {
+    MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
+  }
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  TomarVendaNaTela(codigo);
+  ContinuarVendaNaTela();
+  // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
+  if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo);
+  // Its number or document makes it this till's to finish: held as its payment holds it, should no hold be left.
+  if (SoFaltaPagamento(linha) && !RetentorDaVenda(dm_.Database, codigo)) ReterVenda(dm_.Database, codigo);
+  MemoLog->appendPlainText(SoFaltaPagamento(linha) ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
+                                                   : "Venda " + QString::number(codigo) +
+                                                         " retomada: estava em aberto neste caixa.");
+}
+
+QList<int> TFrmMenu::VendasComNotaDoCaixa(int exceto) {
+  QList<int> vendas;
+  for (int codigo : VendasRetidasPeloCaixa(dm_.Database))
+    if (codigo != exceto && SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) vendas << codigo;
+  return vendas;
+}
+
+void TFrmMenu::OferecerDanfceDaVendaRecebida(int codigo) {
+  if (codigo == 0) return;
+  // The file still names a sale received with its document: the stop came between the payment's commit and the
+  // next sale, so its DANFCe may never have been printed.
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo);
+  if (SituacaoDaVenda(linha) != TSituacaoVenda::svRecebida || !DocumentoFiscalEmitido(linha.Status) ||
+      !ImprimirDANFCe)
+    return;
+  if (Ask("A venda " + QString::number(codigo) + " foi paga e sua NFC-e" + NumeroDaNota(linha) +
+              " emitida, mas o DANFCe pode não ter sido impresso. Deseja imprimi-lo?",
+          DialogFlags::YesNo, DialogFlags::IconQuestion) != DialogResult::Yes)
+    return;
+  TADOQuery &venda = dm_.Venda;
+  if (Editando(venda)) venda.Cancel();
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  try {
+    ImprimirDANFCe();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
 }
 
 void TFrmMenu::NovaVenda(bool doCaixa) {
@@ -808,6 +869,10 @@ void TFrmMenu::MostrarSenha() {
 }
 
 void TFrmMenu::MostrarTelaFundo() {
+  // Another sale this till holds with its NFC-e and no payment comes back on screen once the one there is done.
+  if (const int naTela = CodigoVendaAtual(); vendaDoCaixa_ && CaixaEstaAbertoSemAviso() &&
+                                             !(naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela)))
+    if (const QList<int> comNota = VendasComNotaDoCaixa(0); !comNota.isEmpty()) DevolverVendaATela(comNota.first());
   TTelaFundo tela(this);
   if (const int naTela = CodigoVendaAtual();
       naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela)) {

@@ -766,4 +766,44 @@ TEST_F(VendaTest, NoRoadLeavesASaleHoldingItsNFCeOffScreen) {
   EXPECT_EQ(Linhas("select count(*) from Venda where Status = 'Aberta' or Status = 'Rascunho'"), QStringList{"2"});
 }
 
+// A start gives back, besides the sale its file names, every sale this till holds with an NFC-e number or document
+// and no payment: the first on screen, the others named. Another till's hold is left to it, and this till's hold of
+// a plain sale went with the payment window the stop closed.
+TEST_F(VendaTest, TheStartGivesBackEverySaleThisTillHoldsWithItsNFCe) {
+  Vender();
+  TSaleMenu &m = Tela();
+  const QString eu = CaixaDaConexao(DM().Database).Chave;
+  const QDateTime t0 = QDateTime::currentDateTime().addSecs(-600);
+  const int primeira = VendaParada("NumNFCE = 34");
+  Reter(primeira, eu, t0);
+  m.AbrirNovaVenda();
+  const int segunda = VendaParada("Status = 'NFCE ENVIADA', NumNFCE = 35, ChaveNFE = :PAR1",
+                                  {QString("35261212345678000195650010000000351000000350")});
+  Reter(segunda, eu, t0.addSecs(60));
+  m.AbrirNovaVenda();
+  Item("3.00");
+  const int simples = Venda();
+  Reter(simples, eu, t0.addSecs(120));
+  m.AbrirNovaVenda();
+  Executar("insert into Venda (Data, Cliente, Status, TotalGeral, NumNFCE) values (CURRENT_TIMESTAMP, 'ANA', "
+           "'Efetuada', 7, 36)");
+  const int doOutro = Linhas("select max(Codigo) from Venda").front().toInt();
+  Reter(doOutro, "ffff", t0);
+  m.AbrirNovaVenda();  // the file names an empty sale
+
+  const QString convite = Reiniciar();
+  EXPECT_EQ(Venda(), primeira);
+  EXPECT_TRUE(convite.startsWith("Venda " + QString::number(primeira) + " retomada: tem o número de NFC-e 34 reservado"))
+      << convite.toStdString();
+  const QString log = Tela().MemoLog->toPlainText();
+  EXPECT_TRUE(log.contains("Venda " + QString::number(segunda) + " também espera o pagamento de sua NFC-e nº 35: "
+                           "finalize a venda " + QString::number(primeira) + " e ela voltará à tela."))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("Venda " + QString::number(doOutro))) << log.toStdString();
+  EXPECT_EQ(Linhas("select CodigoVenda, Caixa = '" + eu + "' from VendaEmPagamento order by CodigoVenda"),
+            (QStringList{QString::number(primeira) + "|1", QString::number(segunda) + "|1",
+                         QString::number(doOutro) + "|0"}));
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
+}
+
 }  // namespace
