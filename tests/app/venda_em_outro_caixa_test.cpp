@@ -2,6 +2,7 @@
 // and says so, and the other till then receives the sale its window showed.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -267,6 +268,49 @@ TEST_F(VendaEmOutroCaixaTest, EveryRoadOfThisTillLeavesASaleAnotherTillIsReceivi
     if (Venda() == v) Tela().AbrirNovaVenda();
     dialogs.ClearAsked();
   }
+}
+
+// Two sales this till holds with their NFC-e and no payment, one on screen: once that one is paid, the idle window
+// stands over the other, given back on screen, instead of over a new sale.
+TEST_F(VendaEmOutroCaixaTest, OncePaidTheNextSaleThisTillHoldsWithItsNFCeComesBackOnScreen) {
+  Vender();
+  TSaleMenu &m = Tela();
+  const QString eu = CaixaDaConexao(DM().Database).Chave;
+  auto comNota = [&](int numero) {
+    Digitar("1");
+    const int v = Venda();
+    Executar("update Venda set Status = 'NFCE ENVIADA', NumNFCE = :PAR1 where Codigo = :PAR2", {numero, v});
+    Executar("insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, :PAR2, "
+             "'CAIXA', '/pdv', :PAR3)",
+             {v, eu, QDateTime::currentDateTime().addSecs(numero - 100)});
+    return v;
+  };
+  const int outra = comNota(41);
+  m.AbrirNovaVenda();
+  const int naTela = comNota(42);
+  TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {naTela});
+  m.SQL();
+
+  m.ComTelaFundo = true;
+  QString convite;
+  QueueModal([&convite](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    return d.result();
+  });
+  m.ChTroca->setChecked(true);                 // no exchange slip asked for
+  dialogs.QueueAnswer(DialogResult::Cancel);  // "Deseja imprimir a segunda ficha?"
+  TFrmTroco janela(m);
+  PagarNaTela(janela, "DINHEIRO", "5,50");
+  EXPECT_FALSE(janela.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Linhas("select Transmitido from Venda where Codigo = " + QString::number(naTela)), QStringList{"Não"});
+  EXPECT_EQ(Venda(), outra);
+  EXPECT_EQ(m.VendaNaTela(), outra);
+  EXPECT_TRUE(convite.startsWith("Venda " + QString::number(outra) + " retomada: a NFC-e nº 41 foi emitida"))
+      << convite.toStdString();
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE LATA 350ML|1|5,5|5,5"});
 }
 
 }  // namespace
