@@ -366,12 +366,9 @@ void TFrmMenu::RetomarVendaDoCaixa() {
   }
   OferecerDanfceDaVendaRecebida(deixada);
   // Besides the sale the file names, every sale this till holds with a number or a document and no payment: the
-  // first of them is the one on screen, the log names the others. Its other holds went with its payment window.
+  // first of them is the one on screen, the log names the others. Another program of this folder keeps its own.
   QList<int> comNota;
-  if (vendaDoCaixa_) {
-    for (int codigo : VendasRetidasPeloCaixa(dm_.Database)) LiberarVenda(dm_.Database, codigo);
-    comNota = VendasComNotaDoCaixa(deixada);
-  }
+  if (vendaDoCaixa_) comNota = VendasComNotaDoCaixa(deixada);
   // One another till holds is that till's now (an administrator released it to it).
   const bool continuar = VendaParaContinuar(deixada) && !VendaRetidaPorOutro(dm_.Database, deixada);
   int naTela = 0;

@@ -767,8 +767,7 @@ TEST_F(VendaTest, NoRoadLeavesASaleHoldingItsNFCeOffScreen) {
 }
 
 // A start gives back, besides the sale its file names, every sale this till holds with an NFC-e number or document
-// and no payment: the first on screen, the others named. Another till's hold is left to it, and this till's hold of
-// a plain sale went with the payment window the stop closed.
+// and no payment: the first on screen, the others named. Another till's hold is left to it.
 TEST_F(VendaTest, TheStartGivesBackEverySaleThisTillHoldsWithItsNFCe) {
   Vender();
   TSaleMenu &m = Tela();
@@ -780,10 +779,6 @@ TEST_F(VendaTest, TheStartGivesBackEverySaleThisTillHoldsWithItsNFCe) {
   const int segunda = VendaParada("Status = 'NFCE ENVIADA', NumNFCE = 35, ChaveNFE = :PAR1",
                                   {QString("35261212345678000195650010000000351000000350")});
   Reter(segunda, eu, t0.addSecs(60));
-  m.AbrirNovaVenda();
-  Item("3.00");
-  const int simples = Venda();
-  Reter(simples, eu, t0.addSecs(120));
   m.AbrirNovaVenda();
   Executar("insert into Venda (Data, Cliente, Status, TotalGeral, NumNFCE) values (CURRENT_TIMESTAMP, 'ANA', "
            "'Efetuada', 7, 36)");
