@@ -379,9 +379,13 @@ bool TFrmBuscaClienteVendas::TaxaDeEntrega() {
   item.FieldByName("ValorTotal").SetAsCurrency(*taxa);
   // A fee is no goods: the stock movement must not look the catalogue product up for it.
   item.FieldByName("Estoque").SetAsString("*");
-  item.Post();
   TADOQuery &venda = dm_.Venda;
-  if (Editando(venda)) venda.Post();
+  // The fee and the customer go in only over the sale still open and in no other till's hands.
+  if (!menu_.GravarNaVenda([&] {
+        item.Post();
+        if (Editando(venda)) venda.Post();
+      }))
+    return false;
   menu_.SQL();
   menu_.CalcularClick();
   venda.Edit();

@@ -823,11 +823,17 @@ void TFrmMenu::ReiniciaClick() {
   if (!CaixaAberto()) return;
   DBEdit6->setEnabled(true);
   TADOQuery &venda = dm_.Venda;
+  // The customer goes into the NFC-e: a sale holding its number or document keeps the one it was issued for.
+  const int codigo = CodigoVendaAtual();
+  if (codigo != 0 && !PodeAlterarVenda(codigo, "seu cliente não pode ser alterado")) return;
   if (venda.Active() && !venda.IsEmpty()) venda.Edit();
   if (CHVend->isChecked()) IndicarVendedor();
   BuscarClienteVendas();
   if (venda.State() == TDataSetState::dsEdit || venda.State() == TDataSetState::dsInsert) {
-    venda.Post();
+    if (codigo == 0 || CodigoVendaAtual() != codigo)
+      venda.Post();
+    else if (!GravarNaVenda(codigo, [&] { venda.Post(); }))
+      return;
     venda.Edit();
   }
   FocarCodigo();
@@ -864,11 +870,16 @@ bool VendaCorrente(TADOQuery &venda) {
 void TFrmMenu::ObservacaoDaVenda() {
   TADOQuery &venda = dm_.Venda;
   if (!VendaCorrente(venda)) return;
+  // The note goes into the NFC-e: a sale holding its number or document keeps the note it was issued with.
+  const int codigo = CodigoVendaAtual();
+  if (!PodeAlterarVenda(codigo, "sua observação não pode ser alterada")) return;
   QString obs = InputBox("Obs.", "Digite a observação para a venda", venda.FieldByName("Observacao").AsString());
   if (obs.isEmpty()) return;
-  venda.Edit();
-  venda.FieldByName("Observacao").SetAsString(obs);
-  venda.Post();
+  GravarNaVenda(codigo, [&] {
+    venda.Edit();
+    venda.FieldByName("Observacao").SetAsString(obs);
+    venda.Post();
+  });
 }
 
 void TFrmMenu::ObservacaoDoItem() {

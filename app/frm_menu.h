@@ -384,6 +384,13 @@ class TFrmMenu : public QMainWindow {
   // sale and its items read again.
   bool GravarNaVenda(const std::function<void()> &gravar);
   bool GravarNaVenda(int codigo, const std::function<void()> &gravar);
+  // Whether a write of sale `codigo`'s own fields may begin: false, the cashier told, when another till holds the
+  // sale, or when its NFC-e number or document fixes what the write would change (`fixo`, such as "seu total não
+  // pode ser alterado"). The write itself still goes through GravarNaVenda.
+  bool PodeAlterarVenda(int codigo, const QString &fixo);
+  // True, the cashier told to finish it with F7, while this till's sale on screen holds an NFC-e number or document
+  // with its payment still to be written: a road that would put sale `destino` (0: a new one) on screen stays on it.
+  bool FicaNaVendaComNota(int destino = 0);
   // The current sale's Codigo; 0 without one.
   int CodigoVendaAtual() const;
   // The sale `codigo` is there, not paid nor closed (status empty or "Efetuada") and has items.
@@ -392,6 +399,8 @@ class TFrmMenu : public QMainWindow {
   // Windows of the payment library that the sale screen opens; the program sets them at start-up
   // (the payment library builds on this one, so it cannot be called directly).
   std::function<void()> AbrirTelaPagamento;
+  // Prints the DANFCe of the document the data module's current sale records (the NFC-e hand-over's print).
+  std::function<void()> ImprimirDANFCe;
   std::function<void(bool administrador)> AbrirDesconto;
   // The code look-up of the code field (Enter), also run by the idle sale window.
   void ProcurarCodigo();
@@ -553,6 +562,15 @@ class TFrmMenu : public QMainWindow {
   void ReservarVendaDoCaixa();
   // This till's unpaid sale, already the current row, shown again to go on with it.
   void ContinuarVendaNaTela();
+  // Sale `codigo`, left unpaid by this till, made the sale on screen again, the log saying what is left of it.
+  void DevolverVendaATela(int codigo);
+  // The sales this till holds with an NFC-e number or document and their payment still to be written, but
+  // `exceto`: each one is this till's to finish.
+  QList<int> VendasComNotaDoCaixa(int exceto);
+  // A sale this till received with its document whose DANFCe a stop may have kept from printing: asked, printed.
+  void OferecerDanfceDaVendaRecebida(int codigo);
+  // The sale's row and items read again after a write of this till's was refused, the totals shown with them.
+  void LerVendaDeNovo(int codigo);
 
   TDM1 &dm_;
   int vendaNaTela_ = 0;

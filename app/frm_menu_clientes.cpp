@@ -15,11 +15,17 @@ void TFrmMenu::SpeedIndicarClick() {
     ShowWarning("Nenhuma venda aberta.");
     return;
   }
-  venda.Edit();
+  // The name goes into the NFC-e: a sale holding its number or document keeps the one it was issued for.
+  const int codigo = CodigoVendaAtual();
+  if (!PodeAlterarVenda(codigo, "seu cliente não pode ser alterado")) return;
   // A cancelled prompt stores the empty name, as the operator expects from "no name".
-  venda.FieldByName("Cliente").SetAsString(
-      InputBox("Cliente", "Digite o nome do cliente. Não cadastra nos clientes...", ""));
-  venda.Post();
+  const QString nome = InputBox("Cliente", "Digite o nome do cliente. Não cadastra nos clientes...", "");
+  if (!GravarNaVenda(codigo, [&] {
+        venda.Edit();
+        venda.FieldByName("Cliente").SetAsString(nome);
+        venda.Post();
+      }))
+    return;
   TADOQuery &clientes = dm_.CadCliFornec;
   if (clientes.Active()) clientes.Locate("Nome", venda.FieldByName("Cliente").AsString());
 }

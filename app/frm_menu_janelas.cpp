@@ -19,6 +19,7 @@ void TFrmMenu::DescontoClick() {
     FaltaLigacao("Desconto");
     return;
   }
+  if (!PodeAlterarVenda(CodigoVendaAtual(), "seu total não pode ser alterado")) return;
   AbrirDesconto(false);
 }
 
@@ -29,6 +30,7 @@ void TFrmMenu::ButDescClick() {
     FaltaLigacao("Desconto ADM");
     return;
   }
+  if (!PodeAlterarVenda(CodigoVendaAtual(), "seu total não pode ser alterado")) return;
   QString aprovador;
   bool liberado = PedirSenha(TPermissao::Administrador, &aprovador) == TAprovacao::Aprovado;
   if (liberado) {

@@ -64,6 +64,11 @@ QString PendenciaDaVenda(const TLinhaVenda &l, const QString &acao) {
   return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi finalizado: " + acao;
 }
 
+// What a sale holding its NFC-e number or document refuses, in the words F5 uses: "A venda N tem a NFC-e nº M: …".
+QString VendaComNota(const TLinhaVenda &l, const QString &resto) {
+  return "A venda " + QString::number(l.Codigo) + " tem a NFC-e" + NumeroDaNota(l) + ": " + resto;
+}
+
 }  // namespace
 
 int TFrmMenu::CodigoVendaAtual() const {
@@ -94,10 +99,41 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
     return false;
   }
   // Its number or document holds these items and this total: only its payment is left.
-  if (SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) {
-    ShowError("A venda " + QString::number(codigo) + " já tem NFC-e: pressione F7 para finalizá-la.");
+  if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo); SoFaltaPagamento(linha)) {
+    ShowError(VendaComNota(linha, "seus itens não podem ser alterados. Pressione F7 para finalizá-la."));
     return false;
   }
+  // Said before any item is typed; the item's write names the hold again.
+  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
+    ShowError(RecusaDaVenda(dm_.Database, codigo));
+    return false;
+  }
+  return true;
+}
+
+bool TFrmMenu::PodeAlterarVenda(int codigo, const QString &fixo) {
+  if (codigo == 0) return false;
+  TADOConnection &db = dm_.Database;
+  if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
+    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
+  } else if (VendaRetidaPorOutro(db, codigo)) {
+    ShowError(RecusaDaVenda(db, codigo));
+  } else {
+    return true;
+  }
+  LerVendaDeNovo(codigo);
+  return false;
+}
+
+bool TFrmMenu::FicaNaVendaComNota(int destino) {
+  if (vendaNaTela_ == 0 || destino == vendaNaTela_) return false;
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, vendaNaTela_);
+  // Only while it is this till's to finish: the till that numbered it holds it until its payment.
+  if (!SoFaltaPagamento(linha)) return false;
+  if (const auto retentor = RetentorDaVenda(dm_.Database, vendaNaTela_);
+      !retentor || retentor->Chave != CaixaDaConexao(dm_.Database).Chave)
+    return false;
+  ShowWarning(VendaComNota(linha, "pressione F7 para finalizá-la."));
   return true;
 }
 
@@ -114,7 +150,12 @@ bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
     throw;
   }
   if (gravado) return true;
-  // The screen shows the sale as the other till left it, with no write of this till's.
+  LerVendaDeNovo(codigo);
+  return false;
+}
+
+void TFrmMenu::LerVendaDeNovo(int codigo) {
+  // The screen shows the sale as the database holds it, with no write of this till's.
   for (TADOQuery *ds : {&dm_.VendaDados, &dm_.Venda})
     if (Editando(*ds)) ds->Cancel();
   TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
@@ -124,7 +165,6 @@ bool TFrmMenu::GravarNaVenda(int codigo, const std::function<void()> &gravar) {
   Desc->setText(Dinheiro(desconto));
   Subtotal->setText(Dinheiro(total + desconto));
   LbTotal->setText(Dinheiro(total));
-  return false;
 }
 
 bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
@@ -205,23 +245,37 @@ void TFrmMenu::CalcularClick() {
   int codigo = CodigoVendaAtual();
   // Each item in the cents its NFC-e declares, and the percentage discount in the cents F7 stores it as: the
   // screen, the payment and the document then count one total.
-  Currency soma = SomaDosItensEmCentavos(dm_.Database, codigo);
+  auto somaDosItens = [&] { return SomaDosItensEmCentavos(dm_.Database, codigo); };
+  auto totalDe = [&](Currency soma) {
+    Currency total = TotalComDescontos(soma, Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento"));
+    return CheckBox4->isChecked() ? total.Round(2, RoundingMode::Truncate) : total;
+  };
+  Currency soma = somaDosItens();
   Label32->setText("0");
   if (codigo != 0) {
     try {
-      venda.Edit();
-      venda.FieldByName("TotalGeral").SetAsCurrency(soma);
       Subtotal->setText(Dinheiro(soma));
-      Currency total = TotalComDescontos(soma, Campo(venda, "DescontoReal"), Campo(venda, "DescontoCento"));
-      if (CheckBox4->isChecked()) total = total.Round(2, RoundingMode::Truncate);
-      venda.FieldByName("TotalGeral").SetAsCurrency(total);
-      venda.Post();
+      // A sale received, cancelled or deleted since keeps the total its payment or its end wrote.
+      if (totalDe(soma) == Campo(venda, "TotalGeral") ||
+          !AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo))) {
+        if (Editando(venda)) venda.Post();
+      } else if (PodeAlterarVenda(codigo, "seu total não pode ser alterado")) {
+        // A new total is written only over the sale still open and in no other till's hands, from the items as
+        // they stand under the write lock.
+        GravarNaVenda(codigo, [&] {
+          const Currency agora = somaDosItens();
+          if (!Editando(venda)) venda.Edit();
+          venda.FieldByName("TotalGeral").SetAsCurrency(totalDe(agora));
+          venda.Post();
+        });
+      }
       if (dm_.VendaDados.Active()) dm_.VendaDados.Last();
     } catch (...) {
       // Nothing of the recompute stays on the row; the error is shown by the caller.
       if (Editando(venda)) venda.Cancel();
       throw;
     }
+    codigo = CodigoVendaAtual();
   }
   if (ChSomaQtd->isChecked()) {
     TDM1::Reopen(*VendaDados, "Select sum(quant) as VQTD from VendaDados where codigovenda =:PAR1", {codigo});
@@ -314,27 +368,85 @@ void TFrmMenu::RetomarVendaDoCaixa() {
   // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
   // another database's or a restored database's number names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
-  if (CaixaEstaAbertoSemAviso() && VendaParaContinuar(deixada)) {
-    TADOQuery &venda = dm_.Venda;
-    if (Editando(venda)) venda.Cancel();
-    try {
-      dm_.AbrirConsumidor(false);
-    } catch (const std::exception &) {
-      MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
-    }
-    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {deixada});
-    TomarVendaNaTela(deixada);
-    ContinuarVendaNaTela();
-    // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
-    if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
-    const TLinhaVenda linha = LerLinhaVenda(dm_.Database, deixada);
-    MemoLog->appendPlainText(SoFaltaPagamento(linha)
-                                 ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
-                                 : "Venda " + QString::number(deixada) +
-                                       " retomada: estava em aberto neste caixa.");
+  if (!CaixaEstaAbertoSemAviso()) {
+    AbrirNovaVenda();
     return;
   }
-  AbrirNovaVenda();
+  OferecerDanfceDaVendaRecebida(deixada);
+  // Besides the sale the file names, every sale this till holds with a number or a document and no payment: the
+  // first of them is the one on screen, the log names the others. Another program of this folder keeps its own.
+  QList<int> comNota;
+  if (vendaDoCaixa_) comNota = VendasComNotaDoCaixa(deixada);
+  // One another till holds is that till's now (an administrator released it to it).
+  const bool continuar = VendaParaContinuar(deixada) && !VendaRetidaPorOutro(dm_.Database, deixada);
+  int naTela = 0;
+  if (continuar && (SoFaltaPagamento(LerLinhaVenda(dm_.Database, deixada)) || comNota.isEmpty()))
+    naTela = deixada;
+  else if (!comNota.isEmpty())
+    naTela = comNota.takeFirst();
+  if (naTela == 0) {
+    AbrirNovaVenda();
+    return;
+  }
+  DevolverVendaATela(naTela);
+  if (continuar && naTela != deixada)
+    MemoLog->appendPlainText("Venda " + QString::number(deixada) +
+                             " ficou em aberto neste caixa: a venda " + QString::number(naTela) +
+                             ", com NFC-e, voltou à tela antes dela.");
+  for (int outra : comNota)
+    MemoLog->appendPlainText("Venda " + QString::number(outra) + " também espera o pagamento de sua NFC-e" +
+                             NumeroDaNota(LerLinhaVenda(dm_.Database, outra)) + ": finalize a venda " +
+                             QString::number(naTela) + " e ela voltará à tela.");
+}
+
+void TFrmMenu::DevolverVendaATela(int codigo) {
+  TADOQuery &venda = dm_.Venda;
+  if (Editando(venda)) venda.Cancel();
+  try {
+    dm_.AbrirConsumidor(false);
+  } catch (const std::exception &) {
+    MemoLog->appendPlainText("Erro ao localizar o CONSUMIDOR");
+  }
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  TomarVendaNaTela(codigo);
+  ContinuarVendaNaTela();
+  // A pre-sale given back takes the next code as it did when imported, instead of giving way to a new sale.
+  if (venda.FieldByName("Status").AsString() == StatusVenda::Rascunho) LBVerifica->setText("1");
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo);
+  // Its number or document makes it this till's to finish: held as its payment holds it, should no hold be left.
+  if (SoFaltaPagamento(linha) && !RetentorDaVenda(dm_.Database, codigo)) ReterVenda(dm_.Database, codigo);
+  MemoLog->appendPlainText(SoFaltaPagamento(linha) ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
+                                                   : "Venda " + QString::number(codigo) +
+                                                         " retomada: estava em aberto neste caixa.");
+}
+
+QList<int> TFrmMenu::VendasComNotaDoCaixa(int exceto) {
+  QList<int> vendas;
+  for (int codigo : VendasRetidasPeloCaixa(dm_.Database))
+    if (codigo != exceto && SoFaltaPagamento(LerLinhaVenda(dm_.Database, codigo))) vendas << codigo;
+  return vendas;
+}
+
+void TFrmMenu::OferecerDanfceDaVendaRecebida(int codigo) {
+  if (codigo == 0) return;
+  // The file still names a sale received with its document: the stop came between the payment's commit and the
+  // next sale, so its DANFCe may never have been printed.
+  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo);
+  if (SituacaoDaVenda(linha) != TSituacaoVenda::svRecebida || !DocumentoFiscalEmitido(linha.Status) ||
+      !ImprimirDANFCe)
+    return;
+  if (Ask("A venda " + QString::number(codigo) + " foi paga e sua NFC-e" + NumeroDaNota(linha) +
+              " emitida, mas o DANFCe pode não ter sido impresso. Deseja imprimi-lo?",
+          DialogFlags::YesNo, DialogFlags::IconQuestion) != DialogResult::Yes)
+    return;
+  TADOQuery &venda = dm_.Venda;
+  if (Editando(venda)) venda.Cancel();
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  try {
+    ImprimirDANFCe();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
 }
 
 void TFrmMenu::NovaVenda(bool doCaixa) {
@@ -379,20 +491,34 @@ void TFrmMenu::NovaVenda(bool doCaixa) {
                                                   "Senha incorreta ou usuário não tem permissão de excluir."))
         return;
       const QString numero = QString::number(anterior);
+      // The state is read again in the statement that deletes: while the permission was asked another till may
+      // have received, numbered or taken the sale into its payment, whose items then stay as they are.
+      TADOConnection &db = dm_.Database;
+      const QString comoLida = " and (Venda.Status is null or Venda.Status = '' or Venda.Status = 'Efetuada')" +
+                               CondicaoAguardaPagamento(db, "Venda.") + CondicaoSemNumeroNemDocumento("Venda.");
+      bool excluidos = false, falhou = false;
       try {
-        GravarMovimento(MovLimpouItens(Operador(), numero));
+        excluidos = db.Execute("delete from VendaDados where codigovenda =:PAR1 and exists (select 1 from Venda "
+                               "where Venda.Codigo =:PAR1" + comoLida + ")",
+                               {anterior}) > 0 ||
+                    itens.IsEmpty();
+        // No row went: either none was left to go, or the sale is no longer this till's to clear.
+        if (!excluidos)
+          excluidos = db.ExecuteScalar("select count(*) from Venda where Venda.Codigo =:PAR1" + comoLida, {anterior})
+                          .toInt() > 0;
       } catch (const std::exception &) {
-        MemoLog->appendPlainText("Erro ao efetuar A INSERÇÃO no LOG EM TABACOES");
-      }
-      try {
-        dm_.Database.Execute("delete from VendaDados where codigovenda =:PAR1", {anterior});
-      } catch (const std::exception &) {
+        falhou = true;
         MemoLog->appendPlainText("Erro ao excluir o vendadados...");
       }
-      try {
-        GravarMovimento(MovExcluiuComanda(Operador(), numero, Campo(venda, "TotalGeral")));
-      } catch (const std::exception &) {
-        MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+      if (excluidos) {
+        try {
+          GravarMovimento(MovLimpouItens(Operador(), numero));
+          GravarMovimento(MovExcluiuComanda(Operador(), numero, Campo(venda, "TotalGeral")));
+        } catch (const std::exception &) {
+          MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
+        }
+      } else if (!falhou) {
+        ShowError(RecusaDaVenda(db, anterior));
       }
     }
   }
@@ -748,6 +874,10 @@ void TFrmMenu::MostrarSenha() {
 }
 
 void TFrmMenu::MostrarTelaFundo() {
+  // Another sale this till holds with its NFC-e and no payment comes back on screen once the one there is done.
+  if (const int naTela = CodigoVendaAtual(); vendaDoCaixa_ && CaixaEstaAbertoSemAviso() &&
+                                             !(naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela)))
+    if (const QList<int> comNota = VendasComNotaDoCaixa(0); !comNota.isEmpty()) DevolverVendaATela(comNota.first());
   TTelaFundo tela(this);
   if (const int naTela = CodigoVendaAtual();
       naTela != 0 && naTela == vendaNaTela_ && VendaParaContinuar(naTela)) {

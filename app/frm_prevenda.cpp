@@ -90,6 +90,10 @@ void TFrmPrevenda::Button1Click() {
   SeguirGrade(DBGrid1, *lista_);
   TDM1 &dm = menu_.DM();
   const int codigo = lista_->FieldByName("Codigo").AsInteger();
+  if (menu_.FicaNaVendaComNota(codigo)) {
+    reject();
+    return;
+  }
   QVariantList params = {QDateTime::currentDateTime(), menu_.Operador(), codigo};
   const QString condicao = ComoListada(dm.Database, *lista_, params);
   if (dm.Database.Execute("update Venda set Data =:PAR1, QuemAtende =:PAR2 where Codigo =:PAR3" + condicao, params) ==

@@ -70,3 +70,5 @@ void TTelaPedidosMenu::MostrarPaginaVendas() {
 bool TTelaPedidosMenu::GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) {
   return m_.GravarNaVenda(codigo, gravar);
 }
+
+bool TTelaPedidosMenu::FicaNaVendaComNota(int destino) { return m_.FicaNaVendaComNota(destino); }

@@ -31,6 +31,7 @@ class TTelaPedidosMenu : public TTelaPedidos {
   void OferecerAdicionais() override;
   void MostrarPaginaVendas() override;
   bool GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) override;
+  bool FicaNaVendaComNota(int destino) override;
 
  private:
   TFrmMenu &m_;

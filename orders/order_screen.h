@@ -45,6 +45,9 @@ class TTelaPedidos {
   // still awaiting its payment and its document: another till may have received it since it was read. False, with
   // nothing written and the cashier told what became of the sale, when it is no longer so.
   virtual bool GravarVendaAguardandoPagamento(int codigo, const std::function<void()> &gravar) = 0;
+  // True, the cashier told to finish it with F7, while the sale on screen holds an NFC-e number or document with
+  // its payment still to be written: a road that would put sale `destino` (0: a new one) on screen stays on it.
+  virtual bool FicaNaVendaComNota(int destino) = 0;
 };
 
 // The login test of the touch operations: false, after the notice and a new sale, while nobody is logged in.

@@ -70,7 +70,7 @@ void AbrirListaDeMesas(TDM1 &dm) {
 }
 
 void RegistrarMesa(TTelaPedidos &tela) {
-  if (!tela.CaixaAberto()) return;
+  if (!tela.CaixaAberto() || tela.FicaNaVendaComNota(0)) return;
   if (Ask("Você deseja mesmo registrar essa venda como mesa?", DialogFlags::OkCancel) != DialogResult::Ok) return;
   TDM1 &dm = tela.Dados();
   TADOQuery &venda = dm.Venda;
@@ -165,6 +165,7 @@ void RegistrarMesa(TTelaPedidos &tela) {
 }
 
 bool AbrirComanda(TTelaPedidos &tela) {
+  if (tela.FicaNaVendaComNota(0)) return false;
   const QString resposta = InputBox("COMANDAS", "Digite o número da comanda", {}).trimmed();
   if (resposta.isEmpty()) return false;
   bool ok = false;
@@ -236,6 +237,7 @@ void TMesas::DBCtrlGrid7Click() {
   TADOQuery &lista = dm.Venda2;
   if (!lista.Active() || lista.IsEmpty()) return;
   const int codigo = lista.FieldByName("Codigo").AsInteger();
+  if (tela_.FicaNaVendaComNota(codigo)) return;
   if (EmEdicao(dm.Venda)) dm.Venda.Cancel();
   TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   dm.Venda.Locate("Codigo", codigo);
@@ -256,7 +258,10 @@ void TMesas::Button6Click() {
   const QString quantidade = tela_.PedirQuantidade(true);
   if (!EmEdicao(venda)) venda.Edit();
   Texto(venda, "Observacao", ComToken(venda.FieldByName("Observacao").AsString(), quantidade));
-  venda.Post();
+  // Only over the sale still open and in no other till's hands.
+  if (!tela_.GravarVendaAguardandoPagamento(venda.FieldByName("Codigo").AsInteger(), [&] { venda.Post(); }) &&
+      EmEdicao(venda))
+    venda.Cancel();
 }
 
 void AbrirMesasTransferiveis(TDM1 &dm) {

@@ -217,13 +217,23 @@ void TFrmDesconto::OKBtnClick() {
     // The amount and the percentage together are what the limit allows.
     if (!adm && pctValor + *porcento > permitidoPct_) return Aviso();
     if (valor && *valor + doPorcento > permitidoValor_) return Aviso();
-    venda.Edit();
     const Currency novo = (real + doPorcento).Round(2, RoundingMode::RoundHalfUp);
-    venda.FieldByName("DescontoReal").SetAsCurrency(novo);
-    venda.FieldByName("DescontoCento").SetAsCurrency(Currency());
+    // Only over the sale still open, with no NFC-e number nor document and in no other till's hands: the sale
+    // screen says why otherwise and shows the sale as it stands.
+    const int codigo = venda.FieldByName("Codigo").AsInteger();
+    Label3->hide();
+    if (!menu_.PodeAlterarVenda(codigo, "seu total não pode ser alterado") || !menu_.GravarNaVenda(codigo, [&] {
+          venda.Edit();
+          venda.FieldByName("DescontoReal").SetAsCurrency(novo);
+          venda.FieldByName("DescontoCento").SetAsCurrency(Currency());
+          venda.Post();
+        })) {
+      DBEdit1->setText("0");
+      reject();
+      return;
+    }
     DBEdit1->setText("0");
     if (menu_.Desc) menu_.Desc->setText(Q(novo.FormatBR(2, true)));
-    venda.Post();
     menu_.CalcularClick();
     const QString linha = "O usuário " + menu_.Operador() + " concedeu um desconto de: \"" +
                           Q(novo.FormatBR(2, true)) + "\" na comanda: " + venda.FieldByName("Codigo").AsString() +

@@ -10,6 +10,7 @@
 #include "app/raw_printout.h"
 #include "payment/frm_desconto.h"
 #include "payment/frm_troco.h"
+#include "payment/handover.h"
 
 void TImpressaoDoMenu::ImprimirCupom() { menu_.PrintClick(); }
 
@@ -43,8 +44,15 @@ void TImpressaoDoMenu::ImprimirContraVale(const QStringList &linhas) {
 
 void TImpressaoDoMenu::ImprimirRomaneioTroca() { TFrmImp2(menu_.DM()).PreviewRL2(); }
 
+void LigarDANFCeAoMenu(TFrmMenu &menu) {
+  menu.ImprimirDANFCe = [] {
+    if (NFCeHandOver *nfce = NFCe()) nfce->ImprimirDocumento();
+  };
+}
+
 void LigarPagamentoAoMenu(TFrmMenu &menu) {
   CriarJanelasDePagamento(menu);
+  LigarDANFCeAoMenu(menu);
   static std::unique_ptr<TImpressaoDoMenu> impressao;
   impressao = std::make_unique<TImpressaoDoMenu>(menu);
   SetImpressao(impressao.get());

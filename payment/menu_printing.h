@@ -22,3 +22,5 @@ class TImpressaoDoMenu : public SalePrinting {
 
 // Creates the payment and discount windows and hands them to the sale screen, with the printouts above.
 void LigarPagamentoAoMenu(TFrmMenu &menu);
+// The sale screen's print of its current sale's DANFCe, through the NFC-e hand-over in force when it prints.
+void LigarDANFCeAoMenu(TFrmMenu &menu);

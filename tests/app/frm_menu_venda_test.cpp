@@ -10,6 +10,9 @@
 #include <fstream>
 
 #include "app/frm_menu.h"
+#include "app/frm_prevenda.h"
+#include "app/mesas_page.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "platform/db/currency_variant.h"
@@ -84,6 +87,19 @@ class VendaTest : public SaleTest {
     todos << v;
     Executar("update Venda set " + atribuicoes + " where Codigo = :PAR9", todos);
     return v;
+  }
+  // Sale `v` held by the till of key `caixa` since `desde` (a payment window of that till open on it).
+  void Reter(int v, const QString &caixa, const QDateTime &desde) {
+    Executar("insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, :PAR2, "
+             "'CAIXA', '/pdv', :PAR3)",
+             {v, caixa, desde});
+  }
+  QString Tudo(int v) {
+    const QString c = QString::number(v);
+    return (Linhas("select * from Venda where Codigo = " + c) +
+            Linhas("select * from VendaDados where CodigoVenda = " + c + " order by CodigoItem") +
+            Linhas("select * from pagamentos where NumVenda = " + c + " order by ID"))
+        .join("\n");
   }
   // A document file beside the program, as the builder writes it.
   QString ArquivoXml(const char *nome) {
@@ -524,8 +540,9 @@ TEST_F(VendaTest, TheStartGivesBackASaleStoppedBetweenItsDocumentAndItsPaymentAn
 
     Ok();
     Digitar("56");
-    EXPECT_EQ(Mensagens(),
-              QStringList{"A venda " + QString::number(v) + " já tem NFC-e: pressione F7 para finalizá-la."})
+    EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(v) + " tem a NFC-e nº " +
+                                       QString::number(c.numero) +
+                                       ": seus itens não podem ser alterados. Pressione F7 para finalizá-la."})
         << c.nome;
     EXPECT_EQ(Venda(), v) << c.nome;
     EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
@@ -627,6 +644,172 @@ TEST_F(VendaTest, F7OverATableOrAPreSaleAnotherTillReceivedWritesNothing) {
     EXPECT_EQ(DaVenda("Status, QuemAtende, Transmitido"), "Efetuada|ADMIN|")
         << status << ": a sale of its own";
   }
+}
+
+// F5 asks its permission first and reads the sale's state again in the statement that deletes: a sale another till
+// received, or took into its payment, while the password was being typed keeps its items, and the cashier is told.
+TEST_F(VendaTest, F5AfterItsPermissionDialogDeletesNothingOfASaleChangedMeanwhile) {
+  Produto("REFRIGERANTE", "7891000100103", "55", "5.50");
+  Vender("MARIA");
+  struct {
+    const char *nome, *outroCaixa, *aviso;
+  } casos[] = {
+      {"received", "update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1",
+       " foi recebida em outro caixa."},
+      {"in the other till's payment",
+       "insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, 'ffff', 'CAIXA2', "
+       "'/pdv/caixa2', CURRENT_TIMESTAMP)",
+       " está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
+  };
+  for (const auto &c : casos) {
+    Digitar("55");
+    const int v = Venda();
+    ASSERT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"}) << c.nome;
+    QueueModal([&, senha = Senha("GERENTE", "ger456")](QDialog &d) {
+      Executar(c.outroCaixa, {v});
+      return senha(d);
+    });
+    dialogs.ClearAsked();
+    Ok(2);  // "Você não tem permissão…", and why nothing was deleted
+    QTest::keyClick(Tela().DBEdit6, Qt::Key_F5);
+    EXPECT_EQ(Mensagens(), (QStringList{"Você não tem permissão. Solicite a senha de um administrador",
+                                        "A venda " + QString::number(v) + c.aviso}))
+        << c.nome;
+    EXPECT_EQ(Linhas("select count(*) from VendaDados where CodigoVenda = " + QString::number(v)), QStringList{"1"})
+        << c.nome;
+    EXPECT_TRUE(Linhas("select movimento from TabMovimento where movimento like '%comanda: " + QString::number(v) +
+                       "%'")
+                    .isEmpty())
+        << c.nome << ": a deletion that did not happen is not logged";
+    EXPECT_NE(Venda(), v) << c.nome << ": a sale of its own";
+  }
+}
+
+// A sale holding its NFC-e number or document keeps the total, the note and the customer its document holds:
+// every road of the sale screen that would change them says so in F5's words and writes nothing.
+TEST_F(VendaTest, NoRoadChangesWhatTheNFCeOfASaleHolds) {
+  Vender();
+  TSaleMenu &m = Tela();
+  m.AbrirDesconto = [](bool) { ADD_FAILURE() << "the discount window opened"; };
+  const int v = VendaParada("Status = 'NFCE ENVIADA', NumNFCE = 34, ChaveNFE = :PAR1, LocalXML2 = :PAR2",
+                            {QString("35261212345678000195650010000000341000000340"), ArquivoXml("nfce-34.xml")});
+  // An amount of discount written after the document, as an older till left it: the recompute would take it off.
+  Executar("update Venda set DescontoReal = 1 where Codigo = :PAR1", {v});
+  TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {v});
+  const QString antes = Tudo(v);
+  const QString venda = "A venda " + QString::number(v) + " tem a NFC-e nº 34: ";
+  struct {
+    const char *nome;
+    std::function<void()> estrada;
+    const char *recusa;
+  } casos[] = {
+      {"Ctrl+D", [&] { QTest::keyClick(m.DBEdit6, Qt::Key_D, Qt::ControlModifier); }, "seu total não pode ser alterado"},
+      {"Acrescentar valor", [&] { QTest::mouseClick(m.ButValor, Qt::LeftButton); },
+       "seus itens não podem ser alterados"},
+      {"F9", [&] { QTest::keyClick(&m, Qt::Key_F9); }, "seu total não pode ser alterado"},
+      {"F1", [&] { QTest::keyClick(&m, Qt::Key_F1); }, "sua observação não pode ser alterada"},
+      {"F10", [&] { QTest::keyClick(&m, Qt::Key_F10); }, "seu cliente não pode ser alterado"},
+      {"F11", [&] { QTest::keyClick(&m, Qt::Key_F11); }, "seu cliente não pode ser alterado"},
+  };
+  for (const auto &c : casos) {
+    dialogs.ClearAsked();
+    Ok();
+    c.estrada();
+    EXPECT_EQ(Mensagens(), QStringList{venda + c.recusa + ". Pressione F7 para finalizá-la."}) << c.nome;
+    EXPECT_EQ(Tudo(v), antes) << c.nome;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(m.LbTotal->text(), "5,50") << c.nome;
+  }
+}
+
+// A road that would put another sale on screen while this till's sale holds its NFC-e and awaits its payment
+// stays on it and says how to finish it: the sale on screen and the file a restart reads keep naming it.
+TEST_F(VendaTest, NoRoadLeavesASaleHoldingItsNFCeOffScreen) {
+  Vender();
+  TSaleMenu &m = Tela();
+  Executar("insert into Venda (Data, Cliente, Status, Mesa, Valor5, Comanda, TotalGeral, QuemAtende) values "
+           "(CURRENT_TIMESTAMP, 'JOAO', 'Aberta', '8', 8, '8', 7, 'OUTRO')");
+  Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (CURRENT_TIMESTAMP, 'ANA', "
+           "'Rascunho', 7, 'OUTRO')");
+  const int v = VendaParada("NumNFCE = 7");
+  Reter(v, CaixaDaConexao(DM().Database).Chave, QDateTime::currentDateTime());  // as the payment that numbered it
+  auto prevenda = [&] {
+    QueueModal([](QDialog &d) {
+      auto &p = static_cast<TFrmPrevenda &>(d);
+      p.show();
+      p.DBGrid1->setCurrentCell(0, 0);
+      QTest::mouseClick(p.Button1, Qt::LeftButton);
+      return p.result();
+    });
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ButPrevenda, Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+  };
+  struct {
+    const char *nome;
+    std::function<void()> estrada;
+  } casos[] = {
+      {"a table opened from the list",
+       [&] {
+         m.PageControl2->setCurrentWidget(m.PaginaMesas);
+         m.PaginaMesas->DBCtrlGrid7->setCurrentCell(0, 0);
+         QTest::mouseClick(m.PaginaMesas->SpeedAbrir, Qt::LeftButton);
+       }},
+      {"a comanda opened by its number",
+       [&] {
+         m.PageControl2->setCurrentWidget(m.PaginaMesas);
+         QTest::mouseClick(m.PaginaMesas->SpeedAbreMesa, Qt::LeftButton);
+       }},
+      {"a pre-sale imported", prevenda},
+      {"Ctrl+M", [&] { QTest::keyClick(m.DBEdit6, Qt::Key_M, Qt::ControlModifier); }},
+  };
+  for (const auto &c : casos) {
+    dialogs.ClearAsked();
+    Ok();
+    c.estrada();
+    m.PageControl2->setCurrentIndex(0);
+    EXPECT_EQ(Mensagens(), QStringList{"A venda " + QString::number(v) + " tem a NFC-e nº 7: pressione F7 para "
+                                       "finalizá-la."})
+        << c.nome;
+    EXPECT_EQ(Venda(), v) << c.nome;
+    EXPECT_EQ(m.VendaNaTela(), v) << c.nome;
+  }
+  EXPECT_EQ(Linhas("select count(*) from Venda where Status = 'Aberta' or Status = 'Rascunho'"), QStringList{"2"});
+}
+
+// A start gives back, besides the sale its file names, every sale this till holds with an NFC-e number or document
+// and no payment: the first on screen, the others named. Another till's hold is left to it.
+TEST_F(VendaTest, TheStartGivesBackEverySaleThisTillHoldsWithItsNFCe) {
+  Vender();
+  TSaleMenu &m = Tela();
+  const QString eu = CaixaDaConexao(DM().Database).Chave;
+  const QDateTime t0 = QDateTime::currentDateTime().addSecs(-600);
+  const int primeira = VendaParada("NumNFCE = 34");
+  Reter(primeira, eu, t0);
+  m.AbrirNovaVenda();
+  const int segunda = VendaParada("Status = 'NFCE ENVIADA', NumNFCE = 35, ChaveNFE = :PAR1",
+                                  {QString("35261212345678000195650010000000351000000350")});
+  Reter(segunda, eu, t0.addSecs(60));
+  m.AbrirNovaVenda();
+  Executar("insert into Venda (Data, Cliente, Status, TotalGeral, NumNFCE) values (CURRENT_TIMESTAMP, 'ANA', "
+           "'Efetuada', 7, 36)");
+  const int doOutro = Linhas("select max(Codigo) from Venda").front().toInt();
+  Reter(doOutro, "ffff", t0);
+  m.AbrirNovaVenda();  // the file names an empty sale
+
+  const QString convite = Reiniciar();
+  EXPECT_EQ(Venda(), primeira);
+  EXPECT_TRUE(convite.startsWith("Venda " + QString::number(primeira) + " retomada: tem o número de NFC-e 34 reservado"))
+      << convite.toStdString();
+  const QString log = Tela().MemoLog->toPlainText();
+  EXPECT_TRUE(log.contains("Venda " + QString::number(segunda) + " também espera o pagamento de sua NFC-e nº 35: "
+                           "finalize a venda " + QString::number(primeira) + " e ela voltará à tela."))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("Venda " + QString::number(doOutro))) << log.toStdString();
+  EXPECT_EQ(Linhas("select CodigoVenda, Caixa = '" + eu + "' from VendaEmPagamento order by CodigoVenda"),
+            (QStringList{QString::number(primeira) + "|1", QString::number(segunda) + "|1",
+                         QString::number(doOutro) + "|0"}));
+  EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE|1|5,5|5,5"});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "app/modal.h"
 #include "app/sale_state.h"
+#include "payment/frm_desconto.h"
 #include "payment/frm_troco.h"
+#include "payment/menu_printing.h"
 #include "platform/program_files.h"
 
 TSegundoCaixaNFCe::TSegundoCaixaNFCe(const QString &link, const QString &servidor) : dm(link, servidor) {
@@ -34,20 +36,29 @@ TCaixaCompleto::TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
     TFrmTroco w(*this);
     ExecModal(w);
   };
+  AbrirDesconto = [this](bool) {
+    TFrmDesconto w(*this);
+    ExecModal(w);
+  };
+  LigarDANFCeAoMenu(*this);
 }
 
-void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs) {
+QStringList Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs, const QList<int> &respostas) {
   TDM1 &dm = m.DM();
-  ASSERT_TRUE(dm.Usuario.Locate("Usuario", "ADMIN"));
+  LigarNFCeAoMenu(m);
+  EXPECT_TRUE(dm.Usuario.Locate("Usuario", "ADMIN"));
   m.DefinirOperador("ADMIN", dm.Usuario.FieldByName("vendedor").AsString(), dm.Usuario.FieldByName("Filial").AsString());
+  dialogs.ClearAsked();
   dialogs.QueueAnswer(1);  // "Encontrado caixa aberto…"
+  for (int r : respostas) dialogs.QueueAnswer(r);
   m.FormShow();
   m.show();
   m.activateWindow();
   m.CHLeitor->setChecked(true);
   m.ChTroca->setChecked(true);  // no exchange slip asked for
-  LigarNFCeAoMenu(m);
+  const QStringList perguntas = dialogs.AskedTexts();
   dialogs.ClearAsked();
+  return perguntas;
 }
 
 TNaPasta::TNaPasta(const std::filesystem::path &pasta) : volta_(ProgramDir()) { SetProgramDir(pasta); }

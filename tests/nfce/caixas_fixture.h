@@ -2,7 +2,9 @@
 // as the program starts it (the power-cut test's child run and its restart).
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 
@@ -32,16 +34,18 @@ extern const char *const EtapaDoCorte;
 extern const char *const ServicosDoCorte;
 extern const char *const SaidaDoCorte;
 
-// The till's sale screen whose F7 opens the payment window as the program's does, modal over it.
+// The till's sale screen whose F7 opens the payment window and Ctrl+D the discount window as the program's do, modal
+// over it, and whose start prints a DANFCe through the NFC-e hand-over.
 class TCaixaCompleto : public TSaleMenu {
  public:
   explicit TCaixaCompleto(TDM1 &dm);
   void TrocoClick() override { TFrmMenu::TrocoClick(); }
 };
 
-// The till started as the program starts it: ADMIN logged in with the shift found open, the sale screen shown
-// (the sale this till left given back, or a new one), the NFC-e work list as its hand-over.
-void Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs);
+// The till started as the program starts it: the NFC-e work list as its hand-over, ADMIN logged in with the shift
+// found open, `respostas` given to the start's questions after that one, the sale screen shown (the sale this till
+// left given back, or a new one). The start's questions and messages.
+QStringList Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs, const QList<int> &respostas = {});
 
 // The program folder a test points the till at while it lives.
 class TNaPasta {

@@ -1,0 +1,249 @@
+// A power cut at each step of a sale's payment, then the till started again in its folder: what the start gives
+// back, what F7 and F9 finish, the DANFCe printed once and the closing counting the sale once.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/modal.h"
+#include "app/sale_fixture.h"
+#include "app/sale_state.h"
+#include "data/dm1.h"
+#include "caixas_fixture.h"
+#include "nfce_fixture.h"
+#include "payment/frm_desconto.h"
+#include "payment/frm_troco.h"
+#include "payment/menu_printing.h"
+#include "platform/db/connection.h"
+#include "platform/program_files.h"
+#include "till/fechamento.h"
+
+namespace {
+// The child run's discount given before F7 and whether its NFC-e settings stand in offline contingency.
+const char *const DescontoDoCorte = "PDV_TESTE_DESCONTO_DO_CORTE";
+const char *const ContingenciaDoCorte = "PDV_TESTE_CONTINGENCIA_DO_CORTE";
+}  // namespace
+
+// Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: the till rings a 5,50 soft drink (code 1), gives the
+// discount asked for with Ctrl+D, F7, 50,00 typed in cash and F9, its process ended at the step named, as a power
+// cut ends it (nothing cleaned up, its folder left as it is, "VendaEmCurso.txt" included).
+TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
+  const char *etapa = std::getenv(EtapaDoCorte);
+  if (!etapa) GTEST_SKIP() << "the child run of CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez";
+  std::filesystem::copy_file(std::getenv(ServicosDoCorte), ProgramDir() / "VUDiNFeServicos.ini",
+                             std::filesystem::copy_options::overwrite_existing);
+  if (std::getenv(ContingenciaDoCorte)) EscreverConfiguracao({"[Geral]", "Offline=1"});
+  const std::string saida = std::getenv(SaidaDoCorte);
+  const int alvo = std::atoi(etapa);
+  TCaixaCompleto m(DM());
+  Iniciar(m, dialogs);
+  venda = m.CodigoVendaAtual();
+  QTest::keyClicks(m.DBEdit6, "1");
+  QTest::keyClick(m.DBEdit6, Qt::Key_Return);
+  ASSERT_EQ(DaVenda("TotalGeral"), "5,5") << Mensagens().join("\n").toStdString();
+  if (const char *desconto = std::getenv(DescontoDoCorte)) {
+    QueueModal([desconto](QDialog &d) {
+      auto &w = static_cast<TFrmDesconto &>(d);
+      w.show();
+      w.DBEdit2->setFocus();
+      w.DBEdit2->selectAll();
+      QTest::keyClicks(w.DBEdit2, desconto);
+      QTest::mouseClick(w.OKBtn, Qt::LeftButton);
+      return w.result();
+    });
+    QTest::keyClick(m.DBEdit6, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(DaVenda("TotalGeral"), "5") << Mensagens().join("\n").toStdString();
+  }
+  SetObservadorDeEtapas([&](TEtapaVenda e) {
+    if (int(e) != alvo) return;
+    std::ofstream f(saida, std::ios::trunc);
+    f << dir.Path().string() << "\n" << venda << "\n" << relatorios.Pdfs.size() << "\n";
+    f.close();
+    _exit(0);
+  });
+  QueueModal([&](QDialog &d) {
+    auto &w = static_cast<TFrmTrocoBase &>(d);
+    w.show();
+    QWidget *editor = DigitarValor(w, "DINHEIRO", "50,00");
+    if (!editor) return int(QDialog::Rejected);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    dialogs.QueueAnswer(1);                 // the receipt question
+    QTest::keyClick(&w, Qt::Key_F9);
+    return w.result();
+  });
+  QTest::keyClick(&m, Qt::Key_F7);
+  SetObservadorDeEtapas(nullptr);
+  SetNFCe(nullptr);
+  ADD_FAILURE() << "the payment never reached step " << alvo << "\n" << Mensagens().join("\n").toStdString();
+}
+
+// The payment road cut at each of its steps in turn, then the till started again in its folder: a sale left
+// waiting for its payment is given back on screen with the word saying what is left, takes no discount, and F7
+// then F9 finish it with the one document (the authority asked before a number already sent is sent again), one
+// DANFCe and payments equal to the sale's total; a sale cut after its payment is left for a new one, and its
+// DANFCe, which the cut may have kept from printing, is offered once. The closing then counts the sale once, at the
+// money received.
+TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
+  using E = TEtapaVenda;
+  enum TDanfce { SemPergunta, Imprimir, NaoImprimir };
+  struct Caso {
+    TEtapaVenda etapa;
+    const char *resta;  // the start's word after "Venda N retomada: ", when given back
+    // F7 opens the payment over the cash typed before, or, over a sale still open (nothing of the NFC-e written),
+    // starts its payment afresh as every F7 of an open sale does: the cashier types the 50,00 again.
+    bool comDinheiroDigitado;
+    bool perguntaCpf;  // F9 again asks for the CPF: no document was built yet
+    int consultas;     // the authority asked before a send
+    int danfces;
+    TDanfce naPartida = SemPergunta;  // the start's question on the DANFCe of the sale the file names, answered
+    const char *desconto = nullptr;   // given with Ctrl+D before F7
+    bool contingencia = false;        // the NFC-e settings in offline contingency: the document is not sent
+  } casos[] = {
+      {E::evCamposGravados, "estava em aberto neste caixa.", false, true, 0, 1},
+      {E::evNumeroReservado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
+                             "finalizá-la.",
+       true, true, 0, 1},
+      {E::evDocumentoGerado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
+                             "finalizá-la.",
+       true, false, 1, 1},
+      {E::evDocumentoEnviado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
+                              "finalizá-la.",
+       true, false, 1, 1},
+      {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi finalizado: pressione F7 para "
+                                 "finalizá-la.",
+       true, false, 0, 1},
+      // The discount given before F7 is in the document: the start's sale keeps it and takes no other.
+      {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi finalizado: pressione F7 para "
+                                 "finalizá-la.",
+       true, false, 0, 1, SemPergunta, "0,50"},
+      // The payment written, its DANFCe not printed yet: the start prints it.
+      {E::evPagamentoGravado, nullptr, false, false, 0, 1, Imprimir},
+      {E::evPagamentoGravado, nullptr, false, false, 0, 1, Imprimir, nullptr, true},
+      // Printed just before the cut: the cashier, who holds it, says no.
+      {E::evDanfceImpresso, nullptr, false, false, 0, 1, NaoImprimir},
+      {E::evProximaVenda, nullptr, false, false, 0, 1},
+  };
+  const std::string servicos = (ProgramDir() / "VUDiNFeServicos.ini").string();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(std::to_string(int(c.etapa)) + (c.desconto ? " with a discount" : "") +
+                 (c.contingencia ? " in contingency" : ""));
+    // An authority of its own for each sale: each till's first sale has the same number, and so the same key.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    const size_t danfces = relatorios.Pdfs.size();
+    const std::string saida = (dir / "corte.txt").string();
+    std::filesystem::remove(saida);
+    QProcess filho;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(EtapaDoCorte, QString::number(int(c.etapa)));
+    ambiente.insert(ServicosDoCorte, QString::fromStdString(servicos));
+    ambiente.insert(SaidaDoCorte, QString::fromStdString(saida));
+    if (c.desconto) ambiente.insert(DescontoDoCorte, c.desconto);
+    if (c.contingencia) ambiente.insert(ContingenciaDoCorte, "1");
+    filho.setProcessEnvironment(ambiente);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
+    ASSERT_TRUE(filho.waitForFinished(180000));
+    std::ifstream f(saida);
+    std::string pasta;
+    int codigo = 0;
+    size_t impressosAntes = 0;
+    ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
+    const QString total = c.desconto ? "5" : "5.5";
+
+    {
+      // The till that was cut, started again in its own folder on its own database.
+      const TNaPasta naPasta(pasta);
+      const QString base = QString::fromStdString(pasta);
+      TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+               "FILE NAME=" + base + "/Servidor.udl");
+      TCaixaCompleto m(dm2);
+      QList<int> respostas;
+      if (c.naPartida != SemPergunta) respostas << (c.naPartida == Imprimir ? DialogResult::Yes : DialogResult::No);
+      const QStringList partida = Iniciar(m, dialogs, respostas);
+      const QString pergunta = "A venda " + QString::number(codigo) + " foi paga e sua NFC-e nº 1 emitida, mas o "
+                               "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
+      EXPECT_EQ(partida.contains(pergunta), c.naPartida != SemPergunta) << partida.join("\n").toStdString();
+      TADOConnection &db = dm2.Database;
+      const QString retomada = "Venda " + QString::number(codigo) + " retomada: ";
+      if (c.resta) {
+        EXPECT_EQ(m.CodigoVendaAtual(), codigo);
+        EXPECT_TRUE(m.MemoLog->toPlainText().contains(retomada + c.resta)) << m.MemoLog->toPlainText().toStdString();
+        if (c.desconto) {
+          dialogs.QueueAnswer(1);
+          QTest::keyClick(m.DBEdit6, Qt::Key_D, Qt::ControlModifier);
+          EXPECT_EQ(dialogs.AskedTexts(), QStringList{"A venda " + QString::number(codigo) +
+                                                      " tem a NFC-e nº 1: seu total não pode ser alterado. Pressione "
+                                                      "F7 para finalizá-la."});
+          dialogs.ClearAsked();
+        }
+        QString recebido;
+        QueueModal([&](QDialog &d) {
+          auto &w = static_cast<TFrmTrocoBase &>(d);
+          w.show();
+          QApplication::processEvents();
+          for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+            if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "DINHEIRO")
+              recebido = w.DBGrid1->item(i, 0)->text();
+          if (!c.comDinheiroDigitado) {
+            QWidget *editor = DigitarValor(w, "DINHEIRO", "50,00");
+            if (!editor) return int(QDialog::Rejected);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+          }
+          if (c.perguntaCpf) dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+          dialogs.QueueAnswer(1);                                    // the receipt question
+          QTest::keyClick(&w, Qt::Key_F9);
+          return w.result();
+        });
+        QTest::keyClick(&m, Qt::Key_F7);
+        EXPECT_EQ(recebido.toStdString(), c.comDinheiroDigitado ? "50,00" : "0,00") << "its cash row on F7";
+        EXPECT_EQ(modais.size(), 0u) << "F7 opened the payment window";
+      } else {
+        EXPECT_NE(m.CodigoVendaAtual(), codigo) << "a new sale";
+        EXPECT_FALSE(m.MemoLog->toPlainText().contains(retomada)) << m.MemoLog->toPlainText().toStdString();
+      }
+      SetNFCe(nullptr);
+      auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString(); };
+      EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1")
+                    .toStdString(),
+                c.contingencia ? "NFCE OFFLINE|1|Não" : "NFCE ENVIADA|1|Não")
+          << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(um("select count(*) from HistoricoSistema where Historico like 'O USUÁRIO: % INSERIU A VENDA Nº: ' || "
+                   ":PAR1 || ' %'"),
+                "1");
+      EXPECT_EQ(um("select TotalGeral from Venda where Codigo =:PAR1"), total);
+      EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), total);
+      EXPECT_EQ(um("select sum(Valor) from ContasReceber where NumDocumento =:PAR1"), total);
+      EXPECT_EQ(um("select count(*) from NFCEletr where NF = :PAR1"), "1");
+      EXPECT_EQ(um("select count(*) from VendaEmPagamento where CodigoVenda = :PAR1"), "0");
+
+      // The closing of the day's shift: the cash the system counts is the money received, not the 50,00 handed
+      // over, and the sale counts once.
+      const TPeriodoFechamento periodo = PeriodoDoCaixa(QDateTime(QDate::currentDate(), QTime(0, 0)),
+                                                        QDate::currentDate(), QTime(23, 59, 59), "ADMIN", true);
+      SelecionarLinhasDoFechamento(dm2, periodo);
+      const TSomaSistema soma = SomarSistemaDoPeriodo(dm2, periodo);
+      EXPECT_EQ(soma.Vendas, 1);
+      QStringList figuras;
+      TADOQuery q(&db);
+      TDM1::Reopen(q, "select FormaPGTO, Sistema from FechamentoCaixa where Sistema <> 0 order by ID", {});
+      for (q.First(); !q.Eof(); q.Next())
+        figuras << q.FieldByName("FormaPGTO").AsString() + "|" + q.FieldByName("Sistema").AsString();
+      EXPECT_EQ(figuras.join(",").toStdString(), c.desconto ? "DINHEIRO|5" : "DINHEIRO|5,5");
+    }
+    EXPECT_EQ(servidor->Count("enviNFe"), c.contingencia ? 0 : 1);
+    EXPECT_EQ(servidor->Count("consSitNFe"), c.consultas);
+    EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - danfces), c.danfces);
+    std::filesystem::remove_all(pasta);
+  }
+}
