@@ -73,6 +73,27 @@ bool TAoPintarAEspera::eventFilter(QObject *o, QEvent *e) {
   return false;
 }
 
+TAoPerguntar::TAoPerguntar(QString texto, std::function<void()> passo)
+    : anterior_(Dialogs()), texto_(std::move(texto)), passo_(std::move(passo)) {
+  SetDialogs(this);
+}
+
+TAoPerguntar::~TAoPerguntar() {
+  if (&Dialogs() == this) SetDialogs(&anterior_);
+}
+
+int TAoPerguntar::MessageBox(const QString &text, const QString &caption, int flags) {
+  if (!feito_ && text == texto_) {
+    feito_ = true;
+    passo_();
+  }
+  return anterior_.MessageBox(text, caption, flags);
+}
+
+bool TAoPerguntar::InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) {
+  return anterior_.InputQuery(caption, prompt, value, password);
+}
+
 NFCeTest::NFCeTest() : servidor(std::make_unique<SefazServer>(testsupport::SchemasDir())) {
   ReportOutputService::Install(&relatorios);
   EscreverServicos();

@@ -9,6 +9,7 @@
 #include "nfce/form_nfce.h"
 #include "nfce/importa_nfce.h"
 #include "payment/handover.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/report/report_output.h"
 #include "payment/payment_fixture.h"
 #include "support/sefaz_server.h"
@@ -40,6 +41,23 @@ class TAoPintarAEspera : public QObject {
 
  private:
   std::function<void(QLabel &)> passo_;
+};
+
+// While it lives, runs `passo` once, when the message box reading `texto` is asked and before it is answered: the
+// other till's moment while this till's question is on screen. Every box then goes to the service it replaced.
+class TAoPerguntar : public DialogService {
+ public:
+  TAoPerguntar(QString texto, std::function<void()> passo);
+  ~TAoPerguntar() override;
+  bool Feito() const { return feito_; }
+  int MessageBox(const QString &text, const QString &caption, int flags) override;
+  bool InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) override;
+
+ private:
+  DialogService &anterior_;
+  QString texto_;
+  std::function<void()> passo_;
+  bool feito_ = false;
 };
 
 class NFCeTest : public PaymentTest {
