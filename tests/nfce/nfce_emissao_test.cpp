@@ -1615,6 +1615,30 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
   std::filesystem::remove_all(corte->Pasta);
 }
 
+// Settings standing in offline contingency: the start's log and the idle window say so, with how to leave it; with
+// the switch off, neither does.
+TEST_F(NFCeTest, ContingenciaLigadaEDitaNaEntradaENaTelaDeEspera) {
+  const QString aviso = "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque "
+                        "\"ENTRAR EM CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
+  for (const bool ligada : {true, false}) {
+    SCOPED_TRACE(ligada);
+    EscreverConfiguracao({"[Geral]", ligada ? "Offline=1" : "Offline=0"});
+    TDM1 dm2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    TCaixaCompleto m(dm2);
+    m.ComTelaFundo = true;
+    QString naTela;
+    QueueModal([&](QDialog &d) {
+      if (auto *l = d.findChild<QLabel *>("Label1")) naTela = l->text();
+      return int(QDialog::Rejected);
+    });
+    Iniciar(m, dialogs);
+    SetNFCe(nullptr);
+    EXPECT_EQ(m.MemoLog->toPlainText().contains(aviso), ligada) << m.MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(naTela.contains(aviso), ligada) << naTela.toStdString();
+    EXPECT_TRUE(naTela.startsWith("Passe o leitor")) << naTela.toStdString();
+  }
+}
+
 // A rejection's fall-back cut while its contingency document is recorded leaves the contingency saved on. The
 // restart finds that sale issued and switches it off again, as the fall-back would have, so its start says nothing
 // of a contingency; F7 then F9 finish the sale on its contingency document, and the next NFC-e goes to the
