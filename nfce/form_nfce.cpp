@@ -34,6 +34,7 @@
 #include "devices/pos_printer.h"
 #include "importa_nfce.h"
 #include "nfce_regras.h"
+#include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/evento_nfe.h"
 #include "nfe/sefaz/evento_writer.h"
@@ -46,6 +47,7 @@
 #include "platform/gui/wheel_guard.h"
 #include "platform/mail.h"
 #include "platform/program_files.h"
+#include "platform/text_log.h"
 
 TFormNFCE *FormNFCE = nullptr;
 
@@ -807,7 +809,21 @@ void TFormNFCE::btnValidarXMLClick() {
   if (cancelado) return;
   CarregarDocumento(arquivo);
   nfe_->NotasFiscais().Assinar();
-  nfe_->NotasFiscais().Validar();
+  try {
+    nfe_->NotasFiscais().Validar();
+  } catch (const EVUDiNFeException &e) {
+    // The cashier reads the schema's refusal in words; the library's own stays in the logs.
+    const std::vector<TErroSchema> erros = ErrosDaUltimaValidacao();
+    const QStringList campos = CamposRecusadosPeloSchema(erros);
+    if (campos.isEmpty()) throw;
+    QString biblioteca = QString::fromUtf8(e.what());
+    for (const TErroSchema &erro : erros)
+      biblioteca += "\r\n" + QString::number(erro.Codigo) + " - " + QString::fromStdString(erro.Mensagem).trimmed();
+    memoLog->appendPlainText(biblioteca);
+    AppendProgramLog("Validacao.log", S(biblioteca));
+    const QString primeira = QString::fromUtf8(e.what()).section("\r\n", 0, 0);
+    throw EVUDiNFeException(S(primeira + "\r\nCampos que a SEFAZ não aceita:\r\n" + campos.join("\r\n")));
+  }
   lista_.BtnAssinar->setEnabled(true);
 }
 

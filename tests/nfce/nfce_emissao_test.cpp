@@ -1227,6 +1227,40 @@ TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) 
   EXPECT_EQ(Um("select count(*) from NFCEletr"), QString::number(numero));
 }
 
+// A document the schema refuses (a customer without a state, an item's NCM with letters) stops the issue with
+// Portuguese words naming each wrong field, the group it belongs to and what it must hold; the library's own text is
+// kept in the fiscal screen's log and in the program's validation log, not shown.
+TEST_F(NFCeTest, ParadaDoSchemaDizEmPortuguesCadaCampoSeuGrupoEOQueDeveConter) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, \"CPF-CNPJ\", Endereco, Numero, Bairro, CEP, CodCidade, Cidade, "
+           "UF) values ('JOSE SEM UF', 'JOSE SEM UF', '12345678909', 'RUA A', '10', 'CENTRO', '01001000', '3550308', "
+           "'SAO PAULO', '')");
+  Executar("update Cad_prod set NCM = '12AB' where Descricao = 'ARROZ TIPO 1 5KG'");
+  Lista();
+  NovaVenda("20,00", "JOSE SEM UF", {{"ARROZ TIPO 1 5KG", "1", "20,00"}});
+  Pagar("DINHEIRO", "20,00");
+  dialogs.QueueAnswer(DialogResult::No);   // "Deseja CPF/CNPJ na nota?"
+  dialogs.QueueAnswer(DialogResult::Yes);  // the customer's CPF in the document
+  Ok(2);                                   // the stop, the receipt question
+  F9(Menu());
+  const QString parada = Mensagens().value(2);
+  EXPECT_TRUE(parada.startsWith("Falha na validação dos dados da nota: 1\r\nCampos que a SEFAZ não aceita:\r\n"))
+      << parada.toStdString();
+  for (const char *linha :
+       {"Endereço do destinatário (grupo enderDest), campo UF (sigla da UF): está vazio; deve ser um destes valores: "
+        "AC, AL, AM, AP, BA, CE, DF, ES, GO, MA, MG, MS, MT, PA, PB, PE, PI, PR, RJ, RN, RO, RR, RS, SC, SE, SP, TO, "
+        "EX.",
+        "Produto do item 1 (grupo prod), campo NCM (código NCM): contém \"12AB\"; deve ter 2 ou 8 dígitos, somente "
+        "números."})
+    EXPECT_TRUE(parada.contains(linha)) << parada.toStdString();
+  for (const char *ingles : {"Element", "facet", "The value"}) EXPECT_FALSE(parada.contains(ingles)) << ingles;
+  const QString naBiblioteca = "[facet 'enumeration'] The value '' is not an element of the set";
+  EXPECT_TRUE(Tela().memoLog->toPlainText().contains(naBiblioteca)) << Tela().memoLog->toPlainText().toStdString();
+  EXPECT_TRUE(QString::fromStdString(Ler(QString::fromStdString((dir / "Logs" / "Validacao.log").string())))
+                  .contains(naBiblioteca));
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|1");
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+}
+
 namespace {
 // The child run of the power-cut test: the step it stops at, the services table of the parent's stand-in, and the
 // file where it leaves its folder, its sale and the DANFCes it printed.
