@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "danfe/danfce_fortes.h"
 #include "danfe/danfe_escpos.h"
@@ -648,10 +649,16 @@ void AjustarAoTexto(QWidget &janela, QLabel &lbl, const QString &texto, const QW
 
 }  // namespace
 
+namespace {
+QPointer<QDialog> frmStatus;
+// The status window stood on screen when the wait's box came: it comes back once the wait is over.
+bool statusAtrasDaEspera = false;
+}  // namespace
+
 void MostrarJanelaDeStatus(const QString &textoPedido) {
-  static QPointer<QDialog> frmStatus;
   static QPointer<TVigiaDePintura> vigia;
   const std::optional<QString> texto = textoPedido;
+  statusAtrasDaEspera = false;
   {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
@@ -691,9 +698,24 @@ void MostrarJanelaDeEspera(const QString &texto) {
   static QPointer<QWidget> frmEspera;
   if (texto.isEmpty()) {
     if (frmEspera) frmEspera->hide();
+    if (std::exchange(statusAtrasDaEspera, false) && frmStatus) {
+      frmStatus->show();
+      frmStatus->raise();
+      frmStatus->repaint();
+    }
     return;
   }
   QWidget *dono = JanelaDoOperador(frmEspera);
+  if (!frmEspera || !frmEspera->isVisible()) {
+    // No window stands behind the box: a status window on screen makes way for it, and the window it covers is
+    // painted now, over what a status window just hidden left there (the window system's word to repaint it comes
+    // only through a message loop, which the wait never turns).
+    if (frmStatus && frmStatus->isVisible()) {
+      frmStatus->hide();
+      statusAtrasDaEspera = true;
+    }
+    if (dono) dono->repaint();
+  }
   // A tool tip's kind of window: the window manager neither maps it late nor gives it the keyboard, and no platform
   // makes it the active window.
   const Qt::WindowFlags tipo = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;

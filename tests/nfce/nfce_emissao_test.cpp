@@ -358,6 +358,63 @@ TEST_F(NFCeTest, AEsperaSobreOPagamentoMostraOTextoInteiro) {
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
 }
 
+// The status window of the send is not left behind the wait's box over the payment window: the window it covered is
+// painted again before the box (the window system's word to repaint it needs a message loop, which the wait never
+// turns), and a status window still on screen makes way for the box and comes back in front after it.
+TEST_F(NFCeTest, AEsperaNaoDeixaAJanelaDeStatusAtrasDaCaixa) {
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TFrmTroco w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  // What the screen went through: the status window leaving, the payment window painted, the wait's box painted.
+  struct TRoteiro : QObject {
+    QWidget *pagamento = nullptr;
+    QStringList passos;
+    bool eventFilter(QObject *o, QEvent *e) override {
+      auto *j = qobject_cast<QWidget *>(o);
+      if (j && e->type() == QEvent::Hide && j->objectName() == "frmStatus") passos << "status saiu";
+      if (j == pagamento && e->type() == QEvent::Paint) passos << "pagamento pintado";
+      return false;
+    }
+  } roteiro;
+  roteiro.pagamento = &w;
+  qApp->installEventFilter(&roteiro);
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] { outro.BeginTransDrawCode("NFCEletr", "Numero"); });
+  TAoPintarAEspera aoEsperar([&](QLabel &) {
+    roteiro.passos << "espera";
+    if (outro.InTransaction()) outro.RollbackTrans();
+  });
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  QTest::keyClick(&w, Qt::Key_F9);
+  qApp->removeEventFilter(&roteiro);
+  ASSERT_GT(aoEsperar.Pinturas, 0) << "the wait is on screen";
+  const QStringList antes = roteiro.passos.mid(0, roteiro.passos.indexOf("espera"));
+  const qsizetype saiu = antes.lastIndexOf("status saiu");
+  ASSERT_GE(saiu, 0) << roteiro.passos.join(", ").toStdString();
+  EXPECT_TRUE(antes.mid(saiu).contains("pagamento pintado")) << roteiro.passos.join(", ").toStdString();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+
+  auto statusNaTela = [] {
+    for (QWidget *j : QApplication::topLevelWidgets())
+      if (j->objectName() == "frmStatus" && j->isVisible()) return j->findChild<QLabel *>("lblStatus")->text();
+    return QString();
+  };
+  MostrarJanelaDeStatus("Consultando NFe...");
+  MostrarJanelaDeEspera("Aguardando o outro caixa liberar o banco de dados…");
+  EXPECT_EQ(statusNaTela(), "");
+  MostrarJanelaDeEspera(QString());
+  EXPECT_EQ(statusNaTela(), "Consultando NFe...");
+  MostrarJanelaDeStatus(QString());
+}
+
 // The authorised document's record does not land: the payment waits, the sale unpaid; F9 again asks the authority,
 // which has it, and records it and the payment without sending anything new.
 TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
