@@ -21,10 +21,20 @@
 #include "data/dm1.h"
 #include "data/sale_total.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
 namespace {
+
+// The till's NFC-e settings standing in offline contingency (the settings file's switch, on when it has no value):
+// every NFC-e then goes without the authority, which the cashier would see nowhere else. Empty otherwise.
+QString AvisoDeContingencia() {
+  const std::filesystem::path arquivo = ChangeProgramExt("NFCE.ini");
+  if (!std::filesystem::exists(arquivo) || !IniFile(arquivo).ReadBool("Geral", "Offline", true)) return {};
+  return "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque \"ENTRAR EM "
+         "CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
+}
 
 QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
 
@@ -365,6 +375,7 @@ void TFrmMenu::ReservarVendaDoCaixa() {
 }
 
 void TFrmMenu::RetomarVendaDoCaixa() {
+  if (const QString aviso = AvisoDeContingencia(); !aviso.isEmpty()) MemoLog->appendPlainText(aviso);
   // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
   // another database's or a restored database's number names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
@@ -886,6 +897,8 @@ void TFrmMenu::MostrarTelaFundo() {
                                    ? PendenciaDaVenda(linha, "pressione ESC e então F7 para finalizá-la.")
                                    : QString());
   }
+  if (const QString aviso = AvisoDeContingencia(); !aviso.isEmpty())
+    tela.Label1->setText(tela.Label1->text() + "\n" + aviso);
   ExecModal(tela);
   const TTelaFundo::TSaida saida = tela.Saida();
   const QString codigo = tela.Codigo();

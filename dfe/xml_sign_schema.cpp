@@ -1,4 +1,4 @@
-// The schema cache and validation with the library's last error captured per call.
+// The schema cache and validation with the library's errors captured per call.
 #include "dfe/xml_sign_schema.h"
 
 #include <libxml/parser.h>
@@ -46,6 +46,25 @@ void GuardarErro(void *user, xmlErrorPtr error) {
   r->Mensagem = error->message ? error->message : "";
 }
 
+// A validation error kept whole, with the element it names.
+void GuardarErroDaValidacao(void *user, xmlErrorPtr error) {
+  GuardarErro(user, error);
+  if (!error) return;
+  TErroSchema e{error->code, error->message ? error->message : "", {}};
+  for (auto *n = static_cast<xmlNodePtr>(error->node); n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+    TNoDoErro no{reinterpret_cast<const char *>(n->name), {}};
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      xmlChar *v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+      no.Atributos.emplace_back(reinterpret_cast<const char *>(a->name), v ? reinterpret_cast<const char *>(v) : "");
+      if (v) xmlFree(v);
+    }
+    e.Caminho.insert(e.Caminho.begin(), std::move(no));
+  }
+  static_cast<TResultadoSchema *>(user)->Erros.push_back(std::move(e));
+}
+
+thread_local std::vector<TErroSchema> gUltimosErros;
+
 void IgnorarErro(void *, xmlErrorPtr) {}
 
 std::shared_ptr<TSchemaGuardado> Carregar(const std::string &arq, TResultadoSchema &r) {
@@ -90,6 +109,7 @@ std::shared_ptr<TSchemaGuardado> Carregar(const std::string &arq, TResultadoSche
 }  // namespace
 
 TResultadoSchema ValidarDocumentoComSchema(_xmlDoc *doc, const std::string &arqSchema) {
+  gUltimosErros.clear();
   TResultadoSchema r;
   auto schema = Carregar(arqSchema, r);
   if (!schema) return r;
@@ -98,13 +118,16 @@ TResultadoSchema ValidarDocumentoComSchema(_xmlDoc *doc, const std::string &arqS
     r.Etapa = TEtapaSchema::esContextoValidacao;
     return r;
   }
-  xmlSchemaSetValidStructuredErrors(vctx, GuardarErro, &r);
+  xmlSchemaSetValidStructuredErrors(vctx, GuardarErroDaValidacao, &r);
   int rc = xmlSchemaValidateDoc(vctx, doc);
   xmlSchemaSetValidStructuredErrors(vctx, IgnorarErro, nullptr);
   xmlSchemaFreeValidCtxt(vctx);
   r.Etapa = rc == 0 ? TEtapaSchema::esValido : TEtapaSchema::esInvalido;
+  gUltimosErros = r.Erros;
   return r;
 }
+
+const std::vector<TErroSchema> &ErrosDaUltimaValidacao() { return gUltimosErros; }
 
 void LimparCacheSchemas() {
   std::lock_guard<std::mutex> lock(gMutex);

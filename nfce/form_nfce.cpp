@@ -26,6 +26,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "danfe/danfce_fortes.h"
 #include "danfe/danfe_escpos.h"
@@ -34,6 +35,7 @@
 #include "devices/pos_printer.h"
 #include "importa_nfce.h"
 #include "nfce_regras.h"
+#include "nfe/model/nfe_exception.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/evento_nfe.h"
 #include "nfe/sefaz/evento_writer.h"
@@ -46,6 +48,7 @@
 #include "platform/gui/wheel_guard.h"
 #include "platform/mail.h"
 #include "platform/program_files.h"
+#include "platform/text_log.h"
 
 TFormNFCE *FormNFCE = nullptr;
 
@@ -646,10 +649,16 @@ void AjustarAoTexto(QWidget &janela, QLabel &lbl, const QString &texto, const QW
 
 }  // namespace
 
+namespace {
+QPointer<QDialog> frmStatus;
+// The status window stood on screen when the wait's box came: it comes back once the wait is over.
+bool statusAtrasDaEspera = false;
+}  // namespace
+
 void MostrarJanelaDeStatus(const QString &textoPedido) {
-  static QPointer<QDialog> frmStatus;
   static QPointer<TVigiaDePintura> vigia;
   const std::optional<QString> texto = textoPedido;
+  statusAtrasDaEspera = false;
   {
     if (texto->isEmpty()) {
       if (frmStatus) frmStatus->hide();
@@ -689,9 +698,24 @@ void MostrarJanelaDeEspera(const QString &texto) {
   static QPointer<QWidget> frmEspera;
   if (texto.isEmpty()) {
     if (frmEspera) frmEspera->hide();
+    if (std::exchange(statusAtrasDaEspera, false) && frmStatus) {
+      frmStatus->show();
+      frmStatus->raise();
+      frmStatus->repaint();
+    }
     return;
   }
   QWidget *dono = JanelaDoOperador(frmEspera);
+  if (!frmEspera || !frmEspera->isVisible()) {
+    // No window stands behind the box: a status window on screen makes way for it, and the window it covers is
+    // painted now, over what a status window just hidden left there (the window system's word to repaint it comes
+    // only through a message loop, which the wait never turns).
+    if (frmStatus && frmStatus->isVisible()) {
+      frmStatus->hide();
+      statusAtrasDaEspera = true;
+    }
+    if (dono) dono->repaint();
+  }
   // A tool tip's kind of window: the window manager neither maps it late nor gives it the keyboard, and no platform
   // makes it the active window.
   const Qt::WindowFlags tipo = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
@@ -807,7 +831,21 @@ void TFormNFCE::btnValidarXMLClick() {
   if (cancelado) return;
   CarregarDocumento(arquivo);
   nfe_->NotasFiscais().Assinar();
-  nfe_->NotasFiscais().Validar();
+  try {
+    nfe_->NotasFiscais().Validar();
+  } catch (const EVUDiNFeException &e) {
+    // The cashier reads the schema's refusal in words; the library's own stays in the logs.
+    const std::vector<TErroSchema> erros = ErrosDaUltimaValidacao();
+    const QStringList campos = CamposRecusadosPeloSchema(erros);
+    if (campos.isEmpty()) throw;
+    QString biblioteca = QString::fromUtf8(e.what());
+    for (const TErroSchema &erro : erros)
+      biblioteca += "\r\n" + QString::number(erro.Codigo) + " - " + QString::fromStdString(erro.Mensagem).trimmed();
+    memoLog->appendPlainText(biblioteca);
+    AppendProgramLog("Validacao.log", S(biblioteca));
+    const QString primeira = QString::fromUtf8(e.what()).section("\r\n", 0, 0);
+    throw EVUDiNFeException(S(primeira + "\r\nCampos que a SEFAZ não aceita:\r\n" + campos.join("\r\n")));
+  }
   lista_.BtnAssinar->setEnabled(true);
 }
 

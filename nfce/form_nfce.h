@@ -172,5 +172,5 @@ void MostrarJanelaDeStatus(const QString &texto);
 // The wait for another till's write lock: `texto` in a box of the status window's face ("frmEsperaDoBanco") over the
 // window the cashier is looking at, as wide as the text; an empty text hides it. Called from inside SQLite's wait, it
 // runs no message loop, and the box takes neither the keyboard nor the activation, so the keys typed meanwhile stay
-// queued for the field with the focus.
+// queued for the field with the focus. A status window on screen makes way for the box and comes back after it.
 void MostrarJanelaDeEspera(const QString &texto);

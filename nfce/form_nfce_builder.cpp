@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTime>
 #include <cmath>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -146,12 +147,12 @@ bool TFormNFCE::btnGerarNFEClick() {
     // 10.
     bool dataPosta = false;
     if (forma <= 4 || off) ide.serie = Inteiro(menu_.SerieNFCe(), "série da NFC-e");
+    std::optional<QString> justificativa;  // recorded on the sale with its status, below
     auto justificar = [&](const QString &xJust) {
       ide.xJust = S(xJust);
       ide.dEmi = ide.dhCont = Agora();
       dataPosta = true;
-      dm.Venda.Edit();
-      dm.Venda.FieldByName("JustificativaContingencia").SetAsString(xJust);
+      justificativa = xJust;
     };
     if (forma == 0 && !off) {
       ide.tpEmis = TpcnTipoEmissao::teNormal;
@@ -320,10 +321,11 @@ bool TFormNFCE::btnGerarNFEClick() {
     // 20. XML and file.
     NotaFiscal &nota = nfe_->NotasFiscais().Items(0);
     nota.GravarXML(nota.NomeArq(), "");
-    // 21.
-    dm.Venda.Edit();
-    dm.Venda.FieldByName("Status").SetAsString("NFCE FATURADA");
-    dm.Venda.Post();
+    // 21. Named as the issue read the sale, on its number: another till's sale by now gets nothing.
+    if (justificativa)
+      lista_.GravarNaEmissao("Status = 'NFCE FATURADA', JustificativaContingencia =:PAR1", {*justificativa}, nNF);
+    else
+      lista_.GravarNaEmissao("Status = 'NFCE FATURADA'", {}, nNF);
     // 22. The written file (under the name it was written with) and the last status answer.
     std::ifstream f(nota.NomeArq(), std::ios::binary);
     if (!f) throw Exception("Arquivo não encontrado: " + nota.NomeArq());

@@ -30,11 +30,14 @@
 #include "nfce_regras.h"
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
+#include "nfe/sefaz/web_services.h"
 #include "payment/handover.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/ini_file.h"
+#include "platform/program_files.h"
 
 TFrmImportaNFCE *FrmImportaNFCE = nullptr;
 
@@ -51,6 +54,29 @@ QPushButton *Botao(QWidget *dono, const char *nome, const QString &texto) {
 QString SemTextoTributos(QString observacao) {
   static const QRegularExpression texto(R"( ?(Val Aprox )?Tribut\. TOTAIS R\$ [^;]*Fonte: IBPT; ?)");
   return observacao.remove(texto);
+}
+
+// The sale a fall-back switched contingency on for, kept in the settings file until the switch goes off again: a
+// stop in between leaves it there for the next start to find.
+constexpr const char *kSecaoContingencia = "Geral";
+constexpr const char *kVendaDaContingencia = "ContingenciaDaVenda";
+
+void MarcarContingenciaDaVenda(int codigo) {
+  IniFile ini(ChangeProgramExt("NFCE.ini"));
+  if (codigo)
+    ini.WriteInteger(kSecaoContingencia, kVendaDaContingencia, codigo);
+  else if (ini.ValueExists(kSecaoContingencia, kVendaDaContingencia))
+    ini.DeleteKey(kSecaoContingencia, kVendaDaContingencia);
+}
+
+// The key the authority names when it holds the sent document's number under another key (cStat 539).
+QString ChaveDaDuplicidade(TFormNFCE &tela) {
+  TNFeRecepcao &r = tela.VUDiNFe1().WebServices().Enviar();
+  if (r.cStat != 539) return {};
+  static const QRegularExpression chave(R"(chNFe:\s*(\d{44}))");
+  const QString outra = chave.match(Q(r.xMotivo)).captured(1);
+  TNotasFiscais &notas = tela.VUDiNFe1().NotasFiscais();
+  return notas.Count() > 0 && outra == Q(notas.Items(0).NumID()) ? QString() : outra;
 }
 
 QString TextoDoArquivo(const QString &caminho) {
@@ -70,6 +96,29 @@ class TEmissaoOcupada {
 
  private:
   TFrmImportaNFCE &l_;
+};
+
+// The sale as the outermost step finds it, for the steps it runs to name: the payment's issue expects a sale still
+// awaiting its payment, whatever another till made of it since; the work list's steps the sale as the list shows it.
+class TFrmImportaNFCE::TLeitura {
+ public:
+  explicit TLeitura(TFrmImportaNFCE &l) : l_(l), propria_(!l.lido_) {
+    if (!propria_) return;
+    TEstadoLido e;
+    TADOQuery &venda = l.dm_.Venda;
+    if (!l.impressaoAdiada_ && venda.Active() && !venda.IsEmpty()) {
+      e.Recebida = !venda.FieldByName("Transmitido").AsString().trimmed().isEmpty();
+      e.Offline = venda.FieldByName("Status").AsString() == "NFCE OFFLINE";
+    }
+    l.lido_ = e;
+  }
+  ~TLeitura() {
+    if (propria_) l_.lido_.reset();
+  }
+
+ private:
+  TFrmImportaNFCE &l_;
+  bool propria_;
 };
 
 TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QWidget(parent), dm_(dm), menu_(menu) {
@@ -107,6 +156,8 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
         // A click acts on the sale the list stands on; "Gerar NFe" builds its document anew.
         if (op != &TFrmImportaNFCE::btnGerarNFEClick) DocumentoDaVenda();
         (this->*op)();
+      } catch (const EEmissaoRecusada &) {
+        // Already said.
       } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
       }
@@ -141,7 +192,14 @@ TFrmImportaNFCE::~TFrmImportaNFCE() {
 
 TFormNFCE &TFrmImportaNFCE::NovaFormNFCE() {
   telas_.push_back(std::make_unique<TFormNFCE>(dm_, menu_, *this, nullptr));
-  return *telas_.back();
+  TFormNFCE &tela = *telas_.back();
+  // The settings just read may stand in a contingency whose sale was finished before a stop.
+  try {
+    EncerrarContingenciaInterrompida(tela);
+  } catch (const std::exception &) {
+    // Tried again at the next issue.
+  }
+  return tela;
 }
 
 TFormNFCE &TFrmImportaNFCE::FormNFCE() {
@@ -298,27 +356,69 @@ class ENumeroOcupado : public EDatabaseError {
 };
 }  // namespace
 
+// --- What the issue's writes name ---
+
+QString TFrmImportaNFCE::CondicaoDaEmissao() {
+  TADOConnection &db = dm_.Database;
+  const TEstadoLido e = lido_.value_or(TEstadoLido{});
+  // A received sale is in no till's hands; naming no other till's hold keeps one rule for both roads.
+  QString c = e.Recebida ? " and Transmitido is not null and Transmitido <> ''" + CondicaoNaoRetidaPorOutro(db)
+                         : CondicaoAguardaPagamento(db);
+  // Neither cancelled nor recorded with a document by another: only a contingency document the step found there.
+  c += " and coalesce(Status, '') not in ('NFCE ENVIADA', 'NFE ENVIADA', 'Cancelada', 'NFCE CANCELADA'";
+  if (!e.Offline) c += ", 'NFCE OFFLINE'";
+  return c + ")";
+}
+
+void TFrmImportaNFCE::RecusarEmissao(int codigo) {
+  const QString motivo = RecusaDaVenda(dm_.Database, codigo);
+  TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+  ShowError(motivo);
+  throw EEmissaoRecusada(motivo.toStdString());
+}
+
+void TFrmImportaNFCE::GravarNaEmissao(const QString &campos, QVariantList valores, int numero) {
+  TADOQuery &venda = dm_.Venda;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
+  if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+  valores << codigo << std::max(0, numero);
+  if (dm_.Database.Execute("update Venda set " + campos +
+                               " where Codigo =:CodigoDaVenda and coalesce(NumNFCE, 0) =:NumeroDaVenda" +
+                               CondicaoDaEmissao(),
+                           valores) == 0)
+    RecusarEmissao(codigo);
+  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+}
+
 int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
   TADOConnection &db = dm_.Database;
   const int codigo = dm_.Venda.FieldByName("Codigo").AsInteger();
   const QString empresa = CodigoEmpresa();
   int numero = 0;
+  bool recusada = false;
   try {
     // The write lock first, then the reads: what is read cannot change before the commit.
     const int64_t proximo = db.BeginTransDrawCode("NFCEletr", "Numero", "IDEmpresa =:PAR1", {empresa});
     try {
       const QVariant proprio = db.ExecuteScalar("select NumNFCE from Venda where Codigo =:PAR1", {codigo});
-      if (!proprio.isNull() && proprio.toInt() >= 1) {
-        numero = proprio.toInt();
+      const bool temNumero = !proprio.isNull() && proprio.toInt() >= 1;
+      numero = temNumero ? proprio.toInt() : pedido.value_or(int(proximo));
+      if (!temNumero && pedido && !NumeroLivre(numero))
+        throw ENumeroOcupado("O número " + std::to_string(numero) +
+                             " de NFC-e já pertence a outra venda. Informe outro número.");
+      // The claim names the sale as the issue read it, with no number yet or this same one: a sale another till
+      // received, cancelled, numbered or took meanwhile gets none, and nothing below is written.
+      if (db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or "
+                     "NumNFCE =:PAR1)" +
+                         CondicaoDaEmissao(),
+                     {numero, codigo}) == 0) {
         db.RollbackTrans();
+        recusada = true;
+      } else if (temNumero) {
+        db.RollbackTrans();  // its own number, its numbering row written when it was drawn
       } else {
-        numero = pedido.value_or(int(proximo));
-        if (pedido && !NumeroLivre(numero))
-          throw ENumeroOcupado("O número " + std::to_string(numero) +
-                               " de NFC-e já pertence a outra venda. Informe outro número.");
         db.Execute("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)",
                    {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
-        db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2", {numero, codigo});
         db.CommitTrans();
         EtapaConcluida(TEtapaVenda::evNumeroReservado);
       }
@@ -332,6 +432,7 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
     throw EDatabaseError("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE MANUALMENTE.\r" +
                          std::string(e.what()));
   }
+  if (recusada) RecusarEmissao(codigo);
   TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   TDM1::Reopen(dm_.NumNFCE, "Select * from NFCEletr where IDEmpresa =:PAR1 order by Numero", {empresa});
   return numero;
@@ -340,9 +441,23 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
 void TFrmImportaNFCE::btnGerarNFEClick() {
   if (Recusar()) return;
   TEmissaoOcupada ocupada(*this);
+  // Once the outermost issue is over, a contingency its fall-back left on for a finished sale goes off.
+  struct AoTerminar {
+    TFrmImportaNFCE &l;
+    bool propria;
+    ~AoTerminar() {
+      if (!propria) return;
+      try {
+        l.EncerrarContingenciaInterrompida(l.FormNFCE());
+      } catch (const std::exception &) {
+      }
+    }
+  } aoTerminar{*this, !lido_};
+  TLeitura leitura(*this);
   TDM1 &dm = dm_;
   TADOQuery &venda = dm.Venda;
   TFormNFCE &tela = FormNFCE();
+  if (aoTerminar.propria) EncerrarContingenciaInterrompida(tela);
   // A number drawn for this sale (its numbering row names it) whose document is not issued yet is its own to use
   // again; any other number means an NFC-e of its own.
   if (!venda.FieldByName("NumNFCE").AsString().trimmed().isEmpty()) {
@@ -393,7 +508,25 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
   tela.SP1->setValue(NumeroAtual());
   if (venda.RecordCount() > 1) return;
   // Sent before, its answer never recorded (the database was not there to take it): the authority says.
-  if (RetomarEnviada()) return;
+  if (!semConsulta_) {
+    switch (ConsultarEnviada()) {
+      case TConsulta::Registrada:
+        return;
+      case TConsulta::SemResposta:
+        // The authority may hold the document sent, and a document built again on its number would not be the
+        // one it holds: the sale goes to contingency, as a failed send does, and sending that document later
+        // tells which one stands.
+        if (!tela.ChOff->isChecked()) {
+          ShowError("NÃO FOI POSSÍVEL CONSULTAR A SEFAZ. A NOTA SERÁ EMITIDA EM CONTINGÊNCIA. MOTIVO:\r" +
+                    Q(tela.VUDiNFe1().SSL().FalhaTransporte()));
+          EmitirEmContingencia(false);
+          return;
+        }
+        break;
+      case TConsulta::NaoConsta:
+        break;
+    }
+  }
   if (venda.FieldByName("FinalidadeNFE").AsString().isEmpty()) {
     venda.Edit();
     venda.FieldByName("FinalidadeNFE").SetAsString("fnNormal");
@@ -406,9 +539,7 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
   const QString arquivo = Q(nota.NomeArq());
   Lblocal->setText(arquivo);
   if (!arquivo.isEmpty() && arquivo != SemArquivo) btnValidarXML->setEnabled(true);
-  venda.Edit();
-  venda.FieldByName("LocalXML2").SetAsString(arquivo);
-  venda.Post();
+  GravarNaEmissao("LocalXML2 =:PAR1", {arquivo}, nota.NFe().Ide.nNF);
   EtapaConcluida(TEtapaVenda::evDocumentoGerado);
 
   if (!tela.ChOff->isChecked()) {
@@ -426,6 +557,51 @@ void TFrmImportaNFCE::btnGerarNFEClick() {
   }
 }
 
+void TFrmImportaNFCE::EmitirEmContingencia(bool consultar) {
+  TFormNFCE &tela = FormNFCE();
+  tela.SetContingencia(true);
+  MarcarContingenciaDaVenda(dm_.Venda.FieldByName("Codigo").AsInteger());
+  // The switch goes back off in every case, and the sale it was for with it.
+  struct Desligar {
+    TFormNFCE &t;
+    ~Desligar() {
+      try {
+        t.SetContingencia(false);
+        MarcarContingenciaDaVenda(0);
+      } catch (const std::exception &) {
+        // Left for the next issue or start to switch off.
+      }
+    }
+  } desligar{tela};
+  --ocupada_;
+  struct Religar {
+    int &o;
+    ~Religar() { ++o; }
+  } religar{ocupada_};
+  const bool antes = std::exchange(semConsulta_, !consultar);
+  struct Voltar {
+    bool &s;
+    bool antes;
+    ~Voltar() { s = antes; }
+  } voltar{semConsulta_, antes};
+  btnGerarNFEClick();
+}
+
+void TFrmImportaNFCE::EncerrarContingenciaInterrompida(TFormNFCE &tela) {
+  const int codigo = IniFile(ChangeProgramExt("NFCE.ini")).ReadInteger(kSecaoContingencia, kVendaDaContingencia, 0);
+  if (codigo == 0) return;
+  // Switched off since, by the fall-back's own end or by hand: nothing left of it.
+  if (!tela.ChOff->isChecked()) {
+    MarcarContingenciaDaVenda(0);
+    return;
+  }
+  // Its sale still waits for its document: the contingency stays for it.
+  const TSituacaoVenda s = LerSituacaoDaVenda(dm_.Database, codigo);
+  if (s == TSituacaoVenda::svAberta || s == TSituacaoVenda::svNumerada) return;
+  tela.SetContingencia(false);
+  MarcarContingenciaDaVenda(0);
+}
+
 void TFrmImportaNFCE::Contingencia(int numero) {
   TADOQuery &venda = dm_.Venda;
   btnImprimir->setEnabled(true);
@@ -437,12 +613,10 @@ void TFrmImportaNFCE::Contingencia(int numero) {
   std::optional<EDatabaseError> naoGravou;
   try {
     // The numbering row was written when the number was drawn.
-    venda.Edit();
-    venda.FieldByName("Status").SetAsString("NFCE OFFLINE");
-    venda.FieldByName("NumNFCE").SetAsInteger(numero);
-    venda.Post();
+    GravarNaEmissao("Status = 'NFCE OFFLINE', NumNFCE =:PAR1", {numero}, numero);
+  } catch (const EEmissaoRecusada &) {
+    throw;
   } catch (const std::exception &e) {
-    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
     naoGravou.emplace(e.what());
     naoRegistrada(e);
   }
@@ -493,6 +667,7 @@ void TFrmImportaNFCE::BtnAssinarClick() {
 // --- 5. Send ---
 
 void TFrmImportaNFCE::btnCriarEnviarClick() {
+  TLeitura leitura(*this);
   TFormNFCE &tela = FormNFCE();
   TADOQuery &venda = dm_.Venda;
   btnCriarEnviar->setEnabled(false);
@@ -501,6 +676,9 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     tela.EnviarDocumento();
     EtapaConcluida(TEtapaVenda::evDocumentoEnviado);
   } catch (const std::exception &e) {
+    // The authority holds this number under another key (a first document it took while the till gave up
+    // waiting): the sale records that one rather than a second document.
+    if (const QString chave = ChaveDaDuplicidade(tela); !chave.isEmpty() && ConciliarDuplicidade(tela, chave)) return;
     // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
     // reject anything: the cashier reads why, the library's text is logged.
     const QString semConexao = Q(tela.VUDiNFe1().SSL().FalhaTransporte());
@@ -511,23 +689,11 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
       ShowError("NOTA REJEITADA PELA SEFAZ. MOTIVO:\r" + QString::fromUtf8(e.what()));
     else
       ShowError("NÃO FOI POSSÍVEL COMUNICAR COM A SEFAZ. A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + semConexao);
-    if (!Atrelada(venda.FieldByName("Status").AsString(), venda.FieldByName("NumNFCE").AsInteger())) {
-      venda.Edit();
-      venda.FieldByName("Status").SetAsString("NFCE REJEITADA");
-      venda.Post();
-    }
-    // The same sale again in offline contingency; the switch goes back off in every case.
-    tela.SetContingencia(true);
-    struct Desligar {
-      TFormNFCE &t;
-      ~Desligar() { t.SetContingencia(false); }
-    } desligar{tela};
-    --ocupada_;
-    struct Religar {
-      int &o;
-      ~Religar() { ++o; }
-    } religar{ocupada_};
-    btnGerarNFEClick();
+    const int numero = venda.FieldByName("NumNFCE").AsInteger();
+    if (!Atrelada(venda.FieldByName("Status").AsString(), numero))
+      GravarNaEmissao("Status = 'NFCE REJEITADA'", {}, numero);
+    // The same sale again in offline contingency.
+    EmitirEmContingencia(true);
     return;
   }
   RegistrarAutorizada(tela);
@@ -554,24 +720,25 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
   } catch (const std::exception &e) {
     falhas << QString::fromUtf8(e.what());
   }
-  // The record goes in by the sale's key in one statement: a till waiting for the other's write lock waits, on
-  // screen, until it lands; the sale's number was recorded when it was drawn.
+  // The record goes in by the sale's key in one statement naming the sale as the step read it, on the number the
+  // document carries: a till waiting for the other's write lock waits, on screen, until it lands.
   const int codigo = venda.FieldByName("Codigo").AsInteger();
   std::optional<EDatabaseError> naoGravou;
   try {
-    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
-    QString sql = "update Venda set Status = 'NFCE ENVIADA', NumNFCE =:PAR1, ChaveNFE =:PAR2, ProtocoloNFE =:PAR3, "
-                  "LocalXML2 =:PAR4";
+    QString campos = "Status = 'NFCE ENVIADA', NumNFCE =:PAR1, ChaveNFE =:PAR2, ProtocoloNFE =:PAR3, LocalXML2 =:PAR4";
     QVariantList valores = {numero, chave, protocolo, arquivo};
     if (!texto.isEmpty()) {
-      sql += ", NotaCompleta =:PAR5";
+      campos += ", NotaCompleta =:PAR5";
       valores << texto;
     }
-    dm_.Database.Execute(sql + " where Codigo =:PAR6", valores << codigo);
+    GravarNaEmissao(campos, valores, numero);
     EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
-    TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     Lblocal->setText(arquivo);
     NumerarReceber();
+  } catch (const EEmissaoRecusada &) {
+    // Another till's sale now: neither recorded nor printed here; the work list finds it at the authority.
+    tela.VUDiNFe1().NotasFiscais().Clear();
+    throw;
   } catch (const std::exception &e) {
     falhas << QString::fromUtf8(e.what());
     naoGravou.emplace(e.what());
@@ -594,23 +761,29 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
   if (naoGravou) throw *naoGravou;
 }
 
-bool TFrmImportaNFCE::RetomarEnviada(bool imprimir) {
+TFrmImportaNFCE::TConsulta TFrmImportaNFCE::ConsultarEnviada(bool imprimir) {
+  TLeitura leitura(*this);
   TADOQuery &venda = dm_.Venda;
   const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
   if (venda.FieldByName("NumNFCE").AsInteger() < 1 || !venda.FieldByName("ChaveNFE").AsString().trimmed().isEmpty() ||
       arquivo.isEmpty() || !std::filesystem::is_regular_file(arquivo.toStdString()))
-    return false;
+    return TConsulta::NaoConsta;
   TFormNFCE &tela = FormNFCE();
   try {
     Lblocal->setText(arquivo);
     tela.Button1Click();  // loaded and signed as it was sent
+  } catch (const std::exception &) {
+    // Not readable: the document is built and sent again under its own number.
+    return TConsulta::NaoConsta;
+  }
+  try {
     tela.VUDiNFe1().Consultar("", false);
   } catch (const std::exception &) {
-    // Not reachable or not known: the document is built and sent again under its own number.
-    return false;
+    // Out of reach or too slow to answer: it may hold the document all the same.
+    return tela.VUDiNFe1().SSL().FalhaTransporte().empty() ? TConsulta::NaoConsta : TConsulta::SemResposta;
   }
   const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
-  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return false;
+  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return TConsulta::NaoConsta;
   struct Adiar {
     bool &a;
     const bool antes;
@@ -618,6 +791,41 @@ bool TFrmImportaNFCE::RetomarEnviada(bool imprimir) {
   } adiar{impressaoAdiada_, impressaoAdiada_};
   if (!imprimir) impressaoAdiada_ = true;
   RegistrarAutorizada(tela);
+  return TConsulta::Registrada;
+}
+
+bool TFrmImportaNFCE::RetomarEnviada(bool imprimir) { return ConsultarEnviada(imprimir) == TConsulta::Registrada; }
+
+bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave) {
+  TADOQuery &venda = dm_.Venda;
+  const QString enviado = Lblocal->text();
+  const int numero = venda.FieldByName("NumNFCE").AsInteger();
+  // The first document of the number, as the till wrote it beside the one just sent.
+  const std::filesystem::path primeiro =
+      std::filesystem::path(enviado.toStdString()).parent_path() / (chave.toStdString() + "-nfe.xml");
+  if (numero < 1 || !std::filesystem::is_regular_file(primeiro)) return false;
+  auto desistir = [&] {
+    Lblocal->setText(enviado);
+    return false;
+  };
+  try {
+    Lblocal->setText(QString::fromStdString(primeiro.string()));
+    tela.Button1Click();  // loaded and signed as it was sent
+    const NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
+    if (Q(nota.NumID()) != chave || nota.NFe().Ide.nNF != numero) return desistir();
+    tela.VUDiNFe1().Consultar("", false);
+  } catch (const std::exception &) {
+    return desistir();
+  }
+  const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
+  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return desistir();
+  const QString protocolo = Q(proc.nProt);
+  const bool contingencia = lido_ && lido_->Offline;
+  RegistrarAutorizada(tela);
+  if (contingencia)
+    ShowMessage("A NFC-e nº " + QString::number(numero) + " já estava autorizada pela SEFAZ com a chave " + chave +
+                " (protocolo " + protocolo + "). A venda " + venda.FieldByName("Codigo").AsString() +
+                " registra esse documento, que substitui o DANFCe emitido em contingência.");
   return true;
 }
 

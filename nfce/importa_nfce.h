@@ -56,6 +56,12 @@ class TFrmImportaNFCE : public QWidget {
   // records it. `imprimir` false: no DANFCe now (a sale whose payment, still to be written, prints it).
   bool RetomarEnviada(bool imprimir = true);
 
+  // Writes `campos` (the "set" list of an update, its values in `valores`) on the current sale while it holds number
+  // `numero` and stands as the step in progress read it: awaiting its payment in no other till's hands (the
+  // payment's issue), or as the work list showed it, without a document of another. Otherwise nothing is written,
+  // the sale is read again, the cashier is told why and EEmissaoRecusada raised.
+  void GravarNaEmissao(const QString &campos, QVariantList valores, int numero);
+
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
 
@@ -86,6 +92,27 @@ class TFrmImportaNFCE : public QWidget {
   void Historico(const QString &linha);
   void Contingencia(int atual);
   int NumeroAtual();
+
+  // What the authority said of a document sent before: it has it (now recorded), it has it not, or it could not
+  // be asked.
+  enum class TConsulta { Registrada, NaoConsta, SemResposta };
+  TConsulta ConsultarEnviada(bool imprimir = true);
+  // The sale as the outermost step read it; its writes name it (CondicaoDaEmissao).
+  struct TEstadoLido {
+    bool Recebida = false;  // its payment written: the work list issues a received sale
+    bool Offline = false;   // its contingency document recorded: the work list sends it now
+  };
+  class TLeitura;
+  std::optional<TEstadoLido> lido_;
+  QString CondicaoDaEmissao();
+  [[noreturn]] void RecusarEmissao(int codigo);
+  // The issue again in offline contingency, on the same sale and number, the switch back off afterwards.
+  void EmitirEmContingencia(bool consultar);
+  // The authority holds the sale's number under `chave`: the sale records that document instead of the one sent.
+  bool ConciliarDuplicidade(TFormNFCE &tela, const QString &chave);
+  // Contingency switched on by a fall-back a stop interrupted goes off once its sale has its document.
+  void EncerrarContingenciaInterrompida(TFormNFCE &tela);
+  bool semConsulta_ = false;
 
   TDM1 &dm_;
   TFrmMenu &menu_;

@@ -1,8 +1,11 @@
 // The NFC-e rules that need no window.
 #include "nfce_regras.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 QString FiltrarDigitos(const QString &texto) {
   QString r;
@@ -170,4 +173,242 @@ std::optional<QString> TextoDoStatus(TStatusVUDiNFe s) {
     case S::stNFeEvento: return QString("Enviando Evento...");
     default: return std::nullopt;
   }
+}
+
+namespace {
+
+QString DescricaoDoGrupo(const QString &g) {
+  static const std::map<QString, QString> nomes = {
+      {"infNFe", "Nota"},
+      {"ide", "Identificação da nota"},
+      {"emit", "Emitente"},
+      {"enderEmit", "Endereço do emitente"},
+      {"dest", "Destinatário"},
+      {"enderDest", "Endereço do destinatário"},
+      {"det", "Item"},
+      {"prod", "Produto"},
+      {"imposto", "Impostos"},
+      {"ICMS", "ICMS"},
+      {"PIS", "PIS"},
+      {"COFINS", "COFINS"},
+      {"total", "Totais da nota"},
+      {"ICMSTot", "Totais da nota"},
+      {"transp", "Transporte"},
+      {"pag", "Pagamento"},
+      {"detPag", "Forma de pagamento"},
+      {"card", "Cartão do pagamento"},
+      {"infAdic", "Informações adicionais"},
+      {"infRespTec", "Responsável técnico"},
+      {"infNFeSupl", "QR Code"},
+  };
+  const auto it = nomes.find(g);
+  if (it != nomes.end()) return it->second;
+  // The ICMS, PIS and COFINS of each tax situation (ICMSSN102, PISOutr…).
+  for (const char *imposto : {"ICMS", "PIS", "COFINS"})
+    if (g.startsWith(imposto)) return imposto;
+  return {};
+}
+
+QString DescricaoDoCampo(const QString &c) {
+  static const std::map<QString, QString> nomes = {
+      {"UF", "sigla da UF"},        {"cMun", "código do município"}, {"xMun", "nome do município"},
+      {"CEP", "CEP"},               {"xLgr", "logradouro"},          {"nro", "número"},
+      {"xBairro", "bairro"},        {"xCpl", "complemento"},         {"fone", "telefone"},
+      {"email", "e-mail"},          {"CNPJ", "CNPJ"},                {"CPF", "CPF"},
+      {"IE", "inscrição estadual"}, {"xNome", "nome"},               {"xFant", "nome fantasia"},
+      {"NCM", "código NCM"},        {"CEST", "código CEST"},         {"CFOP", "CFOP"},
+      {"cProd", "código do produto"}, {"cEAN", "código de barras"},  {"cEANTrib", "código de barras tributável"},
+      {"xProd", "descrição do produto"}, {"uCom", "unidade"},         {"uTrib", "unidade tributável"},
+      {"qCom", "quantidade"},       {"vUnCom", "valor unitário"},    {"vProd", "valor do produto"},
+      {"vPag", "valor pago"},       {"tPag", "forma de pagamento"},  {"xPag", "descrição do pagamento"},
+      {"infCpl", "informações complementares"},
+  };
+  const auto it = nomes.find(c);
+  return it != nomes.end() ? it->second : QString();
+}
+
+// The group an element sits in, in words: its name, its item's number inside an item.
+QString GrupoEmPalavras(const std::vector<TNoDoErro> &caminho, size_t grupo) {
+  const QString nome = QString::fromStdString(caminho[grupo].Nome);
+  QString item;
+  for (size_t i = 0; i <= grupo; ++i) {
+    if (caminho[i].Nome != "det") continue;
+    for (const auto &[atributo, valor] : caminho[i].Atributos)
+      if (atributo == "nItem") item = QString::fromStdString(valor);
+  }
+  QString palavras = DescricaoDoGrupo(nome);
+  if (!item.isEmpty()) palavras = (palavras.isEmpty() ? QString("Grupo") : palavras) + " do item " + item;
+  return palavras.isEmpty() ? "Grupo " + nome : palavras + " (grupo " + nome + ")";
+}
+
+QString CampoEmPalavras(const QString &campo) {
+  const QString d = DescricaoDoCampo(campo);
+  return "campo " + campo + (d.isEmpty() ? QString() : " (" + d + ")");
+}
+
+QString Unir(const QStringList &partes, const QString &ultima = " ou ") {
+  if (partes.size() < 2) return partes.value(0);
+  return partes.mid(0, partes.size() - 1).join(", ") + ultima + partes.back();
+}
+
+// The alternatives of a pattern, split at the bars outside brackets and parentheses.
+QStringList Alternativas(const QString &padrao) {
+  QStringList r{QString()};
+  int nivel = 0;
+  bool colchete = false;
+  for (int i = 0; i < padrao.size(); ++i) {
+    const QChar c = padrao[i];
+    if (c == '\\' && i + 1 < padrao.size()) {
+      r.back() += c;
+      r.back() += padrao[++i];
+      continue;
+    }
+    if (colchete) {
+      colchete = c != ']';
+    } else if (c == '[') {
+      colchete = true;
+    } else if (c == '(') {
+      ++nivel;
+    } else if (c == ')') {
+      --nivel;
+    } else if (c == '|' && nivel == 0) {
+      r.push_back(QString());
+      continue;
+    }
+    r.back() += c;
+  }
+  return r;
+}
+
+// What a pattern asks, in words after "deve".
+QString ExigenciaDoPadrao(const QString &padrao) {
+  // Digits only: "[0-9]{8}", "[0-9]{1,9}" and their alternatives.
+  static const QRegularExpression digitos(R"(^\[0-9\]\{(\d+)(?:,(\d+))?\}$)");
+  QStringList tamanhos;
+  for (const QString &a : Alternativas(padrao)) {
+    const QRegularExpressionMatch m = digitos.match(a);
+    if (!m.hasMatch()) {
+      tamanhos.clear();
+      break;
+    }
+    tamanhos << (m.captured(2).isEmpty() ? m.captured(1) : "de " + m.captured(1) + " a " + m.captured(2));
+  }
+  if (!tamanhos.isEmpty()) return "ter " + Unir(tamanhos) + " dígitos, somente números";
+  // A decimal: up to so many whole digits and so many decimals after the point.
+  static const QRegularExpression decimal(R"(\[1-9\]\{1\}\[0-9\]\{0,(\d+)\}\(\\\.\[0-9\]\{(\d+)(?:,(\d+))?\}\))");
+  if (const QRegularExpressionMatch m = decimal.match(padrao); m.hasMatch()) {
+    const QString casas = m.captured(3).isEmpty() ? m.captured(2) : "de " + m.captured(2) + " a " + m.captured(3);
+    return "ser um número de até " + QString::number(m.captured(1).toInt() + 1) + " dígitos inteiros, com " + casas +
+           " casas decimais após o ponto";
+  }
+  // A text: not empty and neither beginning nor ending with a space.
+  if (padrao.contains("[!-")) return "ser preenchido, sem espaço no início ou no fim";
+  return "seguir o formato " + padrao;
+}
+
+QString NomesEsperados(const QString &lista) {
+  static const QRegularExpression nome(R"(\{[^}]*\}(\w+))");
+  QStringList nomes;
+  for (auto it = nome.globalMatch(lista); it.hasNext();) nomes << it.next().captured(1);
+  return Unir(nomes);
+}
+
+// One error of the library: the value it names (when it does) and what the field must hold, or a whole
+// statement for the errors of a group.
+struct TLeitura {
+  std::optional<QString> valor;
+  QString exigencia;  // after "deve"
+  QString falta;      // the group lacks a field
+  QString fora;       // the field is out of place: what was expected there
+};
+
+TLeitura Ler(const QString &m) {
+  TLeitura l;
+  static const QRegularExpression valor(R"(The value '([^']*)')");
+  if (const QRegularExpressionMatch v = valor.match(m); v.hasMatch()) l.valor = v.captured(1);
+  static const QRegularExpression enumeracao(R"(\[facet 'enumeration'\].*\{(.*)\})");
+  static const QRegularExpression padrao(R"(\[facet 'pattern'\].* pattern '(.*)'\.?$)");
+  static const QRegularExpression tamanho(R"(\[facet '(length|minLength|maxLength)'\].* length of '(\d+)'\.?$)");
+  static const QRegularExpression digitos(R"(\[facet '(totalDigits|fractionDigits)'\].*\('(\d+)'\))");
+  static const QRegularExpression limite(
+      R"(\[facet '(minInclusive|maxInclusive|minExclusive|maxExclusive)'\].*'([^']*)'\)?\.?$)");
+  static const QRegularExpression ausente(R"(Missing child element\(s\)\. Expected is (?:one of )?\((.*)\))");
+  static const QRegularExpression inesperado(R"(This element is not expected\.(?: Expected is (?:one of )?\((.*)\))?)");
+  if (const auto e = enumeracao.match(m); e.hasMatch()) {
+    QStringList valores;
+    static const QRegularExpression item(R"('([^']*)')");
+    for (auto it = item.globalMatch(e.captured(1)); it.hasNext();) valores << it.next().captured(1);
+    if (valores.size() > 30) valores = valores.mid(0, 30) << "…";
+    l.exigencia = valores.size() == 1 ? "ser " + valores[0] : "ser um destes valores: " + valores.join(", ");
+  } else if (const auto p = padrao.match(m); p.hasMatch()) {
+    l.exigencia = ExigenciaDoPadrao(p.captured(1));
+  } else if (const auto t = tamanho.match(m); t.hasMatch()) {
+    const QString n = t.captured(2);
+    l.exigencia = t.captured(1) == "length"      ? "ter exatamente " + n + " caracteres"
+                  : t.captured(1) == "minLength" ? "ter ao menos " + n + " caracteres"
+                                                 : "ter no máximo " + n + " caracteres";
+  } else if (const auto d = digitos.match(m); d.hasMatch()) {
+    l.exigencia = (d.captured(1) == "totalDigits" ? "ter no máximo " + d.captured(2) + " dígitos"
+                                                  : "ter no máximo " + d.captured(2) + " casas decimais");
+  } else if (const auto x = limite.match(m); x.hasMatch()) {
+    static const std::map<QString, QString> palavras = {{"minInclusive", "ser no mínimo "},
+                                                        {"maxInclusive", "ser no máximo "},
+                                                        {"minExclusive", "ser maior que "},
+                                                        {"maxExclusive", "ser menor que "}};
+    l.exigencia = palavras.at(x.captured(1)) + x.captured(2);
+  } else if (const auto a = ausente.match(m); a.hasMatch()) {
+    l.falta = NomesEsperados(a.captured(1));
+  } else if (const auto i = inesperado.match(m); i.hasMatch()) {
+    l.fora = i.captured(1).isEmpty() ? QString("-") : NomesEsperados(i.captured(1));
+  }
+  return l;
+}
+
+}  // namespace
+
+QStringList CamposRecusadosPeloSchema(const std::vector<TErroSchema> &erros) {
+  // The errors of one element stay together, in the document's order.
+  struct TCampo {
+    std::vector<TNoDoErro> caminho;
+    std::optional<QString> valor;
+    QStringList exigencias, faltas, foras;
+    bool desconhecido = false;
+  };
+  std::vector<TCampo> campos;
+  for (const TErroSchema &e : erros) {
+    auto mesmoCaminho = [&](const TCampo &c) {
+      if (c.caminho.size() != e.Caminho.size()) return false;
+      for (size_t i = 0; i < c.caminho.size(); ++i)
+        if (c.caminho[i].Nome != e.Caminho[i].Nome || c.caminho[i].Atributos != e.Caminho[i].Atributos) return false;
+      return true;
+    };
+    auto it = std::find_if(campos.begin(), campos.end(), mesmoCaminho);
+    if (it == campos.end()) it = campos.insert(campos.end(), TCampo{e.Caminho, {}, {}, {}, {}, false});
+    const TLeitura l = Ler(QString::fromStdString(e.Mensagem));
+    if (!it->valor) it->valor = l.valor;
+    if (!l.exigencia.isEmpty() && !it->exigencias.contains(l.exigencia)) it->exigencias << l.exigencia;
+    if (!l.falta.isEmpty()) it->faltas << l.falta;
+    if (!l.fora.isEmpty()) it->foras << l.fora;
+    if (l.exigencia.isEmpty() && l.falta.isEmpty() && l.fora.isEmpty()) it->desconhecido = true;
+  }
+  QStringList linhas;
+  for (const TCampo &c : campos) {
+    if (c.caminho.empty()) {
+      linhas << "O documento não segue o leiaute da SEFAZ.";
+      continue;
+    }
+    const QString nome = QString::fromStdString(c.caminho.back().Nome);
+    for (const QString &f : c.faltas) linhas << GrupoEmPalavras(c.caminho, c.caminho.size() - 1) + ": falta o campo " + f + ".";
+    if (c.caminho.size() < 2) continue;
+    const QString onde = GrupoEmPalavras(c.caminho, c.caminho.size() - 2) + ", " + CampoEmPalavras(nome);
+    for (const QString &f : c.foras)
+      linhas << onde + ": não cabe nesta posição" + (f == "-" ? QString() : "; o esperado aqui é " + f) + ".";
+    if (c.exigencias.isEmpty() && !c.desconhecido) continue;
+    QString linha = onde + ": ";
+    if (c.valor) linha += c.valor->isEmpty() ? QString("está vazio") : "contém \"" + *c.valor + "\"";
+    else linha += "tem um valor que a SEFAZ não aceita";
+    if (!c.exigencias.isEmpty()) linha += "; deve " + Unir(c.exigencias, " e ");
+    linhas << linha + ".";
+  }
+  return linhas;
 }

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
+
+#include "dfe/xml_sign_schema.h"
 
 #include "nfe/model/nfe_conversion.h"
 #include "platform/currency.h"
@@ -45,3 +49,7 @@ PagamentoFiscal PagamentoDoCodigo(const QString &codigo, const QString &formaPgt
 
 // The status window's text of a component state; nullopt: hide (idle) or leave as it is (later states).
 std::optional<QString> TextoDoStatus(TStatusVUDiNFe status);
+
+// The cashier's words of a document the schema refused: one line per wrong field (its errors together), naming the
+// field, its group and what it must hold.
+QStringList CamposRecusadosPeloSchema(const std::vector<TErroSchema> &erros);

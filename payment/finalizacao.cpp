@@ -409,6 +409,8 @@ bool TFrmTrocoBase::EmitirNFCe() {
   }
   try {
     nfce->Emitir();
+  } catch (const EEmissaoRecusada &) {
+    return false;  // the issue told the cashier why; the window reads the sale again
   } catch (const EDatabaseError &e) {
     // Paid without the document asked for, or with one it does not record, the sale would part from it.
     TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});

@@ -5,6 +5,15 @@
 #include <functional>
 
 #include "platform/currency.h"
+#include "platform/exception.h"
+
+// Raised by the NFC-e issuing over a sale that is no longer the one it read (received, cancelled or deleted by
+// another till, or in another till's hands): nothing of its NFC-e was claimed, sent or recorded, and the cashier was
+// told why.
+class EEmissaoRecusada : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // The NFC-e issuing of the data module's current sale.
 class NFCeHandOver {

@@ -30,6 +30,7 @@ void TSegundoCaixaNFCe::Abrir(int codigo) {
 const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
 const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
 const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
+const char *const RejeicaoDoCorte = "PDV_TESTE_REJEICAO_DO_CORTE";
 
 TCaixaCompleto::TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
   AbrirTelaPagamento = [this] {

@@ -33,6 +33,8 @@ struct TSegundoCaixaNFCe {
 extern const char *const EtapaDoCorte;
 extern const char *const ServicosDoCorte;
 extern const char *const SaidaDoCorte;
+// Set when the parent's authority rejects the document: the child answers the rejection's box too.
+extern const char *const RejeicaoDoCorte;
 
 // The till's sale screen whose F7 opens the payment window and Ctrl+D the discount window as the program's do, modal
 // over it, and whose start prints a DANFCe through the NFC-e hand-over.

@@ -75,8 +75,9 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
     if (!editor) return int(QDialog::Rejected);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-    dialogs.QueueAnswer(1);                 // the receipt question
+    dialogs.QueueAnswer(DialogResult::No);                     // "Deseja CPF/CNPJ na nota?"
+    if (std::getenv(RejeicaoDoCorte)) dialogs.QueueAnswer(1);  // the rejection
+    dialogs.QueueAnswer(1);                                    // the receipt question
     QTest::keyClick(&w, Qt::Key_F9);
     return w.result();
   });

@@ -27,7 +27,9 @@
 #include "data/dm1.h"
 #include "platform/db/connection.h"
 #include "nfce_fixture.h"
+#include "nfce/frm_importa_nfce_lista.h"
 #include "nfe/sefaz/nfe_component.h"
+#include "nfe/sefaz/nfe_configuracoes.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "payment/frm_troco.h"
 #include "platform/ini_file.h"
@@ -93,19 +95,21 @@ class TGerenciadorDeJanelasLento : public QObject {
   QString nome_;
 };
 // A second till on the shop's database, started now: its own data module (its settings row read at its start), sale
-// screen, work list and fiscal screen.
+// screen, work list and fiscal screen, and a till of its own for the holds.
 struct TOutroCaixa {
   TDM1 dm;
   TMenuPagamento menu{dm};
   TFrmImportaNFCE lista{dm, menu};
   std::unique_ptr<NFCeHandOver> entrega;
   TOutroCaixa(const QString &link, const QString &servidor) : dm(link, servidor) {
+    DefinirCaixaDaConexao(dm.Database, {"c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2", "CAIXA2", "/pdv/caixa2"});
     menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
     dm.AbrirCaixasAbertos();
     menu.ChTroca->setChecked(true);
     lista.NovaFormNFCE();
     entrega = EntregaNFCeDaLista(lista);
   }
+  ~TOutroCaixa() { EsquecerCaixaDaConexao(dm.Database); }
   // The sale made the till's current one, as its sale screen leaves it before the payment.
   void Abrir(int codigo) {
     TDM1::Reopen(dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
@@ -355,6 +359,63 @@ TEST_F(NFCeTest, AEsperaSobreOPagamentoMostraOTextoInteiro) {
   EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
 }
 
+// The status window of the send is not left behind the wait's box over the payment window: the window it covered is
+// painted again before the box (the window system's word to repaint it needs a message loop, which the wait never
+// turns), and a status window still on screen makes way for the box and comes back in front after it.
+TEST_F(NFCeTest, AEsperaNaoDeixaAJanelaDeStatusAtrasDaCaixa) {
+  Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  TFrmTroco w(Menu());
+  w.setWindowModality(Qt::ApplicationModal);
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  // What the screen went through: the status window leaving, the payment window painted, the wait's box painted.
+  struct TRoteiro : QObject {
+    QWidget *pagamento = nullptr;
+    QStringList passos;
+    bool eventFilter(QObject *o, QEvent *e) override {
+      auto *j = qobject_cast<QWidget *>(o);
+      if (j && e->type() == QEvent::Hide && j->objectName() == "frmStatus") passos << "status saiu";
+      if (j == pagamento && e->type() == QEvent::Paint) passos << "pagamento pintado";
+      return false;
+    }
+  } roteiro;
+  roteiro.pagamento = &w;
+  qApp->installEventFilter(&roteiro);
+  TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] { outro.BeginTransDrawCode("NFCEletr", "Numero"); });
+  TAoPintarAEspera aoEsperar([&](QLabel &) {
+    roteiro.passos << "espera";
+    if (outro.InTransaction()) outro.RollbackTrans();
+  });
+  dialogs.QueueAnswer(DialogResult::No);
+  Ok(1);
+  QTest::keyClick(&w, Qt::Key_F9);
+  qApp->removeEventFilter(&roteiro);
+  ASSERT_GT(aoEsperar.Pinturas, 0) << "the wait is on screen";
+  const QStringList antes = roteiro.passos.mid(0, roteiro.passos.indexOf("espera"));
+  const qsizetype saiu = antes.lastIndexOf("status saiu");
+  ASSERT_GE(saiu, 0) << roteiro.passos.join(", ").toStdString();
+  EXPECT_TRUE(antes.mid(saiu).contains("pagamento pintado")) << roteiro.passos.join(", ").toStdString();
+  EXPECT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+
+  auto statusNaTela = [] {
+    for (QWidget *j : QApplication::topLevelWidgets())
+      if (j->objectName() == "frmStatus" && j->isVisible()) return j->findChild<QLabel *>("lblStatus")->text();
+    return QString();
+  };
+  MostrarJanelaDeStatus("Consultando NFe...");
+  MostrarJanelaDeEspera("Aguardando o outro caixa liberar o banco de dados…");
+  EXPECT_EQ(statusNaTela(), "");
+  MostrarJanelaDeEspera(QString());
+  EXPECT_EQ(statusNaTela(), "Consultando NFe...");
+  MostrarJanelaDeStatus(QString());
+}
+
 // The authorised document's record does not land: the payment waits, the sale unpaid; F9 again asks the authority,
 // which has it, and records it and the payment without sending anything new.
 TEST_F(NFCeTest, F9DeNovoConsultaODocumentoJaAutorizado) {
@@ -420,6 +481,42 @@ TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOEnvioNaoEPagaDeNovo) {
                        "'DINHEIRO'")
                    .arg(venda)),
             "5000");
+  EXPECT_EQ(relatorios.Pdfs.size(), 0u);
+  EXPECT_TRUE(w.isVisible());
+}
+
+// Till 2 receives the sale while till 1's "Deseja CPF/CNPJ na nota?" is on screen (an administrator released till
+// 1's hold, as a till that seems stopped is released): till 1's issue then claims no number, sends nothing, writes
+// nothing over the received sale, and its cashier is told; its window stays open.
+TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOCpfNaoTiraNumeroNemEnvia) {
+  Lista();
+  TOutroCaixa caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(RetentorDaVenda(DM().Database, venda)) << "till 1's window holds the sale";
+  TAoPerguntar aoPerguntar("Deseja CPF/CNPJ na nota?", [&] {
+    ASSERT_TRUE(RemoverRetencao(caixa2.dm.Database, venda));
+    caixa2.Abrir(venda);
+    TFrmTroco w2(caixa2.menu);
+    w2.show();
+    w2.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w2, Qt::Key_F4);
+  });
+  dialogs.QueueAnswer(DialogResult::No);  // till 1's "Deseja CPF/CNPJ na nota?"
+  Ok(1);  // the refusal: the CPF's write after the question already names the sale as the window read it
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_TRUE(aoPerguntar.Feito());
+  EXPECT_TRUE(Mensagens().contains(QString("A venda %1 foi recebida em outro caixa.").arg(venda)))
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, Transmitido").toStdString(), "Faturada|||Não");
+  EXPECT_EQ(Um("select count(*) from NFCEletr"), "0");
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+  EXPECT_EQ(Pagamentos(), 1) << "till 2's only";
   EXPECT_EQ(relatorios.Pdfs.size(), 0u);
   EXPECT_TRUE(w.isVisible());
 }
@@ -1186,4 +1283,280 @@ TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) 
     Executar("update Cli_fornec set UF = '' where Nome = 'JOSE SEM UF'");
   }
   EXPECT_EQ(Um("select count(*) from NFCEletr"), QString::number(numero));
+}
+
+// A document the schema refuses (a customer without a state, an item's NCM with letters) stops the issue with
+// Portuguese words naming each wrong field, the group it belongs to and what it must hold; the library's own text is
+// kept in the fiscal screen's log and in the program's validation log, not shown.
+TEST_F(NFCeTest, ParadaDoSchemaDizEmPortuguesCadaCampoSeuGrupoEOQueDeveConter) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, \"CPF-CNPJ\", Endereco, Numero, Bairro, CEP, CodCidade, Cidade, "
+           "UF) values ('JOSE SEM UF', 'JOSE SEM UF', '12345678909', 'RUA A', '10', 'CENTRO', '01001000', '3550308', "
+           "'SAO PAULO', '')");
+  Executar("update Cad_prod set NCM = '12AB' where Descricao = 'ARROZ TIPO 1 5KG'");
+  Lista();
+  NovaVenda("20,00", "JOSE SEM UF", {{"ARROZ TIPO 1 5KG", "1", "20,00"}});
+  Pagar("DINHEIRO", "20,00");
+  dialogs.QueueAnswer(DialogResult::No);   // "Deseja CPF/CNPJ na nota?"
+  dialogs.QueueAnswer(DialogResult::Yes);  // the customer's CPF in the document
+  Ok(2);                                   // the stop, the receipt question
+  F9(Menu());
+  const QString parada = Mensagens().value(2);
+  EXPECT_TRUE(parada.startsWith("Falha na validação dos dados da nota: 1\r\nCampos que a SEFAZ não aceita:\r\n"))
+      << parada.toStdString();
+  for (const char *linha :
+       {"Endereço do destinatário (grupo enderDest), campo UF (sigla da UF): está vazio; deve ser um destes valores: "
+        "AC, AL, AM, AP, BA, CE, DF, ES, GO, MA, MG, MS, MT, PA, PB, PE, PI, PR, RJ, RN, RO, RR, RS, SC, SE, SP, TO, "
+        "EX.",
+        "Produto do item 1 (grupo prod), campo NCM (código NCM): contém \"12AB\"; deve ter 2 ou 8 dígitos, somente "
+        "números."})
+    EXPECT_TRUE(parada.contains(linha)) << parada.toStdString();
+  for (const char *ingles : {"Element", "facet", "The value"}) EXPECT_FALSE(parada.contains(ingles)) << ingles;
+  const QString naBiblioteca = "[facet 'enumeration'] The value '' is not an element of the set";
+  EXPECT_TRUE(Tela().memoLog->toPlainText().contains(naBiblioteca)) << Tela().memoLog->toPlainText().toStdString();
+  EXPECT_TRUE(QString::fromStdString(Ler(QString::fromStdString((dir / "Logs" / "Validacao.log").string())))
+                  .contains(naBiblioteca));
+  EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE FATURADA|1");
+  EXPECT_EQ(servidor->Count("enviNFe"), 0);
+}
+
+
+namespace {
+// What CaixaCortadoNumaEtapa left when cut: its folder, its sale and the DANFCes it had printed.
+struct TCorte {
+  std::string Pasta;
+  int Codigo = 0;
+  size_t Impressos = 0;
+};
+
+// CaixaCortadoNumaEtapa in a child process of this test program, on the services table of the parent's authority,
+// cut at `etapa`; nullopt, with its output in `saida`, when it never reached it.
+std::optional<TCorte> CortarNaEtapa(TEtapaVenda etapa, const std::filesystem::path &pasta, bool rejeicao,
+                                    std::string &saida) {
+  const std::string arquivo = (pasta / "corte.txt").string();
+  std::filesystem::remove(arquivo);
+  QProcess filho;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(EtapaDoCorte, QString::number(int(etapa)));
+  ambiente.insert(ServicosDoCorte, QString::fromStdString((ProgramDir() / "VUDiNFeServicos.ini").string()));
+  ambiente.insert(SaidaDoCorte, QString::fromStdString(arquivo));
+  if (rejeicao) ambiente.insert(RejeicaoDoCorte, "1");
+  filho.setProcessEnvironment(ambiente);
+  filho.setProcessChannelMode(QProcess::MergedChannels);
+  filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
+  const bool terminou = filho.waitForFinished(180000);
+  saida = filho.readAll().toStdString();
+  std::ifstream f(arquivo);
+  TCorte c;
+  if (!terminou || !std::getline(f, c.Pasta) || !(f >> c.Codigo >> c.Impressos)) return std::nullopt;
+  return c;
+}
+
+// The till started again in the folder a cut left, on its own database.
+struct TCaixaReiniciado {
+  TNaPasta naPasta;
+  TDM1 dm;
+  TCaixaCompleto menu{dm};
+  TCaixaReiniciado(const std::string &pasta, ScriptedDialogs &dialogs)
+      : naPasta(pasta),
+        dm(QStringLiteral("Provider=%1;Data Source=%2")
+               .arg(TADOConnection::EmbeddedProvider, QString::fromStdString(pasta) + "/pdv.db"),
+           "FILE NAME=" + QString::fromStdString(pasta) + "/Servidor.udl") {
+    Iniciar(menu, dialogs);
+  }
+  ~TCaixaReiniciado() { SetNFCe(nullptr); }
+  // Its work list, made at its start.
+  TFrmImportaNFCE &Lista() { return *FrmImportaNFCE; }
+  QString Um(const QString &sql, int codigo) { return dm.Database.ExecuteScalar(sql, {codigo}).toString(); }
+};
+
+// Whether a recorded document is the one its protocol authorised: its signature's digest is the protocol's.
+bool DocumentoDoProtocolo(const std::string &xml) {
+  auto entre = [&](const std::string &a, const std::string &b) {
+    const auto i = xml.find(a);
+    const auto f = i == std::string::npos ? i : xml.find(b, i + a.size());
+    return f == std::string::npos ? std::string() : xml.substr(i + a.size(), f - i - a.size());
+  };
+  const std::string digest = entre("<DigestValue>", "</DigestValue>");
+  return !digest.empty() && digest == entre("<digVal>", "</digVal>");
+}
+
+// The work list's window driven as the operator sends a document later: the line of NFC-e `numero` clicked,
+// then "Validar XML", "Assinar XML" and "Enviar Nota para a Receita"; `antes` runs once the window is up.
+std::function<int(QDialog &)> EnviarPelaLista(TFrmImportaNFCE &l, const QString &numero,
+                                              std::function<void()> antes = {}) {
+  return [&l, numero, antes](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    if (antes) antes();
+    EXPECT_TRUE(testsupport::ClicarLinha(l.Visivel->DBGrid1, 0, numero)) << "the sale's line";
+    for (const char *botao : {"btnValidarXML", "BtnAssinar", "btnCriarEnviar"}) {
+      auto *b = l.findChild<QPushButton *>(botao);
+      EXPECT_TRUE(b && b->isEnabled()) << botao;
+      if (b) QTest::mouseClick(b, Qt::LeftButton);
+    }
+    return int(QDialog::Accepted);
+  };
+}
+}  // namespace
+
+// The authority takes 8 s to answer and the till gives up after 5 s: the send and the consultation after it go
+// unanswered, so the sale is issued in contingency on its number while the authority authorises the first document.
+// Sent later from the work list, the contingency document meets the authority's duplicate answer: the sale then
+// records the authorised document, consulted by its key, keeps that one document, and the work list says that the
+// contingency DANFCe was replaced.
+TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
+  servidor->Script().DelayMs = 8000;
+  TFrmImportaNFCE &l = Lista();
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                   // the send not answered, the receipt question
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_EQ(DaVenda("Status, NumNFCE, Transmitido").toStdString(), "NFCE OFFLINE|1|Não")
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(relatorios.Pdfs.size(), 1u) << "the contingency DANFCe";
+  ASSERT_EQ(servidor->Autorizados().size(), 1u) << "the first document, authorised all the same";
+  const auto [chave, protocolo] = *servidor->Autorizados().begin();
+
+  // Later, the authority answering at once. It serves one request at a time, its slow answers first: the send waits.
+  servidor->Script().DelayMs = 0;
+  dialogs.ClearAsked();
+  Ok(1);  // the document replaced
+  QueueModal(EnviarPelaLista(l, "1", [&] { l.FormNFCE().VUDiNFe1().Configuracoes().WebServices().SetTimeOut(30000); }));
+  l.Visivel->Mostrar();
+  EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE").toStdString(),
+            "NFCE ENVIADA|1|" + chave + "|" + protocolo)
+      << Mensagens().join("\n").toStdString();
+  EXPECT_TRUE(Mensagens().join("\n").contains("substitui o DANFCe emitido em contingência"))
+      << Mensagens().join("\n").toStdString();
+  const std::string xml = Ler(DaVenda("LocalXML2"));
+  EXPECT_NE(DaVenda("LocalXML2").toStdString().find(chave), std::string::npos);
+  EXPECT_NE(xml.find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+  EXPECT_TRUE(DocumentoDoProtocolo(xml)) << "the document the authority holds";
+  EXPECT_TRUE(DaVenda("NotaCompleta").contains(QString::fromStdString(chave)));
+  EXPECT_EQ(servidor->Autorizados().size(), 1u);
+  EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
+  EXPECT_EQ(Pagamentos(), 1);
+}
+
+// A cut after the send, its answer never recorded, and the authority out of reach at the restart: F9's
+// consultation goes unanswered, and no document is built again over the one the authority may hold; the sale is
+// issued in contingency on its number instead. Sent later, that document meets the duplicate answer, and the sale
+// records the document sent before the cut, as the authority authorised it.
+TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAutorizado) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), false, log);
+  ASSERT_TRUE(corte) << log;
+  ASSERT_EQ(servidor->Autorizados().size(), 1u);
+  const auto [chave, protocolo] = *servidor->Autorizados().begin();
+  {
+    TCaixaReiniciado caixa(corte->Pasta, dialogs);
+    // The services beside the till point at a closed port; the authority keeps what it authorised.
+    auto autoridade = std::move(servidor);
+    EscreverServicos();
+    servidor = std::move(autoridade);
+    caixa.Lista().NovaFormNFCE();
+    ASSERT_EQ(caixa.menu.CodigoVendaAtual(), corte->Codigo);
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the consultation not answered
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&caixa.menu, Qt::Key_F7);
+    const QString venda = "select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1";
+    ASSERT_EQ(caixa.Um(venda, corte->Codigo).toStdString(), "NFCE OFFLINE|1|Não") << Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(Mensagens().join("\n").contains("NÃO FOI POSSÍVEL CONSULTAR A SEFAZ. A NOTA SERÁ EMITIDA EM "
+                                                "CONTINGÊNCIA."))
+        << Mensagens().join("\n").toStdString();
+
+    EscreverServicos();
+    TFrmImportaNFCE &l = caixa.Lista();
+    dialogs.ClearAsked();
+    Ok(1);  // the document replaced
+    QueueModal(EnviarPelaLista(l, "1"));
+    l.Visivel->Mostrar();
+    EXPECT_EQ(caixa.Um("select Status || '|' || ChaveNFE || '|' || ProtocoloNFE from Venda where Codigo =:PAR1",
+                       corte->Codigo)
+                  .toStdString(),
+              "NFCE ENVIADA|" + chave + "|" + protocolo)
+        << Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(DocumentoDoProtocolo(Ler(caixa.Um("select LocalXML2 from Venda where Codigo =:PAR1", corte->Codigo))))
+        << "the document sent before the cut";
+    EXPECT_EQ(caixa.Um("select count(*) from NFCEletr where NF = :PAR1", corte->Codigo), "1");
+  }
+  EXPECT_EQ(servidor->Autorizados().size(), 1u);
+  EXPECT_EQ(servidor->Count("enviNFe"), 2);
+  std::filesystem::remove_all(corte->Pasta);
+}
+
+// Settings standing in offline contingency: the start's log and the idle window say so, with how to leave it; with
+// the switch off, neither does.
+TEST_F(NFCeTest, ContingenciaLigadaEDitaNaEntradaENaTelaDeEspera) {
+  const QString aviso = "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque "
+                        "\"ENTRAR EM CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
+  for (const bool ligada : {true, false}) {
+    SCOPED_TRACE(ligada);
+    EscreverConfiguracao({"[Geral]", ligada ? "Offline=1" : "Offline=0"});
+    TDM1 dm2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    TCaixaCompleto m(dm2);
+    m.ComTelaFundo = true;
+    QString naTela;
+    QueueModal([&](QDialog &d) {
+      if (auto *l = d.findChild<QLabel *>("Label1")) naTela = l->text();
+      return int(QDialog::Rejected);
+    });
+    Iniciar(m, dialogs);
+    SetNFCe(nullptr);
+    EXPECT_EQ(m.MemoLog->toPlainText().contains(aviso), ligada) << m.MemoLog->toPlainText().toStdString();
+    EXPECT_EQ(naTela.contains(aviso), ligada) << naTela.toStdString();
+    EXPECT_TRUE(naTela.startsWith("Passe o leitor")) << naTela.toStdString();
+  }
+}
+
+// A rejection's fall-back cut while its contingency document is recorded leaves the contingency saved on. The
+// restart finds that sale issued and switches it off again, as the fall-back would have, so its start says nothing
+// of a contingency; F7 then F9 finish the sale on its contingency document, and the next NFC-e goes to the
+// authority.
+TEST_F(NFCeTest, ContingenciaDeUmFallBackCortadoDesligaQuandoSuaVendaTemODocumento) {
+  servidor->Script().ProtocoloCStat = 225;
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoRegistrado, dir.Path(), true, log);
+  ASSERT_TRUE(corte) << log;
+  servidor->Script().ProtocoloCStat = 100;
+  {
+    TNaPasta naPasta(corte->Pasta);
+    ASSERT_TRUE(IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", false)) << "left on by the cut";
+  }
+  {
+    TCaixaReiniciado caixa(corte->Pasta, dialogs);
+    EXPECT_FALSE(IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", true));
+    EXPECT_FALSE(caixa.menu.MemoLog->toPlainText().contains("contingência offline"))
+        << caixa.menu.MemoLog->toPlainText().toStdString();
+    ASSERT_EQ(caixa.menu.CodigoVendaAtual(), corte->Codigo);
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&caixa.menu, Qt::Key_F7);
+    EXPECT_EQ(caixa.Um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1",
+                       corte->Codigo)
+                  .toStdString(),
+              "NFCE OFFLINE|1|Não")
+        << Mensagens().join("\n").toStdString();
+    EXPECT_FALSE(caixa.Lista().FormNFCE().ChOff->isChecked());
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1) << "the rejected document only";
+  std::filesystem::remove_all(corte->Pasta);
 }

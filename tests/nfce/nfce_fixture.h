@@ -9,6 +9,7 @@
 #include "nfce/form_nfce.h"
 #include "nfce/importa_nfce.h"
 #include "payment/handover.h"
+#include "platform/gui/dialog_service.h"
 #include "platform/report/report_output.h"
 #include "payment/payment_fixture.h"
 #include "support/sefaz_server.h"

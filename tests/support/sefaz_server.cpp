@@ -389,6 +389,21 @@ TlsReply SefazServer::Atender(const TlsRequest &r) {
   return reply;
 }
 
+const std::string *SefazServer::AutorizadaComOMesmoNumero(const std::string &chave) const {
+  // The key's issuer CNPJ, model, series and number (positions 7 to 34): one document per number.
+  if (chave.size() != 44) return nullptr;
+  for (const auto &[outra, d] : docs_)
+    if (outra != chave && outra.size() == 44 && (d.cStat == 100 || d.cStat == 150) && !d.nProt.empty() &&
+        outra.compare(6, 28, chave, 6, 28) == 0)
+      return &outra;
+  return nullptr;
+}
+
+// The authority's answer to a second document on a number it authorised under another key.
+static std::string MotivoDuplicidade(const std::string &chave, const std::string &nRec) {
+  return "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + chave + "][nRec:" + nRec + "]";
+}
+
 std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
   const std::string &b = req.Body;
   const std::string tpAmb = Conteudo(b, "tpAmb").empty() ? "2" : Conteudo(b, "tpAmb");
@@ -430,11 +445,17 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
              Agora() + "</dhRecbto></retEnviNFe>";
     if (Conteudo(b, "indSinc") == "1" && !notas.empty()) {
       const auto &[chave, dig] = notas.front();
+      const std::string digVal = s.DigValDoProtocolo.empty() ? dig : s.DigValDoProtocolo;
+      if (const std::string *autorizada = AutorizadaComOMesmoNumero(chave))
+        return "<retEnviNFe " + ns + " versao=\"4.00\">" + cabecalho(104, MotivoPadrao(104)) + "<dhRecbto>" +
+               Agora() + "</dhRecbto>" +
+               protocolo(chave, 539, digVal, "", MotivoDuplicidade(*autorizada, docs_.at(*autorizada).nRec)) +
+               "</retEnviNFe>";
       const int c = s.ProtocoloCStat;
       const bool comNumero = c == 100 || c == 150 || c == 110 || c == 301 || c == 302;
       const std::string nProt = comNumero ? novoProtocolo() : "";
-      const std::string digVal = s.DigValDoProtocolo.empty() ? dig : s.DigValDoProtocolo;
-      if (c == 100 || c == 150) docs_[chave] = {nProt, dig, c};
+      // Its receipt as the authority keeps it, named in a later duplicate's answer.
+      if (c == 100 || c == 150) docs_[chave] = {nProt, dig, c, "3512000" + nProt.substr(nProt.size() - 8)};
       return "<retEnviNFe " + ns + " versao=\"4.00\">" + cabecalho(104, MotivoPadrao(104)) + "<dhRecbto>" + Agora() +
              "</dhRecbto>" + protocolo(chave, c, digVal, nProt, s.ProtocoloMotivo.empty() ? MotivoPadrao(c) : s.ProtocoloMotivo) +
              "</retEnviNFe>";
@@ -445,6 +466,7 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
     for (const auto &n : notas) {
       lote.push_back(n.first);
       docs_[n.first].digVal = n.second;
+      docs_[n.first].nRec = rec;
     }
     reciboPos_ = 0;
     return "<retEnviNFe " + ns + " versao=\"4.00\">" + cabecalho(103, MotivoPadrao(103)) + "<dhRecbto>" + Agora() +
@@ -462,6 +484,11 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
     if (c == 104) {
       for (const std::string &chave : lotes_[nRec]) {
         Doc &d = docs_[chave];
+        if (const std::string *autorizada = AutorizadaComOMesmoNumero(chave)) {
+          d.cStat = 539;
+          corpo += protocolo(chave, 539, d.digVal, "", MotivoDuplicidade(*autorizada, docs_.at(*autorizada).nRec));
+          continue;
+        }
         const int pc = s.ProtocoloCStat;
         const bool comNumero = pc == 100 || pc == 150 || pc == 110 || pc == 301;
         d.nProt = comNumero ? novoProtocolo() : "";

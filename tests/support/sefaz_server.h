@@ -85,7 +85,11 @@ class SefazServer {
   struct Doc {
     std::string nProt, digVal;
     int cStat = 0;
+    std::string nRec;  // the receipt it was authorised under
   };
+  // The authorised document holding the same number (issuer, model, series and number) as `chave` under another
+  // key: what the authority refuses a second document for.
+  const std::string *AutorizadaComOMesmoNumero(const std::string &chave) const;
   std::map<std::string, Doc> docs_;
   std::map<std::string, std::vector<std::string>> lotes_;  // receipt -> keys
   size_t reciboPos_ = 0;
