@@ -637,26 +637,8 @@ void TFrmMenu::SalvarClick() {
   // till's hold is written with it: from here to the payment's commit no other till writes to the sale. A table
   // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it.
   const bool fixa = SoFaltaPagamento(linha);
-  auto tomar = [&] {
-    TADOConnection &db = dm_.Database;
-    db.BeginTrans();
-    try {
-      const int tomada =
-          fixa ? db.Execute("update Venda set Codigo = Codigo where Codigo =:PAR1" + CondicaoAguardaPagamento(db),
-                            {codigoVenda})
-               : db.Execute("update Venda set QuemAtende =:PAR1 where Codigo =:PAR2" + CondicaoAguardaPagamento(db),
-                            {Operador(), codigoVenda});
-      if (tomada == 0 || !ReterNaTransacao(db, codigoVenda)) {
-        db.RollbackTrans();
-        return false;
-      }
-      db.CommitTrans();
-      return true;
-    } catch (...) {
-      if (db.InTransaction()) db.RollbackTrans();
-      throw;
-    }
-  };
+  const QString operador = Operador();
+  auto tomar = [&] { return ReterVenda(dm_.Database, codigoVenda, nullptr, fixa ? nullptr : &operador); };
   if (!tomar()) {
     const QString recusa = RecusaDaVenda(dm_.Database, codigoVenda);
     if (!VendaRetidaPorOutro(dm_.Database, codigoVenda)) {

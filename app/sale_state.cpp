@@ -208,14 +208,17 @@ bool ReterNaTransacao(TADOConnection &db, int codigo) {
   return true;
 }
 
-bool ReterVenda(TADOConnection &db, int codigo, QString *recusa) {
+bool ReterVenda(TADOConnection &db, int codigo, QString *recusa, const QString *quemAtende) {
   if (db.InTransaction()) throw std::logic_error("ReterVenda inside a transaction");
   db.BeginTrans();
   try {
     // The write lock first, naming the state a payment expects and no other till's hold.
-    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) ==
-            0 ||
-        !ReterNaTransacao(db, codigo)) {
+    const int tomada =
+        !quemAtende
+            ? db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo})
+            : db.Execute("update Venda set QuemAtende =:PAR1 where Codigo =:PAR2" + CondicaoAguardaPagamento(db),
+                         {*quemAtende, codigo});
+    if (tomada == 0 || !ReterNaTransacao(db, codigo)) {
       db.RollbackTrans();
       if (recusa) *recusa = RecusaDaVenda(db, codigo);
       return false;

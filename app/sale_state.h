@@ -108,8 +108,8 @@ QString VendaRetidaEmOutroCaixa(int codigo, const TCaixaDaVenda &retentor);
 bool ReterNaTransacao(TADOConnection &db, int codigo);
 // Takes sale `codigo` into this till's hands in one transaction of its own, naming the state a payment expects.
 // False, nothing written and `recusa` set (RecusaDaVenda), when the sale is no longer awaiting its payment or
-// another till holds it.
-bool ReterVenda(TADOConnection &db, int codigo, QString *recusa = nullptr);
+// another till holds it. With `quemAtende`, that write also makes it the operator's who takes it (F7).
+bool ReterVenda(TADOConnection &db, int codigo, QString *recusa = nullptr, const QString *quemAtende = nullptr);
 // Gives back this till's hold of sale `codigo` once its window is left, unless the sale holds an NFC-e number or
 // document whose payment is still to be written: such a sale stays this till's to finish.
 void LiberarVenda(TADOConnection &db, int codigo);

@@ -2,6 +2,9 @@
 #include "caixas_fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QProcess>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/modal.h"
@@ -31,6 +34,27 @@ const char *const EtapaDoCorte = "PDV_TESTE_ETAPA_DO_CORTE";
 const char *const ServicosDoCorte = "PDV_TESTE_SERVICOS_DO_CORTE";
 const char *const SaidaDoCorte = "PDV_TESTE_SAIDA_DO_CORTE";
 const char *const RejeicaoDoCorte = "PDV_TESTE_REJEICAO_DO_CORTE";
+
+std::optional<TCorte> CortarNaEtapa(TEtapaVenda etapa, const std::filesystem::path &pasta, std::string &saida,
+                                    const QList<QPair<const char *, QString>> &extra) {
+  const std::string arquivo = (pasta / "corte.txt").string();
+  std::filesystem::remove(arquivo);
+  QProcess filho;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(EtapaDoCorte, QString::number(int(etapa)));
+  ambiente.insert(ServicosDoCorte, QString::fromStdString((ProgramDir() / "VUDiNFeServicos.ini").string()));
+  ambiente.insert(SaidaDoCorte, QString::fromStdString(arquivo));
+  for (const auto &[nome, valor] : extra) ambiente.insert(nome, valor);
+  filho.setProcessEnvironment(ambiente);
+  filho.setProcessChannelMode(QProcess::MergedChannels);
+  filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
+  const bool terminou = filho.waitForFinished(180000);
+  saida = filho.readAll().toStdString();
+  std::ifstream f(arquivo);
+  TCorte c;
+  if (!terminou || !std::getline(f, c.Pasta) || !(f >> c.Codigo >> c.Impressos)) return std::nullopt;
+  return c;
+}
 
 TCaixaCompleto::TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
   AbrirTelaPagamento = [this] {

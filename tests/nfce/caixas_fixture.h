@@ -7,8 +7,13 @@
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include <QPair>
 
 #include "app/sale_fixture.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "nfce/importa_nfce.h"
 #include "payment/handover.h"
@@ -35,6 +40,19 @@ extern const char *const ServicosDoCorte;
 extern const char *const SaidaDoCorte;
 // Set when the parent's authority rejects the document: the child answers the rejection's box too.
 extern const char *const RejeicaoDoCorte;
+
+// What CaixaCortadoNumaEtapa left when cut: its folder, its sale and the DANFCes it had printed.
+struct TCorte {
+  std::string Pasta;
+  int Codigo = 0;
+  size_t Impressos = 0;
+};
+
+// CaixaCortadoNumaEtapa in a child process of this test program, on the services table of the parent's authority,
+// cut at `etapa`, with the `extra` variables of its environment; nullopt, with its output in `saida`, when it never
+// reached it.
+std::optional<TCorte> CortarNaEtapa(TEtapaVenda etapa, const std::filesystem::path &pasta, std::string &saida,
+                                    const QList<QPair<const char *, QString>> &extra = {});
 
 // The till's sale screen whose F7 opens the payment window and Ctrl+D the discount window as the program's do, modal
 // over it, and whose start prints a DANFCe through the NFC-e hand-over.

@@ -133,7 +133,6 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
       {E::evDanfceImpresso, nullptr, false, false, 0, 1, NaoImprimir},
       {E::evProximaVenda, nullptr, false, false, 0, 1},
   };
-  const std::string servicos = (ProgramDir() / "VUDiNFeServicos.ini").string();
   for (const Caso &c : casos) {
     SCOPED_TRACE(std::to_string(int(c.etapa)) + (c.desconto ? " with a discount" : "") +
                  (c.contingencia ? " in contingency" : ""));
@@ -141,24 +140,15 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
     EscreverServicos();
     const size_t danfces = relatorios.Pdfs.size();
-    const std::string saida = (dir / "corte.txt").string();
-    std::filesystem::remove(saida);
-    QProcess filho;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(EtapaDoCorte, QString::number(int(c.etapa)));
-    ambiente.insert(ServicosDoCorte, QString::fromStdString(servicos));
-    ambiente.insert(SaidaDoCorte, QString::fromStdString(saida));
-    if (c.desconto) ambiente.insert(DescontoDoCorte, c.desconto);
-    if (c.contingencia) ambiente.insert(ContingenciaDoCorte, "1");
-    filho.setProcessEnvironment(ambiente);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
-    ASSERT_TRUE(filho.waitForFinished(180000));
-    std::ifstream f(saida);
-    std::string pasta;
-    int codigo = 0;
-    size_t impressosAntes = 0;
-    ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
+    QList<QPair<const char *, QString>> extra;
+    if (c.desconto) extra << qMakePair(DescontoDoCorte, QString::fromUtf8(c.desconto));
+    if (c.contingencia) extra << qMakePair(ContingenciaDoCorte, QStringLiteral("1"));
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(c.etapa, dir.Path(), log, extra);
+    ASSERT_TRUE(corte) << log;
+    const std::string pasta = corte->Pasta;
+    const int codigo = corte->Codigo;
+    const size_t impressosAntes = corte->Impressos;
     const QString total = c.desconto ? "5" : "5.5";
 
     {

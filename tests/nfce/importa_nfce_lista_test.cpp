@@ -1242,21 +1242,12 @@ TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
 // work list lists the sale, and its "Consultar" records the authorisation, says its protocol and prints nothing; F7
 // and F9 then receive the sale and print its one DANFCe.
 TEST_F(ListaTest, ConsultarAfterACutDuringTheSendLeavesTheOneDanfceToThePayment) {
-  const std::string saida = (dir / "corte.txt").string();
-  QProcess filho;
-  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-  ambiente.insert(EtapaDoCorte, QString::number(int(TEtapaVenda::evDocumentoEnviado)));
-  ambiente.insert(ServicosDoCorte, QString::fromStdString((ProgramDir() / "VUDiNFeServicos.ini").string()));
-  ambiente.insert(SaidaDoCorte, QString::fromStdString(saida));
-  filho.setProcessEnvironment(ambiente);
-  filho.setProcessChannelMode(QProcess::MergedChannels);
-  filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
-  ASSERT_TRUE(filho.waitForFinished(180000));
-  std::ifstream f(saida);
-  std::string pasta;
-  int codigo = 0;
-  size_t impressosAntes = 0;
-  ASSERT_TRUE(std::getline(f, pasta) && f >> codigo >> impressosAntes) << filho.readAll().toStdString();
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::string pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  const size_t impressosAntes = corte->Impressos;
   const size_t impressos = relatorios.Pdfs.size();
   {
     const TNaPasta naPasta(pasta);

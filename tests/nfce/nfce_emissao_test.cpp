@@ -1321,36 +1321,6 @@ TEST_F(NFCeTest, ParadaDoSchemaDizEmPortuguesCadaCampoSeuGrupoEOQueDeveConter) {
 
 
 namespace {
-// What CaixaCortadoNumaEtapa left when cut: its folder, its sale and the DANFCes it had printed.
-struct TCorte {
-  std::string Pasta;
-  int Codigo = 0;
-  size_t Impressos = 0;
-};
-
-// CaixaCortadoNumaEtapa in a child process of this test program, on the services table of the parent's authority,
-// cut at `etapa`; nullopt, with its output in `saida`, when it never reached it.
-std::optional<TCorte> CortarNaEtapa(TEtapaVenda etapa, const std::filesystem::path &pasta, bool rejeicao,
-                                    std::string &saida) {
-  const std::string arquivo = (pasta / "corte.txt").string();
-  std::filesystem::remove(arquivo);
-  QProcess filho;
-  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-  ambiente.insert(EtapaDoCorte, QString::number(int(etapa)));
-  ambiente.insert(ServicosDoCorte, QString::fromStdString((ProgramDir() / "VUDiNFeServicos.ini").string()));
-  ambiente.insert(SaidaDoCorte, QString::fromStdString(arquivo));
-  if (rejeicao) ambiente.insert(RejeicaoDoCorte, "1");
-  filho.setProcessEnvironment(ambiente);
-  filho.setProcessChannelMode(QProcess::MergedChannels);
-  filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NFCeTest.CaixaCortadoNumaEtapa"});
-  const bool terminou = filho.waitForFinished(180000);
-  saida = filho.readAll().toStdString();
-  std::ifstream f(arquivo);
-  TCorte c;
-  if (!terminou || !std::getline(f, c.Pasta) || !(f >> c.Codigo >> c.Impressos)) return std::nullopt;
-  return c;
-}
-
 // The till started again in the folder a cut left, on its own database.
 struct TCaixaReiniciado {
   TNaPasta naPasta;
@@ -1449,7 +1419,7 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
 // records the document sent before the cut, as the authority authorised it.
 TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAutorizado) {
   std::string log;
-  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), false, log);
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), log);
   ASSERT_TRUE(corte) << log;
   ASSERT_EQ(servidor->Autorizados().size(), 1u);
   const auto [chave, protocolo] = *servidor->Autorizados().begin();
@@ -1528,7 +1498,7 @@ TEST_F(NFCeTest, ContingenciaLigadaEDitaNaEntradaENaTelaDeEspera) {
 TEST_F(NFCeTest, ContingenciaDeUmFallBackCortadoDesligaQuandoSuaVendaTemODocumento) {
   servidor->Script().ProtocoloCStat = 225;
   std::string log;
-  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoRegistrado, dir.Path(), true, log);
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoRegistrado, dir.Path(), log, {{RejeicaoDoCorte, "1"}});
   ASSERT_TRUE(corte) << log;
   servidor->Script().ProtocoloCStat = 100;
   {
