@@ -140,9 +140,7 @@ bool TFrmMenu::FicaNaVendaComNota(int destino) {
   const TLinhaVenda linha = LerLinhaVenda(dm_.Database, vendaNaTela_);
   // Only while it is this till's to finish: the till that numbered it holds it until its payment.
   if (!SoFaltaPagamento(linha)) return false;
-  if (const auto retentor = RetentorDaVenda(dm_.Database, vendaNaTela_);
-      !retentor || retentor->Chave != CaixaDaConexao(dm_.Database).Chave)
-    return false;
+  if (!RetidaPeloCaixa(dm_.Database, vendaNaTela_)) return false;
   ShowWarning(VendaComNota(linha, "pressione F7 para finalizá-la."));
   return true;
 }
@@ -178,8 +176,8 @@ void TFrmMenu::LerVendaDeNovo(int codigo) {
 }
 
 bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
-  const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(dm_.Database, codigo);
-  if (!retentor || !VendaRetidaPorOutro(dm_.Database, codigo)) return false;
+  const std::optional<TCaixaDaVenda> retentor = RetidaPorOutroCaixa(dm_.Database, codigo);
+  if (!retentor || !AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo))) return false;
   if (Ask(recusa + "\r\rSe aquele caixa parou (desligado ou travado), o administrador pode liberar a venda para "
                    "este caixa: o que estiver aberto no pagamento daquele caixa não será gravado.\r\rDeseja liberar "
                    "a venda " + QString::number(codigo) + "?",

@@ -118,9 +118,8 @@ TTransferencia TransferirMesa(TTelaPedidos &tela, int destino) {
       {alvo, destino, codigo, status});
   if (movidas == 0) {
     const TLinhaVenda agora = LerLinhaVenda(dm.Database, codigo);
-    if (const auto retentor = RetentorDaVenda(dm.Database, codigo);
-        retentor && retentor->Chave != CaixaDaConexao(dm.Database).Chave && AguardaPagamento(SituacaoDaVenda(agora))) {
-      ShowError(VendaRetidaEmOutroCaixa(codigo, *retentor));
+    if (VendaRetidaPorOutro(dm.Database, codigo)) {
+      ShowError(RecusaDaVenda(dm.Database, codigo));
       return TTransferencia::MesaMudou;
     }
     if (agora.Existe && agora.Status == status && AguardaPagamento(SituacaoDaVenda(agora))) {

@@ -10,6 +10,8 @@
 
 #include "app/sale_status.h"
 #include "app/venda_do_caixa.h"
+#include "platform/db/database_identity.h"
+#include "platform/program_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
@@ -134,8 +136,7 @@ bool GravarSeAguardaPagamentoNoCaixa(TADOConnection &db, int codigo, const std::
 QString RecusaDaVenda(TADOConnection &db, int codigo) {
   const TSituacaoVenda agora = LerSituacaoDaVenda(db, codigo);
   if (AguardaPagamento(agora))
-    if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo);
-        retentor && retentor->Chave != CaixaDaConexao(db).Chave)
+    if (const std::optional<TCaixaDaVenda> retentor = RetidaPorOutroCaixa(db, codigo))
       return VendaRetidaEmOutroCaixa(codigo, *retentor);
   return VendaMudouEmOutroCaixa(codigo, agora);
 }
@@ -145,9 +146,19 @@ QString RecusaDaVenda(TADOConnection &db, int codigo) {
 QString TCaixaDaVenda::Descricao() const { return "máquina " + Maquina + ", pasta " + Pasta; }
 
 TCaixaDaVenda CaixaDaConexao(const TADOConnection &db) {
+  // Named in every write of a shared sale: worked out again only when the program folder or the database changes.
+  struct TUltimo {
+    std::string Programa;
+    QString Banco;
+    TCaixaDaVenda Caixa;
+  };
+  static TUltimo ultimo;
+  const std::string programa = ProgramDir().string();
+  const QString banco = DatabaseIdentity(db);
   {
     std::lock_guard<std::mutex> trava(TravaDosCaixas());
     if (auto it = CaixasDefinidos().find(&db); it != CaixasDefinidos().end()) return it->second;
+    if (!ultimo.Caixa.Chave.isEmpty() && ultimo.Programa == programa && ultimo.Banco == banco) return ultimo.Caixa;
   }
   const TIdentidadeDoCaixa id = IdentidadeDoCaixa(db);
   TCaixaDaVenda c;
@@ -158,6 +169,8 @@ TCaixaDaVenda CaixaDaConexao(const TADOConnection &db) {
       QCryptographicHash::hash(QByteArray::fromStdString(id.Pasta + '\n' + id.Maquina + '\n' + id.Banco),
                                QCryptographicHash::Sha1)
           .toHex());
+  std::lock_guard<std::mutex> trava(TravaDosCaixas());
+  ultimo = {programa, banco, c};
   return c;
 }
 
@@ -174,7 +187,8 @@ void EsquecerCaixaDaConexao(const TADOConnection &db) {
 QString CondicaoNaoRetidaPorOutro(const TADOConnection &db, const QString &codigoVenda) {
   // The key is hex digits only (CaixaDaConexao), so it is written into the statement as it is.
   QString chave = CaixaDaConexao(db).Chave;
-  chave.remove(QRegularExpression("[^0-9A-Za-z]"));
+  static const QRegularExpression foraDaChave("[^0-9A-Za-z]");
+  chave.remove(foraDaChave);
   return " and not exists (select 1 from VendaEmPagamento where VendaEmPagamento.CodigoVenda = " + codigoVenda +
          " and VendaEmPagamento.Caixa <> '" + chave + "')";
 }
@@ -189,10 +203,19 @@ std::optional<TCaixaDaVenda> RetentorDaVenda(TADOConnection &db, int codigo) {
                        q.FieldByName("Pasta").AsString()};
 }
 
-bool VendaRetidaPorOutro(TADOConnection &db, int codigo) {
-  if (!AguardaPagamento(LerSituacaoDaVenda(db, codigo))) return false;
+std::optional<TCaixaDaVenda> RetidaPorOutroCaixa(TADOConnection &db, int codigo) {
+  std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo);
+  if (retentor && retentor->Chave == CaixaDaConexao(db).Chave) retentor.reset();
+  return retentor;
+}
+
+bool RetidaPeloCaixa(TADOConnection &db, int codigo) {
   const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo);
-  return retentor && retentor->Chave != CaixaDaConexao(db).Chave;
+  return retentor && retentor->Chave == CaixaDaConexao(db).Chave;
+}
+
+bool VendaRetidaPorOutro(TADOConnection &db, int codigo) {
+  return AguardaPagamento(LerSituacaoDaVenda(db, codigo)) && RetidaPorOutroCaixa(db, codigo);
 }
 
 QString VendaRetidaEmOutroCaixa(int codigo, const TCaixaDaVenda &retentor) {

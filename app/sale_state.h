@@ -98,6 +98,9 @@ void EsquecerCaixaDaConexao(const TADOConnection &db);
 QString CondicaoNaoRetidaPorOutro(const TADOConnection &db, const QString &codigoVenda = "Venda.Codigo");
 // The till holding sale `codigo`, when one does.
 std::optional<TCaixaDaVenda> RetentorDaVenda(TADOConnection &db, int codigo);
+// The till holding sale `codigo` when it is another till than this connection's; whether this till holds it.
+std::optional<TCaixaDaVenda> RetidaPorOutroCaixa(TADOConnection &db, int codigo);
+bool RetidaPeloCaixa(TADOConnection &db, int codigo);
 // Whether sale `codigo` awaits its payment in another till's hands.
 bool VendaRetidaPorOutro(TADOConnection &db, int codigo);
 // "A venda N está sendo recebida em outro caixa (máquina M, pasta P)."

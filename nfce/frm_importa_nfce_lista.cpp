@@ -831,8 +831,7 @@ QString TListaNFCE::CondicaoDoLido(const TEstadoLido &l, QVariantList &params) {
 
 QString TListaNFCE::MudouDesdeALista(const TEstadoLido &lido) {
   TADOConnection &db = dm_.Database;
-  if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, lido.Codigo);
-      retentor && retentor->Chave != CaixaDaConexao(db).Chave)
+  if (const std::optional<TCaixaDaVenda> retentor = RetidaPorOutroCaixa(db, lido.Codigo))
     return VendaRetidaEmOutroCaixa(lido.Codigo, *retentor);
   const TSituacaoVenda antes = SituacaoDaVenda(lido.Linha());
   const TSituacaoVenda agora = LerSituacaoDaVenda(db, lido.Codigo);
