@@ -354,6 +354,11 @@ class ENumeroOcupado : public EDatabaseError {
  public:
   using EDatabaseError::EDatabaseError;
 };
+// What the payment spends no longer there at the claim: no number is given, and the payment waits for F9 again.
+class ERecusaDoPagamento : public Exception {
+ public:
+  using Exception::Exception;
+};
 }  // namespace
 
 // --- What the issue's writes name ---
@@ -396,6 +401,7 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
   const QString empresa = CodigoEmpresa();
   int numero = 0;
   bool recusada = false;
+  QString recusaDoPagamento;
   try {
     // The write lock first, then the reads: what is read cannot change before the commit.
     const int64_t proximo = db.BeginTransDrawCode("NFCEletr", "Numero", "IDEmpresa =:PAR1", {empresa});
@@ -408,12 +414,19 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                              " de NFC-e já pertence a outra venda. Informe outro número.");
       // The claim names the sale as the issue read it, with no number yet or this same one: a sale another till
       // received, cancelled, numbered or took meanwhile gets none, and nothing below is written.
-      if (db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or "
+      const bool reclamada =
+          db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or "
                      "NumNFCE =:PAR1)" +
                          CondicaoDaEmissao(),
-                     {numero, codigo}) == 0) {
+                     {numero, codigo}) > 0;
+      // Then what the payment spends, read under the same lock: a balance another till spent since the payment's
+      // checks takes the claim back, and no document is built with a form the payment's commit would refuse.
+      if (reclamada && guardaDoNumero_) recusaDoPagamento = guardaDoNumero_(db);
+      if (!reclamada) {
         db.RollbackTrans();
         recusada = true;
+      } else if (!recusaDoPagamento.isEmpty()) {
+        throw ERecusaDoPagamento(recusaDoPagamento.toStdString());
       } else if (temNumero) {
         db.RollbackTrans();  // its own number, its numbering row written when it was drawn
       } else {
@@ -428,6 +441,10 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
     }
   } catch (const ENumeroOcupado &) {
     throw;
+  } catch (const ERecusaDoPagamento &) {
+    TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    ShowError(recusaDoPagamento);
+    throw EEmissaoRecusada(recusaDoPagamento.toStdString());
   } catch (const std::exception &e) {
     throw EDatabaseError("O sistema não conseguiu ampliar um número de NFE. Favor AMPLIE MANUALMENTE.\r" +
                          std::string(e.what()));
@@ -848,12 +865,16 @@ void TFrmImportaNFCE::btnImprimirClick() {
   }
 }
 
-void TFrmImportaNFCE::EmitirParaOPagamento() {
+void TFrmImportaNFCE::EmitirParaOPagamento(const TGuardaDoNumero &guarda) {
   impressaoAdiada_ = true;
+  guardaDoNumero_ = guarda;
   struct Adiar {
-    bool &a;
-    ~Adiar() { a = false; }
-  } adiar{impressaoAdiada_};
+    TFrmImportaNFCE &l;
+    ~Adiar() {
+      l.impressaoAdiada_ = false;
+      l.guardaDoNumero_ = nullptr;
+    }
+  } adiar{*this};
   btnGerarNFEClick();
 }
 
@@ -870,7 +891,7 @@ class TNFCeDoMenu : public NFCeHandOver {
   explicit TNFCeDoMenu(TFrmImportaNFCE &l) : l_(l) {}
   void Preparar() override { l_.DBGrid1CellClick(); }
   void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir() override { l_.EmitirParaOPagamento(); }
+  void Emitir(const TGuardaDoNumero &guarda) override { l_.EmitirParaOPagamento(guarda); }
   void ImprimirDocumento() override { l_.ImprimirDocumentoDaVenda(); }
 
  private:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "payment/handover.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -66,8 +68,9 @@ class TFrmImportaNFCE : public QWidget {
   bool Ocupada() const { return ocupada_ > 0; }
 
   // Issues the current sale for the payment screens: as "Gerar NFCE", but its DANFCe waits for
-  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received.
-  void EmitirParaOPagamento();
+  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received, and the number's claim runs
+  // `guarda` first (what the payment spends).
+  void EmitirParaOPagamento(const TGuardaDoNumero &guarda);
   // The DANFCe of the document the current sale records.
   void ImprimirDocumentoDaVenda();
 
@@ -119,6 +122,7 @@ class TFrmImportaNFCE : public QWidget {
   std::vector<std::unique_ptr<TFormNFCE>> telas_;
   int ocupada_ = 0;
   bool impressaoAdiada_ = false;
+  TGuardaDoNumero guardaDoNumero_;
 };
 
 extern TFrmImportaNFCE *FrmImportaNFCE;

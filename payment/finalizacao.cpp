@@ -48,6 +48,32 @@ QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
   return "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo);
 }
 
+QString CreditoInsuficiente(const Currency &valor, const Currency &credito) {
+  return "Valor maior que o crédito remanescente. Pagamento: " + Br(valor) + " / Crédito: " + Br(credito);
+}
+
+// A debit of `valor` its balance no longer covers, told with the balance the row holds now; empty while it covers
+// it. Each names the balance as its debit at the commit does.
+QString RecusaDoCashback(TADOConnection &db, int cliente, const Currency &valor) {
+  if (db.ExecuteScalar("select count(*) from Cli_fornec where ID =:PAR1 and round(COALESCE(ValorRestagar, 0), 4) >= "
+                       ":PAR2",
+                       {cliente, Dinheiro(valor)})
+          .toInt() > 0)
+    return {};
+  TADOQuery cli(&db);
+  TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {cliente});
+  return SaldoInsuficiente(valor, cli.FieldByName("ValorRestagar").AsCurrency());
+}
+
+QString RecusaDoCartao(TADOConnection &db, const QVariant &cartao, const Currency &valor) {
+  if (db.ExecuteScalar("select count(*) from CartoesPDV where ID =:PAR1 and round(Valor, 4) >= :PAR2",
+                       {cartao, Dinheiro(valor)})
+          .toInt() > 0)
+    return {};
+  const QVariant credito = db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao});
+  return CreditoInsuficiente(valor, Currency::FromDouble(credito.toDouble()));
+}
+
 struct TFinalizacao {
   QString Formas;          // the sale's FormaPGTO being rebuilt
   QString Cliente;         // the sale's customer as the checks see it
@@ -339,7 +365,7 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
 
 // --- NFC-e ---
 
-bool TFrmTrocoBase::EmitirNFCe() {
+bool TFrmTrocoBase::EmitirNFCe(const TGuardaDoNumero &saldos) {
   TDM1 &dm = DM();
   {
     // Issued already (a payment that did not finish after its document): paid now without a second one.
@@ -408,7 +434,7 @@ bool TFrmTrocoBase::EmitirNFCe() {
     return semDocumento();
   }
   try {
-    nfce->Emitir();
+    nfce->Emitir(saldos);
   } catch (const EEmissaoRecusada &) {
     return false;  // the issue told the cashier why; the window reads the sale again
   } catch (const EDatabaseError &e) {
@@ -704,7 +730,22 @@ void TFrmTrocoBase::Finalizar() {
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
   if (!GravarNaVenda([&venda] { venda.Post(); })) return;
   if (LbMarca->text() != "1") EtapaConcluida(TEtapaVenda::evCamposGravados);
-  if (LbMarca->text() == "1" && !EmitirNFCe()) {
+  // The balances this payment spends, named again where its sale's number is claimed: another till that spent them
+  // since the checks above leaves the sale with no number and no document. The commit stays their last guard.
+  TGuardaDoNumero saldos;
+  if (LbMarca->text() == "1") {
+    TADOQuery cli(&dm.Database);
+    const int cliente = f.CashbackUsado ? LocalizarCliente(cli) : 0;
+    QVariant cartao;
+    if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty())
+      cartao = dm.TabCartoesPDV.FieldByName("ID").Value();
+    saldos = [cliente, cashback = f.CashbackValor, cartao, abater = f.Abater](TADOConnection &db) {
+      QString recusa = cliente ? RecusaDoCashback(db, cliente, cashback) : QString();
+      if (recusa.isEmpty() && cartao.isValid()) recusa = RecusaDoCartao(db, cartao, abater);
+      return recusa;
+    };
+  }
+  if (LbMarca->text() == "1" && !EmitirNFCe(saldos)) {
     RelerVenda();
     return;
   }
@@ -795,9 +836,7 @@ void TFrmTrocoBase::Finalizar() {
                      {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0) {
         const QVariant credito =
             db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao.FieldByName("ID").Value()});
-        throw ERecusaDoPagamento(("Valor maior que o crédito remanescente. Pagamento: " + Br(f.Abater) +
-                                  " / Crédito: " + Br(Currency::FromDouble(credito.toDouble())))
-                                     .toStdString());
+        throw ERecusaDoPagamento(CreditoInsuficiente(f.Abater, Currency::FromDouble(credito.toDouble())).toStdString());
       }
       debitouCartao = true;
     }

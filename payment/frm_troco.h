@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "payment/handover.h"
 #include "platform/currency.h"
 
 class QAction;
@@ -149,8 +150,9 @@ class TFrmTrocoBase : public QDialog {
   bool CashbackConfere(const Currency &valor);
   QStringList CashbackLancar(bool usado, const Currency &valorUsado);
   // Issues the sale's NFC-e; false when the database would not take what the issue writes (the number, the
-  // authorised document's record): the payment then waits, the sale open, for F9 again.
-  bool EmitirNFCe();
+  // authorised document's record) or `saldos` refused the number's claim: the payment then waits, the sale open,
+  // for F9 again.
+  bool EmitirNFCe(const TGuardaDoNumero &saldos);
   void AjustarGrade();
   int LocalizarCliente(TADOQuery &cliente);
   QString Senha() const;

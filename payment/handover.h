@@ -15,6 +15,13 @@ class EEmissaoRecusada : public Exception {
   using Exception::Exception;
 };
 
+class TADOConnection;
+
+// What a payment needs to hold still when its sale's NFC-e number is claimed (a balance it spends, which another till
+// may have spent since the payment's checks): run in the claim's transaction, under the write lock, before any number
+// is drawn. Empty while it holds; otherwise the cashier's message, and no number is claimed.
+using TGuardaDoNumero = std::function<QString(TADOConnection &)>;
+
 // The NFC-e issuing of the data module's current sale.
 class NFCeHandOver {
  public:
@@ -24,8 +31,9 @@ class NFCeHandOver {
   // Creates the fiscal settings window anew after a failed preparation.
   virtual void RecriarConfiguracao() {}
   // Numbers, builds, signs and sends the document and stores it on the sale; raises on failure. Its DANFCe waits
-  // for ImprimirDocumento, once the payment is written.
-  virtual void Emitir() = 0;
+  // for ImprimirDocumento, once the payment is written. A `guarda` that refuses leaves the sale without a number
+  // and raises EEmissaoRecusada, the cashier told.
+  virtual void Emitir(const TGuardaDoNumero &guarda) = 0;
   // Prints the DANFCe of the document the current sale records.
   virtual void ImprimirDocumento() {}
 };

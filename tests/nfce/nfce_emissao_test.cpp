@@ -521,6 +521,106 @@ TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOCpfNaoTiraNumeroNemEnvia) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// Two tills spend one customer's balance: till 1 pays 15 of the 20 while till 2's "Deseja CPF/CNPJ na nota?" is on
+// screen, past till 2's checks. Till 2's issue is then refused before its number is claimed, told the balance the row
+// holds now: no number, no document, nothing sent, nothing of its payment written. Paid in cash instead, its NFC-e
+// tells the cash. The customer's cashback and a prepaid card alike.
+TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 20)");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) select ID, Nome, '555', 20 from "
+           "Cli_fornec where Nome = 'ANA'");
+  struct Caso {
+    const char *nome, *forma, *saldo, *mensagem;
+    int avisosDe1;  // till 1's messages after its payment, its receipt question among them
+  } casos[] = {
+      {"cashback", "CASHBACK", "select ValorRestagar from Cli_fornec where Nome = 'ANA'",
+       "Valor maior que o saldo do cliente. Pagamento: 15,00 / Saldo: 5,00", 2},
+      {"prepaid card", "CARTÃO PRÉ-PAGO", "select Valor from CartoesPDV",
+       "Valor maior que o crédito remanescente. Pagamento: 15,00 / Crédito: 5,00", 1},
+  };
+  Lista();
+  TOutroCaixa caixa1(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  auto documentos = [&] {
+    int n = 0;
+    if (std::filesystem::exists(dir / "Docs"))
+      for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "Docs")) n += e.is_regular_file();
+    return n;
+  };
+  auto digitar = [](TFrmTrocoBase &w, const QString &forma, const QString &valor) {
+    QWidget *editor = DigitarValor(w, forma, valor);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar("update Cli_fornec set ValorRestagar = 20 where Nome = 'ANA'");
+    Executar("update CartoesPDV set Valor = 20");
+    NovaVenda("15,00", "ANA");
+    Pagar(c.forma, "15,00");
+    caixa1.Abrir(venda);
+    ASSERT_TRUE(BuscarCartaoPrePago(caixa1.dm, "555"));
+    NovaVenda("15,00", "ANA");
+    Pagar(c.forma, "15,00");
+    ASSERT_TRUE(BuscarCartaoPrePago(DM(), "555"));
+
+    TFrmTroco w1(caixa1.menu);
+    w1.show();
+    TFrmTroco w2(Menu());
+    w2.show();
+    w2.activateWindow();
+    QApplication::processEvents();
+    size_t pedidos = 0;
+    int arquivos = 0;
+    TAoPerguntar aoPerguntar("Deseja CPF/CNPJ na nota?", [&] {
+      SetNFCe(caixa1.entrega.get());
+      w1.activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(&w1, Qt::Key_F9);
+      SetNFCe(entrega.get());
+      pedidos = servidor->Requests().size();
+      arquivos = documentos();
+    });
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::No);  // till 2's "Deseja CPF/CNPJ na nota?"
+    dialogs.QueueAnswer(DialogResult::No);  // till 1's
+    Ok(c.avisosDe1 + 1);                    // till 1's messages, then till 2's refusal
+    QTest::keyClick(&w2, Qt::Key_F9);
+    ASSERT_TRUE(aoPerguntar.Feito());
+    ASSERT_FALSE(w1.isVisible()) << "till 1 paid: " << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Mensagens().last(), c.mensagem) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(c.saldo), "5");
+    EXPECT_EQ(DaVenda("coalesce(NumNFCE, ''), coalesce(LocalXML2, ''), coalesce(ChaveNFE, ''), "
+                      "coalesce(Transmitido, '')")
+                  .toStdString(),
+              "|||");
+    EXPECT_EQ(Um(QString("select count(*) from NFCEletr where NF = '%1'").arg(venda)).toStdString(), "0");
+    EXPECT_EQ(servidor->Requests().size(), pedidos) << "nothing sent for till 2's sale";
+    EXPECT_EQ(documentos(), arquivos) << "no document built for it";
+    EXPECT_EQ(Pagamentos(), 0);
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1'").arg(venda)), "0");
+    ASSERT_TRUE(w2.isVisible());
+
+    // Its cashier takes cash instead.
+    digitar(w2, c.forma, "0");
+    digitar(w2, "DINHEIRO", "15,00");
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    Ok(1);                                   // the receipt question
+    w2.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w2, Qt::Key_F9);
+    ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(c.saldo), "5");
+    const std::string enviado = servidor->Requests().back().Body;
+    const size_t pag = enviado.find("<pag>");
+    ASSERT_NE(pag, std::string::npos);
+    EXPECT_EQ(enviado.substr(pag, enviado.find("</pag>") - pag),
+              "<pag><detPag><tPag>01</tPag><vPag>15.00</vPag></detPag>");
+  }
+}
+
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, 'NULO', '01/12/2026', '1')");
   NovaVenda("55,00", "CONSUMIDOR",
