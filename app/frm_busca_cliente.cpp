@@ -439,9 +439,17 @@ void TFrmBuscaClienteVendas::EDTBuscaVendedorEnter() {
     return;
   }
   TADOQuery &venda = dm_.Venda;
-  if (!Editando(venda)) venda.Edit();
-  venda.FieldByName("Vendedor").SetAsString(func.FieldByName("Nome").AsString());
-  venda.Post();
+  if (!venda.Active() || venda.IsEmpty()) {
+    ShowWarning("Nenhuma venda aberta.");
+    return;
+  }
+  // Only over the sale still open and in no other till's hands: the sale screen's check came before this window.
+  if (!menu_.GravarNaVenda([&] {
+        if (!Editando(venda)) venda.Edit();
+        venda.FieldByName("Vendedor").SetAsString(func.FieldByName("Nome").AsString());
+        venda.Post();
+      }))
+    return;
   venda.Edit();
   CarregarVendedores();
 }

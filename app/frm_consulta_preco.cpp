@@ -294,23 +294,22 @@ void TFrmConsultaPreco::Lancar() {
   }
   TADOQuery &itens = dm_.VendaDados;
   const int codigo = menu_.CodigoVendaAtual();
-  try {
-    if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
-    if (itens.State() == TDataSetState::dsEdit || itens.State() == TDataSetState::dsInsert) itens.Post();
-    itens.Append();
-    itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
-    itens.FieldByName("CodigoProduto").SetAsString(cadProd.FieldByName("Indice").AsString());
-    itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
-    itens.FieldByName("ValorTotal").SetAsCurrency(total);
-    itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-    itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
-    itens.FieldByName("Quant").SetAsCurrency(quant);
-    itens.Post();
-    dm_.AbrirAdicionais();
-  } catch (...) {
-    if (itens.State() == TDataSetState::dsInsert) itens.Cancel();
-    throw;
-  }
+  if (!itens.Active()) dm_.AbrirItensDaVenda(codigo);
+  // The check above was a read: the item goes in only over the sale still open and in no other till's hands.
+  if (!menu_.GravarNaVenda(codigo, [&] {
+        if (itens.State() == TDataSetState::dsEdit || itens.State() == TDataSetState::dsInsert) itens.Post();
+        itens.Append();
+        itens.FieldByName("CodigoVenda").SetAsInteger(codigo);
+        itens.FieldByName("CodigoProduto").SetAsString(cadProd.FieldByName("Indice").AsString());
+        itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
+        itens.FieldByName("ValorTotal").SetAsCurrency(total);
+        itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+        itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
+        itens.FieldByName("Quant").SetAsCurrency(quant);
+        itens.Post();
+      }))
+    return;
+  dm_.AbrirAdicionais();
   // The add-on list of this product was read above, before the window's close closes the look-up.
   TFrmMenu &menu = menu_;
   done(QDialog::Accepted);

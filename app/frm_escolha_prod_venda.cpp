@@ -457,23 +457,22 @@ void TFrmEscolhaProdVenda::OkClick() {
   }
   TADOQuery &itens = dm_.VendaDados;
   const int venda = menu_.CodigoVendaAtual();
-  try {
-    if (!itens.Active()) dm_.AbrirItensDaVenda(venda);
-    if (Editando(itens)) itens.Post();
-    itens.Append();
-    itens.FieldByName("CodigoVenda").SetAsInteger(venda);
-    itens.FieldByName("CodigoProduto").SetAsString(indice);
-    itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
-    itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
-    itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
-    itens.FieldByName("Quant").SetAsCurrency(quant);
-    itens.FieldByName("ValorTotal").SetAsCurrency(total);
-    itens.Post();
-    dm_.AbrirAdicionais();
-  } catch (...) {
-    if (Editando(itens)) itens.Cancel();
-    throw;
-  }
+  if (!itens.Active()) dm_.AbrirItensDaVenda(venda);
+  // The check above was a read: the item goes in only over the sale still open and in no other till's hands.
+  if (!menu_.GravarNaVenda(venda, [&] {
+        if (Editando(itens)) itens.Post();
+        itens.Append();
+        itens.FieldByName("CodigoVenda").SetAsInteger(venda);
+        itens.FieldByName("CodigoProduto").SetAsString(indice);
+        itens.FieldByName("ValorUnit").SetAsCurrency(unitario);
+        itens.FieldByName("Descricao").SetAsString(cadProd.FieldByName("Descricao").AsString());
+        itens.FieldByName("Local").SetAsString(cadProd.FieldByName("Endereco").AsString());
+        itens.FieldByName("Quant").SetAsCurrency(quant);
+        itens.FieldByName("ValorTotal").SetAsCurrency(total);
+        itens.Post();
+      }))
+    return;
+  dm_.AbrirAdicionais();
   done(QDialog::Accepted);
   menu_.OferecerAdicionais();
   menu_.CalcularClick();

@@ -47,6 +47,7 @@
 #include "nfe/sefaz/nfe_component.h"
 #include "nfe/sefaz/notas_fiscais.h"
 #include "nfe/sefaz/web_services.h"
+#include "payment/handover.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/exception.h"
@@ -402,6 +403,8 @@ void TListaNFCE::Campo(QComboBox *box, const char *coluna) {
 void TListaNFCE::Executar(void (TListaNFCE::*acao)()) {
   try {
     (this->*acao)();
+  } catch (const EEmissaoRecusada &) {
+    // Already said.
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }

@@ -192,6 +192,8 @@ TEST_F(VendaTest, RecomputeAppliesBothDiscountsInTheDocumentsCents) {
       {"each item to its cent, halves to the even cent", {"12.345", "2.125"}, "0", "0", false, "14,46", "0,00",
        "14,46", {"12,34", "2,12"}},
       {"a percentage discount to the even cent", {"15.37"}, "0", "3", false, "14,91", "0,00", "14,91", {"15,37"}},
+      {"a percentage discount of an exact half cent to the even cent", {"10.50"}, "0", "5", false, "9,98", "0,00",
+       "9,98", {"10,50"}},
       {"truncation takes no cent the document counts", {"15.37"}, "0", "3", true, "14,91", "0,00", "14,91",
        {"15,37"}},
   };

@@ -1,5 +1,6 @@
 // A sale held by another till's open payment window: every road of this till's sale screen writes nothing to it
-// and says so, and the other till then receives the sale its window showed.
+// and says so, and the other till then receives the sale its window showed. So too when the other till's change lands
+// between a road's check and its write.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include <QTest>
 #include <memory>
 
+#include "app/frm_busca_cliente.h"
+#include "app/frm_consulta_preco.h"
+#include "app/frm_escolha_prod_venda.h"
 #include "app/frm_prevenda.h"
 #include "app/frm_transfere.h"
 #include "app/mesas_page.h"
@@ -19,8 +23,9 @@
 #include "payment/frm_desconto.h"
 #include "payment/frm_troco.h"
 #include "payment/payment_fixture.h"
+#include "platform/db/connection.h"
 #include "platform/program_files.h"
-#include "sale_fixture.h"
+#include "item_windows_fixture.h"
 
 namespace {
 
@@ -59,7 +64,47 @@ struct TOutroCaixa {
   }
 };
 
-class VendaEmOutroCaixaTest : public SaleTest {
+// Rows of a query on `db` as "col1|col2|…".
+QStringList LinhasEm(TADOConnection &db, const QString &sql) {
+  TADOQuery q(&db);
+  q.SetSQL(sql);
+  q.Open();
+  QStringList linhas;
+  for (q.First(); !q.Eof(); q.Next()) {
+    QStringList campos;
+    for (int i = 0; i < q.FieldCount(); ++i) campos << q.Fields(i).AsString();
+    linhas << campos.join('|');
+  }
+  return linhas;
+}
+
+// A write of the other till begun on its own connection and left open: this till's reads still see the sale as it
+// was, and this till's next write waits for the lock it holds. It commits in that wait, so it lands after this till's
+// check and before its write; `retrato` reads, on the other till's connection, what it left.
+class TEscritaEmCurso {
+ public:
+  TEscritaEmCurso(TADOConnection &outro, std::function<QStringList()> retrato) : outro_(outro) {
+    TADOConnection::SetLockWaitWatcher([this, retrato = std::move(retrato)](bool esperando) {
+      if (!esperando || !outro_.InTransaction()) return;
+      outro_.CommitTrans();
+      Deixada = retrato();
+    });
+  }
+  ~TEscritaEmCurso() {
+    TADOConnection::SetLockWaitWatcher(nullptr);
+    if (outro_.InTransaction()) outro_.RollbackTrans();
+  }
+  void Comecar(const std::function<void()> &escrita) {
+    outro_.BeginTrans();
+    escrita();
+  }
+  QStringList Deixada;  // empty while the write never met one of this till's
+
+ private:
+  TADOConnection &outro_;
+};
+
+class VendaEmOutroCaixaTest : public ItemWindowsTest {
  protected:
   VendaEmOutroCaixaTest() {
     SetImpressao(&impressao);
@@ -70,11 +115,12 @@ class VendaEmOutroCaixaTest : public SaleTest {
   }
   ~VendaEmOutroCaixaTest() override { SetImpressao(nullptr); }
   // What a write to sale `v` would change: its row, its items and its payment rows.
-  QStringList Tudo(int v) {
+  QStringList Tudo(int v) { return Tudo(DM().Database, v); }
+  static QStringList Tudo(TADOConnection &db, int v) {
     const QString c = QString::number(v);
-    return Linhas("select * from Venda where Codigo = " + c) +
-           Linhas("select * from VendaDados where CodigoVenda = " + c + " order by CodigoItem") +
-           Linhas("select * from pagamentos where NumVenda = " + c + " order by ID");
+    return LinhasEm(db, "select * from Venda where Codigo = " + c) +
+           LinhasEm(db, "select * from VendaDados where CodigoVenda = " + c + " order by CodigoItem") +
+           LinhasEm(db, "select * from pagamentos where NumVenda = " + c + " order by ID");
   }
   std::string Um(const QString &sql) { return Linhas(sql).join(",").toStdString(); }
   QPushButton *Botao(const char *nome) {
@@ -311,6 +357,112 @@ TEST_F(VendaEmOutroCaixaTest, OncePaidTheNextSaleThisTillHoldsWithItsNFCeComesBa
   EXPECT_TRUE(convite.startsWith("Venda " + QString::number(outra) + " retomada: a NFC-e nº 41 foi emitida"))
       << convite.toStdString();
   EXPECT_EQ(Itens(), QStringList{"REFRIGERANTE LATA 350ML|1|5,5|5,5"});
+}
+
+// The other till takes the sale, draws its NFC-e number or receives it after a road of this till checked the sale and
+// before that road's write: the item typed, the price look-up's and the product choice's items and the customer
+// search's salesperson write nothing, and the cashier reads why.
+TEST_F(VendaEmOutroCaixaTest, AChangeOfTheOtherTillBetweenARoadsCheckAndItsWriteLeavesNothingWritten) {
+  Executar("insert into Cad_func (Nome, Comissao, codigobarras) values ('PEDRO VENDEDOR', 3, '777')");
+  Vender();
+  TADOConnection outro("outro");
+  outro.SetConnectionString(Link());
+  outro.Open();
+  DefinirCaixaDaConexao(outro, {"0b0b0b0b", "CAIXA2", "/pdv/caixa2"});
+  int numero = 0;
+  const struct {
+    const char *nome;
+    std::function<void(int)> escrita;
+    const char *aviso;  // %1: the sale
+  } mudancas[] = {
+      {"the other till's F7 takes it",
+       [&](int v) {
+         outro.Execute("update Venda set Status = Status where Codigo = :PAR1", {v});
+         ASSERT_TRUE(ReterNaTransacao(outro, v));
+       },
+       "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
+      {"a till that takes no hold draws its NFC-e number",
+       [&](int v) { outro.Execute("update Venda set NumNFCE = :PAR1 where Codigo = :PAR2", {++numero, v}); },
+       "A venda %1 foi alterada em outro caixa."},
+      {"the other till receives it",
+       [&](int v) {
+         outro.Execute("update Venda set Status = 'Faturada', Transmitido = 'Não' where Codigo = :PAR1", {v});
+       },
+       "A venda %1 foi recebida em outro caixa."},
+  };
+  // This till's road; `comecar` begins the other till's write at the moment it is meant to meet the road.
+  const struct {
+    const char *nome;
+    std::function<void(const std::function<void()> &comecar)> passos;
+  } estradas[] = {
+      {"an item typed",
+       [&](auto comecar) {
+         comecar();
+         Digitar("1");
+       }},
+      {"the price look-up's item",
+       [&](auto comecar) {
+         QueueModal([this, comecar](QDialog &d) {
+           auto &j = dynamic_cast<TFrmConsultaPreco &>(d);
+           j.show();
+           QTest::keyClicks(j.DBEdit6, "REFRIGERANTE");
+           QTest::keyClick(j.DBEdit6, Qt::Key_Return);
+           EXPECT_EQ(j.DBText1->text(), "REFRIGERANTE LATA 350ML");
+           comecar();
+           QueueModal(Quantidade("1"));
+           QTest::keyClick(j.DBGrid1, Qt::Key_Return);
+           if (j.isVisible()) QTest::keyClick(j.DBGrid1, Qt::Key_Escape);
+           return j.result();
+         });
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_E, Qt::ControlModifier);
+       }},
+      {"the product choice's item",
+       [&](auto comecar) {
+         QueueModal([this, comecar](QDialog &d) {
+           auto &j = dynamic_cast<TFrmEscolhaProdVenda &>(d);
+           j.show();
+           QTest::keyClicks(j.Edit1, "REFRIGERANTE");
+           EXPECT_EQ(j.DBGrid1->model()->index(0, 0).data().toString(), "REFRIGERANTE LATA 350ML");
+           comecar();
+           QueueModal(Quantidade("1"));
+           QTest::keyClick(j.DBGrid1, Qt::Key_Return);
+           if (j.isVisible()) QTest::keyClick(j.Edit1, Qt::Key_Escape);
+           return j.result();
+         });
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_F6);
+       }},
+      {"the customer search's salesperson",
+       [&](auto comecar) {
+         NaBuscaDeClientes([comecar](TFrmBuscaClienteVendas &b) {
+           comecar();
+           QTest::keyClicks(b.EDTBuscaVendedor, "777");
+           QTest::keyClick(b.EDTBuscaVendedor, Qt::Key_Return);
+           b.reject();
+         });
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_F11);
+       }},
+  };
+  for (const auto &e : estradas)
+    for (const auto &m : mudancas) {
+      SCOPED_TRACE(std::string(e.nome) + ", " + m.nome);
+      Digitar("1");
+      const int v = Venda();
+      ASSERT_EQ(Itens().join(",").toStdString(), "REFRIGERANTE LATA 350ML|1|5,5|5,5");
+      dialogs.ClearAsked();
+      Ok();  // the refusal
+      {
+        TEscritaEmCurso escrita(outro, [&] { return Tudo(outro, v); });
+        e.passos([&] { escrita.Comecar([&] { m.escrita(v); }); });
+        ASSERT_FALSE(escrita.Deixada.isEmpty()) << "the other till's write met no write of this till";
+        EXPECT_EQ(Tudo(v).join("\n").toStdString(), escrita.Deixada.join("\n").toStdString())
+            << "this till wrote over it";
+      }
+      EXPECT_EQ(Mensagens().join("\n").toStdString(), QString(m.aviso).arg(v).toStdString());
+      Executar("delete from VendaEmPagamento");
+      Tela().AbrirNovaVenda();
+      ASSERT_NE(Venda(), v);
+    }
+  EsquecerCaixaDaConexao(outro);
 }
 
 }  // namespace

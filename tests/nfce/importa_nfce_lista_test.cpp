@@ -525,8 +525,8 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
 }
 
 // Another till changes the sale after this till's list read it, before the button or while this till's question is
-// on screen: "Gerar NFe", "Consultar" and "Cancelar Nota" send nothing and write nothing over it, the cashier is told
-// why, and the list reads the sale again.
+// on screen (the issue's confirmation before its number is claimed): "Gerar NFe", "Consultar" and "Cancelar Nota" send
+// nothing and write nothing over it, the cashier is told why, and the list reads the sale again.
 TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
   Lista();
   TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
@@ -542,6 +542,13 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
     Pagar("DINHEIRO", "10,00");
     Emitir();
   };
+  // Rung up and not yet in a payment window: the issue asks its confirmation.
+  auto aberta = [&] {
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    Executar("update Venda set Status2 = null where Codigo = :PAR1", {venda});
+  };
+  const char *const confirma = "Você confirma a geração da NFCE para esse faturamento?";
   struct Caso {
     const char *regra;
     std::function<void()> venda;         // the sale, left current in the data module
@@ -577,6 +584,25 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
        },
        "", [&] { Ok(); }, "btnGerarNFE",
        "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
+      {"Gerar NFe while the other till's payment window takes the sale", aberta, "Aberta", "Button3", confirma,
+       [&] {
+         caixa2.Abrir(venda);
+         pagamentoNoOutro = std::make_unique<TFrmTroco>(caixa2.menu);
+         pagamentoNoOutro->show();
+         QApplication::processEvents();
+       },
+       "", [&] { Ok(2); }, "btnGerarNFE",
+       "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
+      {"Gerar NFe while the other till receives the sale", aberta, "Aberta", "Button3", confirma,
+       [&] {
+         caixa2.Abrir(venda);
+         TFrmTroco w2(caixa2.menu);
+         w2.show();
+         w2.activateWindow();
+         QApplication::processEvents();
+         QTest::keyClick(&w2, Qt::Key_F4);
+       },
+       "Faturada", [&] { Ok(2); }, "btnGerarNFE", "A venda %1 foi recebida em outro caixa."},
       {"Consultar while the other till records the answer of the document sent",
        [&] {
          autorizada();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -1159,25 +1160,27 @@ TEST_F(NFCeTest, StatusVisivelDuranteOEnvioLento) {
   int pinturas = 0;
   TFiltroDePintura filtro("lblStatus", pinturas);
   qApp->installEventFilter(&filtro);
-  QWidget *status = nullptr;
-  bool acabou = false;
+  // The status window of this send: the one on screen, followed by a guarded pointer, so that neither an earlier
+  // test's window nor one deleted meanwhile is read.
+  QPointer<QWidget> status;
+  // The looks are posted calls bound to `vigia`: they end with the test, whatever the loop runs afterwards.
+  auto vigia = std::make_unique<QObject>();
   std::function<void()> olhar = [&] {
-    if (acabou) return;
-    if (!status)
+    if (!status || !status->isVisible())
       for (QWidget *j : QApplication::topLevelWidgets())
-        if (j->objectName() == "frmStatus") status = j;
+        if (j->objectName() == "frmStatus" && j->isVisible()) status = j;
     if (auto *l = status ? status->findChild<QLabel *>("lblStatus") : nullptr) {
       if (servidor->Count("enviNFe") == 0 && l->text() == "Enviando dados da NFe...")
         vistos.push_back({l->text(), status->isVisible(), QApplication::activeWindow() == status,
                           l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()), pinturas});
     }
-    QTimer::singleShot(0, olhar);
+    QTimer::singleShot(0, vigia.get(), olhar);
   };
-  QTimer::singleShot(0, olhar);
+  QTimer::singleShot(0, vigia.get(), olhar);
   dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
   Ok(1);                                   // the receipt question
   w.ConfirmaNovoClick();
-  acabou = true;
+  vigia.reset();
   qApp->removeEventFilter(&filtro);
   ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
   ASSERT_FALSE(vistos.empty()) << "no status before the send";
@@ -1186,7 +1189,7 @@ TEST_F(NFCeTest, StatusVisivelDuranteOEnvioLento) {
   EXPECT_TRUE(v.naFrente);
   EXPECT_TRUE(v.textoInteiro);
   EXPECT_GT(v.pinturas, 0) << "painted before the send";
-  EXPECT_FALSE(status->isVisible()) << "hidden once the answer came";
+  EXPECT_TRUE(status && !status->isVisible()) << "hidden once the answer came";
 }
 
 // However late the display exposes a shown window, every send of a run of cash sales stands its status over the
