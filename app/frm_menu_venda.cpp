@@ -27,11 +27,11 @@
 
 namespace {
 
-// The till's NFC-e settings standing in offline contingency (the settings file's switch, on when it has no value):
-// every NFC-e then goes without the authority, which the cashier would see nowhere else. Empty otherwise.
+// The till's NFC-e settings standing in offline contingency (the settings file's switch, on when it has no value,
+// the file missing included, as the NFC-e screen reads it): every NFC-e then goes without the authority, which the
+// cashier would see nowhere else. Empty otherwise.
 QString AvisoDeContingencia() {
-  const std::filesystem::path arquivo = ChangeProgramExt("NFCE.ini");
-  if (!std::filesystem::exists(arquivo) || !IniFile(arquivo).ReadBool("Geral", "Offline", true)) return {};
+  if (!IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", true)) return {};
   return "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque \"ENTRAR EM "
          "CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
 }

@@ -1467,14 +1467,23 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
   std::filesystem::remove_all(corte->Pasta);
 }
 
-// Settings standing in offline contingency: the start's log and the idle window say so, with how to leave it; with
-// the switch off, neither does.
+// Settings standing in offline contingency (switched on, or no settings file at all, as a second till's new folder
+// has it): the start's log and the idle window say so, with how to leave it; with the switch off, neither does.
 TEST_F(NFCeTest, ContingenciaLigadaEDitaNaEntradaENaTelaDeEspera) {
   const QString aviso = "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque "
                         "\"ENTRAR EM CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
-  for (const bool ligada : {true, false}) {
-    SCOPED_TRACE(ligada);
-    EscreverConfiguracao({"[Geral]", ligada ? "Offline=1" : "Offline=0"});
+  const struct {
+    const char *nome;
+    const char *chave;  // the switch's line; none: no settings file
+    bool ligada;
+  } casos[] = {
+      {"switched on", "Offline=1", true}, {"switched off", "Offline=0", false}, {"no settings file", nullptr, true}};
+  for (const auto &[nome, chave, ligada] : casos) {
+    SCOPED_TRACE(nome);
+    if (chave)
+      EscreverConfiguracao({"[Geral]", chave});
+    else
+      std::filesystem::remove(ChangeProgramExt("NFCE.ini"));
     TDM1 dm2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
     TCaixaCompleto m(dm2);
     m.ComTelaFundo = true;
