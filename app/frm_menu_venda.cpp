@@ -227,9 +227,11 @@ void TFrmMenu::MostrarItens() {
     if (QTableWidgetItem *primeira = DBGrid1->item(linha, 0);
         primeira && primeira->data(Qt::UserRole).toULongLong() == versao)
       continue;
+    // The unit price to the cent by the rule the item's total is counted by (an exact half to the even cent), not
+    // the display's half up: a fee of 12,345 reads 12,34 on both, as the subtotal, the payment and the NFC-e count it.
     const QString textos[] = {QString::number(linha + 1), codigo.AsString(), descricao.AsString(),
                               QString::fromStdString(FormatFloat("0.####", quant.AsCurrency())),
-                              Dinheiro(unitario.AsCurrency()),
+                              Dinheiro(unitario.AsCurrency().Round(2, RoundingMode::RoundHalfEven)),
                               Dinheiro(CentavosDoItem(valorTotal.AsCurrency()))};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
     DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);
