@@ -27,11 +27,11 @@
 
 namespace {
 
-// The till's NFC-e settings standing in offline contingency (the settings file's switch, on when it has no value):
-// every NFC-e then goes without the authority, which the cashier would see nowhere else. Empty otherwise.
+// The till's NFC-e settings standing in offline contingency (the settings file's switch, on when it has no value,
+// the file missing included, as the NFC-e screen reads it): every NFC-e then goes without the authority, which the
+// cashier would see nowhere else. Empty otherwise.
 QString AvisoDeContingencia() {
-  const std::filesystem::path arquivo = ChangeProgramExt("NFCE.ini");
-  if (!std::filesystem::exists(arquivo) || !IniFile(arquivo).ReadBool("Geral", "Offline", true)) return {};
+  if (!IniFile(ChangeProgramExt("NFCE.ini")).ReadBool("Geral", "Offline", true)) return {};
   return "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque \"ENTRAR EM "
          "CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
 }
@@ -227,9 +227,11 @@ void TFrmMenu::MostrarItens() {
     if (QTableWidgetItem *primeira = DBGrid1->item(linha, 0);
         primeira && primeira->data(Qt::UserRole).toULongLong() == versao)
       continue;
+    // The unit price to the cent by the rule the item's total is counted by (an exact half to the even cent), not
+    // the display's half up: a fee of 12,345 reads 12,34 on both, as the subtotal, the payment and the NFC-e count it.
     const QString textos[] = {QString::number(linha + 1), codigo.AsString(), descricao.AsString(),
                               QString::fromStdString(FormatFloat("0.####", quant.AsCurrency())),
-                              Dinheiro(unitario.AsCurrency()),
+                              Dinheiro(unitario.AsCurrency().Round(2, RoundingMode::RoundHalfEven)),
                               Dinheiro(CentavosDoItem(valorTotal.AsCurrency()))};
     for (int c = 0; c < 6; ++c) DBGrid1->setItem(linha, c, new QTableWidgetItem(textos[c]));
     DBGrid1->item(linha, 0)->setData(Qt::UserRole, versao);

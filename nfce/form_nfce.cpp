@@ -843,8 +843,10 @@ void TFormNFCE::btnValidarXMLClick() {
       biblioteca += "\r\n" + QString::number(erro.Codigo) + " - " + QString::fromStdString(erro.Mensagem).trimmed();
     memoLog->appendPlainText(biblioteca);
     AppendProgramLog("Validacao.log", S(biblioteca));
-    const QString primeira = QString::fromUtf8(e.what()).section("\r\n", 0, 0);
-    throw EVUDiNFeException(S(primeira + "\r\nCampos que a SEFAZ não aceita:\r\n" + campos.join("\r\n")));
+    // The library's first line ends in the document's bare number: said here as the note's number.
+    const int numero = nfe_->NotasFiscais().Items(0).NFe().Ide.nNF;
+    throw EVUDiNFeException(S("Falha na validação dos dados da nota nº " + QString::number(numero) +
+                              ".\r\nCampos que a SEFAZ não aceita:\r\n" + campos.join("\r\n")));
   }
   lista_.BtnAssinar->setEnabled(true);
 }

@@ -285,11 +285,10 @@ bool TFormNFCE::btnGerarNFEClick() {
         dest.EnderDest.nro = S(um("NumEntrega", "Numero"));
         dest.EnderDest.xCpl.clear();
         dest.EnderDest.xBairro = S(um("BairroEntrega", "Bairro"));
-        if (!col("CodCidade").isEmpty() && !col("Cidade").isEmpty() && !col("UF").isEmpty()) {
-          dest.EnderDest.cMun = col("CodCidade").toInt();
-          dest.EnderDest.xMun = S(col("Cidade"));
-          dest.EnderDest.UF = S(col("UF"));
-        }
+        // Each as the record holds it: one left empty is the one the schema then refuses, the others stay.
+        dest.EnderDest.cMun = col("CodCidade").toInt();
+        dest.EnderDest.xMun = S(col("Cidade"));
+        dest.EnderDest.UF = S(col("UF"));
         dest.EnderDest.fone = S(col("Fone1"));
         const QString isento = col("IsentoIE");
         if (isento == "Não" || isento.isEmpty())

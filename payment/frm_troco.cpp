@@ -721,6 +721,22 @@ bool TFrmTrocoBase::Somar() {
   return true;
 }
 
+void TFrmTrocoBase::MostrarRecebido() {
+  TADOQuery &pg = DM().TabPagamentos;
+  if (!pg.Active() || pg.IsEmpty() || pg.State() != TDataSetState::dsBrowse) return;
+  const bool fim = pg.Eof();
+  const int atual = pg.RecNo();
+  Currency soma;
+  for (pg.First(); !pg.Eof(); pg.Next())
+    if (const Currency valor = pg.FieldByName("Valor").AsCurrency(); valor > Currency()) soma += valor;
+  if (fim)
+    pg.Last();
+  else
+    pg.SetRecNo(atual);
+  Edit1->setText(Br(soma));
+  OKClick();
+}
+
 void TFrmTrocoBase::OKClick() {
   QString digitos;
   for (QChar c : Edit1->text())
@@ -777,6 +793,9 @@ bool TFrmTrocoBase::ConfereCartao(bool exigeCartao) {
 }
 
 void TFrmTrocoBase::PerguntaPix() {
+  // The question stands over the amounts received and the change: they show the payment rows as they stand now,
+  // not as the last summing found them (the PIX amount just typed is received, not missing).
+  MostrarRecebido();
   if (Ask("Você indicou uma forma de pagamento que indica PIX. Deseja gerar o QRCode?", DialogFlags::OkCancel) ==
       DialogResult::Ok)
     IniciarPix();

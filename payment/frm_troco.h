@@ -117,6 +117,8 @@ class TFrmTrocoBase : public QDialog {
   void SeguirQtdImpresso();
   bool ConfereCartao(bool exigeCartao);
   void PerguntaPix();
+  // The amount received and the change of the payment rows as they stand, the current row kept; nothing posted.
+  void MostrarRecebido();
   void IniciarPix();
   // Sets the current payment row's amount; false when the sale refused the write (RelerVenda done).
   bool PostarPagamento(const Currency &valor);

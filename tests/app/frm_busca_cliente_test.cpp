@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -159,6 +160,25 @@ TEST_F(ClienteTest, OverdueDebtWithinTheCreditIsApprovedAndOneCentMoreNeedsAnAdm
   escolher(true, [&] { QueueModal(Senha("ADMIN", adminSenha)); });
   EXPECT_EQ(Mensagens().last(), "Aprovado por ADMIN");
   EXPECT_EQ(DaVenda("Cliente"), "CLIENTE LIMITE");
+}
+
+// A fee typed with a third decimal, beside an item priced so, reads on the sale grid in the cents the sale counts:
+// each line's unit price and total are what the subtotal adds up.
+TEST_F(ClienteTest, AFeeOfAThirdDecimalReadsOnTheGridInTheCentsOfTheTotal) {
+  Vender();
+  Produto("BALA", "", "91", "0.125");
+  Digitar("91");
+  Tela().CH1->setChecked(true);
+  Cliente("DO CENTRO", "CENTRO");
+  dialogs.QueueInput("12,345");
+  Buscar([](TFrmBuscaClienteVendas &b) { Procurar(b, "DO CENTRO"); });
+  QTableWidget *grade = Tela().findChild<QTableWidget *>("DBGrid1");
+  ASSERT_EQ(grade->rowCount(), 2) << Itens().join(" ").toStdString();
+  QStringList linhas;
+  for (int linha = 0; linha < grade->rowCount(); ++linha)
+    linhas << grade->item(linha, 2)->text() + "|" + grade->item(linha, 4)->text() + "|" + grade->item(linha, 5)->text();
+  EXPECT_EQ(linhas.join(" ").toStdString(), "BALA|0,12|0,12 TAXA DE ENTREGA|12,34|12,34");
+  EXPECT_EQ(Tela().findChild<QLabel *>("LbTotal")->text(), "12,46");
 }
 
 TEST_F(ClienteTest, DeliveryFeeFromTheDistrictAskedOnceAndOnlyForAPlainSelection) {

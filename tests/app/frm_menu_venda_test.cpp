@@ -107,8 +107,8 @@ class VendaTest : public SaleTest {
     std::ofstream(caminho) << "<NFe/>";
     return QString::fromStdString(caminho);
   }
-  // The program ends without a word and starts again in its folder; the idle window's prompt is read, then
-  // left with Esc.
+  // The program ends without a word and starts again in its folder; the idle window's prompt is read (its first
+  // line: the folder has no NFC-e settings, so the offline contingency's warning follows it), then left with Esc.
   QString Reiniciar() {
     tela.reset();
     dm.reset();
@@ -118,7 +118,7 @@ class VendaTest : public SaleTest {
     QueueModal([&convite](QDialog &d) {
       d.show();
       QCoreApplication::processEvents();
-      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text().section('\n', 0, 0);
       QTest::keyClick(&d, Qt::Key_Escape);
       return d.result();
     });

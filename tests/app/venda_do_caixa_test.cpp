@@ -500,7 +500,8 @@ TEST_F(VendaDoCaixaTest, APreSaleGivenBackAfterARestartTakesTheNextCode) {
     QString convite;
     IniciarEm(dir.Path(), Link(), c.telaFundo ? std::function<int(QDialog &)>([&convite](QDialog &d) {
       d.show();
-      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+      // The prompt's first line: a folder without NFC-e settings adds the offline contingency's warning below.
+      if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text().section('\n', 0, 0);
       auto *codigo = d.findChild<QLineEdit *>("EdtCodigo");
       QTest::keyClicks(codigo, "55");
       QTest::keyClick(codigo, Qt::Key_Return);
@@ -598,7 +599,8 @@ TEST_F(VendaDoCaixaTest, TheFirstScreenAfterARestartShowsTheSaleGivenBack) {
     d.show();
     QCoreApplication::processEvents();
     sobTelaFundo = NaTela();
-    if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text();
+    // The prompt's first line: a folder without NFC-e settings adds the offline contingency's warning below.
+    if (auto *l = d.findChild<QLabel *>("Label1")) convite = l->text().section('\n', 0, 0);
     QTest::keyClick(&d, Qt::Key_Escape);
     return d.result();
   });

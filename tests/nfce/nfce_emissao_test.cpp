@@ -1389,8 +1389,8 @@ TEST_F(NFCeTest, ConstrutorParadoDepoisDoNumeroDeixaAVendaRecebidaComSeuNumero) 
 }
 
 // A document the schema refuses (a customer without a state, an item's NCM with letters) stops the issue with
-// Portuguese words naming each wrong field, the group it belongs to and what it must hold; the library's own text is
-// kept in the fiscal screen's log and in the program's validation log, not shown.
+// Portuguese words naming each wrong field and no other, the group it belongs to and what it must hold; the library's
+// own text is kept in the fiscal screen's log and in the program's validation log, not shown.
 TEST_F(NFCeTest, ParadaDoSchemaDizEmPortuguesCadaCampoSeuGrupoEOQueDeveConter) {
   Executar("insert into Cli_fornec (Nome, RazaoSocial, \"CPF-CNPJ\", Endereco, Numero, Bairro, CEP, CodCidade, Cidade, "
            "UF) values ('JOSE SEM UF', 'JOSE SEM UF', '12345678909', 'RUA A', '10', 'CENTRO', '01001000', '3550308', "
@@ -1403,16 +1403,17 @@ TEST_F(NFCeTest, ParadaDoSchemaDizEmPortuguesCadaCampoSeuGrupoEOQueDeveConter) {
   dialogs.QueueAnswer(DialogResult::Yes);  // the customer's CPF in the document
   Ok(2);                                   // the stop, the receipt question
   F9(Menu());
+  // Only the two fields refused, the record's city code and city kept beside the empty state; the note's number
+  // said as one.
   const QString parada = Mensagens().value(2);
-  EXPECT_TRUE(parada.startsWith("Falha na validação dos dados da nota: 1\r\nCampos que a SEFAZ não aceita:\r\n"))
+  EXPECT_EQ(parada.split("\r\n"),
+            QStringList({"Falha na validação dos dados da nota nº 1.", "Campos que a SEFAZ não aceita:",
+                         "Endereço do destinatário (grupo enderDest), campo UF (sigla da UF): está vazio; deve ser um "
+                         "destes valores: AC, AL, AM, AP, BA, CE, DF, ES, GO, MA, MG, MS, MT, PA, PB, PE, PI, PR, RJ, "
+                         "RN, RO, RR, RS, SC, SE, SP, TO, EX.",
+                         "Produto do item 1 (grupo prod), campo NCM (código NCM): contém \"12AB\"; deve ter 2 ou 8 "
+                         "dígitos, somente números."}))
       << parada.toStdString();
-  for (const char *linha :
-       {"Endereço do destinatário (grupo enderDest), campo UF (sigla da UF): está vazio; deve ser um destes valores: "
-        "AC, AL, AM, AP, BA, CE, DF, ES, GO, MA, MG, MS, MT, PA, PB, PE, PI, PR, RJ, RN, RO, RR, RS, SC, SE, SP, TO, "
-        "EX.",
-        "Produto do item 1 (grupo prod), campo NCM (código NCM): contém \"12AB\"; deve ter 2 ou 8 dígitos, somente "
-        "números."})
-    EXPECT_TRUE(parada.contains(linha)) << parada.toStdString();
   for (const char *ingles : {"Element", "facet", "The value"}) EXPECT_FALSE(parada.contains(ingles)) << ingles;
   const QString naBiblioteca = "[facet 'enumeration'] The value '' is not an element of the set";
   EXPECT_TRUE(Tela().memoLog->toPlainText().contains(naBiblioteca)) << Tela().memoLog->toPlainText().toStdString();
@@ -1570,14 +1571,23 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
   std::filesystem::remove_all(corte->Pasta);
 }
 
-// Settings standing in offline contingency: the start's log and the idle window say so, with how to leave it; with
-// the switch off, neither does.
+// Settings standing in offline contingency (switched on, or no settings file at all, as a second till's new folder
+// has it): the start's log and the idle window say so, with how to leave it; with the switch off, neither does.
 TEST_F(NFCeTest, ContingenciaLigadaEDitaNaEntradaENaTelaDeEspera) {
   const QString aviso = "NFC-e em contingência offline: as notas não são enviadas à SEFAZ. Para sair, desmarque "
                         "\"ENTRAR EM CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
-  for (const bool ligada : {true, false}) {
-    SCOPED_TRACE(ligada);
-    EscreverConfiguracao({"[Geral]", ligada ? "Offline=1" : "Offline=0"});
+  const struct {
+    const char *nome;
+    const char *chave;  // the switch's line; none: no settings file
+    bool ligada;
+  } casos[] = {
+      {"switched on", "Offline=1", true}, {"switched off", "Offline=0", false}, {"no settings file", nullptr, true}};
+  for (const auto &[nome, chave, ligada] : casos) {
+    SCOPED_TRACE(nome);
+    if (chave)
+      EscreverConfiguracao({"[Geral]", chave});
+    else
+      std::filesystem::remove(ChangeProgramExt("NFCE.ini"));
     TDM1 dm2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
     TCaixaCompleto m(dm2);
     m.ComTelaFundo = true;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "payment/frm_troco.h"
@@ -121,4 +123,32 @@ TEST_F(VendaPixTest, SalePaidByPixReadsFaturadaWithItsPixRow) {
       << Mensagens().join("|").toStdString();
   EXPECT_EQ(Linhas(QString("select FormaPGTO, Valor from pagamentos where NumVenda = %1 and Valor > 0").arg(venda)),
             QStringList({"PIX|28,9"}));
+}
+
+// "Somar" over nothing paid shows the whole total missing; the PIX amount typed then, Enter asks for the QR code over
+// the amount received and no change missing, and so it stays while the charge waits.
+TEST_F(VendaPixTest, TheQrQuestionAndTheWaitingChargeShowThePixAmountReceived) {
+  LigarPixAoMenu(Menu());
+  NovaVenda("5,50");
+  TFrmTroco2 w(Menu());
+  w.show();
+  QTest::mouseClick(w.findChild<QPushButton *>("BitBtn2"), Qt::LeftButton);
+  auto *recebido = w.findChild<QLineEdit *>("Edit1");
+  auto *troco = w.findChild<QLineEdit *>("Edit3");
+  auto naTela = [&] { return (recebido->text() + " / " + troco->text()).toStdString(); };
+  ASSERT_EQ(naTela(), "0,00 / -5,50");
+  std::string naPergunta;
+  TAoPerguntar olhar("Você indicou uma forma de pagamento que indica PIX. Deseja gerar o QRCode?",
+                     [&] { naPergunta = naTela(); });
+  dialogs.QueueAnswer(DialogResult::Ok);
+  QWidget *editor = DigitarValor(w, "PIX", "5,50");
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  for (int i = 0; i < 3 && !olhar.Feito(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(olhar.Feito()) << dialogs.AskedTexts().join("|").toStdString();
+  EXPECT_EQ(naPergunta, "5,50 / 0,00");
+  TFrmPix *pix = TelaPix();
+  ASSERT_NE(pix, nullptr);
+  EXPECT_EQ(pix->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO") << Mensagens().join("|").toStdString();
+  EXPECT_EQ(naTela(), "5,50 / 0,00");
 }
