@@ -13,6 +13,7 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/nfce_documents.h"
 #include "dfe/dfe_value.h"
 #include "form_nfce.h"
 #include "importa_nfce.h"
@@ -331,6 +332,9 @@ bool TFormNFCE::btnGerarNFEClick() {
     if (!f) throw Exception("Arquivo não encontrado: " + nota.NomeArq());
     std::stringstream texto;
     texto << f.rdbuf();
+    // Kept in the shop database too: a late answer about this document may come to a till that never saw its file.
+    GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, dm.Venda.FieldByName("Codigo").AsInteger(),
+                         QString::fromUtf8(texto.str()));
     MemoResp->setPlainText(Q(texto.str()));
     CarregarXMLNavegador(Q(nfe_->WebServices().StatusServico().RetornoWS()));
     return true;
