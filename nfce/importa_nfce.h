@@ -108,8 +108,12 @@ class TFrmImportaNFCE : public QWidget {
   [[noreturn]] void RecusarEmissao(int codigo);
   // The issue again in offline contingency, on the same sale and number, the switch back off afterwards.
   void EmitirEmContingencia(bool consultar);
-  // The authority holds the sale's number under `chave`: the sale records that document instead of the one sent.
+  // The authority holds the sale's number under `chave`: the sale records that document instead of the one sent,
+  // read beside it or from the shop database; kept nowhere, the sale records the key and protocol the authority
+  // names. False, nothing recorded, when the authority cannot say what it holds.
   bool ConciliarDuplicidade(TFormNFCE &tela, const QString &chave);
+  // The visible list shows the sale as now recorded, before the cashier is told of it.
+  void MostrarNaLista();
   // Contingency switched on by a fall-back a stop interrupted goes off once its sale has its document.
   void EncerrarContingenciaInterrompida(TFormNFCE &tela);
   bool semConsulta_ = false;
