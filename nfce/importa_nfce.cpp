@@ -382,16 +382,34 @@ void TFrmImportaNFCE::RecusarEmissao(int codigo) {
   throw EEmissaoRecusada(motivo.toStdString());
 }
 
-void TFrmImportaNFCE::GravarNaEmissao(const QString &campos, QVariantList valores, int numero) {
+void TFrmImportaNFCE::GravarNaEmissao(const QString &campos, QVariantList valores, int numero,
+                                      const std::function<void()> &junto) {
   TADOQuery &venda = dm_.Venda;
+  TADOConnection &db = dm_.Database;
   const int codigo = venda.FieldByName("Codigo").AsInteger();
   if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
   valores << codigo << std::max(0, numero);
-  if (dm_.Database.Execute("update Venda set " + campos +
-                               " where Codigo =:CodigoDaVenda and coalesce(NumNFCE, 0) =:NumeroDaVenda" +
-                               CondicaoDaEmissao(),
-                           valores) == 0)
-    RecusarEmissao(codigo);
+  // What goes with the sale's write commits with it: one commit, and nothing of it over a sale refused.
+  const bool propria = junto && !db.InTransaction();
+  if (propria) db.BeginTrans();
+  int gravadas = 0;
+  try {
+    gravadas = db.Execute("update Venda set " + campos +
+                              " where Codigo =:CodigoDaVenda and coalesce(NumNFCE, 0) =:NumeroDaVenda" +
+                              CondicaoDaEmissao(),
+                          valores);
+    if (gravadas > 0 && junto) junto();
+    if (propria) {
+      if (gravadas > 0)
+        db.CommitTrans();
+      else
+        db.RollbackTrans();
+    }
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    throw;
+  }
+  if (gravadas == 0) RecusarEmissao(codigo);
   TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 }
 
@@ -736,15 +754,11 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
       campos += ", NotaCompleta =:PAR5";
       valores << texto;
     }
-    GravarNaEmissao(campos, valores, numero);
+    // The sale holds its authorised document now: no late answer needs the others built for its number.
+    GravarNaEmissao(campos, valores, numero, [&] { EsquecerDocumentosDaVenda(numero, codigo); });
     EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
     Lblocal->setText(arquivo);
     NumerarReceber();
-    try {
-      // The sale holds its authorised document now: no late answer needs the others built for its number.
-      EsquecerDocumentosNFCe(dm_.Database, numero, codigo);
-    } catch (const std::exception &) {
-    }
   } catch (const EEmissaoRecusada &) {
     // Another till's sale now: neither recorded nor printed here; the work list finds it at the authority.
     tela.VUDiNFe1().NotasFiscais().Clear();
@@ -889,7 +903,7 @@ bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave
   // its own the authority refuses.
   nfe.NotasFiscais().Clear();
   GravarNaEmissao("Status = 'NFCE ENVIADA', ChaveNFE =:PAR1, ProtocoloNFE =:PAR2, LocalXML2 = '', NotaCompleta = ''",
-                  {chave, protocolo}, numero);
+                  {chave, protocolo}, numero, [&] { EsquecerDocumentosDaVenda(numero, codigo.toInt()); });
   EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
   Lblocal->setText(SemArquivo);
   QString falha;
@@ -897,10 +911,6 @@ bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave
     NumerarReceber();
   } catch (const std::exception &e) {
     falha = "\r" + QString::fromUtf8(e.what());
-  }
-  try {
-    EsquecerDocumentosNFCe(dm_.Database, numero, codigo.toInt());
-  } catch (const std::exception &) {
   }
   Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + codigo +
             " Nº da NFE: " + QString::number(numero));
@@ -911,6 +921,14 @@ bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave
               (contingencia ? QString(": o DANFCe emitido em contingência não vale para essa venda.") : QString(".")) +
               falha);
   return true;
+}
+
+void TFrmImportaNFCE::EsquecerDocumentosDaVenda(int numero, int codigo) {
+  try {
+    EsquecerDocumentosNFCe(dm_.Database, numero, codigo);
+  } catch (const std::exception &) {
+    // Left for nobody to read: a failure here never undoes the sale's record.
+  }
 }
 
 void TFrmImportaNFCE::MostrarNaLista() {
