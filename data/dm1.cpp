@@ -75,6 +75,7 @@ TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   Database.Open();
   EnsureShopSchema(Database);
   EnsureSaleHoldTable(Database);
+  EnsureNFCeDocumentTable(Database);
   EnsureExchangeStockMark(Database);
   for (TADOQuery *dataSet :
        {static_cast<TADOQuery *>(&VendaDados2), &TabPagamentos, &PgtoCartoes, &TabFormas, &CadProd, &AtacDados,

@@ -36,6 +36,21 @@ void EnsureSaleHoldTable(TADOConnection &connection) {
   connection.Execute(sql);
 }
 
+void EnsureNFCeDocumentTable(TADOConnection &connection) {
+  if (connection.TableExists("DocumentoNFCe")) return;
+  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
+  const QString sql = sqlite ? QStringLiteral(
+                                   "CREATE TABLE IF NOT EXISTS [DocumentoNFCe] ([ID] INTEGER PRIMARY KEY "
+                                   "AUTOINCREMENT, [ChaveNFE] VARCHAR(44) COLLATE NOCASE NOT NULL, [NumNFCE] INTEGER, "
+                                   "[CodigoVenda] INTEGER, [XML] TEXT COLLATE NOCASE, [Data] DATETIME)")
+                             : QStringLiteral(
+                                   "IF OBJECT_ID('dbo.DocumentoNFCe', 'U') IS NULL CREATE TABLE [dbo].[DocumentoNFCe] "
+                                   "([ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY, [ChaveNFE] varchar(44) NOT NULL, "
+                                   "[NumNFCE] int NULL, [CodigoVenda] int NULL, [XML] varchar(max) NULL, [Data] "
+                                   "datetime NULL)");
+  connection.Execute(sql);
+}
+
 void EnsureExchangeStockMark(TADOConnection &connection) {
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
   const QString existe =

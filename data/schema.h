@@ -14,6 +14,10 @@ bool EnsureShopSchema(TADOConnection &connection);
 // before it existed (SQLite or SQL Server); no existing table changes.
 void EnsureSaleHoldTable(TADOConnection &connection);
 
+// Creates "DocumentoNFCe", each NFC-e document the tills built (by its key, number and sale), in a database made
+// before it existed (SQLite or SQL Server); no existing table changes.
+void EnsureNFCeDocumentTable(TADOConnection &connection);
+
 // Gives "Trocas" its column "Estoque" ("*" once the exchange is back in stock) in a database made before it
 // existed (SQLite or SQL Server); the exchanges of sales already received are marked.
 void EnsureExchangeStockMark(TADOConnection &connection);

@@ -161,6 +161,15 @@ CREATE TABLE [dbo].[VendaEmPagamento] (
   [Desde] datetime NULL
 );
 GO
+CREATE TABLE [dbo].[DocumentoNFCe] (
+  [ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  [ChaveNFE] varchar(44) NOT NULL,
+  [NumNFCE] int NULL,
+  [CodigoVenda] int NULL,
+  [XML] varchar(max) NULL,
+  [Data] datetime NULL
+);
+GO
 CREATE TABLE [dbo].[autosenha] (
   [Data] datetime NULL,
   [Filial] varchar(100) NULL,

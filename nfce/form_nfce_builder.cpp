@@ -13,6 +13,7 @@
 
 #include "app/frm_menu.h"
 #include "data/dm1.h"
+#include "data/nfce_documents.h"
 #include "dfe/dfe_value.h"
 #include "form_nfce.h"
 #include "importa_nfce.h"
@@ -320,16 +321,27 @@ bool TFormNFCE::btnGerarNFEClick() {
     // 20. XML and file.
     NotaFiscal &nota = nfe_->NotasFiscais().Items(0);
     nota.GravarXML(nota.NomeArq(), "");
-    // 21. Named as the issue read the sale, on its number: another till's sale by now gets nothing.
-    if (justificativa)
-      lista_.GravarNaEmissao("Status = 'NFCE FATURADA', JustificativaContingencia =:PAR1", {*justificativa}, nNF);
-    else
-      lista_.GravarNaEmissao("Status = 'NFCE FATURADA'", {}, nNF);
-    // 22. The written file (under the name it was written with) and the last status answer.
     std::ifstream f(nota.NomeArq(), std::ios::binary);
-    if (!f) throw Exception("Arquivo não encontrado: " + nota.NomeArq());
     std::stringstream texto;
-    texto << f.rdbuf();
+    if (f) texto << f.rdbuf();
+    // 21. Named as the issue read the sale, on its number: another till's sale by now gets nothing. The document goes
+    // into the shop database with it: a late answer about it may come to a till that never saw its file.
+    auto guardar = [&] {
+      if (!f) return;
+      try {
+        GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, dm.Venda.FieldByName("Codigo").AsInteger(),
+                             QString::fromUtf8(texto.str()));
+      } catch (const std::exception &) {
+        // Its file stays this till's: the sale is issued all the same.
+      }
+    };
+    if (justificativa)
+      lista_.GravarNaEmissao("Status = 'NFCE FATURADA', JustificativaContingencia =:PAR1", {*justificativa}, nNF,
+                             guardar);
+    else
+      lista_.GravarNaEmissao("Status = 'NFCE FATURADA'", {}, nNF, guardar);
+    // 22. The written file (under the name it was written with) and the last status answer.
+    if (!f) throw Exception("Arquivo não encontrado: " + nota.NomeArq());
     MemoResp->setPlainText(Q(texto.str()));
     CarregarXMLNavegador(Q(nfe_->WebServices().StatusServico().RetornoWS()));
     return true;

@@ -25,6 +25,7 @@
 #include "danfe/danfce_fortes.h"
 #include "dfe/ssl.h"
 #include "data/dm1.h"
+#include "data/nfce_documents.h"
 #include "form_nfce.h"
 #include "frm_importa_nfce_lista.h"
 #include "nfce_regras.h"
@@ -376,22 +377,44 @@ QString TFrmImportaNFCE::CondicaoDaEmissao() {
 }
 
 void TFrmImportaNFCE::RecusarEmissao(int codigo) {
-  const QString motivo = RecusaDaVenda(dm_.Database, codigo);
+  QString motivo = RecusaDaVenda(dm_.Database, codigo);
+  // A sale the step read received and still received: what another till changed is its document's record.
+  const TSituacaoVenda agora = LerSituacaoDaVenda(dm_.Database, codigo);
+  if (lido_ && lido_->Recebida && (agora == TSituacaoVenda::svRecebida || agora == TSituacaoVenda::svRecebidaSemDocumento))
+    motivo = VendaMudouEmOutroCaixa(codigo, TSituacaoVenda::svDocumentada);
   TDM1::Reopen(dm_.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
   ShowError(motivo);
   throw EEmissaoRecusada(motivo.toStdString());
 }
 
-void TFrmImportaNFCE::GravarNaEmissao(const QString &campos, QVariantList valores, int numero) {
+void TFrmImportaNFCE::GravarNaEmissao(const QString &campos, QVariantList valores, int numero,
+                                      const std::function<void()> &junto) {
   TADOQuery &venda = dm_.Venda;
+  TADOConnection &db = dm_.Database;
   const int codigo = venda.FieldByName("Codigo").AsInteger();
   if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
   valores << codigo << std::max(0, numero);
-  if (dm_.Database.Execute("update Venda set " + campos +
-                               " where Codigo =:CodigoDaVenda and coalesce(NumNFCE, 0) =:NumeroDaVenda" +
-                               CondicaoDaEmissao(),
-                           valores) == 0)
-    RecusarEmissao(codigo);
+  // What goes with the sale's write commits with it: one commit, and nothing of it over a sale refused.
+  const bool propria = junto && !db.InTransaction();
+  if (propria) db.BeginTrans();
+  int gravadas = 0;
+  try {
+    gravadas = db.Execute("update Venda set " + campos +
+                              " where Codigo =:CodigoDaVenda and coalesce(NumNFCE, 0) =:NumeroDaVenda" +
+                              CondicaoDaEmissao(),
+                          valores);
+    if (gravadas > 0 && junto) junto();
+    if (propria) {
+      if (gravadas > 0)
+        db.CommitTrans();
+      else
+        db.RollbackTrans();
+    }
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    throw;
+  }
+  if (gravadas == 0) RecusarEmissao(codigo);
   TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
 }
 
@@ -693,13 +716,13 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     tela.EnviarDocumento();
     EtapaConcluida(TEtapaVenda::evDocumentoEnviado);
   } catch (const std::exception &e) {
+    // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
+    // reject anything: the cashier reads why, the library's text is logged. Read before any consultation below.
+    const QString semConexao = Q(tela.VUDiNFe1().SSL().FalhaTransporte());
+    const QString recusa = Q(tela.VUDiNFe1().SSL().Recusa());
     // The authority holds this number under another key (a first document it took while the till gave up
     // waiting): the sale records that one rather than a second document.
     if (const QString chave = ChaveDaDuplicidade(tela); !chave.isEmpty() && ConciliarDuplicidade(tela, chave)) return;
-    // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
-    // reject anything: the cashier reads why, the library's text is logged.
-    const QString semConexao = Q(tela.VUDiNFe1().SSL().FalhaTransporte());
-    const QString recusa = Q(tela.VUDiNFe1().SSL().Recusa());
     if (!recusa.isEmpty())
       ShowError("A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + recusa);
     else if (semConexao.isEmpty())
@@ -748,7 +771,8 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
       campos += ", NotaCompleta =:PAR5";
       valores << texto;
     }
-    GravarNaEmissao(campos, valores, numero);
+    // The sale holds its authorised document now: no late answer needs the others built for its number.
+    GravarNaEmissao(campos, valores, numero, [&] { EsquecerDocumentosDaVenda(numero, codigo); });
     EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
     Lblocal->setText(arquivo);
     NumerarReceber();
@@ -815,35 +839,117 @@ bool TFrmImportaNFCE::RetomarEnviada(bool imprimir) { return ConsultarEnviada(im
 
 bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave) {
   TADOQuery &venda = dm_.Venda;
+  ZIZUzIVe &nfe = tela.VUDiNFe1();
   const QString enviado = Lblocal->text();
   const int numero = venda.FieldByName("NumNFCE").AsInteger();
-  // The first document of the number, as the till wrote it beside the one just sent.
-  const std::filesystem::path primeiro =
-      std::filesystem::path(enviado.toStdString()).parent_path() / (chave.toStdString() + "-nfe.xml");
-  if (numero < 1 || !std::filesystem::is_regular_file(primeiro)) return false;
+  if (numero < 1) return false;
   auto desistir = [&] {
     Lblocal->setText(enviado);
     return false;
   };
+  // What the authority holds under that key: its protocol, and the digest of the document it authorised.
+  TProcNFe autorizada;
   try {
-    Lblocal->setText(QString::fromStdString(primeiro.string()));
-    tela.Button1Click();  // loaded and signed as it was sent
-    const NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
-    if (Q(nota.NumID()) != chave || nota.NFe().Ide.nNF != numero) return desistir();
-    tela.VUDiNFe1().Consultar("", false);
+    nfe.Consultar(chave.toStdString(), false);
+    autorizada = nfe.WebServices().Consulta().protNFe();
   } catch (const std::exception &) {
     return desistir();
   }
-  const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
-  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return desistir();
-  const QString protocolo = Q(proc.nProt);
+  if ((autorizada.cStat != 100 && autorizada.cStat != 150) || autorizada.nProt.empty()) return desistir();
+  const QString protocolo = Q(autorizada.nProt);
   const bool contingencia = lido_ && lido_->Offline;
-  RegistrarAutorizada(tela);
-  if (contingencia)
-    ShowMessage("A NFC-e nº " + QString::number(numero) + " já estava autorizada pela SEFAZ com a chave " + chave +
-                " (protocolo " + protocolo + "). A venda " + venda.FieldByName("Codigo").AsString() +
-                " registra esse documento, que substitui o DANFCe emitido em contingência.");
+  const QString codigo = venda.FieldByName("Codigo").AsString();
+
+  // The first document of the number: as this till wrote it beside the one just sent, or as any till of the shop
+  // kept it. Each is loaded and signed as it was sent; the one the protocol's digest names is the one authorised.
+  QStringList arquivos;
+  const std::filesystem::path aoLado =
+      std::filesystem::path(enviado.toStdString()).parent_path() / (chave.toStdString() + "-nfe.xml");
+  if (std::filesystem::is_regular_file(aoLado)) arquivos << QString::fromStdString(aoLado.string());
+  QStringList guardados;
+  try {
+    guardados = DocumentosNFCe(dm_.Database, chave);
+  } catch (const std::exception &) {
+    // Not readable now: the files of this till are tried alone.
+  }
+  auto autorizado = [&](const QString &arquivo) {
+    try {
+      Lblocal->setText(arquivo);
+      tela.Button1Click();
+      const NotaFiscal &nota = nfe.NotasFiscais().Items(0);
+      const QString digest = Q(nota.NFe().signature.DigestValue);
+      return Q(nota.NumID()) == chave && nota.NFe().Ide.nNF == numero &&
+             (autorizada.digVal.empty() || digest.compare(Q(autorizada.digVal), Qt::CaseInsensitive) == 0);
+    } catch (const std::exception &) {
+      return false;
+    }
+  };
+  bool achado = false;
+  for (const QString &arquivo : arquivos)
+    if ((achado = autorizado(arquivo))) break;
+  for (int i = 0; !achado && i < guardados.size(); ++i) {
+    // Written in this till's folder of documents under its standard name, then read as any file.
+    try {
+      TNotasFiscais &notas = nfe.NotasFiscais();
+      notas.Clear();
+      if (!notas.LoadFromString(guardados[i].toStdString()) || Q(notas.Items(0).NumID()) != chave) continue;
+      notas.Items(0).GravarXML();
+      achado = autorizado(Q(notas.Items(0).NomeArq()));
+    } catch (const std::exception &) {
+    }
+  }
+
+  if (achado) {
+    try {
+      nfe.Consultar("", false);  // the protocol attached to the document
+    } catch (const std::exception &) {
+      return desistir();
+    }
+    const TProcNFe &proc = nfe.NotasFiscais().Items(0).NFe().procNFe;
+    if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return desistir();
+    RegistrarAutorizada(tela);
+    MostrarNaLista();
+    if (contingencia)
+      ShowMessage("A NFC-e nº " + QString::number(numero) + " já estava autorizada pela SEFAZ com a chave " + chave +
+                  " (protocolo " + protocolo + "). A venda " + codigo +
+                  " registra esse documento, que substitui o DANFCe emitido em contingência.");
+    return true;
+  }
+
+  // The authorised document is nowhere to be read: the sale records what the authority names, and no document of
+  // its own the authority refuses.
+  nfe.NotasFiscais().Clear();
+  GravarNaEmissao("Status = 'NFCE ENVIADA', ChaveNFE =:PAR1, ProtocoloNFE =:PAR2, LocalXML2 = '', NotaCompleta = ''",
+                  {chave, protocolo}, numero, [&] { EsquecerDocumentosDaVenda(numero, codigo.toInt()); });
+  EtapaConcluida(TEtapaVenda::evDocumentoRegistrado);
+  Lblocal->setText(SemArquivo);
+  QString falha;
+  try {
+    NumerarReceber();
+  } catch (const std::exception &e) {
+    falha = "\r" + QString::fromUtf8(e.what());
+  }
+  Historico("O USUÁRIO: " + menu_.Operador() + " GEROU NFCE SOBRE A VENDA Nº " + codigo +
+            " Nº da NFE: " + QString::number(numero));
+  MostrarNaLista();
+  ShowWarning("A NFC-e nº " + QString::number(numero) + " já estava autorizada pela SEFAZ com a chave " + chave +
+              " (protocolo " + protocolo + "), mas esse documento não foi encontrado em nenhum caixa. A venda " +
+              codigo + " registra a chave e o protocolo da SEFAZ, sem o arquivo da nota" +
+              (contingencia ? QString(": o DANFCe emitido em contingência não vale para essa venda.") : QString(".")) +
+              falha);
   return true;
+}
+
+void TFrmImportaNFCE::EsquecerDocumentosDaVenda(int numero, int codigo) {
+  try {
+    EsquecerDocumentosNFCe(dm_.Database, numero, codigo);
+  } catch (const std::exception &) {
+    // Left for nobody to read: a failure here never undoes the sale's record.
+  }
+}
+
+void TFrmImportaNFCE::MostrarNaLista() {
+  if (Visivel && Visivel->isVisible()) Visivel->Atualizar();
 }
 
 // --- 7. Print ---

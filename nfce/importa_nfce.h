@@ -61,8 +61,10 @@ class TFrmImportaNFCE : public QWidget {
   // Writes `campos` (the "set" list of an update, its values in `valores`) on the current sale while it holds number
   // `numero` and stands as the step in progress read it: awaiting its payment in no other till's hands (the
   // payment's issue), or as the work list showed it, without a document of another. Otherwise nothing is written,
-  // the sale is read again, the cashier is told why and EEmissaoRecusada raised.
-  void GravarNaEmissao(const QString &campos, QVariantList valores, int numero);
+  // the sale is read again, the cashier is told why and EEmissaoRecusada raised. `junto`, when given, runs after the
+  // write and commits with it.
+  void GravarNaEmissao(const QString &campos, QVariantList valores, int numero,
+                       const std::function<void()> &junto = {});
 
   // True while a web-service step runs; a second step is refused meanwhile.
   bool Ocupada() const { return ocupada_ > 0; }
@@ -111,8 +113,14 @@ class TFrmImportaNFCE : public QWidget {
   [[noreturn]] void RecusarEmissao(int codigo);
   // The issue again in offline contingency, on the same sale and number, the switch back off afterwards.
   void EmitirEmContingencia(bool consultar);
-  // The authority holds the sale's number under `chave`: the sale records that document instead of the one sent.
+  // The authority holds the sale's number under `chave`: the sale records that document instead of the one sent,
+  // read beside it or from the shop database; kept nowhere, the sale records the key and protocol the authority
+  // names. False, nothing recorded, when the authority cannot say what it holds.
   bool ConciliarDuplicidade(TFormNFCE &tela, const QString &chave);
+  // The visible list shows the sale as now recorded, before the cashier is told of it.
+  void MostrarNaLista();
+  // The documents kept for the sale's number go once it records the authorised one.
+  void EsquecerDocumentosDaVenda(int numero, int codigo);
   // Contingency switched on by a fall-back a stop interrupted goes off once its sale has its document.
   void EncerrarContingenciaInterrompida(TFormNFCE &tela);
   bool semConsulta_ = false;

@@ -219,6 +219,25 @@ TEST_P(DM1Test, AnOlderDatabaseGetsTheExchangesMarkWithTheReceivedSalesMarked) {
   Create().reset();  // once there, left as it is
 }
 
+// The documents every till of the shop reads: a new database has their table, one made before it existed gets it
+// when the module opens, and once there it is left as it is.
+TEST_P(DM1Test, TheNFCeDocumentsTableIsMadeWhereMissingAndKeptWhereThere) {
+  EXPECT_TRUE(Create()->Database.TableExists("DocumentoNFCe"));
+  {
+    TADOConnection db("Antigo");
+    db.SetConnectionString(Link());
+    db.Open();
+    db.Execute("drop table DocumentoNFCe");
+  }
+  {
+    auto dm = Create();
+    ASSERT_TRUE(dm->Database.TableExists("DocumentoNFCe"));
+    dm->Database.Execute("insert into DocumentoNFCe (ChaveNFE, NumNFCE, CodigoVenda, XML) values ('3526', 7, 1, '<NFe/>')");
+  }
+  EXPECT_EQ(Create()->Database.ExecuteScalar("select XML from DocumentoNFCe where ChaveNFE = '3526'").toString(),
+            "<NFe/>");
+}
+
 TEST_P(DM1Test, AnotherProgramsDatabaseIsRefusedWithItsBytesAsTheyWere) {
   const std::filesystem::path banco = dir / "shop.db";
   {

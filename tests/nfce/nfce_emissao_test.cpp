@@ -12,11 +12,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <fstream>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "caixas_fixture.h"
 #include "data/dm1.h"
 #include "platform/db/connection.h"
+#include "platform/db/data_link.h"
 #include "nfce_fixture.h"
 #include "nfce/frm_importa_nfce_lista.h"
 #include "nfe/sefaz/nfe_component.h"
@@ -1515,6 +1519,147 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
   EXPECT_EQ(Pagamentos(), 1);
+}
+
+namespace {
+// Every file of document `chave` under `pasta`, wherever the till wrote it.
+void ApagarDocumento(const std::filesystem::path &pasta, const std::string &chave) {
+  std::vector<std::filesystem::path> arquivos;
+  for (const auto &e : std::filesystem::recursive_directory_iterator(pasta))
+    if (e.path().filename() == chave + "-nfe.xml") arquivos.push_back(e.path());
+  for (const auto &a : arquivos) std::filesystem::remove(a);
+}
+}  // namespace
+
+// As above, the authority authorises the first document while the sale is issued in contingency on its number,
+// but the first document's file is gone from the folder when the contingency document is sent later. The sale
+// records the authorised document the shop database kept, on this till or on another till working in a folder of
+// its own while this till's list stands on the sale (whose send then records nothing over the other's); kept
+// nowhere, it records the key and protocol the authority names, and the work list says so. Either way the sale is
+// never left in contingency on the refused document, and the list shows it issued, with the buttons of an issued
+// document, as soon as it is settled.
+TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocumentoAutorizado) {
+  enum class TOnde { NesteCaixa, NoOutroCaixa, EmNenhumLugar };
+  const struct {
+    const char *regra;
+    TOnde onde;
+  } casos[] = {
+      {"kept in the shop database, settled on this till", TOnde::NesteCaixa},
+      {"kept in the shop database, settled on another till in its own folder", TOnde::NoOutroCaixa},
+      {"kept nowhere: the key and protocol the authority names", TOnde::EmNenhumLugar},
+  };
+  TFrmImportaNFCE &l = Lista();
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.regra);
+    servidor->Script().DelayMs = 8000;
+    l.NovaFormNFCE();  // the till's own time-out, not the one the last send from the list waited with
+    const std::map<std::string, std::string> antes = servidor->Autorizados();
+    NovaVenda("10,00");
+    Pagar("DINHEIRO", "10,00");
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    Ok(2);                                   // the send not answered, the receipt question
+    F9(Menu());
+    const QString numero = DaVenda("NumNFCE");
+    ASSERT_EQ(DaVenda("Status, Transmitido").toStdString(), "NFCE OFFLINE|Não") << Mensagens().join("\n").toStdString();
+    std::string chave, protocolo;
+    for (const auto &[k, p] : servidor->Autorizados())
+      if (!antes.count(k)) std::tie(chave, protocolo) = std::tie(k, p);
+    ASSERT_FALSE(chave.empty()) << "the first document, authorised all the same";
+    ApagarDocumento(dir.Path(), chave);
+    if (c.onde == TOnde::EmNenhumLugar) Executar("delete from DocumentoNFCe");
+    servidor->Script().DelayMs = 0;
+
+    // The other till: its own folder, settings and documents, on the shop's database.
+    testsupport::TempDir outraPasta;
+    std::optional<TNaPasta> naOutraPasta;
+    std::unique_ptr<TSegundoCaixaNFCe> outro;
+    if (c.onde == TOnde::NoOutroCaixa) {
+      // As a second till's folder is made: the first's files without its database, the database by its full path.
+      const std::filesystem::path configuracao = ChangeProgramExt("NFCE.ini");
+      for (const char *arquivo : {"Cli.txt", "Print1.txt", "Localcomanda2.txt", "Localcomanda3.txt",
+                                  "Localcomanda4.txt", "Localcomanda6.txt"})
+        std::filesystem::copy_file(dir / arquivo, outraPasta / arquivo);
+      TDataLink::WriteFile(QString::fromStdString((outraPasta / "Kolva.udl").string()), Link());
+      naOutraPasta.emplace(outraPasta.Path());
+      std::filesystem::copy_file(configuracao, ChangeProgramExt("NFCE.ini"));
+      IniFile(ChangeProgramExt("NFCE.ini"))
+          .WriteString("Geral", "PathSalvar", (outraPasta.Path() / "Docs").string());
+      EscreverServicos();
+      outro = std::make_unique<TSegundoCaixaNFCe>(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+      naOutraPasta.reset();
+    }
+    TFrmImportaNFCE &quem = outro ? outro->lista : l;
+
+    const QString aviso =
+        c.onde == TOnde::EmNenhumLugar
+            ? QString("A NFC-e nº %1 já estava autorizada pela SEFAZ com a chave %2 (protocolo %3), mas esse documento "
+                      "não foi encontrado em nenhum caixa. A venda %4 registra a chave e o protocolo da SEFAZ, sem o "
+                      "arquivo da nota: o DANFCe emitido em contingência não vale para essa venda.")
+            : QString("A NFC-e nº %1 já estava autorizada pela SEFAZ com a chave %2 (protocolo %3). A venda %4 registra "
+                      "esse documento, que substitui o DANFCe emitido em contingência.");
+    QString linha;
+    QList<bool> botoes;
+    TAoPerguntar naMensagem(
+        aviso.arg(numero, QString::fromStdString(chave), QString::fromStdString(protocolo)).arg(venda), [&] {
+          QTableWidget *grade = quem.Visivel->DBGrid1;
+          for (int i = 0; i < grade->rowCount(); ++i)
+            if (grade->item(i, 0) && grade->item(i, 0)->text() == numero) linha = grade->item(i, 5)->text();
+          for (QPushButton *b : {quem.btnGerarNFE, quem.btnValidarXML, quem.BtnAssinar, quem.btnCriarEnviar})
+            botoes << b->isEnabled();
+        });
+    Ok(1);  // the settled document said
+    auto enviar = EnviarPelaLista(quem, numero, [&] { quem.FormNFCE().VUDiNFe1().Configuracoes().WebServices().SetTimeOut(30000); });
+    QStringList doPrimeiro;
+    if (outro) {
+      // This till's list stands on the sale, its document validated and signed, while the other till settles it;
+      // this till's send then records nothing over the other's.
+      QueueModal([&](QDialog &d) {
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::ClicarLinha(l.Visivel->DBGrid1, 0, numero));
+        for (QPushButton *b : {l.btnValidarXML, l.BtnAssinar}) QTest::mouseClick(b, Qt::LeftButton);
+        naOutraPasta.emplace(outraPasta.Path());
+        QueueModal(enviar);
+        outro->lista.Visivel->Mostrar();
+        naOutraPasta.reset();
+        const int antes = static_cast<int>(Mensagens().size());
+        Ok(1);  // why nothing was recorded
+        EXPECT_TRUE(l.btnCriarEnviar->isEnabled());
+        QTest::mouseClick(l.btnCriarEnviar, Qt::LeftButton);
+        doPrimeiro = Mensagens().mid(antes);
+        return int(QDialog::Accepted);
+      });
+      l.Visivel->Mostrar();
+      EXPECT_EQ(doPrimeiro.join("\n").toStdString(), QString("A venda %1 foi alterada em outro caixa.").arg(venda).toStdString());
+    } else {
+      QueueModal(enviar);
+      quem.Visivel->Mostrar();
+    }
+    EXPECT_TRUE(naMensagem.Feito()) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(linha.toStdString(), "NFCE ENVIADA") << "the list's row as the cashier reads the message";
+    EXPECT_EQ(botoes, QList<bool>({false, false, false, false})) << "Gerar NFe, Validar, Assinar, Enviar";
+    EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE").toStdString(),
+              "NFCE ENVIADA|" + numero.toStdString() + "|" + chave + "|" + protocolo)
+        << Mensagens().join("\n").toStdString();
+    const QString arquivo = DaVenda("LocalXML2");
+    if (c.onde == TOnde::EmNenhumLugar) {
+      EXPECT_EQ(arquivo, "") << "no file of a document the authority refuses";
+    } else {
+      const std::string xml = Ler(arquivo);
+      EXPECT_NE(arquivo.toStdString().find(chave), std::string::npos);
+      EXPECT_NE(xml.find("<nProt>" + protocolo + "</nProt>"), std::string::npos);
+      EXPECT_TRUE(DocumentoDoProtocolo(xml)) << "the document the authority holds";
+      EXPECT_TRUE(DaVenda("NotaCompleta").contains(QString::fromStdString(chave)));
+      if (c.onde == TOnde::NoOutroCaixa) {
+        EXPECT_TRUE(arquivo.startsWith(QString::fromStdString(outraPasta.Path().string()))) << arquivo.toStdString();
+      }
+    }
+    EXPECT_EQ(Um(QString("select count(*) from DocumentoNFCe where CodigoVenda = %1").arg(venda)), "0")
+        << "nothing left to settle";
+    outro.reset();
+  }
+  EXPECT_EQ(Linhas("select Numero from NFCEletr order by Numero"), QStringList({"1", "2", "3"}));
 }
 
 // A cut after the send, its answer never recorded, and the authority out of reach at the restart: F9's
