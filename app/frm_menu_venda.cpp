@@ -633,10 +633,13 @@ void TFrmMenu::SalvarClick() {
   };
   // The sale is taken for payment by one write naming the state F7 expects and no other till's hold, and this
   // till's hold is written with it: from here to the payment's commit no other till writes to the sale. A table
-  // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it.
+  // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it. The hold
+  // lasts as long as this F7: whichever way it ends (its payment window left, or never opened), it is given back
+  // unless a number or a document makes the sale this till's to finish.
   const bool fixa = SoFaltaPagamento(linha);
   const QString operador = Operador();
-  auto tomar = [&] { return ReterVenda(dm_.Database, codigoVenda, nullptr, fixa ? nullptr : &operador); };
+  TRetencaoDaVenda retencao;
+  auto tomar = [&] { return retencao.Tomar(dm_.Database, codigoVenda, nullptr, fixa ? nullptr : &operador); };
   if (!tomar()) {
     const QString recusa = RecusaDaVenda(dm_.Database, codigoVenda);
     if (!VendaRetidaPorOutro(dm_.Database, codigoVenda)) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <mutex>
 
 #include "app/sale_status.h"
@@ -277,6 +278,28 @@ QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
   QList<int> l;
   for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("CodigoVenda").AsInteger();
   return l;
+}
+
+TRetencaoDaVenda::~TRetencaoDaVenda() {
+  try {
+    Devolver();
+  } catch (...) {
+    // The end of a road goes on: a hold the database would not give back now is the start's to give back.
+  }
+}
+
+bool TRetencaoDaVenda::Tomar(TADOConnection &db, int codigo, QString *recusa, const QString *quemAtende) {
+  Devolver();
+  if (!ReterVenda(db, codigo, recusa, quemAtende)) return false;
+  db_ = &db;
+  codigo_ = codigo;
+  return true;
+}
+
+void TRetencaoDaVenda::Devolver() {
+  TADOConnection *db = std::exchange(db_, nullptr);
+  const int codigo = std::exchange(codigo_, 0);
+  if (db && codigo) LiberarVenda(*db, codigo);
 }
 
 QString VersaoDaVenda(TADOConnection &db, int codigo) {

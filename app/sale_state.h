@@ -124,6 +124,27 @@ bool RemoverRetencao(TADOConnection &db, int codigo);
 // The sales this till holds, oldest first: what a restart finds again.
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
 
+// A sale in this till's hands for as long as this lives, as a lock guard holds its lock: its end gives the hold
+// back (LiberarVenda), so no early return, refusal or exception of the road that took it leaves one behind. A sale
+// its payment received has no hold left; one an NFC-e number or document makes this till's to finish keeps it.
+class TRetencaoDaVenda {
+ public:
+  TRetencaoDaVenda() = default;
+  ~TRetencaoDaVenda();
+  TRetencaoDaVenda(const TRetencaoDaVenda &) = delete;
+  TRetencaoDaVenda &operator=(const TRetencaoDaVenda &) = delete;
+  // Takes sale `codigo` as ReterVenda does, giving back first the one held before. False, `recusa` set, when refused.
+  bool Tomar(TADOConnection &db, int codigo, QString *recusa = nullptr, const QString *quemAtende = nullptr);
+  // Gives it back now; later calls, and the end, do nothing more. Raises what the database raises.
+  void Devolver();
+  // The sale held; 0 when none.
+  int Codigo() const { return codigo_; }
+
+ private:
+  TADOConnection *db_ = nullptr;
+  int codigo_ = 0;
+};
+
 // What a payment window shows of a sale, as one text: its total and discounts, its items and its payment rows.
 // Compared at the commit, so a sale changed since the window read it is read again, never paid short.
 QString VersaoDaVenda(TADOConnection &db, int codigo);
