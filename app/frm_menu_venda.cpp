@@ -377,6 +377,7 @@ void TFrmMenu::RetomarVendaDoCaixa() {
   // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
   // another database's or a restored database's number names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
+  LiberarRetencoesDeJanelasFechadas();
   if (!CaixaEstaAbertoSemAviso()) {
     AbrirNovaVenda();
     return;
@@ -406,6 +407,24 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     MemoLog->appendPlainText("Venda " + QString::number(outra) + " também espera o pagamento de sua NFC-e" +
                              NumeroDaNota(LerLinhaVenda(dm_.Database, outra)) + ": finalize a venda " +
                              QString::number(naTela) + " e ela voltará à tela.");
+}
+
+void TFrmMenu::LiberarRetencoesDeJanelasFechadas() {
+  // Only while no other program of this folder runs (the file is this program's): that one's windows may be open.
+  if (!vendaDoCaixa_) return;
+  TADOConnection &db = dm_.Database;
+  try {
+    // The windows that held this till's sales went with its last run: a sale without a number or document is free
+    // again, and comes back on screen as it was; its next F7 takes it again.
+    LiberarRetencoesSemNumero(db, CaixaDaConexao(db).Chave);
+    // A folder moved or copied here from another of this machine on this database: what the till there held, once
+    // no program runs there.
+    if (const std::optional<TIdentidadeDoCaixa> origem = vendaDoCaixa_->Origem();
+        origem && !TVendaDoCaixa::ProgramaNaPasta(origem->Pasta))
+      LiberarRetencoesSemNumero(db, ChaveDoCaixa(origem->Pasta, origem->Maquina, origem->Banco));
+  } catch (const std::exception &e) {
+    MemoLog->appendPlainText(QString::fromUtf8(e.what()));
+  }
 }
 
 void TFrmMenu::DevolverVendaATela(int codigo) {

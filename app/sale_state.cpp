@@ -165,14 +165,18 @@ TCaixaDaVenda CaixaDaConexao(const TADOConnection &db) {
   TCaixaDaVenda c;
   c.Pasta = QString::fromStdString(id.Pasta);
   c.Maquina = QString::fromStdString(id.Maquina);
-  // A digest: a key of fixed width and of hex digits only, whatever the folder's name holds.
-  c.Chave = QString::fromLatin1(
-      QCryptographicHash::hash(QByteArray::fromStdString(id.Pasta + '\n' + id.Maquina + '\n' + id.Banco),
-                               QCryptographicHash::Sha1)
-          .toHex());
+  c.Chave = ChaveDoCaixa(id.Pasta, id.Maquina, id.Banco);
   std::lock_guard<std::mutex> trava(TravaDosCaixas());
   ultimo = {programa, banco, c};
   return c;
+}
+
+QString ChaveDoCaixa(const std::string &pasta, const std::string &maquina, const std::string &banco) {
+  // A digest: a key of fixed width and of hex digits only, whatever the folder's name holds.
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QByteArray::fromStdString(pasta + '\n' + maquina + '\n' + banco),
+                               QCryptographicHash::Sha1)
+          .toHex());
 }
 
 void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa) {
@@ -255,12 +259,16 @@ bool ReterVenda(TADOConnection &db, int codigo, QString *recusa, const QString *
   }
 }
 
-void LiberarVenda(TADOConnection &db, int codigo) {
-  if (codigo == 0) return;
-  const TLinhaVenda linha = LerLinhaVenda(db, codigo);
-  if (SoFaltaPagamento(linha)) return;
-  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
+namespace {
+// Gives back till `chave`'s hold of sale `codigo` unless a number or document makes the sale that till's to finish.
+// Read first, then deleted: only the holder could number a sale it holds.
+void LiberarSeSemNumero(TADOConnection &db, int codigo, const QString &chave) {
+  if (codigo == 0 || SoFaltaPagamento(LerLinhaVenda(db, codigo))) return;
+  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, chave});
 }
+}  // namespace
+
+void LiberarVenda(TADOConnection &db, int codigo) { LiberarSeSemNumero(db, codigo, CaixaDaConexao(db).Chave); }
 
 void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
@@ -278,6 +286,17 @@ QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
   QList<int> l;
   for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("CodigoVenda").AsInteger();
   return l;
+}
+
+void LiberarRetencoesSemNumero(TADOConnection &db, const QString &chave) {
+  TADOQuery q(&db);
+  q.SetSQL("Select CodigoVenda from VendaEmPagamento where Caixa =:PAR1 order by CodigoVenda");
+  q.Parameters(0).SetValue(chave);
+  q.Open();
+  QList<int> vendas;
+  for (q.First(); !q.Eof(); q.Next()) vendas << q.FieldByName("CodigoVenda").AsInteger();
+  q.Close();
+  for (int codigo : vendas) LiberarSeSemNumero(db, codigo, chave);
 }
 
 TRetencaoDaVenda::~TRetencaoDaVenda() {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <functional>
 #include <optional>
+#include <string>
 
 class TADOConnection;
 
@@ -89,6 +90,8 @@ struct TCaixaDaVenda {
   QString Descricao() const;  // "máquina M, pasta P"
 };
 TCaixaDaVenda CaixaDaConexao(const TADOConnection &db);
+// The key in the hold table of the till of folder `pasta` on machine `maquina` and database `banco`.
+QString ChaveDoCaixa(const std::string &pasta, const std::string &maquina, const std::string &banco);
 // Tests that run two tills in one process give the second connection a till of its own.
 void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa);
 void EsquecerCaixaDaConexao(const TADOConnection &db);
@@ -123,6 +126,9 @@ void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
 bool RemoverRetencao(TADOConnection &db, int codigo);
 // The sales this till holds, oldest first: what a restart finds again.
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
+// A start's give-back: the holds till `chave` left on sales with no NFC-e number nor document, which only the
+// windows gone with its program kept. Its numbered or documented sales stay held, its to finish.
+void LiberarRetencoesSemNumero(TADOConnection &db, const QString &chave);
 
 // A sale in this till's hands for as long as this lives, as a lock guard holds its lock: its end gives the hold
 // back (LiberarVenda), so no early return, refusal or exception of the road that took it leaves one behind. A sale
