@@ -188,13 +188,14 @@ bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
     ShowError("Senha incorreta ou usuário não é administrador");
     return false;
   }
-  // Only the hold the warning named: a till that finished or left meanwhile is not released in its place.
-  if (dm_.Database.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2",
-                           {codigo, retentor->Chave}) == 0)
-    return true;
+  // Only the hold the warning named, and what that till typed goes with it: this till's payment starts from nothing.
+  QStringList digitados;
+  if (!RemoverRetencao(dm_.Database, codigo, *retentor, &digitados)) return true;
   try {
     GravarMovimento(aprovador + " liberou a venda " + QString::number(codigo) + " retida no caixa (" +
-                    retentor->Descricao() + ")");
+                    retentor->Descricao() + "); " +
+                    (digitados.isEmpty() ? QStringLiteral("nenhum valor digitado naquele caixa")
+                                         : "valores digitados naquele caixa, zerados: " + digitados.join(", ")));
   } catch (const std::exception &) {
     MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
   }

@@ -274,8 +274,37 @@ void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
 }
 
-bool RemoverRetencao(TADOConnection &db, int codigo) {
-  return db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1", {codigo}) > 0;
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados) {
+  if (digitados) digitados->clear();
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTrans();
+  try {
+    // Only the hold the warning named: a till that finished or left meanwhile is not released in its place.
+    if (db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, retentor.Chave}) ==
+        0) {
+      if (propria) db.RollbackTrans();
+      return false;
+    }
+    // What that till typed is its cashier's, never the next one's; a sale received meanwhile keeps its payment.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) > 0) {
+      TADOQuery q(&db);
+      q.SetSQL("Select FormaPGTO, Valor from pagamentos where NumVenda =:PAR1 and Valor <> 0 order by ID");
+      q.Parameters(0).SetValue(codigo);
+      q.Open();
+      for (q.First(); !q.Eof(); q.Next())
+        if (digitados)
+          *digitados << q.FieldByName("FormaPGTO").AsString() + " " +
+                            QString::fromStdString(q.FieldByName("Valor").AsCurrency().FormatBR(2, true));
+      q.Close();
+      db.Execute("update pagamentos set Valor = 0 where NumVenda =:PAR1 and Valor <> 0", {codigo});
+    }
+    if (propria) db.CommitTrans();
+    return true;
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    if (digitados) digitados->clear();
+    throw;
+  }
 }
 
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {

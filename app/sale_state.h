@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,9 +122,11 @@ bool ReterVenda(TADOConnection &db, int codigo, QString *recusa = nullptr, const
 void LiberarVenda(TADOConnection &db, int codigo);
 // Inside the payment's transaction: this till's hold goes with it.
 void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
-// Removes another till's hold of sale `codigo` (the administrator's release, asked for by the caller). True when
-// a hold was there.
-bool RemoverRetencao(TADOConnection &db, int codigo);
+// The administrator's release of sale `codigo` from `retentor`, the till the warning named (asked for by the
+// caller): in one transaction its hold goes and, while the sale still awaits its payment, the payment rows that till
+// typed go back to zero, so the till that takes the sale starts from nothing typed. False, nothing written, when that
+// till holds it no more (it finished or left meanwhile). `digitados` gets what was typed there ("DINHEIRO 50,00").
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados = nullptr);
 // The sales this till holds, oldest first: what a restart finds again.
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
 // A start's give-back: the holds till `chave` left on sales with no NFC-e number nor document, which only the

@@ -374,3 +374,64 @@ TEST_F(NFCeTest, UmaMesaRetidaPorUmCaixaCortadoFicaLivreNaPartida) {
     std::filesystem::remove_all(original);
   }
 }
+
+// A till cut while sending a numbered sale with 50,00 typed in cash. Another till's F7, "Sim" and the administrator's
+// password release it: that till's payment window opens with nothing typed, its F9 receives only what its cashier
+// typed (5,50 on the debit card), and the log of actions says what the stopped till had typed.
+TEST_F(NFCeTest, ALiberacaoDoAdministradorComecaONovoPagamentoSemOQueOutroCaixaDigitou) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evNumeroReservado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const int codigo = corte->Codigo;
+  const QString link = LinkDoCorte(std::filesystem::path(corte->Pasta) / "pdv.db");
+  {
+    TOutroCaixaDoCorte b(link, "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    TADOConnection &db = b.dm.Database;
+    auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString().toStdString(); };
+    ASSERT_EQ(um("select NumNFCE from Venda where Codigo = :PAR1"), "1");
+    ASSERT_EQ(um("select Valor from pagamentos where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'"), "50");
+    const std::string parado = "máquina " + um("select Maquina from VendaEmPagamento where CodigoVenda = :PAR1") +
+                               ", pasta " + um("select Pasta from VendaEmPagamento where CodigoVenda = :PAR1");
+    ASSERT_EQ(parado, "máquina " + QSysInfo::machineHostName().toStdString() + ", pasta " + corte->Pasta)
+        << "the cut left its hold";
+    LigarNFCeAoMenu(b.menu);
+    TDM1::Reopen(b.dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    b.menu.SQL();
+
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::Yes);  // "Deseja liberar a venda N?"
+    QueueModal(Senha("ADMIN", QString::fromStdString(um("select Senha from Cad_usu where Usuario = 'ADMIN'"))));
+    QString dinheiro;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+        if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "DINHEIRO") dinheiro = w.DBGrid1->item(i, 0)->text();
+      QWidget *editor = DigitarValor(w, "CARTÃO DE DÉBITO", "5,50");
+      if (!editor) return int(QDialog::Rejected);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+      dialogs.QueueAnswer(1);                 // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&b.menu, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(dinheiro.toStdString(), "0,00") << "the stopped till's 50,00 is not the releasing till's";
+    EXPECT_EQ(um("select Status || '|' || Transmitido from Venda where Codigo = :PAR1"), "NFCE ENVIADA|Não")
+        << dialogs.AskedTexts().join("\n").toStdString();
+    EXPECT_EQ(um("select group_concat(FormaPGTO || ' ' || Valor) from pagamentos where NumVenda = :PAR1 and Valor <> 0"),
+              "CARTÃO DE DÉBITO 5.5");
+    EXPECT_EQ(um("select sum(Valor) from ContasReceber where NumDocumento = :PAR1"), "5.5");
+    EXPECT_EQ(um("select count(*) from VendaEmPagamento"), "0");
+    EXPECT_EQ(db.ExecuteScalar("select group_concat(movimento, ' / ') from TabMovimento where movimento like "
+                               "'%liberou%'")
+                  .toString()
+                  .toStdString(),
+              "ADMIN liberou a venda " + std::to_string(codigo) + " retida no caixa (" + parado +
+                  "); valores digitados naquele caixa, zerados: DINHEIRO 50,00");
+  }
+  std::filesystem::remove_all(corte->Pasta);
+}
