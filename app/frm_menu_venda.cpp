@@ -108,14 +108,15 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
     ShowError(recusa);
     return false;
   }
+  // Said before any item is typed; the item's write names the hold again. Another till's hold comes first,
+  // numbered or not: that till is receiving the sale, and this one's F7 would not finish it.
+  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
+    ShowError(RecusaDaVenda(dm_.Database, codigo));
+    return false;
+  }
   // Its number or document holds these items and this total: only its payment is left.
   if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo); SoFaltaPagamento(linha)) {
     ShowError(VendaComNota(linha, "seus itens não podem ser alterados. Pressione F7 para finalizá-la."));
-    return false;
-  }
-  // Said before any item is typed; the item's write names the hold again.
-  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
-    ShowError(RecusaDaVenda(dm_.Database, codigo));
     return false;
   }
   return true;
@@ -124,10 +125,11 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
 bool TFrmMenu::PodeAlterarVenda(int codigo, const QString &fixo) {
   if (codigo == 0) return false;
   TADOConnection &db = dm_.Database;
-  if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
-    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
-  } else if (VendaRetidaPorOutro(db, codigo)) {
+  // Another till's hold first, numbered or not: the F7 of the numbered sale's words is that till's to press.
+  if (VendaRetidaPorOutro(db, codigo)) {
     ShowError(RecusaDaVenda(db, codigo));
+  } else if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
+    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
   } else {
     return true;
   }
@@ -484,8 +486,12 @@ void TFrmMenu::NovaVenda(bool doCaixa) {
   // this till gives it back after a restart until F7 finishes it.
   if (const int naTela = CodigoVendaAtual(); doCaixa && naTela != 0 && naTela == vendaNaTela_) {
     if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, naTela); SoFaltaPagamento(linha)) {
-      ShowWarning("A venda " + QString::number(naTela) + " tem a NFC-e" + NumeroDaNota(linha) +
-                  ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la.");
+      // In another till's hands (an administrator released it there), that till is the one finishing it.
+      if (VendaRetidaPorOutro(dm_.Database, naTela))
+        ShowError(RecusaDaVenda(dm_.Database, naTela));
+      else
+        ShowWarning("A venda " + QString::number(naTela) + " tem a NFC-e" + NumeroDaNota(linha) +
+                    ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la.");
       return;
     }
   }

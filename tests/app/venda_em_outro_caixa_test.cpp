@@ -317,6 +317,42 @@ TEST_F(VendaEmOutroCaixaTest, AnF7StoppedBeforeThePaymentWindowLeavesTheTableToT
   }
 }
 
+// While B's window is open on a sale that holds its NFC-e number, every road of A over it says that B is receiving
+// it (the hold's words), not that its own F7 would finish it, and writes nothing.
+TEST_F(VendaEmOutroCaixaTest, ANumberedSaleAnotherTillIsReceivingIsRefusedInTheHoldsWords) {
+  struct Caso {
+    const char *nome;
+    std::function<void()> estrada;
+  } casos[] = {
+      {"a code typed", [&] { Digitar("1"); }},
+      {"F2", [&] { QTest::keyClick(&Tela(), Qt::Key_F2); }},
+      {"Ctrl+D",
+       [&] {
+         Tela().AbrirDesconto = [](bool) { ADD_FAILURE() << "the discount window opened"; };
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_D, Qt::ControlModifier);
+       }},
+      {"F5", [&] { QTest::keyClick(Tela().DBEdit6, Qt::Key_F5); }},
+  };
+  Vender();
+  Digitar("1");
+  const int v = Venda();
+  Executar("update Venda set NumNFCE = 8 where Codigo = :PAR1", {v});
+  TOutroCaixa b(Link());
+  b.Receber(v);
+  const QStringList antes = Tudo(v);
+  const QString aviso = "A venda " + QString::number(v) +
+                        " está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2).";
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    Ok();
+    c.estrada();
+    EXPECT_EQ(Mensagens().join("\n").toStdString(), aviso.toStdString());
+    EXPECT_EQ(Tudo(v), antes) << "A wrote to the sale";
+    EXPECT_EQ(Venda(), v);
+  }
+}
+
 // Two sales this till holds with their NFC-e and no payment, one on screen: once that one is paid, the idle window
 // stands over the other, given back on screen, instead of over a new sale.
 TEST_F(VendaEmOutroCaixaTest, OncePaidTheNextSaleThisTillHoldsWithItsNFCeComesBackOnScreen) {
