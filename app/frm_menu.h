@@ -558,6 +558,9 @@ class TFrmMenu : public QMainWindow {
   void NovaVenda(bool doCaixa);
   // The first show's sale: the one this till left unpaid with items, back on screen, or a new one.
   void RetomarVendaDoCaixa();
+  // The start's give-back of the holds on sales without an NFC-e number or document that windows of a run now
+  // gone took: this till's, and those of the folder this one was moved or copied from.
+  void LiberarRetencoesDeJanelasFechadas();
   // Takes this folder's "VendaEmCurso.txt"; a second program of the folder goes on without it, warned.
   void ReservarVendaDoCaixa();
   // This till's unpaid sale, already the current row, shown again to go on with it.

@@ -108,14 +108,15 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
     ShowError(recusa);
     return false;
   }
+  // Said before any item is typed; the item's write names the hold again. Another till's hold comes first,
+  // numbered or not: that till is receiving the sale, and this one's F7 would not finish it.
+  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
+    ShowError(RecusaDaVenda(dm_.Database, codigo));
+    return false;
+  }
   // Its number or document holds these items and this total: only its payment is left.
   if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo); SoFaltaPagamento(linha)) {
     ShowError(VendaComNota(linha, "seus itens não podem ser alterados. Pressione F7 para finalizá-la."));
-    return false;
-  }
-  // Said before any item is typed; the item's write names the hold again.
-  if (VendaRetidaPorOutro(dm_.Database, codigo)) {
-    ShowError(RecusaDaVenda(dm_.Database, codigo));
     return false;
   }
   return true;
@@ -124,10 +125,11 @@ bool TFrmMenu::VendaAceitaItens(const QString &recusa) {
 bool TFrmMenu::PodeAlterarVenda(int codigo, const QString &fixo) {
   if (codigo == 0) return false;
   TADOConnection &db = dm_.Database;
-  if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
-    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
-  } else if (VendaRetidaPorOutro(db, codigo)) {
+  // Another till's hold first, numbered or not: the F7 of the numbered sale's words is that till's to press.
+  if (VendaRetidaPorOutro(db, codigo)) {
     ShowError(RecusaDaVenda(db, codigo));
+  } else if (const TLinhaVenda linha = LerLinhaVenda(db, codigo); SoFaltaPagamento(linha)) {
+    ShowWarning(VendaComNota(linha, fixo + ". Pressione F7 para finalizá-la."));
   } else {
     return true;
   }
@@ -188,13 +190,14 @@ bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
     ShowError("Senha incorreta ou usuário não é administrador");
     return false;
   }
-  // Only the hold the warning named: a till that finished or left meanwhile is not released in its place.
-  if (dm_.Database.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2",
-                           {codigo, retentor->Chave}) == 0)
-    return true;
+  // Only the hold the warning named, and what that till typed goes with it: this till's payment starts from nothing.
+  QStringList digitados;
+  if (!RemoverRetencao(dm_.Database, codigo, *retentor, &digitados)) return true;
   try {
     GravarMovimento(aprovador + " liberou a venda " + QString::number(codigo) + " retida no caixa (" +
-                    retentor->Descricao() + ")");
+                    retentor->Descricao() + "); " +
+                    (digitados.isEmpty() ? QStringLiteral("nenhum valor digitado naquele caixa")
+                                         : "valores digitados naquele caixa, zerados: " + digitados.join(", ")));
   } catch (const std::exception &) {
     MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
   }
@@ -379,6 +382,7 @@ void TFrmMenu::RetomarVendaDoCaixa() {
   // Only a sale this till left, in this folder on this database, entered when the file says: a copied folder's,
   // another database's or a restored database's number names some other till's sale, left alone.
   const int deixada = vendaDoCaixa_ ? vendaDoCaixa_->Gravada(dm_.Database) : 0;
+  LiberarRetencoesDeJanelasFechadas();
   if (!CaixaEstaAbertoSemAviso()) {
     AbrirNovaVenda();
     return;
@@ -408,6 +412,24 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     MemoLog->appendPlainText("Venda " + QString::number(outra) + " também espera o pagamento de sua NFC-e" +
                              NumeroDaNota(LerLinhaVenda(dm_.Database, outra)) + ": finalize a venda " +
                              QString::number(naTela) + " e ela voltará à tela.");
+}
+
+void TFrmMenu::LiberarRetencoesDeJanelasFechadas() {
+  // Only while no other program of this folder runs (the file is this program's): that one's windows may be open.
+  if (!vendaDoCaixa_) return;
+  TADOConnection &db = dm_.Database;
+  try {
+    // The windows that held this till's sales went with its last run: a sale without a number or document is free
+    // again, and comes back on screen as it was; its next F7 takes it again.
+    LiberarRetencoesSemNumero(db, CaixaDaConexao(db).Chave);
+    // A folder moved or copied here from another of this machine on this database: what the till there held, once
+    // no program runs there.
+    if (const std::optional<TIdentidadeDoCaixa> origem = vendaDoCaixa_->Origem();
+        origem && !TVendaDoCaixa::ProgramaNaPasta(origem->Pasta))
+      LiberarRetencoesSemNumero(db, ChaveDoCaixa(origem->Pasta, origem->Maquina, origem->Banco));
+  } catch (const std::exception &e) {
+    MemoLog->appendPlainText(QString::fromUtf8(e.what()));
+  }
 }
 
 void TFrmMenu::DevolverVendaATela(int codigo) {
@@ -466,8 +488,12 @@ void TFrmMenu::NovaVenda(bool doCaixa) {
   // this till gives it back after a restart until F7 finishes it.
   if (const int naTela = CodigoVendaAtual(); doCaixa && naTela != 0 && naTela == vendaNaTela_) {
     if (const TLinhaVenda linha = LerLinhaVenda(dm_.Database, naTela); SoFaltaPagamento(linha)) {
-      ShowWarning("A venda " + QString::number(naTela) + " tem a NFC-e" + NumeroDaNota(linha) +
-                  ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la.");
+      // In another till's hands (an administrator released it there), that till is the one finishing it.
+      if (VendaRetidaPorOutro(dm_.Database, naTela))
+        ShowError(RecusaDaVenda(dm_.Database, naTela));
+      else
+        ShowWarning("A venda " + QString::number(naTela) + " tem a NFC-e" + NumeroDaNota(linha) +
+                    ": seus itens não podem ser excluídos. Pressione F7 para finalizá-la.");
       return;
     }
   }
@@ -635,10 +661,13 @@ void TFrmMenu::SalvarClick() {
   };
   // The sale is taken for payment by one write naming the state F7 expects and no other till's hold, and this
   // till's hold is written with it: from here to the payment's commit no other till writes to the sale. A table
-  // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it.
+  // or a pre-sale another till received, deleted or cancelled meanwhile is left as that till left it. The hold
+  // lasts as long as this F7: whichever way it ends (its payment window left, or never opened), it is given back
+  // unless a number or a document makes the sale this till's to finish.
   const bool fixa = SoFaltaPagamento(linha);
   const QString operador = Operador();
-  auto tomar = [&] { return ReterVenda(dm_.Database, codigoVenda, nullptr, fixa ? nullptr : &operador); };
+  TRetencaoDaVenda retencao;
+  auto tomar = [&] { return retencao.Tomar(dm_.Database, codigoVenda, nullptr, fixa ? nullptr : &operador); };
   if (!tomar()) {
     const QString recusa = RecusaDaVenda(dm_.Database, codigoVenda);
     if (!VendaRetidaPorOutro(dm_.Database, codigoVenda)) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <mutex>
 
 #include "app/sale_status.h"
@@ -164,14 +165,18 @@ TCaixaDaVenda CaixaDaConexao(const TADOConnection &db) {
   TCaixaDaVenda c;
   c.Pasta = QString::fromStdString(id.Pasta);
   c.Maquina = QString::fromStdString(id.Maquina);
-  // A digest: a key of fixed width and of hex digits only, whatever the folder's name holds.
-  c.Chave = QString::fromLatin1(
-      QCryptographicHash::hash(QByteArray::fromStdString(id.Pasta + '\n' + id.Maquina + '\n' + id.Banco),
-                               QCryptographicHash::Sha1)
-          .toHex());
+  c.Chave = ChaveDoCaixa(id.Pasta, id.Maquina, id.Banco);
   std::lock_guard<std::mutex> trava(TravaDosCaixas());
   ultimo = {programa, banco, c};
   return c;
+}
+
+QString ChaveDoCaixa(const std::string &pasta, const std::string &maquina, const std::string &banco) {
+  // A digest: a key of fixed width and of hex digits only, whatever the folder's name holds.
+  return QString::fromLatin1(
+      QCryptographicHash::hash(QByteArray::fromStdString(pasta + '\n' + maquina + '\n' + banco),
+                               QCryptographicHash::Sha1)
+          .toHex());
 }
 
 void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa) {
@@ -254,19 +259,52 @@ bool ReterVenda(TADOConnection &db, int codigo, QString *recusa, const QString *
   }
 }
 
-void LiberarVenda(TADOConnection &db, int codigo) {
-  if (codigo == 0) return;
-  const TLinhaVenda linha = LerLinhaVenda(db, codigo);
-  if (SoFaltaPagamento(linha)) return;
-  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
+namespace {
+// Gives back till `chave`'s hold of sale `codigo` unless a number or document makes the sale that till's to finish.
+// Read first, then deleted: only the holder could number a sale it holds.
+void LiberarSeSemNumero(TADOConnection &db, int codigo, const QString &chave) {
+  if (codigo == 0 || SoFaltaPagamento(LerLinhaVenda(db, codigo))) return;
+  db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, chave});
 }
+}  // namespace
+
+void LiberarVenda(TADOConnection &db, int codigo) { LiberarSeSemNumero(db, codigo, CaixaDaConexao(db).Chave); }
 
 void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
 }
 
-bool RemoverRetencao(TADOConnection &db, int codigo) {
-  return db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1", {codigo}) > 0;
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados) {
+  if (digitados) digitados->clear();
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTrans();
+  try {
+    // Only the hold the warning named: a till that finished or left meanwhile is not released in its place.
+    if (db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, retentor.Chave}) ==
+        0) {
+      if (propria) db.RollbackTrans();
+      return false;
+    }
+    // What that till typed is its cashier's, never the next one's; a sale received meanwhile keeps its payment.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) > 0) {
+      TADOQuery q(&db);
+      q.SetSQL("Select FormaPGTO, Valor from pagamentos where NumVenda =:PAR1 and Valor <> 0 order by ID");
+      q.Parameters(0).SetValue(codigo);
+      q.Open();
+      for (q.First(); !q.Eof(); q.Next())
+        if (digitados)
+          *digitados << q.FieldByName("FormaPGTO").AsString() + " " +
+                            QString::fromStdString(q.FieldByName("Valor").AsCurrency().FormatBR(2, true));
+      q.Close();
+      db.Execute("update pagamentos set Valor = 0 where NumVenda =:PAR1 and Valor <> 0", {codigo});
+    }
+    if (propria) db.CommitTrans();
+    return true;
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    if (digitados) digitados->clear();
+    throw;
+  }
 }
 
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
@@ -277,6 +315,39 @@ QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
   QList<int> l;
   for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("CodigoVenda").AsInteger();
   return l;
+}
+
+void LiberarRetencoesSemNumero(TADOConnection &db, const QString &chave) {
+  TADOQuery q(&db);
+  q.SetSQL("Select CodigoVenda from VendaEmPagamento where Caixa =:PAR1 order by CodigoVenda");
+  q.Parameters(0).SetValue(chave);
+  q.Open();
+  QList<int> vendas;
+  for (q.First(); !q.Eof(); q.Next()) vendas << q.FieldByName("CodigoVenda").AsInteger();
+  q.Close();
+  for (int codigo : vendas) LiberarSeSemNumero(db, codigo, chave);
+}
+
+TRetencaoDaVenda::~TRetencaoDaVenda() {
+  try {
+    Devolver();
+  } catch (...) {
+    // The end of a road goes on: a hold the database would not give back now is the start's to give back.
+  }
+}
+
+bool TRetencaoDaVenda::Tomar(TADOConnection &db, int codigo, QString *recusa, const QString *quemAtende) {
+  Devolver();
+  if (!ReterVenda(db, codigo, recusa, quemAtende)) return false;
+  db_ = &db;
+  codigo_ = codigo;
+  return true;
+}
+
+void TRetencaoDaVenda::Devolver() {
+  TADOConnection *db = std::exchange(db_, nullptr);
+  const int codigo = std::exchange(codigo_, 0);
+  if (db && codigo) LiberarVenda(*db, codigo);
 }
 
 QString VersaoDaVenda(TADOConnection &db, int codigo) {

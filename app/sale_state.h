@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 
 class TADOConnection;
 
@@ -89,6 +91,8 @@ struct TCaixaDaVenda {
   QString Descricao() const;  // "máquina M, pasta P"
 };
 TCaixaDaVenda CaixaDaConexao(const TADOConnection &db);
+// The key in the hold table of the till of folder `pasta` on machine `maquina` and database `banco`.
+QString ChaveDoCaixa(const std::string &pasta, const std::string &maquina, const std::string &banco);
 // Tests that run two tills in one process give the second connection a till of its own.
 void DefinirCaixaDaConexao(const TADOConnection &db, const TCaixaDaVenda &caixa);
 void EsquecerCaixaDaConexao(const TADOConnection &db);
@@ -118,11 +122,37 @@ bool ReterVenda(TADOConnection &db, int codigo, QString *recusa = nullptr, const
 void LiberarVenda(TADOConnection &db, int codigo);
 // Inside the payment's transaction: this till's hold goes with it.
 void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
-// Removes another till's hold of sale `codigo` (the administrator's release, asked for by the caller). True when
-// a hold was there.
-bool RemoverRetencao(TADOConnection &db, int codigo);
+// The administrator's release of sale `codigo` from `retentor`, the till the warning named (asked for by the
+// caller): in one transaction its hold goes and, while the sale still awaits its payment, the payment rows that till
+// typed go back to zero, so the till that takes the sale starts from nothing typed. False, nothing written, when that
+// till holds it no more (it finished or left meanwhile). `digitados` gets what was typed there ("DINHEIRO 50,00").
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados = nullptr);
 // The sales this till holds, oldest first: what a restart finds again.
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
+// A start's give-back: the holds till `chave` left on sales with no NFC-e number nor document, which only the
+// windows gone with its program kept. Its numbered or documented sales stay held, its to finish.
+void LiberarRetencoesSemNumero(TADOConnection &db, const QString &chave);
+
+// A sale in this till's hands for as long as this lives, as a lock guard holds its lock: its end gives the hold
+// back (LiberarVenda), so no early return, refusal or exception of the road that took it leaves one behind. A sale
+// its payment received has no hold left; one an NFC-e number or document makes this till's to finish keeps it.
+class TRetencaoDaVenda {
+ public:
+  TRetencaoDaVenda() = default;
+  ~TRetencaoDaVenda();
+  TRetencaoDaVenda(const TRetencaoDaVenda &) = delete;
+  TRetencaoDaVenda &operator=(const TRetencaoDaVenda &) = delete;
+  // Takes sale `codigo` as ReterVenda does, giving back first the one held before. False, `recusa` set, when refused.
+  bool Tomar(TADOConnection &db, int codigo, QString *recusa = nullptr, const QString *quemAtende = nullptr);
+  // Gives it back now; later calls, and the end, do nothing more. Raises what the database raises.
+  void Devolver();
+  // The sale held; 0 when none.
+  int Codigo() const { return codigo_; }
+
+ private:
+  TADOConnection *db_ = nullptr;
+  int codigo_ = 0;
+};
 
 // What a payment window shows of a sale, as one text: its total and discounts, its items and its payment rows.
 // Compared at the commit, so a sale changed since the window read it is read again, never paid short.

@@ -151,16 +151,17 @@ TVendaDoCaixa::TReserva TVendaDoCaixa::Reservar() {
   return TReserva::Reservada;
 }
 
-int TVendaDoCaixa::Gravada(TADOConnection &banco) const {
-  if (fd_ < 0) return 0;
+std::optional<TVendaDoCaixa::TConteudo> TVendaDoCaixa::Ler() const {
+  if (fd_ < 0) return std::nullopt;
   std::string texto(16384, '\0');
   const ssize_t lidos = ::pread(fd_, texto.data(), texto.size(), 0);
-  if (lidos <= 0) return 0;
+  if (lidos <= 0) return std::nullopt;
   texto.resize(size_t(lidos));
   const std::vector<std::string_view> linhas = Linhas(texto);
+  TConteudo conteudo;
+  conteudo.Primeira = std::string(linhas.front());
   TIdentidadeDoCaixa gravado;
   bool pasta = false, maquina = false, base = false;
-  std::vector<std::string> entradas;
   for (size_t i = 1; i < linhas.size(); ++i) {
     const std::string_view linha = linhas[i];
     const size_t igual = linha.find('=');
@@ -170,11 +171,42 @@ int TVendaDoCaixa::Gravada(TADOConnection &banco) const {
     if (chave == "Pasta") gravado.Pasta = valor, pasta = true;
     if (chave == "Maquina") gravado.Maquina = valor, maquina = true;
     if (chave == "Banco") gravado.Banco = valor, base = true;
-    if (chave == "Entrada" && !valor.empty()) entradas.push_back(valor);
+    if (chave == "Entrada" && !valor.empty()) conteudo.Entradas.push_back(valor);
   }
+  if (pasta && maquina && base && !gravado.Banco.empty()) conteudo.Caixa = gravado;
+  return conteudo;
+}
+
+std::optional<TIdentidadeDoCaixa> TVendaDoCaixa::Origem() const {
+  const std::optional<TConteudo> conteudo = Ler();
+  if (!conteudo || !conteudo->Caixa) return std::nullopt;
+  const TIdentidadeDoCaixa &gravado = *conteudo->Caixa;
+  if (gravado.Maquina != caixa_.Maquina || gravado.Banco != caixa_.Banco || gravado.Pasta == caixa_.Pasta)
+    return std::nullopt;
+  return gravado;
+}
+
+bool TVendaDoCaixa::ProgramaNaPasta(const std::string &pasta) {
+  const std::string caminho = (std::filesystem::path(pasta) / Arquivo).string();
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A lock of this descriptor's own: taken and dropped at once, it leaves the file as the other program holds it.
+  int r;
+  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  const bool emUso = r != 0 && errno == EWOULDBLOCK;
+  if (r == 0) ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return emUso;
+}
+
+int TVendaDoCaixa::Gravada(TADOConnection &banco) const {
+  const std::optional<TConteudo> conteudo = Ler();
+  if (!conteudo) return 0;
   // A number alone (an older file) or another till's: not this till's sale to give back.
-  if (!pasta || !maquina || !base || gravado.Banco.empty() || !(gravado == caixa_)) return 0;
-  const std::string primeira(linhas.front());
+  if (!conteudo->Caixa || !(*conteudo->Caixa == caixa_)) return 0;
+  const std::vector<std::string> &entradas = conteudo->Entradas;
+  const std::string &primeira = conteudo->Primeira;
   char *fim = nullptr;
   const long codigo = std::strtol(primeira.c_str(), &fim, 10);
   if (codigo <= 0 || codigo >= 0x7fffffff) return 0;

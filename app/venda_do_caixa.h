@@ -2,8 +2,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Which till wrote the file: a folder copied to make a second till, or a folder whose data link now names
 // another database, holds a number that is not its own there.
@@ -51,6 +53,11 @@ class TVendaDoCaixa {
   // The sale's Codigo the file holds for this till, when its row in `banco` was entered at a time the file
   // names; 0 when none, when another till wrote it, or when the file is not this program's.
   int Gravada(TADOConnection &banco) const;
+  // The till the file names when it is another folder of this machine on this database: this folder was moved or
+  // copied from there since the file was last written. nullopt otherwise, or when the file is not this program's.
+  std::optional<TIdentidadeDoCaixa> Origem() const;
+  // Whether a program holds the sale file of folder `pasta` now; false when the folder or its file is gone.
+  static bool ProgramaNaPasta(const std::string &pasta);
   // Writes the sale's Codigo and its entry time (EntradaDaVenda) with this till's identity; does nothing when
   // the file is not this program's.
   void Gravar(int codigo, const std::string &entrada);
@@ -62,6 +69,13 @@ class TVendaDoCaixa {
   static constexpr const char *Arquivo = "VendaEmCurso.txt";
 
  private:
+  // What the file holds: its first line, the till it names (nullopt without its three lines) and the entry times.
+  struct TConteudo {
+    std::string Primeira;
+    std::optional<TIdentidadeDoCaixa> Caixa;
+    std::vector<std::string> Entradas;
+  };
+  std::optional<TConteudo> Ler() const;
   void Escrever(std::initializer_list<std::string> entradas);
   void Acompanhar(TADOQuery &venda, bool escrito) noexcept;
 

@@ -289,12 +289,11 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
     if (TADOQuery &venda = DM().Venda; venda.Active() && !venda.IsEmpty()) {
       const int codigo = venda.FieldByName("Codigo").AsInteger();
       QString recusa;
-      if (codigo != retida_ && !ReterVenda(DM().Database, codigo, &recusa)) {
+      if (codigo != retencao_.Codigo() && !retencao_.Tomar(DM().Database, codigo, &recusa)) {
         ShowError(recusa);
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
         return;
       }
-      retida_ = codigo;
       // Read once it is in this till's hands: what the window shows is what its payment commits over.
       LerVendaDoBanco();
     }
@@ -413,12 +412,10 @@ void TFrmTrocoBase::hideEvent(QHideEvent *event) {
   // Left without its payment: the sale is free again for any till, unless a number or document it holds makes it
   // this till's to finish. After the payment's commit there is nothing left to give back.
   versao_.clear();
-  if (const int codigo = std::exchange(retida_, 0)) {
-    try {
-      LiberarVenda(DM().Database, codigo);
-    } catch (const std::exception &e) {
-      ShowError(QString::fromUtf8(e.what()));
-    }
+  try {
+    retencao_.Devolver();
+  } catch (const std::exception &e) {
+    ShowError(QString::fromUtf8(e.what()));
   }
 }
 

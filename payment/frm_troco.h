@@ -10,6 +10,7 @@
 
 #include "payment/handover.h"
 #include "platform/currency.h"
+#include "app/sale_state.h"
 
 class QAction;
 class QCheckBox;
@@ -163,7 +164,7 @@ class TFrmTrocoBase : public QDialog {
   bool segunda_;
   bool carregando_ = false;
   bool finalizando_ = false;
-  int retida_ = 0;  // the sale this window holds for this till (VendaEmPagamento), given back when it is left
+  TRetencaoDaVenda retencao_;  // the sale this window holds for this till, given back when it is left or goes
   QString versao_;  // VersaoDaVenda as the window last read or wrote the sale: what its payment commits over
 };
 

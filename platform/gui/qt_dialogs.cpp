@@ -2,10 +2,14 @@
 #include "platform/gui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 
 namespace {
 
@@ -36,12 +40,49 @@ const ButtonText Buttons[] = {
     {DialogResult::No, QMessageBox::NoRole, "Não"},
 };
 
+// A box breaks its lines between words: a word (a folder's path, a key) stays whole on one line, where Qt would
+// break it after a "/" or a "-". Only a word wider than half the screen, which no box line could hold, breaks as Qt
+// breaks it. Rich text is left as it is.
+QString KeepWordsWhole(const QString &text, const QWidget &box) {
+  if (Qt::mightBeRichText(text)) return text;
+  const QScreen *screen = box.screen();
+  const int widest = screen ? screen->availableGeometry().width() / 2 : 400;
+  const QFontMetrics metrics(box.font());
+  static const QChar joiner(0x2060);  // WORD JOINER: no line break on either side of it
+  QString shown;
+  shown.reserve(text.size() + text.size() / 4);
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i].isSpace()) {
+      shown += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QString word = text.mid(i, end - i);
+    i = end;
+    if (metrics.horizontalAdvance(word) > widest) {
+      shown += word;
+      continue;
+    }
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, word);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < word.size(); at = breaks.toNextBoundary()) {
+      shown += QStringView(word).mid(from, at - from);
+      shown += joiner;
+      from = at;
+    }
+    shown += QStringView(word).mid(from);
+  }
+  return shown;
+}
+
 }  // namespace
 
 int QtDialogService::MessageBox(const QString &text, const QString &caption, int flags) {
   QMessageBox box(Parent());
   box.setWindowTitle(Title(caption));
-  box.setText(text);
+  box.setText(KeepWordsWhole(text, box));
   switch (flags & DialogFlags::IconMask) {
     case DialogFlags::IconError: box.setIcon(QMessageBox::Critical); break;
     case DialogFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;

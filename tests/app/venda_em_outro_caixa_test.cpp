@@ -316,6 +316,89 @@ TEST_F(VendaEmOutroCaixaTest, EveryRoadOfThisTillLeavesASaleAnotherTillIsReceivi
   }
 }
 
+// A's F7 on a table that stops before its payment window opens (no items; the sale's write refused by the database)
+// gives back the hold it took: B's item on that table then lands, and no hold is left.
+TEST_F(VendaEmOutroCaixaTest, AnF7StoppedBeforeThePaymentWindowLeavesTheTableToTheOtherTill) {
+  struct Caso {
+    const char *nome;
+    bool comItem;         // A rings a soft drink before F7
+    const char *recusa;   // the database's refusal of A's stamp, when set
+    const char *mensagem;  // what A's F7 says
+  } casos[] = {
+      {"no items", false, nullptr, "NENHUM ITEM EXISTENTE PARA FINALIZAR A COMANDA"},
+      {"the sale's write refused", true, "Venda bloqueada pelo escritório", "Venda bloqueada pelo escritório"},
+  };
+  Vender();
+  TSegundoCaixa b(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  b.menu.CHLeitor->setChecked(true);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    if (c.comItem) Digitar("1");
+    const int v = Venda();
+    const QString n = QString::number(v);
+    Executar("update Venda set Status = 'Aberta', Mesa = '9', Valor5 = 9, Comanda = '9' where Codigo = :PAR1", {v});
+    TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {v});
+    Tela().SQL();
+    if (c.recusa)
+      Executar(QString("create trigger Recusa before update of Data on Venda begin select raise(abort, '%1'); end")
+                   .arg(QString::fromUtf8(c.recusa)));
+    dialogs.ClearAsked();
+    Tela().Chamadas.clear();
+    Ok();
+    QTest::keyClick(&Tela(), Qt::Key_F7);
+    if (c.recusa) Executar("drop trigger Recusa");
+    ASSERT_EQ(Mensagens().size(), 1);
+    EXPECT_TRUE(Mensagens()[0].contains(QString::fromUtf8(c.mensagem))) << Mensagens()[0].toStdString();
+    EXPECT_TRUE(Tela().Chamadas.isEmpty()) << "no payment window";
+    EXPECT_EQ(Um("select count(*) from VendaEmPagamento"), "0");
+
+    // B, at the other counter, rings its customer's soft drink on the table.
+    dialogs.ClearAsked();
+    b.Abrir(v);
+    QTest::keyClicks(b.menu.DBEdit6, "1");
+    QTest::keyClick(b.menu.DBEdit6, Qt::Key_Return);
+    EXPECT_EQ(Mensagens().join("\n").toStdString(), "");
+    EXPECT_EQ(Um("select count(*) from VendaDados where CodigoVenda = " + n), c.comItem ? "2" : "1");
+    Tela().AbrirNovaVenda();
+  }
+}
+
+// While B's window is open on a sale that holds its NFC-e number, every road of A over it says that B is receiving
+// it (the hold's words), not that its own F7 would finish it, and writes nothing.
+TEST_F(VendaEmOutroCaixaTest, ANumberedSaleAnotherTillIsReceivingIsRefusedInTheHoldsWords) {
+  struct Caso {
+    const char *nome;
+    std::function<void()> estrada;
+  } casos[] = {
+      {"a code typed", [&] { Digitar("1"); }},
+      {"F2", [&] { QTest::keyClick(&Tela(), Qt::Key_F2); }},
+      {"Ctrl+D",
+       [&] {
+         Tela().AbrirDesconto = [](bool) { ADD_FAILURE() << "the discount window opened"; };
+         QTest::keyClick(Tela().DBEdit6, Qt::Key_D, Qt::ControlModifier);
+       }},
+      {"F5", [&] { QTest::keyClick(Tela().DBEdit6, Qt::Key_F5); }},
+  };
+  Vender();
+  Digitar("1");
+  const int v = Venda();
+  Executar("update Venda set NumNFCE = 8 where Codigo = :PAR1", {v});
+  TOutroCaixa b(Link());
+  b.Receber(v);
+  const QStringList antes = Tudo(v);
+  const QString aviso = "A venda " + QString::number(v) +
+                        " está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2).";
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    Ok();
+    c.estrada();
+    EXPECT_EQ(Mensagens().join("\n").toStdString(), aviso.toStdString());
+    EXPECT_EQ(Tudo(v), antes) << "A wrote to the sale";
+    EXPECT_EQ(Venda(), v);
+  }
+}
+
 // Two sales this till holds with their NFC-e and no payment, one on screen: once that one is paid, the idle window
 // stands over the other, given back on screen, instead of over a new sale.
 TEST_F(VendaEmOutroCaixaTest, OncePaidTheNextSaleThisTillHoldsWithItsNFCeComesBackOnScreen) {

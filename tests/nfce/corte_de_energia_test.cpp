@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSysInfo>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "app/modal.h"
 #include "app/sale_fixture.h"
 #include "app/sale_state.h"
+#include "app/venda_do_caixa.h"
 #include "data/dm1.h"
 #include "caixas_fixture.h"
 #include "nfce_fixture.h"
@@ -237,4 +239,199 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - danfces), c.danfces);
     std::filesystem::remove_all(pasta);
   }
+}
+
+namespace {
+// A till of the shop beside the one that was cut, on that one's database: its sale screen as the program's, with the
+// till of its own in the hold table, logged in with the shift found open.
+struct TOutroCaixaDoCorte {
+  TDM1 dm;
+  TCaixaCompleto menu{dm};
+  TOutroCaixaDoCorte(const QString &link, const QString &servidor) : dm(link, servidor) {
+    DefinirCaixaDaConexao(dm.Database, {"c3c3c3c3", "CAIXA3", "/pdv/caixa3"});
+    menu.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+    dm.AbrirCaixasAbertos();
+    menu.ChTroca->setChecked(true);
+  }
+  ~TOutroCaixaDoCorte() { EsquecerCaixaDaConexao(dm.Database); }
+};
+
+QString LinkDoCorte(const std::filesystem::path &banco) {
+  return QStringLiteral("Provider=%1;Data Source=%2")
+      .arg(TADOConnection::EmbeddedProvider, QString::fromStdString(banco.string()));
+}
+}  // namespace
+
+// A till cut with its payment window open on a table (nothing numbered) is started again. In its folder the table
+// comes back on screen free, its cashier goes on to a new sale, and the other till's F7 on the table opens its
+// payment window. Started from a copy or a move of its folder (on the same database), its own F7 on the table opens
+// it; a copy whose original still runs leaves the original's hold alone.
+TEST_F(NFCeTest, UmaMesaRetidaPorUmCaixaCortadoFicaLivreNaPartida) {
+  enum TPartida { NaPasta, Copiada, Movida, CopiadaComOriginalAberto };
+  struct Caso {
+    const char *nome;
+    TPartida partida;
+  } casos[] = {
+      {"in its folder", NaPasta},
+      {"from a copy of its folder", Copiada},
+      {"from its folder moved", Movida},
+      {"from a copy while the original runs", CopiadaComOriginalAberto},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evCamposGravados, dir.Path(), log);
+    ASSERT_TRUE(corte) << log;
+    const std::filesystem::path original = corte->Pasta;
+    const int codigo = corte->Codigo;
+    const QString link = LinkDoCorte(original / "pdv.db");
+    auto um = [&](const QString &sql) {
+      TADOConnection db;
+      db.SetConnectionString(link);
+      db.Open();
+      return db.ExecuteScalar(sql, {codigo}).toString().toStdString();
+    };
+    {
+      // Registered as table 9 before its payment: a table keeps its items when its cashier goes on to another sale.
+      TADOConnection db;
+      db.SetConnectionString(link);
+      db.Open();
+      db.Execute("update Venda set Status = 'Aberta', Mesa = '9', Valor5 = 9, Comanda = '9' where Codigo = :PAR1",
+                 {codigo});
+    }
+    ASSERT_EQ(um("select count(*) from VendaEmPagamento where CodigoVenda = :PAR1"), "1") << "the cut left its hold";
+
+    testsupport::TempDir outra;
+    std::filesystem::path pasta = original;
+    if (c.partida != NaPasta) {
+      pasta = outra.Path();
+      for (const auto &e : std::filesystem::directory_iterator(original))
+        if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
+          if (c.partida == Movida)
+            std::filesystem::rename(e.path(), pasta / e.path().filename());
+          else
+            std::filesystem::copy_file(e.path(), pasta / e.path().filename());
+        }
+    }
+    // The original folder's program still running: its sale file held.
+    std::optional<TVendaDoCaixa> originalAberto;
+    if (c.partida == CopiadaComOriginalAberto) {
+      const TNaPasta naOriginal(original);
+      originalAberto.emplace(TIdentidadeDoCaixa{});
+      ASSERT_EQ(originalAberto->Reservar(), TVendaDoCaixa::TReserva::Reservada);
+    }
+    {
+      const TNaPasta naPasta(pasta);
+      TDM1 dm2(link, "FILE NAME=" + QString::fromStdString((pasta / "Servidor.udl").string()));
+      TCaixaCompleto m(dm2);
+      Iniciar(m, dialogs);
+      bool abriu = false;
+      auto abrirEsair = [&](QDialog &d) {
+        d.show();
+        abriu = true;
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+      };
+      if (c.partida == NaPasta) {
+        EXPECT_EQ(m.CodigoVendaAtual(), codigo) << "the table given back on screen";
+        EXPECT_EQ(um("select count(*) from VendaEmPagamento"), "0");
+        QTest::keyClick(m.DBEdit6, Qt::Key_F5);  // the cashier's next sale
+        EXPECT_NE(m.CodigoVendaAtual(), codigo);
+        // The other till's F7 on the table.
+        TOutroCaixaDoCorte outroCaixa(link, "FILE NAME=" + QString::fromStdString((pasta / "Servidor.udl").string()));
+        TDM1::Reopen(outroCaixa.dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+        outroCaixa.menu.SQL();
+        QueueModal(abrirEsair);
+        QTest::keyClick(&outroCaixa.menu, Qt::Key_F7);
+        EXPECT_TRUE(abriu) << dialogs.AskedTexts().join("\n").toStdString();
+      } else {
+        EXPECT_NE(m.CodigoVendaAtual(), codigo) << "another folder's sale is not given back on screen";
+        // The table opened on this till, and its F7.
+        TDM1::Reopen(dm2.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+        m.SQL();
+        if (c.partida == CopiadaComOriginalAberto) {
+          dialogs.QueueAnswer(DialogResult::No);  // "Deseja liberar a venda N?"
+          QTest::keyClick(&m, Qt::Key_F7);
+          EXPECT_FALSE(abriu);
+          ASSERT_EQ(dialogs.AskedTexts().size(), 1);
+          EXPECT_TRUE(dialogs.AskedTexts()[0].startsWith("A venda " + QString::number(codigo) +
+                                                          " está sendo recebida em outro caixa"))
+              << dialogs.AskedTexts()[0].toStdString();
+          EXPECT_EQ(um("select count(*) from VendaEmPagamento"), "1");
+        } else {
+          QueueModal(abrirEsair);
+          QTest::keyClick(&m, Qt::Key_F7);
+          EXPECT_TRUE(abriu) << dialogs.AskedTexts().join("\n").toStdString();
+        }
+      }
+      if (c.partida != CopiadaComOriginalAberto) {
+        EXPECT_EQ(um("select count(*) from VendaEmPagamento"), "0");
+      }
+    }
+    originalAberto.reset();
+    std::filesystem::remove_all(original);
+  }
+}
+
+// A till cut while sending a numbered sale with 50,00 typed in cash. Another till's F7, "Sim" and the administrator's
+// password release it: that till's payment window opens with nothing typed, its F9 receives only what its cashier
+// typed (5,50 on the debit card), and the log of actions says what the stopped till had typed.
+TEST_F(NFCeTest, ALiberacaoDoAdministradorComecaONovoPagamentoSemOQueOutroCaixaDigitou) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evNumeroReservado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const int codigo = corte->Codigo;
+  const QString link = LinkDoCorte(std::filesystem::path(corte->Pasta) / "pdv.db");
+  {
+    TOutroCaixaDoCorte b(link, "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    TADOConnection &db = b.dm.Database;
+    auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString().toStdString(); };
+    ASSERT_EQ(um("select NumNFCE from Venda where Codigo = :PAR1"), "1");
+    ASSERT_EQ(um("select Valor from pagamentos where NumVenda = :PAR1 and FormaPGTO = 'DINHEIRO'"), "50");
+    const std::string parado = "máquina " + um("select Maquina from VendaEmPagamento where CodigoVenda = :PAR1") +
+                               ", pasta " + um("select Pasta from VendaEmPagamento where CodigoVenda = :PAR1");
+    ASSERT_EQ(parado, "máquina " + QSysInfo::machineHostName().toStdString() + ", pasta " + corte->Pasta)
+        << "the cut left its hold";
+    LigarNFCeAoMenu(b.menu);
+    TDM1::Reopen(b.dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+    b.menu.SQL();
+
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::Yes);  // "Deseja liberar a venda N?"
+    QueueModal(Senha("ADMIN", QString::fromStdString(um("select Senha from Cad_usu where Usuario = 'ADMIN'"))));
+    QString dinheiro;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+        if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "DINHEIRO") dinheiro = w.DBGrid1->item(i, 0)->text();
+      QWidget *editor = DigitarValor(w, "CARTÃO DE DÉBITO", "5,50");
+      if (!editor) return int(QDialog::Rejected);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+      dialogs.QueueAnswer(1);                 // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&b.menu, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(dinheiro.toStdString(), "0,00") << "the stopped till's 50,00 is not the releasing till's";
+    EXPECT_EQ(um("select Status || '|' || Transmitido from Venda where Codigo = :PAR1"), "NFCE ENVIADA|Não")
+        << dialogs.AskedTexts().join("\n").toStdString();
+    EXPECT_EQ(um("select group_concat(FormaPGTO || ' ' || Valor) from pagamentos where NumVenda = :PAR1 and Valor <> 0"),
+              "CARTÃO DE DÉBITO 5.5");
+    EXPECT_EQ(um("select sum(Valor) from ContasReceber where NumDocumento = :PAR1"), "5.5");
+    EXPECT_EQ(um("select count(*) from VendaEmPagamento"), "0");
+    EXPECT_EQ(db.ExecuteScalar("select group_concat(movimento, ' / ') from TabMovimento where movimento like "
+                               "'%liberou%'")
+                  .toString()
+                  .toStdString(),
+              "ADMIN liberou a venda " + std::to_string(codigo) + " retida no caixa (" + parado +
+                  "); valores digitados naquele caixa, zerados: DINHEIRO 50,00");
+  }
+  std::filesystem::remove_all(corte->Pasta);
 }

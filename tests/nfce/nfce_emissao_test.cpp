@@ -504,11 +504,16 @@ TEST_F(NFCeTest, VendaRecebidaEmOutroCaixaDuranteOCpfNaoTiraNumeroNemEnvia) {
   QApplication::processEvents();
   ASSERT_TRUE(RetentorDaVenda(DM().Database, venda)) << "till 1's window holds the sale";
   TAoPerguntar aoPerguntar("Deseja CPF/CNPJ na nota?", [&] {
-    ASSERT_TRUE(RemoverRetencao(caixa2.dm.Database, venda));
+    ASSERT_TRUE(RemoverRetencao(caixa2.dm.Database, venda, *RetentorDaVenda(caixa2.dm.Database, venda)));
     caixa2.Abrir(venda);
     TFrmTroco w2(caixa2.menu);
     w2.show();
     w2.activateWindow();
+    QApplication::processEvents();
+    // The release left nothing of till 1's typing: till 2's cashier types the cash received there.
+    QWidget *editor = DigitarValor(w2, "DINHEIRO", "10,00");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     QTest::keyClick(&w2, Qt::Key_F4);
   });

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "app/sale_state.h"
 #include "data/dm1.h"
@@ -138,8 +139,12 @@ TEST_F(DoisCaixasTest, AnotherTillsHoldGoesOnlyWithTheAdministratorsPassword) {
       continue;
     }
     EXPECT_EQ(a.menu.Chamadas, QStringList{"TrocoClick"}) << Mensagens().join("\n").toStdString();
-    EXPECT_EQ(Retentor(), "c2c2c2");
     ASSERT_EQ(Dinheiro(), "0") << "A's F7 starts its payment afresh";
+    // The payment window A's F7 opens, holding the sale while it is on screen.
+    TFrmTroco wa(a.menu);
+    wa.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Retentor(), "c2c2c2");
 
     // B, whose window is still open, is refused and told who has the sale.
     dialogs.ClearAsked();
@@ -157,7 +162,6 @@ TEST_F(DoisCaixasTest, AnotherTillsHoldGoesOnlyWithTheAdministratorsPassword) {
     EXPECT_EQ(NaGrade(b, "DINHEIRO"), "0,00") << "the grid shows the row as it is";
 
     // A receives it; B's typing afterwards is told so and changes nothing of the received sale.
-    TFrmTroco wa(a.menu);
     PagarNaTela(wa, "DINHEIRO", "10,00");
     ASSERT_EQ(DaVenda("Transmitido"), "Não") << Mensagens().join("\n").toStdString();
     dialogs.ClearAsked();
@@ -168,15 +172,52 @@ TEST_F(DoisCaixasTest, AnotherTillsHoldGoesOnlyWithTheAdministratorsPassword) {
   }
 }
 
+// Leaving the payment window, whichever way, gives its hold back: no hold is left, and the other till's F7 then takes
+// the sale for its own payment window.
+TEST_F(DoisCaixasTest, LeavingThePaymentWindowAnyWayGivesTheSaleBack) {
+  struct Caso {
+    const char *nome;
+    std::function<void(TFrmTroco &)> sair;
+  } casos[] = {
+      {"Esc", [](TFrmTroco &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"the window's close", [](TFrmTroco &w) { w.close(); }},
+      {"pre-sale mode's F4",
+       [this](TFrmTroco &w) {
+         WriteValueFile("Rascunho.qvx", "");
+         Ok();  // "Pré-venda gerada com sucesso!"
+         QTest::keyClick(&w, Qt::Key_F4);
+         std::filesystem::remove(ProgramFile("Rascunho.qvx"));
+       }},
+  };
+  TSegundoCaixa &a = Outro();
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    dialogs.ClearAsked();
+    a.menu.Chamadas.clear();
+    NovaVenda("10,00");
+    TFrmTroco b(Menu());
+    b.show();
+    Digitar(b, "DINHEIRO", "10,00");
+    ASSERT_EQ(Retentor(), CaixaDaConexao(DM().Database).Chave);
+    c.sair(b);
+    EXPECT_FALSE(b.isVisible());
+    EXPECT_EQ(Retentor(), "");
+
+    a.Abrir(venda);
+    a.F7();
+    EXPECT_EQ(a.menu.Chamadas, QStringList{"TrocoClick"}) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um("select count(*) from VendaEmPagamento"), "0");
+  }
+}
+
 // A till killed while holding a sale is started again in its folder: its F7 and its payment window take the sale back,
 // while another till is refused at both.
 TEST_F(DoisCaixasTest, ATillStartedAgainTakesBackItsHoldAndAnotherTillIsRefused) {
   NovaVenda("10,00");
   {
     TSegundoCaixa antes(Link(), Servidor(), std::nullopt);  // this till, before it was killed
-    antes.Abrir(venda);
-    antes.F7();
-    ASSERT_EQ(antes.menu.Chamadas, QStringList{"TrocoClick"});
+    // Killed with its payment window on the sale: the hold the window took is all that is left of it.
+    ASSERT_TRUE(ReterVenda(antes.dm.Database, venda));
   }
   ASSERT_EQ(Retentor(), CaixaDaConexao(DM().Database).Chave);
 

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <functional>
 
@@ -71,6 +73,32 @@ TEST(QtDialogService, MessageBoxButtonsInPortuguese) {
     expected.sort();
     EXPECT_EQ(shown, expected) << c.name;
   }
+}
+
+// The box breaks its lines between words only: a folder's path or a name with hyphens stays on one line, where
+// Qt's own breaking would split it after a "/" or a "-". The text read from the box is the one given.
+TEST(QtDialogService, MessageBoxKeepsEachWordWhole) {
+  const QString pasta = QStringLiteral("/home/operador/pdv/caixa-da-frente/loja-centro");
+  const QString texto = "A venda 26 está sendo recebida em outro caixa (máquina CAIXA-FRENTE-01, pasta " + pasta +
+                        ").\r\rDeseja liberar a venda 26?";
+  QtDialogService service;
+  QString mostrado;
+  OnModal([&](QWidget *dialog) {
+    for (auto *label : dialog->findChildren<QLabel *>())
+      if (label->text().contains(QStringLiteral("venda 26"))) mostrado = label->text();
+    if (auto *button = ButtonNamed(dialog, QStringLiteral("Não"))) button->click();
+    else dialog->close();
+  });
+  service.MessageBox(texto, QString(), DialogFlags::YesNo | DialogFlags::IconWarning);
+  ASSERT_FALSE(mostrado.isEmpty());
+  EXPECT_EQ(QString(mostrado).remove(QChar(0x2060)), texto);
+  // Where the box's text may break a line: never inside a word.
+  QStringList partidas;
+  QTextBoundaryFinder quebras(QTextBoundaryFinder::Line, mostrado);
+  for (qsizetype em = quebras.toNextBoundary(); em > 0 && em < mostrado.size(); em = quebras.toNextBoundary())
+    if (!mostrado[em - 1].isSpace() && !mostrado[em].isSpace())
+      partidas << QString(mostrado.left(em)).remove(QChar(0x2060)).section(' ', -1);
+  EXPECT_EQ(partidas.join(" | ").toStdString(), "") << "lines would break after these";
 }
 
 TEST(QtDialogService, EscapeAnswersCancelOrNo) {
