@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app/audit_trail.h"
+#include "app/danfce_pendente.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
 #include "app/sale_state.h"
@@ -968,6 +969,17 @@ void TFrmImportaNFCE::btnImprimirClick() {
     tela.btnImprimirClick();
   } catch (const std::exception &) {
     ShowError("Erro ao tentar imprimir a NFE.");
+    return;
+  }
+  // The sale's own document printed, by whichever till: the DANFCe its payment owed is not offered again.
+  TADOQuery &venda = dm_.Venda;
+  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 &&
+      venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text()) {
+    try {
+      EncerrarDanfcePendente(dm_.Database, venda.FieldByName("Codigo").AsInteger());
+    } catch (const std::exception &) {
+      // The start asks once more; nothing is printed unasked.
+    }
   }
 }
 
