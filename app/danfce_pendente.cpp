@@ -17,6 +17,8 @@ void RegistrarDanfcePendenteNaTransacao(TADOConnection &db, int codigo) {
 }
 
 void EncerrarDanfcePendente(TADOConnection &db, int codigo) {
+  // Not worth a sync of its own: lost to a power cut, it makes the start ask once more, never print unasked.
+  const TDeferredCommits semEsperarODisco(db);
   db.Execute("delete from DanfcePendente where CodigoVenda =:PAR1", {codigo});
 }
 
