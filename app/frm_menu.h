@@ -570,8 +570,9 @@ class TFrmMenu : public QMainWindow {
   // The sales this till holds with an NFC-e number or document and their payment still to be written, but
   // `exceto`: each one is this till's to finish.
   QList<int> VendasComNotaDoCaixa(int exceto);
-  // A sale this till received with its document whose DANFCe a stop may have kept from printing: asked, printed.
-  void OferecerDanfceDaVendaRecebida(int codigo);
+  // The sales whose payment this till committed with their document and whose DANFCe a stop kept from printing
+  // (DanfcesPendentesDoCaixa): each asked once, printed when the cashier says so.
+  void OferecerDanfcesNaoImpressos();
   // The sale's row and items read again after a write of this till's was refused, the totals shown with them.
   void LerVendaDeNovo(int codigo);
 

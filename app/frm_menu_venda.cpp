@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/audit_trail.h"
+#include "app/danfce_pendente.h"
 #include "app/frm_menu.h"
 #include "app/grade.h"
 #include "app/sale_state.h"
@@ -387,7 +388,7 @@ void TFrmMenu::RetomarVendaDoCaixa() {
     AbrirNovaVenda();
     return;
   }
-  OferecerDanfceDaVendaRecebida(deixada);
+  OferecerDanfcesNaoImpressos();
   // Besides the sale the file names, every sale this till holds with a number or a document and no payment: the
   // first of them is the one on screen, the log names the others. Another program of this folder keeps its own.
   QList<int> comNota;
@@ -460,25 +461,34 @@ QList<int> TFrmMenu::VendasComNotaDoCaixa(int exceto) {
   return vendas;
 }
 
-void TFrmMenu::OferecerDanfceDaVendaRecebida(int codigo) {
-  if (codigo == 0) return;
-  // The file still names a sale received with its document: the stop came between the payment's commit and the
-  // next sale, so its DANFCe may never have been printed.
-  const TLinhaVenda linha = LerLinhaVenda(dm_.Database, codigo);
-  if (SituacaoDaVenda(linha) != TSituacaoVenda::svRecebida || !DocumentoFiscalEmitido(linha.Status) ||
-      !ImprimirDANFCe)
-    return;
-  if (Ask("A venda " + QString::number(codigo) + " foi paga e sua NFC-e" + NumeroDaNota(linha) +
-              " emitida, mas o DANFCe pode não ter sido impresso. Deseja imprimi-lo?",
-          DialogFlags::YesNo, DialogFlags::IconQuestion) != DialogResult::Yes)
-    return;
-  TADOQuery &venda = dm_.Venda;
-  if (Editando(venda)) venda.Cancel();
-  TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
-  try {
-    ImprimirDANFCe();
-  } catch (const std::exception &e) {
-    ShowError(QString::fromUtf8(e.what()));
+void TFrmMenu::OferecerDanfcesNaoImpressos() {
+  // Another program of this folder is this till too, and may be printing them now: they are left to it.
+  if (!vendaDoCaixa_ || !ImprimirDANFCe) return;
+  TADOConnection &db = dm_.Database;
+  // Each a payment of this till committed whose print never came: the stop fell between the two.
+  for (int codigo : DanfcesPendentesDoCaixa(db)) {
+    const TLinhaVenda linha = LerLinhaVenda(db, codigo);
+    // Cancelled or gone since: no DANFCe to hand over.
+    if (SituacaoDaVenda(linha) != TSituacaoVenda::svRecebida || !DocumentoFiscalEmitido(linha.Status)) {
+      EncerrarDanfcePendente(db, codigo);
+      continue;
+    }
+    const bool imprimir =
+        Ask("A venda " + QString::number(codigo) + " foi paga e sua NFC-e" + NumeroDaNota(linha) +
+                " emitida, mas o DANFCe pode não ter sido impresso. Deseja imprimi-lo?",
+            DialogFlags::YesNo, DialogFlags::IconQuestion) == DialogResult::Yes;
+    if (imprimir) {
+      TADOQuery &venda = dm_.Venda;
+      if (Editando(venda)) venda.Cancel();
+      TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+      try {
+        ImprimirDANFCe();
+      } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    }
+    // Answered: asked once. After the print, so a stop during it asks again rather than never.
+    EncerrarDanfcePendente(db, codigo);
   }
 }
 

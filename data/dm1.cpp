@@ -76,6 +76,7 @@ TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   EnsureShopSchema(Database);
   EnsureSaleHoldTable(Database);
   EnsureNFCeDocumentTable(Database);
+  EnsureDanfcePendingTable(Database);
   EnsureExchangeStockMark(Database);
   for (TADOQuery *dataSet :
        {static_cast<TADOQuery *>(&VendaDados2), &TabPagamentos, &PgtoCartoes, &TabFormas, &CadProd, &AtacDados,

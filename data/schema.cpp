@@ -51,6 +51,21 @@ void EnsureNFCeDocumentTable(TADOConnection &connection) {
   connection.Execute(sql);
 }
 
+void EnsureDanfcePendingTable(TADOConnection &connection) {
+  if (connection.TableExists("DanfcePendente")) return;
+  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
+  const QString sql = sqlite ? QStringLiteral(
+                                   "CREATE TABLE IF NOT EXISTS [DanfcePendente] ([CodigoVenda] INTEGER PRIMARY KEY, "
+                                   "[Caixa] VARCHAR(64) COLLATE NOCASE NOT NULL, [Maquina] VARCHAR(255) COLLATE "
+                                   "NOCASE, [Pasta] VARCHAR(1000) COLLATE NOCASE, [Desde] DATETIME)")
+                             : QStringLiteral(
+                                   "IF OBJECT_ID('dbo.DanfcePendente', 'U') IS NULL CREATE TABLE "
+                                   "[dbo].[DanfcePendente] ([CodigoVenda] int NOT NULL PRIMARY KEY, [Caixa] "
+                                   "varchar(64) NOT NULL, [Maquina] varchar(255) NULL, [Pasta] varchar(1000) NULL, "
+                                   "[Desde] datetime NULL)");
+  connection.Execute(sql);
+}
+
 void EnsureExchangeStockMark(TADOConnection &connection) {
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
   const QString existe =

@@ -18,6 +18,10 @@ void EnsureSaleHoldTable(TADOConnection &connection);
 // before it existed (SQLite or SQL Server); no existing table changes.
 void EnsureNFCeDocumentTable(TADOConnection &connection);
 
+// Creates "DanfcePendente", the DANFCe a payment committed and has not printed yet, in a database made before it
+// existed (SQLite or SQL Server); no existing table changes.
+void EnsureDanfcePendingTable(TADOConnection &connection);
+
 // Gives "Trocas" its column "Estoque" ("*" once the exchange is back in stock) in a database made before it
 // existed (SQLite or SQL Server); the exchanges of sales already received are marked.
 void EnsureExchangeStockMark(TADOConnection &connection);

@@ -170,6 +170,14 @@ CREATE TABLE [dbo].[DocumentoNFCe] (
   [Data] datetime NULL
 );
 GO
+CREATE TABLE [dbo].[DanfcePendente] (
+  [CodigoVenda] int NOT NULL PRIMARY KEY,
+  [Caixa] varchar(64) NOT NULL,
+  [Maquina] varchar(255) NULL,
+  [Pasta] varchar(1000) NULL,
+  [Desde] datetime NULL
+);
+GO
 CREATE TABLE [dbo].[autosenha] (
   [Data] datetime NULL,
   [Filial] varchar(100) NULL,

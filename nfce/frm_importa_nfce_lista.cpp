@@ -642,7 +642,7 @@ void TListaNFCE::A1Click() {
 void TListaNFCE::GerarNFeClick() {
   // The run issues the sale the grid holds: one another till changed since the list read it is read again.
   if (dm_.Venda.Active() && !dm_.Venda.IsEmpty() && !AindaComoLida(EstadoLido())) return;
-  lista_.btnGerarNFEClick();
+  lista_.ExecutarNaLista(&TFrmImportaNFCE::btnGerarNFEClick);
 }
 
 void TListaNFCE::CB1Change() {

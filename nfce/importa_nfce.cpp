@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "app/audit_trail.h"
+#include "app/danfce_pendente.h"
 #include "app/frm_menu.h"
 #include "app/modal.h"
 #include "app/sale_state.h"
@@ -156,7 +157,7 @@ TFrmImportaNFCE::TFrmImportaNFCE(TDM1 &dm, TFrmMenu &menu, QWidget *parent) : QW
       try {
         // A click acts on the sale the list stands on; "Gerar NFe" builds its document anew.
         if (op != &TFrmImportaNFCE::btnGerarNFEClick) DocumentoDaVenda();
-        (this->*op)();
+        ExecutarNaLista(op);
       } catch (const EEmissaoRecusada &) {
         // Already said.
       } catch (const std::exception &e) {
@@ -672,7 +673,34 @@ void TFrmImportaNFCE::Contingencia(int numero) {
             venda.FieldByName("Codigo").AsString() + " Nº da NFCE: " + QString::number(numero));
   // A document the sale does not record is not handed to the customer, and the payment does not go on over it.
   if (naoGravou) throw *naoGravou;
-  if (!impressaoAdiada_) btnImprimirClick();
+  if (!impressaoAdiada_) ImprimirDaEmissao();
+}
+
+void TFrmImportaNFCE::ImprimirDaEmissao() {
+  if (!danfceDoPagamento_) {
+    btnImprimirClick();
+    return;
+  }
+  TADOQuery &venda = dm_.Venda;
+  ShowMessage("A NFC-e nº " + venda.FieldByName("NumNFCE").AsString() + " da venda " +
+              venda.FieldByName("Codigo").AsString() +
+              " foi emitida e o pagamento não foi finalizado: pressione F7 na venda para finalizá-la. O DANFCe será "
+              "impresso com o pagamento.");
+}
+
+void TFrmImportaNFCE::ExecutarNaLista(void (TFrmImportaNFCE::*acao)()) {
+  TADOQuery &venda = dm_.Venda;
+  const int codigo =
+      venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
+  // Read afresh: the list's row may be older than the payment another window or till wrote.
+  const bool aPagar = codigo != 0 && AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo));
+  const bool antes = std::exchange(danfceDoPagamento_, danfceDoPagamento_ || aPagar);
+  struct Voltar {
+    bool &d;
+    bool antes;
+    ~Voltar() { d = antes; }
+  } voltar{danfceDoPagamento_, antes};
+  (this->*acao)();
 }
 
 void TFrmImportaNFCE::NumerarReceber() {
@@ -793,7 +821,7 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
   // A document the sale does not record is not printed: the one printed is the one F9 again finds and records.
   if (!naoGravou && !impressaoAdiada_) {
     try {
-      btnImprimirClick();
+      ImprimirDaEmissao();
     } catch (const std::exception &) {
     }
   }
@@ -968,6 +996,17 @@ void TFrmImportaNFCE::btnImprimirClick() {
     tela.btnImprimirClick();
   } catch (const std::exception &) {
     ShowError("Erro ao tentar imprimir a NFE.");
+    return;
+  }
+  // The sale's own document printed, by whichever till: the DANFCe its payment owed is not offered again.
+  TADOQuery &venda = dm_.Venda;
+  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 &&
+      venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text()) {
+    try {
+      EncerrarDanfcePendente(dm_.Database, venda.FieldByName("Codigo").AsInteger());
+    } catch (const std::exception &) {
+      // The start asks once more; nothing is printed unasked.
+    }
   }
 }
 

@@ -75,6 +75,9 @@ class TFrmImportaNFCE : public QWidget {
   void EmitirParaOPagamento(const TGuardaDoNumero &guarda);
   // The DANFCe of the document the current sale records.
   void ImprimirDocumentoDaVenda();
+  // Runs `acao`, an action of the work list's buttons, on the current sale. Over a sale whose payment is not written,
+  // a document it records gets no DANFCe now: the payment prints its one DANFCe.
+  void ExecutarNaLista(void (TFrmImportaNFCE::*acao)());
 
   static constexpr const char *SemArquivo = "Local do arquivo";
   QLabel *Lblocal, *LBImpostos;
@@ -91,8 +94,11 @@ class TFrmImportaNFCE : public QWidget {
   QString CodigoEmpresa();
   // The sale's record of its authorised document (status, key, protocol, file and text, receivables), the history
   // line and the DANFCe, from document 0 of the fiscal screen. No DANFCe of a document the sale does not record, nor
-  // while the payment screens issue (theirs comes once the payment is written).
+  // while the payment screens issue or over a sale whose payment is not written (the payment's comes once it is).
   void RegistrarAutorizada(TFormNFCE &tela);
+  // The DANFCe of the document an issue just recorded; for a work-list action over a sale whose payment is not
+  // written (ExecutarNaLista), the cashier is told instead that F7 finishes the sale, whose payment prints it.
+  void ImprimirDaEmissao();
   void NumerarReceber();
   void Historico(const QString &linha);
   void Contingencia(int atual);
@@ -130,6 +136,7 @@ class TFrmImportaNFCE : public QWidget {
   std::vector<std::unique_ptr<TFormNFCE>> telas_;
   int ocupada_ = 0;
   bool impressaoAdiada_ = false;
+  bool danfceDoPagamento_ = false;  // a work-list action over a sale whose payment is not written
   TGuardaDoNumero guardaDoNumero_;
 };
 

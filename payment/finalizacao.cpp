@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <filesystem>
 
+#include "app/danfce_pendente.h"
 #include "app/frm_menu.h"
 #include "app/sale_state.h"
 #include "app/sale_status.h"
@@ -843,6 +844,9 @@ void TFrmTrocoBase::Finalizar() {
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
+    // The DANFCe printed below is owed from this commit on: a stop before the print leaves the start this record.
+    if (NFCe() && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString()))
+      RegistrarDanfcePendenteNaTransacao(db, codigo);
     // Received: this till's hold goes with the payment.
     EncerrarRetencaoNaTransacao(db, codigo);
     db.CommitTrans();
@@ -876,6 +880,7 @@ void TFrmTrocoBase::Finalizar() {
   // the messages.
   if (NFCeHandOver *nfce = NFCe(); nfce && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString())) {
     try {
+      // The print records itself: its owed row goes (EncerrarDanfcePendente).
       nfce->ImprimirDocumento();
       EtapaConcluida(TEtapaVenda::evDanfceImpresso);
     } catch (const std::exception &e) {

@@ -238,6 +238,24 @@ TEST_P(DM1Test, TheNFCeDocumentsTableIsMadeWhereMissingAndKeptWhereThere) {
             "<NFe/>");
 }
 
+// A database made before payments recorded the DANFCe they owe gets that table when the module opens, so a payment
+// there can commit; opened again, its rows stay.
+TEST_P(DM1Test, AnOlderDatabaseGetsTheTableOfTheDanfcePaymentsOwe) {
+  Create().reset();
+  {
+    TADOConnection db("Antigo");
+    db.SetConnectionString(Link());
+    db.Open();
+    db.Execute("drop table DanfcePendente");
+  }
+  auto dm = Create();
+  dm->Database.Execute("insert into DanfcePendente (CodigoVenda, Caixa, Desde) values (7, 'aaaa', :PAR1)",
+                       {QDateTime::currentDateTime()});
+  dm.reset();
+  dm = Create();
+  EXPECT_EQ(dm->Database.ExecuteScalar("select count(*) from DanfcePendente where CodigoVenda = 7").toInt(), 1);
+}
+
 TEST_P(DM1Test, AnotherProgramsDatabaseIsRefusedWithItsBytesAsTheyWere) {
   const std::filesystem::path banco = dir / "shop.db";
   {

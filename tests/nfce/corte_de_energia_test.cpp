@@ -93,11 +93,11 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
 // waiting for its payment is given back on screen with the word saying what is left, takes no discount, and F7
 // then F9 finish it with the one document (the authority asked before a number already sent is sent again), one
 // DANFCe and payments equal to the sale's total; a sale cut after its payment is left for a new one, and its
-// DANFCe, which the cut may have kept from printing, is offered once. The closing then counts the sale once, at the
-// money received.
+// DANFCe is offered only where the cut kept it from printing. The closing then counts the sale once, at the money
+// received.
 TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
   using E = TEtapaVenda;
-  enum TDanfce { SemPergunta, Imprimir, NaoImprimir };
+  enum TDanfce { SemPergunta, Imprimir };
   struct Caso {
     TEtapaVenda etapa;
     const char *resta;  // the start's word after "Venda N retomada: ", when given back
@@ -131,8 +131,8 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
       // The payment written, its DANFCe not printed yet: the start prints it.
       {E::evPagamentoGravado, nullptr, false, false, 0, 1, Imprimir},
       {E::evPagamentoGravado, nullptr, false, false, 0, 1, Imprimir, nullptr, true},
-      // Printed just before the cut: the cashier, who holds it, says no.
-      {E::evDanfceImpresso, nullptr, false, false, 0, 1, NaoImprimir},
+      // Printed just before the cut: nothing is asked.
+      {E::evDanfceImpresso, nullptr, false, false, 0, 1},
       {E::evProximaVenda, nullptr, false, false, 0, 1},
   };
   for (const Caso &c : casos) {
@@ -161,7 +161,7 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
                "FILE NAME=" + base + "/Servidor.udl");
       TCaixaCompleto m(dm2);
       QList<int> respostas;
-      if (c.naPartida != SemPergunta) respostas << (c.naPartida == Imprimir ? DialogResult::Yes : DialogResult::No);
+      if (c.naPartida == Imprimir) respostas << DialogResult::Yes;
       const QStringList partida = Iniciar(m, dialogs, respostas);
       const QString pergunta = "A venda " + QString::number(codigo) + " foi paga e sua NFC-e nº 1 emitida, mas o "
                                "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
@@ -237,6 +237,118 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     EXPECT_EQ(servidor->Count("enviNFe"), c.contingencia ? 0 : 1);
     EXPECT_EQ(servidor->Count("consSitNFe"), c.consultas);
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - danfces), c.danfces);
+    std::filesystem::remove_all(pasta);
+  }
+}
+
+// The start offers a DANFCe only where this till's payment committed and its print never came. Not for a sale another
+// till released after the cut and then received and printed; not again once asked and printed at a start; not after
+// the print, even when an older copy of the till's "VendaEmCurso.txt" (a folder restored from a backup) names the
+// sale. Each sale has one DANFCe.
+TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
+  using E = TEtapaVenda;
+  struct Caso {
+    const char *nome;
+    TEtapaVenda etapa;
+    bool outroCaixaRecebe;  // another till releases the sale, receives it and prints its DANFCe before the start
+    bool perguntada;        // the first start asks (and prints)
+    bool arquivoAntigo;     // then the file as the cut left it is put back, and the till started again
+  } casos[] = {
+      {"another till released, received and printed it", E::evDocumentoRegistrado, true, false, false},
+      {"asked and printed at one start, not at the next", E::evPagamentoGravado, false, true, true},
+      {"printed before the cut, an older file naming it", E::evDanfceImpresso, false, false, true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    const size_t danfces = relatorios.Pdfs.size();
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(c.etapa, dir.Path(), log);
+    ASSERT_TRUE(corte) << log;
+    const std::string pasta = corte->Pasta;
+    const int codigo = corte->Codigo;
+    const QString base = QString::fromStdString(pasta);
+    const QString link =
+        QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db");
+    const QString servidorUdl = "FILE NAME=" + base + "/Servidor.udl";
+    const std::filesystem::path arquivo = std::filesystem::path(pasta) / "VendaEmCurso.txt";
+    std::string antigo;
+    {
+      std::ifstream f(arquivo, std::ios::binary);
+      antigo.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    ASSERT_TRUE(antigo.rfind(std::to_string(codigo) + "\n", 0) == 0) << "the cut left the file naming its sale";
+    const TNaPasta naPasta(pasta);
+    const QString pergunta = "A venda " + QString::number(codigo) + " foi paga e sua NFC-e nº 1 emitida, mas o "
+                             "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
+
+    if (c.outroCaixaRecebe) {
+      // Another till of the shop: F7 over the sale the cut till holds, "Sim" and the administrator's password, the
+      // sale's 5,50 typed in cash and F9.
+      TDM1 dmB(link, servidorUdl);
+      DefinirCaixaDaConexao(dmB.Database, {"b2b2b2b2", "CAIXA2", "/pdv/caixa2"});
+      TCaixaCompleto b(dmB);
+      b.DefinirOperador("ADMIN", "ADMIN", "MATRIZ");
+      dmB.AbrirCaixasAbertos();
+      b.ChTroca->setChecked(true);
+      TFrmImportaNFCE listaB(dmB, b);
+      listaB.NovaFormNFCE();
+      const std::unique_ptr<NFCeHandOver> entregaB = EntregaNFCeDaLista(listaB);
+      SetNFCe(entregaB.get());
+      TDM1::Reopen(dmB.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+      b.SQL();
+      const QString senha = dmB.Database.ExecuteScalar("select Senha from Cad_usu where Usuario = 'ADMIN'").toString();
+      dialogs.ClearAsked();
+      dialogs.QueueAnswer(DialogResult::Yes);  // "Deseja liberar a venda N?"
+      QueueModal(Senha("ADMIN", senha));
+      QueueModal([&](QDialog &d) {
+        auto &w = static_cast<TFrmTrocoBase &>(d);
+        w.show();
+        QWidget *editor = DigitarValor(w, "DINHEIRO", "5,50");
+        if (!editor) return int(QDialog::Rejected);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        dialogs.QueueAnswer(1);  // the receipt question
+        QTest::keyClick(&w, Qt::Key_F9);
+        return w.result();
+      });
+      QTest::keyClick(&b, Qt::Key_F7);
+      SetNFCe(nullptr);
+      EXPECT_EQ(modais.size(), 0u) << "the other till's payment window opened";
+      EXPECT_EQ(dmB.Database.ExecuteScalar("select Transmitido from Venda where Codigo =:PAR1", {codigo}).toString(),
+                "Não")
+          << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(relatorios.Pdfs.size(), danfces + 1) << "the other till's DANFCe";
+      EsquecerCaixaDaConexao(dmB.Database);
+    }
+
+    // The cut till started again in its folder, on its database: the start's questions.
+    auto partida = [&](const QList<int> &respostas) {
+      TDM1 dm2(link, servidorUdl);
+      TCaixaCompleto m(dm2);
+      const QStringList perguntas = Iniciar(m, dialogs, respostas);
+      EXPECT_NE(m.CodigoVendaAtual(), codigo) << "a new sale";
+      SetNFCe(nullptr);
+      return perguntas;
+    };
+    QStringList perguntas = partida(c.perguntada ? QList<int>{DialogResult::Yes} : QList<int>{});
+    EXPECT_EQ(perguntas.contains(pergunta), c.perguntada) << perguntas.join("\n").toStdString();
+    if (c.arquivoAntigo) {
+      std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << antigo;
+      perguntas = partida({});
+      EXPECT_FALSE(perguntas.contains(pergunta)) << perguntas.join("\n").toStdString();
+    }
+    TADOConnection db;
+    db.SetConnectionString(link);
+    db.Open();
+    EXPECT_EQ(db.ExecuteScalar("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1",
+                               {codigo})
+                  .toString()
+                  .toStdString(),
+              "NFCE ENVIADA|1|Não");
+    db.Close();
+    EXPECT_EQ(int(corte->Impressos + relatorios.Pdfs.size() - danfces), 1) << "one DANFCe";
     std::filesystem::remove_all(pasta);
   }
 }

@@ -242,6 +242,7 @@ TEST_F(ListaTest, NcmTypedInTheItemGridReachesTheNfce) {
     }
     mostrado = itens->model()->index(0, ncm).data().toString();
     guardadoNaTela = Um(QString("select NCM from VendaDados where CodigoVenda = %1").arg(venda));
+    Ok();  // the sale's payment is not written: F7 finishes it
     QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
     return int(QDialog::Accepted);
   });
@@ -271,6 +272,9 @@ TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {
     clicada = testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR");
     chave = Item(0, kCodigoItem);
     editavel = L().DBGrid2->model()->flags(L().DBGrid2->model()->index(0, kCodigoItem)) & Qt::ItemIsEditable;
+    // Enter on a cell without an editor reaches the window's default button, "Gerar NFe": its sale's payment is not
+    // written, so it says F7.
+    Ok();
     abriu = DigitarItem(0, kCodigoItem, itemDaOutra);
     mostrada = Item(0, kCodigoItem);
     abriuDescricao = DigitarItem(0, kDescricao, "REFRIGERANTE LATA");
@@ -324,6 +328,7 @@ TEST_F(ListaTest, ItemCorrectionsTheGridTakesReachTheNfceAndTheOthersAreRefused)
                                .arg(venda)),
                         Mensagens().join("|")});
     }
+    Ok();  // the sale's payment is not written: F7 finishes it
     QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
   });
   for (size_t i = 0; i < std::size(casos); ++i) {
@@ -1323,6 +1328,74 @@ TEST_F(ListaTest, ConsultarAfterACutDuringTheSendLeavesTheOneDanfceToThePayment)
   }
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
   EXPECT_EQ(servidor->Count("consSitNFe"), 1);
+  EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
+  std::filesystem::remove_all(pasta);
+}
+
+// A power cut right after the sale's NFC-e number was claimed, and the till started again in its folder: the work
+// list's "Abertas" lists the sale, and "Gerar NFe" over it sends and records its document, prints no DANFCe and says
+// that F7 finishes the sale; F7 and F9 then receive it and print its one DANFCe.
+TEST_F(ListaTest, GerarNfeOverANumberedUnpaidSaleLeavesTheOneDanfceToThePayment) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evNumeroReservado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::string pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  const size_t impressosAntes = corte->Impressos;
+  const size_t impressos = relatorios.Pdfs.size();
+  {
+    const TNaPasta naPasta(pasta);
+    const QString base = QString::fromStdString(pasta);
+    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+             "FILE NAME=" + base + "/Servidor.udl");
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
+    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString(); };
+    bool listada = false;
+    QString registrada;
+    size_t impressosNaLista = 0;
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QApplication::processEvents();
+      QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);  // "Executar" over "Abertas"
+      listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1");
+      dialogs.ClearAsked();
+      Ok();  // the word on F7 (the payment's F9 already confirmed the issue)
+      QTest::mouseClick(d.findChild<QPushButton *>("btnGerarNFE"), Qt::LeftButton);
+      registrada = um("select Status || '|' || NumNFCE || '|' || coalesce(Transmitido, '') from Venda "
+                      "where Codigo =:PAR1");
+      impressosNaLista = relatorios.Pdfs.size();
+      return int(QDialog::Accepted);
+    });
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    EXPECT_TRUE(listada) << "the sale of this till, numbered and unpaid, is listed";
+    EXPECT_EQ(registrada, "NFCE ENVIADA|1|") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
+    EXPECT_EQ(Mensagens().filter("A NFC-e nº 1 da venda " + QString::number(codigo) +
+                                 " foi emitida e o pagamento não foi finalizado: pressione F7")
+                  .size(),
+              1)
+        << Mensagens().join("\n").toStdString();
+
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),
+              "NFCE ENVIADA|1|Não")
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
   EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
   std::filesystem::remove_all(pasta);
 }
