@@ -265,6 +265,8 @@ void TFrmMenu::CalcularClick() {
     return CheckBox4->isChecked() ? total.Round(2, RoundingMode::Truncate) : total;
   };
   Currency soma = somaDosItens();
+  // Inside the guarded write of an item, the items just read are those under the write lock: read once.
+  const bool sobATrava = codigo != 0 && DentroDaGravacaoDaVenda(dm_.Database, codigo);
   Label32->setText("0");
   if (codigo != 0) {
     try {
@@ -277,7 +279,7 @@ void TFrmMenu::CalcularClick() {
         // A new total is written only over the sale still open and in no other till's hands, from the items as
         // they stand under the write lock.
         GravarNaVenda(codigo, [&] {
-          const Currency agora = somaDosItens();
+          const Currency agora = sobATrava ? soma : somaDosItens();
           if (!Editando(venda)) venda.Edit();
           venda.FieldByName("TotalGeral").SetAsCurrency(totalDe(agora));
           venda.Post();

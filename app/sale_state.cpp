@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "app/sale_status.h"
 #include "app/venda_do_caixa.h"
@@ -32,6 +34,12 @@ std::map<const TADOConnection *, TCaixaDaVenda> &CaixasDefinidos() {
   return m;
 }
 
+// The guarded writes whose `gravar` is running, innermost last.
+std::vector<std::pair<const TADOConnection *, int>> &GravacoesEmCurso() {
+  static std::vector<std::pair<const TADOConnection *, int>> g;
+  return g;
+}
+
 // Runs `gravar` after one statement that takes the write lock and finds the sale as `condicao` says.
 bool GravarSe(TADOConnection &db, int codigo, const QString &condicao, const std::function<void()> &gravar) {
   const bool propria = !db.InTransaction();
@@ -43,7 +51,13 @@ bool GravarSe(TADOConnection &db, int codigo, const QString &condicao, const std
       ShowError(RecusaDaVenda(db, codigo));
       return false;
     }
-    gravar();
+    {
+      GravacoesEmCurso().emplace_back(&db, codigo);
+      const struct TFim {
+        ~TFim() { GravacoesEmCurso().pop_back(); }
+      } fim;
+      gravar();
+    }
     if (propria) db.CommitTrans();
     return true;
   } catch (...) {
@@ -132,6 +146,12 @@ bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::functio
 
 bool GravarSeAguardaPagamentoNoCaixa(TADOConnection &db, int codigo, const std::function<void()> &gravar) {
   return GravarSe(db, codigo, CondicaoAguardaPagamento(db), gravar);
+}
+
+bool DentroDaGravacaoDaVenda(const TADOConnection &db, int codigo) {
+  for (const auto &[conexao, venda] : GravacoesEmCurso())
+    if (conexao == &db && venda == codigo) return true;
+  return false;
 }
 
 QString RecusaDaVenda(TADOConnection &db, int codigo) {

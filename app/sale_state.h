@@ -71,6 +71,9 @@ bool GravarSeAguardaPagamento(TADOConnection &db, int codigo, const std::functio
 // and in no other till's hands; its number or document may be there already. False, nothing written and the
 // cashier told `RecusaDaVenda`, otherwise.
 bool GravarSeAguardaPagamentoNoCaixa(TADOConnection &db, int codigo, const std::function<void()> &gravar);
+// Whether the `gravar` of one of those writes over sale `codigo` is running on `db`: the write lock is taken and
+// the sale found as the write expects, so what is read of it now is what the write sees.
+bool DentroDaGravacaoDaVenda(const TADOConnection &db, int codigo);
 
 // What the cashier is told when a sale read earlier is no longer in the state an action expects:
 // "A venda N foi recebida em outro caixa.", "… foi excluída …", "… foi cancelada …".

@@ -118,7 +118,8 @@ void BM_ItemEntryAt(benchmark::State &state) {
   }
   state.SetLabel("item " + std::to_string(antes + 1) + " of a sale");
 }
-BENCHMARK(BM_ItemEntryAt)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+// Item entry stays flat when the 200th costs at most 1.2 times the first.
+BENCHMARK(BM_ItemEntryAt)->Arg(1)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Speed of the sale's look-ups on the embedded database: a product among 100 000, and a sale with 100 items.
+// Speed of the sale's look-ups on the embedded database: a product among 100 000, and a sale with 100 items
+// opened and added up.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "data/dm1.h"
+#include "data/sale_total.h"
 #include "platform/db/currency_variant.h"
 
 namespace {
@@ -141,5 +143,12 @@ void BM_OpenSaleWith100Items(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_OpenSaleWith100Items)->Unit(benchmark::kMicrosecond);
+
+// The sale's 100 items added up in their cents, as the recompute after every item does.
+void BM_SaleItemsInCents(benchmark::State &state) {
+  Shop &shop = TheShop();
+  for (auto _ : state) benchmark::DoNotOptimize(SomaDosItensEmCentavos(shop.dm->Database, shop.sale));
+}
+BENCHMARK(BM_SaleItemsInCents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

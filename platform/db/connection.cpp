@@ -18,6 +18,7 @@
 
 #include "platform/database_files.h"
 #include "platform/db/connection_private.h"
+#include "platform/db/currency_sum.h"
 #include "platform/db/currency_variant.h"
 #include "platform/db/data_link.h"
 #include "platform/db/db_error.h"
@@ -595,6 +596,7 @@ void TADOConnection::Open() {
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
       impl_->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
     impl_->nameCollation = RegisterNameCollation(impl_->sqlite);
+    for (const auto &[nome, regra] : impl_->currencySums) RegisterCurrencySum(impl_->sqlite, nome.c_str(), regra);
     // In place of the driver's plain time-out: the wait can be shown and outlast it (SetLockWaitWatcher).
     if (impl_->sqlite) sqlite3_busy_handler(impl_->sqlite, WaitForWriteLock, impl_.get());
     // Write-ahead log: one sync per commit instead of the rollback journal's several, and the
@@ -743,6 +745,13 @@ bool TADOConnection::TableExists(const QString &table) {
                          {table})
                .toInt() > 0;
   return !ExecuteScalar("select OBJECT_ID(:PAR1, 'U')", {table}).isNull();
+}
+
+bool TADOConnection::DefineCurrencySum(const char *name, Currency (*each)(Currency)) {
+  for (const auto &[nome, regra] : impl_->currencySums)
+    if (nome == name && regra == each) return impl_->sqlite != nullptr;
+  impl_->currencySums.emplace_back(name, each);
+  return RegisterCurrencySum(impl_->sqlite, name, each);
 }
 
 const TTableInfo &TADOConnection::TableInfo(const QString &table) {

@@ -11,6 +11,7 @@
 
 #include "platform/db/sql_dialect.h"
 
+class Currency;
 struct TTableInfo;
 struct TDataLink;
 
@@ -71,6 +72,10 @@ class TADOConnection {
   QVariant ExecuteScalar(const QString &sql, const QVariantList &params = {});
   // Whether the database holds a table of that name.
   bool TableExists(const QString &table);
+  // Gives this connection's statements the aggregate `name(column)`, the sum of `each` over the values in C++
+  // (RegisterCurrencySum), kept across reopenings. Only the embedded database runs C++ inside its statements:
+  // false over ODBC, where the caller writes the sum in SQL.
+  bool DefineCurrencySum(const char *name, Currency (*each)(Currency));
 
   // ODBC driver that reaches SQL Server; "ODBC Driver 18 for SQL Server" unless set.
   // A driver whose name holds "SQLite" reaches an SQLite file over the same ODBC path.

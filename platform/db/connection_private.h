@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -97,6 +99,8 @@ struct TADOConnection::Impl {
   QHash<QString, std::shared_ptr<TStatement>> statements;
   struct sqlite3 *sqlite = nullptr;  // the embedded file's handle, for statements kept prepared
   bool nameCollation = false;        // the handle took the name collation (OrderByName)
+  // The money aggregates defined (DefineCurrencySum), given again to each new handle.
+  std::vector<std::pair<std::string, Currency (*)(Currency)>> currencySums;
   QString databaseFile;              // the SQLite file while open, registered among the open databases
   QString identity;                  // which database is open (DatabaseIdentity)
   QStringList requiredTables;        // an SQLite database must hold these, or no table at all
