@@ -191,7 +191,12 @@ bool TFrmGrade::Somar(Currency &total) {
       ShowError("A quantidade não pode ser menor ou igual a zero");
       return false;
     }
-    total += q;
+    try {
+      total += q;
+    } catch (const EForaDoLimite &e) {
+      ShowError(QString::fromUtf8(e.what()));
+      return false;
+    }
   }
   return true;
 }

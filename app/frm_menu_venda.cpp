@@ -852,6 +852,8 @@ void TFrmMenu::SalvarClick() {
     const QString status = venda.FieldByName("Status").AsString();
     if (status != StatusVenda::Aberta && !StatusFiscal(status))
       venda.FieldByName("Status").SetAsString(StatusVenda::Efetuada);
+    // A pre-sale the push sent leaves its "Sim" with its status: no longer a pre-sale, it would read received.
+    if (status == StatusVenda::Rascunho) venda.FieldByName("Transmitido").Clear();
     venda.Post();
   } catch (const std::exception &) {
     if (Editando(venda)) venda.Cancel();

@@ -204,14 +204,29 @@ void TFormTrocasProdutos::QuantExit() {
   }
   TADOQuery &p = dm_.CadProd;
   if (!p.Active() || p.IsEmpty()) return;
-  EdtTotal->setText(Mostrar(Valor(EdtQuant).Mul(p.FieldByName("PrecoVendaVarR").AsCurrency())));
+  MostrarTotal([&] { return Valor(EdtQuant).Mul(p.FieldByName("PrecoVendaVarR").AsCurrency()); });
 }
 
-void TFormTrocasProdutos::UnitExit() { EdtTotal->setText(Mostrar(Valor(EdtQuant).Mul(Valor(EdtUnit)))); }
+void TFormTrocasProdutos::UnitExit() {
+  MostrarTotal([&] { return Valor(EdtQuant).Mul(Valor(EdtUnit)); });
+}
+
+void TFormTrocasProdutos::MostrarTotal(const std::function<Currency()> &total) {
+  try {
+    EdtTotal->setText(Mostrar(total()));
+  } catch (const EForaDoLimite &) {
+    // No total of an earlier product stays shown for "Incluir" to record.
+    EdtTotal->clear();
+    throw;
+  }
+}
 
 bool TFormTrocasProdutos::Registrar() {
   const Currency valor = Valor(EdtTotal), qtd = Valor(EdtQuant), unit = Valor(EdtUnit);
   TADOQuery &venda = dm_.Venda;
+  // What was typed must be money, and so must the discount it makes: "Valor fora do limite" writes nothing.
+  (void)qtd.Mul(unit);
+  (void)(venda.FieldByName("DescontoReal").AsCurrency() + valor);
   TADOQuery &trocas = dm_.Trocas;
   if (!trocas.Active()) Carregar();
   const int codigo = venda.FieldByName("Codigo").AsInteger();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "platform/currency.h"
 
@@ -41,6 +42,8 @@ class TFormTrocasProdutos : public QDialog {
   // Adds `valor` to sale `codigo`'s DescontoReal in the statement, and reads the sale's row again.
   void MudarDesconto(int codigo, Currency valor);
   Currency Valor(QLineEdit *box) const;
+  // Shows `total` in "Valor Total"; one money cannot hold leaves the box empty and raises.
+  void MostrarTotal(const std::function<Currency()> &total);
   TFrmMenu &menu_;
   TDM1 &dm_;
   bool achou_ = false;

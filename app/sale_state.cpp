@@ -67,11 +67,21 @@ bool GravarSe(TADOConnection &db, int codigo, const QString &condicao, const std
 }
 }  // namespace
 
+bool PagamentoGravado(const QString &status, const QString &transmitido) {
+  // The push marks a pre-sale "Sim" too (it sends pre-sales as they stand): only the item changes are locked by it.
+  return !transmitido.trimmed().isEmpty() && status.compare(StatusVenda::Rascunho, Qt::CaseInsensitive) != 0;
+}
+
+QString CondicaoPagamentoGravado(const QString &p) {
+  return "(" + p + "Transmitido is not null and " + p + "Transmitido <> '' and coalesce(" + p +
+         "Status, '') <> 'Rascunho')";
+}
+
 TSituacaoVenda SituacaoDaVenda(const TLinhaVenda &l) {
   if (!l.Existe) return TSituacaoVenda::svInexistente;
   if (VendaCancelada(l.Status)) return TSituacaoVenda::svCancelada;
   const bool documentada = DocumentoFiscalEmitido(l.Status);
-  if (!l.Transmitido.trimmed().isEmpty())
+  if (PagamentoGravado(l.Status, l.Transmitido))
     return l.NumNFCE >= 1 && !documentada ? TSituacaoVenda::svRecebidaSemDocumento : TSituacaoVenda::svRecebida;
   if (documentada) return TSituacaoVenda::svDocumentada;
   if (l.NumNFCE >= 1) return TSituacaoVenda::svNumerada;
@@ -108,7 +118,7 @@ bool SoFaltaPagamento(const TLinhaVenda &l) {
 }
 
 QString CondicaoAguardaPagamento(TADOConnection &db, const QString &p) {
-  return " and (" + p + "Transmitido is null or " + p + "Transmitido = '') and (" + p + "Status is null or (" + p +
+  return " and not " + CondicaoPagamentoGravado(p) + " and (" + p + "Status is null or (" + p +
          "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))" +
          CondicaoNaoRetidaPorOutro(db, (p.isEmpty() ? QStringLiteral("Venda.") : p) + "Codigo");
 }
@@ -120,8 +130,7 @@ QString CondicaoSemNumeroNemDocumento(const QString &p) {
 }
 
 QString CondicaoRecebidaSemDocumento(const QString &p) {
-  return "(" + p + "NumNFCE >= 1 and " + p + "Transmitido is not null and " + p +
-         "Transmitido <> '' and coalesce(" + p +
+  return "(" + p + "NumNFCE >= 1 and " + CondicaoPagamentoGravado(p) + " and coalesce(" + p +
          "Status, '') not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA', 'Cancelada', 'NFCE CANCELADA'))";
 }
 

@@ -11,7 +11,8 @@
 class TADOConnection;
 
 // A sale's state as its row tells it. The payment's transaction marks a sale received by writing `Transmitido`
-// ("Não", then "Sim" once pushed); every state before it is one the till that owns the sale finishes.
+// ("Não", then "Sim" once pushed); every state before it is one the till that owns the sale finishes. A pre-sale
+// ("Rascunho") the push sent carries "Sim" with nothing of its payment written: it stays open.
 enum class TSituacaoVenda {
   svInexistente,           // no row: deleted, by another till or a purge
   svAberta,                // rung up, a table, a comanda or a pre-sale; nothing of the payment written
@@ -34,6 +35,10 @@ struct TLinhaVenda {
 };
 
 TSituacaoVenda SituacaoDaVenda(const TLinhaVenda &linha);
+// Whether a row's `Transmitido` tells its payment written: set, on a sale that is no pre-sale.
+bool PagamentoGravado(const QString &status, const QString &transmitido);
+// The same as an SQL condition (in parentheses); `prefixo` is the table's alias with its dot, or empty.
+QString CondicaoPagamentoGravado(const QString &prefixo = {});
 // The row of sale `codigo` as the database holds it now (not a dataset's copy).
 TLinhaVenda LerLinhaVenda(TADOConnection &db, int codigo);
 inline TSituacaoVenda LerSituacaoDaVenda(TADOConnection &db, int codigo) {

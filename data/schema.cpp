@@ -80,10 +80,10 @@ void EnsureExchangeStockMark(TADOConnection &connection) {
                              ? QStringLiteral("ALTER TABLE [Trocas] ADD [Estoque] VARCHAR(1) COLLATE NOCASE")
                              : QStringLiteral("ALTER TABLE [dbo].[Trocas] ADD [Estoque] varchar(1) NULL"));
       // The exchanges of sales received before the mark existed were taken back then, if ever: none comes
-      // back twice.
+      // back twice. A pre-sale the push sent carries "Sim" unpaid: its exchanges come back with its payment.
       connection.Execute(
           "update Trocas set Estoque = '*' where NumVenda in (select Codigo from Venda where "
-          "Transmitido is not null and Transmitido <> '')");
+          "Transmitido is not null and Transmitido <> '' and coalesce(Status, '') <> 'Rascunho')");
     }
     connection.CommitTrans();
   } catch (...) {

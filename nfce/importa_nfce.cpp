@@ -109,7 +109,7 @@ class TFrmImportaNFCE::TLeitura {
     TEstadoLido e;
     TADOQuery &venda = l.dm_.Venda;
     if (!l.impressaoAdiada_ && venda.Active() && !venda.IsEmpty()) {
-      e.Recebida = !venda.FieldByName("Transmitido").AsString().trimmed().isEmpty();
+      e.Recebida = PagamentoGravado(venda.FieldByName("Status").AsString(), venda.FieldByName("Transmitido").AsString());
       e.Offline = venda.FieldByName("Status").AsString() == "NFCE OFFLINE";
     }
     l.lido_ = e;
@@ -369,7 +369,7 @@ QString TFrmImportaNFCE::CondicaoDaEmissao() {
   TADOConnection &db = dm_.Database;
   const TEstadoLido e = lido_.value_or(TEstadoLido{});
   // A received sale is in no till's hands; naming no other till's hold keeps one rule for both roads.
-  QString c = e.Recebida ? " and Transmitido is not null and Transmitido <> ''" + CondicaoNaoRetidaPorOutro(db)
+  QString c = e.Recebida ? " and " + CondicaoPagamentoGravado() + CondicaoNaoRetidaPorOutro(db)
                          : CondicaoAguardaPagamento(db);
   // Neither cancelled nor recorded with a document by another: only a contingency document the step found there.
   c += " and coalesce(Status, '') not in ('NFCE ENVIADA', 'NFE ENVIADA', 'Cancelada', 'NFCE CANCELADA'";
@@ -438,9 +438,10 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                              " de NFC-e já pertence a outra venda. Informe outro número.");
       // The claim names the sale as the issue read it, with no number yet or this same one: a sale another till
       // received, cancelled, numbered or took meanwhile gets none, and nothing below is written.
+      // A pre-sale the push sent leaves its "Sim" here: its fiscal status to come would read it received.
       const bool reclamada =
-          db.Execute("update Venda set NumNFCE =:PAR1 where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or "
-                     "NumNFCE =:PAR1)" +
+          db.Execute("update Venda set NumNFCE =:PAR1, Transmitido = case when Status = 'Rascunho' then null else "
+                     "Transmitido end where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or NumNFCE =:PAR1)" +
                          CondicaoDaEmissao(),
                      {numero, codigo}) > 0;
       // Then what the payment spends, read under the same lock: a balance another till spent since the payment's

@@ -186,7 +186,11 @@ void TFrmDesconto::DBEdit2Exit() {
   Currency total = menu_.DM().Venda.FieldByName("TotalGeral").AsCurrency();
   auto valor = Ler(DBEdit2->text());
   if (!valor || total.IsZero()) return;
-  Label4->setText(Q(valor->Mul(Currency::FromInt(100)).Div(total).FormatBR(2, true)));
+  try {
+    Label4->setText(Q(valor->Mul(Currency::FromInt(100)).Div(total).FormatBR(2, true)));
+  } catch (const EForaDoLimite &) {
+    // An amount money cannot hold as a percentage: OK refuses it and says so.
+  }
 }
 
 void TFrmDesconto::Aviso() { Label3->show(); }
@@ -242,6 +246,11 @@ void TFrmDesconto::OKBtnClick() {
                           " Motivo: " + ComboMotivo->currentText();
     menu_.GravarMovimento(linha);
     menu_.GravarHistorico(linha);
+  } catch (const EForaDoLimite &e) {
+    // A figure money cannot hold is refused as typed, with nothing written: the window stays to type it again.
+    if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();
+    ShowError(QString::fromUtf8(e.what()));
+    return;
   } catch (const std::exception &) {
     // A failure here gives no discount; the window just closes.
     if (venda.State() != TDataSetState::dsBrowse) venda.Cancel();

@@ -237,7 +237,14 @@ TFrmTrocoBase::TFrmTrocoBase(TFrmMenu &menu, bool segunda, QWidget *parent)
   botoes->addWidget(BitBtn2);
   botoes->addWidget(ConfirmaNovo);
   layout->addLayout(botoes);
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] {
+    // A sum money cannot hold ("Valor fora do limite") is said, the rows typed stay as they are.
+    try {
+      BitBtn2Click();
+    } catch (const std::exception &e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  });
   connect(ConfirmaNovo, &QPushButton::clicked, this, [this] { ConfirmaNovoClick(); });
   connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 

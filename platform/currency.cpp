@@ -6,22 +6,33 @@
 
 #include "platform/exception.h"
 
+void CurrencyForaDoLimite() { throw EForaDoLimite(); }
+
 namespace {
 
-[[noreturn]] void ForaDoLimite() { throw Exception("Valor fora do limite"); }
+[[noreturn]] void ForaDoLimite() { CurrencyForaDoLimite(); }
 
-// Divides `num` by `den` (den > 0) and rounds the quotient by `mode`.
-int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) {
+// Divides `num` by `den` and rounds the quotient by `mode`; by zero, past the range.
+__int128 DivRound128(__int128 num, __int128 den, RoundingMode mode) {
+  if (den == 0) ForaDoLimite();
   if (den < 0) { num = -num; den = -den; }
   __int128 q = num / den;
   __int128 r = num % den;
-  if (r == 0 || mode == RoundingMode::Truncate) return static_cast<int64_t>(q);
+  if (r == 0 || mode == RoundingMode::Truncate) return q;
   __int128 twice = (r < 0 ? -r : r) * 2;
   int sign = num < 0 ? -1 : 1;
   bool away = twice > den || (twice == den && (mode == RoundingMode::RoundHalfUp || (q % 2) != 0));
   if (away) q += sign;
-  return static_cast<int64_t>(q);
+  return q;
 }
+
+// The raw value of a result, or "Valor fora do limite" when int64 cannot hold it.
+int64_t Caber(__int128 v) {
+  if (v > INT64_MAX || v < INT64_MIN) ForaDoLimite();
+  return static_cast<int64_t>(v);
+}
+
+int64_t DivRound(__int128 num, __int128 den, RoundingMode mode) { return Caber(DivRound128(num, den, mode)); }
 
 // Nullopt when `scaled` is not a number or its rounding would not fit in int64.
 std::optional<int64_t> RoundLongDouble(long double scaled, RoundingMode mode) {
@@ -164,9 +175,7 @@ Currency Currency::Round(int decimals, RoundingMode mode) const {
   if (decimals < 0) decimals = 0;
   int64_t unit = 1;
   for (int k = decimals; k < 4; ++k) unit *= 10;
-  const __int128 rounded = static_cast<__int128>(DivRound(raw_, unit, mode)) * unit;
-  if (rounded > INT64_MAX || rounded < INT64_MIN) ForaDoLimite();
-  return Currency(static_cast<int64_t>(rounded));
+  return Currency(Caber(DivRound128(raw_, unit, mode) * unit));
 }
 
 std::optional<Currency> Currency::ParseBR(std::string_view text) { return ParseDigits(text, ',', '.'); }

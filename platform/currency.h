@@ -8,8 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/exception.h"
+
 // Every rounding of money names its rule where it is done.
 enum class RoundingMode { RoundHalfEven, RoundHalfUp, Truncate };
+
+// Raised by every operation whose result money cannot hold, so a window can tell it from its other failures.
+class EForaDoLimite : public Exception {
+ public:
+  EForaDoLimite() : Exception("Valor fora do limite") {}
+};
+[[noreturn]] void CurrencyForaDoLimite();
 
 class Currency {
  public:
@@ -17,7 +26,7 @@ class Currency {
 
   constexpr Currency() = default;
   static constexpr Currency FromRaw(int64_t raw) { return Currency(raw); }
-  static constexpr Currency FromInt(int64_t units) { return Currency(units * Scale); }
+  static constexpr Currency FromInt(int64_t units) { return Currency(1) * units * Scale; }
   // Nearest value with four decimals; halves of the last place follow `mode`.
   // A value Currency cannot hold (or not a number) raises "Valor fora do limite".
   static Currency FromDouble(double value, RoundingMode mode = RoundingMode::RoundHalfEven);
@@ -28,14 +37,27 @@ class Currency {
   double ToDouble() const { return static_cast<double>(raw_) / Scale; }
   constexpr bool IsZero() const { return raw_ == 0; }
 
-  constexpr Currency operator-() const { return Currency(-raw_); }
-  constexpr Currency operator+(Currency o) const { return Currency(raw_ + o.raw_); }
-  constexpr Currency operator-(Currency o) const { return Currency(raw_ - o.raw_); }
-  Currency &operator+=(Currency o) { raw_ += o.raw_; return *this; }
-  Currency &operator-=(Currency o) { raw_ -= o.raw_; return *this; }
-  constexpr Currency operator*(int64_t n) const { return Currency(raw_ * n); }
+  // Past the range of int64 raw values each of these raises instead of wrapping.
+  constexpr Currency operator-() const { return Currency() - *this; }
+  constexpr Currency operator+(Currency o) const {
+    int64_t r = 0;
+    if (__builtin_add_overflow(raw_, o.raw_, &r)) CurrencyForaDoLimite();
+    return Currency(r);
+  }
+  constexpr Currency operator-(Currency o) const {
+    int64_t r = 0;
+    if (__builtin_sub_overflow(raw_, o.raw_, &r)) CurrencyForaDoLimite();
+    return Currency(r);
+  }
+  Currency &operator+=(Currency o) { return *this = *this + o; }
+  Currency &operator-=(Currency o) { return *this = *this - o; }
+  constexpr Currency operator*(int64_t n) const {
+    int64_t r = 0;
+    if (__builtin_mul_overflow(raw_, n, &r)) CurrencyForaDoLimite();
+    return Currency(r);
+  }
 
-  // Products and quotients keep four decimals, rounded by `mode`.
+  // Products and quotients keep four decimals, rounded by `mode`; a quotient by zero is past the range too.
   Currency Mul(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;
   Currency Mul(double factor, RoundingMode mode = RoundingMode::RoundHalfEven) const;
   Currency Div(Currency o, RoundingMode mode = RoundingMode::RoundHalfEven) const;

@@ -1,14 +1,22 @@
 // Pre-sales: import as the sale in progress, and the purge with its right and its audit line.
 #include "app/frm_prevenda.h"
 
+#include <QCheckBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/frm_sincronizar.h"
 #include "data/dm1.h"
+#include "data/schema.h"
+#include "payment/frm_troco.h"
+#include "payment/payment_fixture.h"
 #include "platform/db/connection.h"
+#include "platform/db/data_link.h"
+#include "platform/db/dataset.h"
 #include "sale_fixture.h"
 
 namespace {
@@ -203,6 +211,105 @@ TEST_F(PrevendaTest, ImportAndPurgeLeaveAPreSaleAnotherTillImportedOrReceivedAnd
       }
     }
   }
+}
+
+// The office's database beside the shop's, for the exit push.
+class PreVendaEnviadaTest : public PrevendaTest {
+ protected:
+  PreVendaEnviadaTest() {
+    TADOConnection central;
+    central.SetConnectionString(Banco("central.db"));
+    central.Open();
+    EnsureShopSchema(central);
+    central.Execute("create table TabEstoqueLojas (ID integer primary key autoincrement, idprod integer, "
+                    "quant numeric(19,4), filial varchar(60))");
+    TDataLink::WriteFile(QString::fromStdString((dir / "Servidor.udl").string()), Banco("central.db"));
+    SetImpressao(&impressao);
+    // Cash without a fiscal code: the payment issues no NFC-e.
+    Executar("update TabFormas set Desconsiderar = '00' where FormaPGTO = 'DINHEIRO'");
+    Executar("insert into CadCFOP (Codigo, CFOP, Financeiro) values ('5102', 'Venda', 'SIM')");
+  }
+  ~PreVendaEnviadaTest() override { SetImpressao(nullptr); }
+  QString Banco(const char *arquivo) const {
+    return QStringLiteral("Provider=%1;Data Source=%2")
+        .arg(TADOConnection::EmbeddedProvider, QString::fromStdString((dir / arquivo).string()));
+  }
+  // A pre-sale of one rice (the shop's product 20) at 12,50.
+  int PreVenda(const QString &cliente) {
+    const int codigo = Rascunho(cliente, QDateTime::currentDateTime().addDays(-1));
+    Executar("update VendaDados set CodigoProduto = '20' where CodigoVenda = :PAR1", {codigo});
+    return codigo;
+  }
+  // The exit push of another till of the shop, through its window's "Sim".
+  void Push() {
+    TDM1 outro(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+    ASSERT_TRUE(outro.Usuario.Locate("Usuario", "ADMIN"));
+    TFrmSincronizarFinal janela(outro);
+    janela.show();
+    QTest::mouseClick(janela.SpeedButton1, Qt::LeftButton);
+    EXPECT_FALSE(janela.isVisible()) << janela.Status->text().toStdString();
+  }
+  QStringList Central(const QString &sql) {
+    TADOConnection central;
+    central.SetConnectionString(Banco("central.db"));
+    central.Open();
+    TADOQuery q(&central);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+      QStringList campos;
+      for (int i = 0; i < q.FieldCount(); ++i) campos << q.Fields(i).AsString();
+      linhas << campos.join('|');
+    }
+    return linhas;
+  }
+  QString DaVenda(int codigo, const QString &colunas) {
+    return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(codigo)).value(0);
+  }
+  TImpressaoGravada impressao;
+};
+
+// The exit push sends the pre-sales as they stand and marks them "Sim": each is still a pre-sale every till takes
+// ("Importar pré-venda"), purges ("Limpar Pré-vendas") and receives; once received the push sends it as such.
+TEST_F(PreVendaEnviadaTest, APreSaleThePushSentIsImportedPurgedAndReceived) {
+  Vender();
+  const int importada = PreVenda("IMPORTADA");
+  const int apagada = PreVenda("APAGADA");
+  Push();
+  ASSERT_EQ(Central("select Cliente, Status from Venda order by Codigo"),
+            (QStringList{"IMPORTADA|Rascunho", "APAGADA|Rascunho"}));
+  ASSERT_EQ(DaVenda(importada, "Transmitido") + DaVenda(apagada, "Transmitido"), "SimSim");
+
+  dialogs.ClearAsked();
+  Abrir([](TFrmPrevenda &p) {
+    ASSERT_EQ(p.DBGrid1->rowCount(), 2) << "both still listed";
+    p.DBGrid1->setCurrentCell(0, 0);
+    QTest::mouseClick(p.Button1, Qt::LeftButton);
+  });
+  EXPECT_EQ(Mensagens(), QStringList{});
+  ASSERT_EQ(Venda(), importada);
+  EXPECT_EQ(DaVenda(importada, "Status, QuemAtende"), "Rascunho|ADMIN");
+
+  dialogs.QueueAnswer(DialogResult::Ok);  // "Deseja Continuar???"
+  Ok();                                   // the one on screen stays
+  Abrir([](TFrmPrevenda &p) { QTest::mouseClick(p.Button3, Qt::LeftButton); });
+  EXPECT_EQ(Linhas("select Codigo from Venda where Status = 'Rascunho'"), QStringList{QString::number(importada)})
+      << Mensagens().join("\n").toStdString();
+
+  // Its payment claims it as any open sale.
+  ReceberComF7(importada);
+  Tela().ChTroca->setChecked(true);  // no exchange slip asked for
+  TFrmTroco janela(Tela());
+  PagarNaTela(janela, "DINHEIRO", "12,50");
+  EXPECT_FALSE(janela.isVisible()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda(importada, "Status, Transmitido, TotalGeral"), "Faturada|Não|12,5");
+
+  Push();
+  EXPECT_EQ(Central("select Cliente, Status from Venda order by Codigo"),
+            (QStringList{"IMPORTADA|Rascunho", "APAGADA|Rascunho", "IMPORTADA|Faturada"}))
+      << "received, it goes again as such";
+  EXPECT_EQ(DaVenda(importada, "Transmitido"), "Sim");
 }
 
 }  // namespace

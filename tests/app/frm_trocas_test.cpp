@@ -2,6 +2,7 @@
 // and the returned goods and their materials back in stock.
 #include "app/frm_trocas.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +112,39 @@ TEST_F(TrocasTest, ImportingTheSaleRecordsEveryItemWithoutRecomputingAndAsksForA
             (QStringList{"A|1|2", "B|1|3", "C|1|1500"}));
   EXPECT_EQ(DaVenda("DescontoReal, TotalGeral"), "1505|" + total);
   EXPECT_EQ(Tela().Desc->text(), "1505,00");
+}
+
+// 1.000.000.000 at 1.000.000,00 is more than money holds: each box left says so, and "Incluir" records nothing.
+TEST_F(TrocasTest, AnExchangeWhoseTotalMoneyCannotHoldIsRefusedAndWritesNothing) {
+  Vender();
+  Produto("JOIA", "7899", "", "1000000.00");
+  const QString antes = DaVenda("coalesce(DescontoReal, 0), TotalGeral");
+  TFormTrocasProdutos w(Tela());
+  Mostrar(w);
+  // The total is worked out on leaving each box: every one of those boxes says it, however many there are.
+  dialogs.SetOnUnscripted([](const QString &) {});
+  w.EdtCodigo->setFocus();
+  QTest::keyClicks(w.EdtCodigo, "7899");
+  QTest::keyClick(w.EdtCodigo, Qt::Key_Return);
+  w.CBMotivo->setCurrentText("Produto com defeito");
+  QTest::keyClick(w.CBMotivo, Qt::Key_Return);
+  w.EdtQuant->selectAll();
+  QTest::keyClicks(w.EdtQuant, "1.000.000.000");
+  QTest::keyClick(w.EdtQuant, Qt::Key_Return);
+  QTest::keyClick(w.EdtUnit, Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), w.EdtTotal);
+  EXPECT_FALSE(Mensagens().isEmpty());
+  EXPECT_EQ(Mensagens().filter("Valor fora do limite").size(), Mensagens().size()) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(w.EdtTotal->text(), "") << "no total shown";
+
+  dialogs.SetOnUnscripted([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+  dialogs.ClearAsked();
+  Ok();
+  QTest::keyClick(w.EdtTotal, Qt::Key_Return);  // "Incluir"
+  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+  EXPECT_TRUE(Linhas("select * from Trocas").isEmpty());
+  EXPECT_EQ(DaVenda("coalesce(DescontoReal, 0), TotalGeral"), antes);
+  EXPECT_EQ(w.DBGrid1->rowCount(), 0);
 }
 
 TEST_F(TrocasTest, ReturnedGoodsAndTheirMaterialsComeBackByTheQuantityReturned) {

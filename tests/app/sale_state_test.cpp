@@ -38,6 +38,11 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
       {"paid and authorised", "NFCE ENVIADA", 11, "3519", "Sim", TSituacaoVenda::svRecebida},
       {"paid on a number never issued", "Faturada", 12, "", "Não", TSituacaoVenda::svRecebidaSemDocumento},
       {"cancelled", "NFCE CANCELADA", 13, "3519", "Não", TSituacaoVenda::svCancelada},
+      // The exit push marks a pre-sale "Sim" as it sends it: nothing of its payment is written.
+      {"a pre-sale the push sent", "Rascunho", 0, "", "Sim", TSituacaoVenda::svAberta},
+      {"a pre-sale the push sent, numbered", "Rascunho", 14, "", "Sim", TSituacaoVenda::svNumerada},
+      {"paid and pushed", "Faturada", 0, "", "Sim", TSituacaoVenda::svRecebida},
+      {"paid and pushed on a number never issued", "Faturada", 15, "", "Sim", TSituacaoVenda::svRecebidaSemDocumento},
   };
   int codigo = 0;
   for (const TCaso &c : casos) {

@@ -197,7 +197,8 @@ TEST_P(DM1Test, MissingTableOfADataSetOpenedAtCreationStopsTheStart) {
 }
 
 // A database made before exchanges carried their stock mark gets it when the module opens: the exchanges of
-// sales already received count as back in stock, those of a sale still open come back with its payment.
+// sales already received count as back in stock, those of a sale still open (a pre-sale the push sent among them)
+// come back with its payment.
 TEST_P(DM1Test, AnOlderDatabaseGetsTheExchangesMarkWithTheReceivedSalesMarked) {
   Create().reset();
   {
@@ -206,15 +207,16 @@ TEST_P(DM1Test, AnOlderDatabaseGetsTheExchangesMarkWithTheReceivedSalesMarked) {
     db.Open();
     db.Execute("alter table Trocas drop column Estoque");
     db.Execute(
-        "insert into Venda (Codigo, Status, Transmitido) values (1, 'Faturada', 'Não'), (2, 'Aberta', null)");
-    db.Execute("insert into Trocas (NumVenda, Produto, Qtd) values (1, 'ARROZ', 1), (2, 'ARROZ', 1)");
+        "insert into Venda (Codigo, Status, Transmitido) values (1, 'Faturada', 'Não'), (2, 'Aberta', null), "
+        "(3, 'Rascunho', 'Sim')");
+    db.Execute("insert into Trocas (NumVenda, Produto, Qtd) values (1, 'ARROZ', 1), (2, 'ARROZ', 1), (3, 'ARROZ', 1)");
   }
   auto dm = Create();
   EXPECT_EQ(dm->Database
                 .ExecuteScalar("select group_concat(NumVenda || ':' || coalesce(Estoque, '-')) from "
                                "(select * from Trocas order by NumVenda)")
                 .toString(),
-            "1:*,2:-");
+            "1:*,2:-,3:-");
   dm.reset();
   Create().reset();  // once there, left as it is
 }

@@ -256,6 +256,29 @@ TEST_F(ListaTest, NcmTypedInTheItemGridReachesTheNfce) {
   EXPECT_EQ(envio.find("<NCM>21069090</NCM>"), std::string::npos);
 }
 
+// A pre-sale the exit push sent ("Rascunho", "Sim") issued from the list: its number's claim leaves the push's mark,
+// so the sale reads issued and awaiting its payment, as any open sale would, not received.
+TEST_F(ListaTest, APreSaleThePushSentIssuedFromTheListStillAwaitsItsPayment) {
+  NovaVenda("10,00");
+  Pagar("DINHEIRO", "10,00");
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  Executar("update Venda set Status = 'Rascunho', Transmitido = 'Sim' where Codigo = :PAR1", {venda});
+  TListaNFCE &l = L();
+  QueueModal([&](QDialog &d) {
+    d.show();
+    QCoreApplication::processEvents();
+    QAbstractItemView *vendas = l.DBGrid1;
+    EXPECT_EQ(vendas->model()->rowCount(), 1);
+    QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
+                      vendas->visualRect(vendas->model()->index(0, 0)).center());
+    QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+    return int(QDialog::Accepted);
+  });
+  l.Mostrar();
+  EXPECT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("|").toStdString();
+  EXPECT_EQ(LerSituacaoDaVenda(DM().Database, venda), TSituacaoVenda::svDocumentada);
+}
+
 // The item's own key takes no typing: another sale's key typed there is not taken, and the next cell typed on
 // that line goes to the item the line shows, not to the other sale's.
 TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {

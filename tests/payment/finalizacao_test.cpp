@@ -629,6 +629,41 @@ TEST_F(PaymentTest, TheDiscountKeypadTypesIntoTheBoxInUseAndTheFiguresSayWhatThe
   EXPECT_EQ(Um(QString("select DescontoReal, TotalGeral from Venda where Codigo = %1").arg(venda)), "20|180");
 }
 
+// Figures money cannot hold, typed in the window: refused with "Valor fora do limite", the window stays for them
+// to be typed again, and nothing is written. The last pair once wrapped into a negative discount within the limit.
+TEST_F(PaymentTest, ADiscountMoneyCannotHoldIsRefusedAndWritesNothing) {
+  Executar("update Cad_usu set DescontoPermitido = 10 where Usuario = 'ADMIN'");
+  struct Caso {
+    const char *nome, *porcento, *valor;
+  } casos[] = {
+      {"an amount whose percentage money cannot hold", "0", "100000000000000,00"},
+      {"a percentage whose share money cannot hold", "900000000000000", "0,00"},
+      {"an amount and a percentage whose sum money cannot hold", "100010,0004", "922337203485477,58"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("200,00");
+    TFrmDesconto d(Menu());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClicks(d.DBEdit1, c.porcento);  // over the proposed text, selected
+    d.DBEdit2->setFocus();
+    d.DBEdit2->selectAll();
+    QTest::keyClicks(d.DBEdit2, c.valor);
+    dialogs.ClearAsked();
+    Ok();
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(Um(QString("select coalesce(DescontoReal, 0), TotalGeral from Venda where Codigo = %1").arg(venda)),
+              "0|200");
+    EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico like '%concedeu um desconto%'"), "0");
+    QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+  }
+}
+
 TEST_F(PaymentTest, StockMovesItemsAndExchangesOnce) {
   NovaVenda("28,90");
   Executar("insert into Trocas (NumVenda, Produto, Qtd) values (:PAR1, 'CAFÉ TORRADO 500G', 2)", {venda});

@@ -65,6 +65,35 @@ TEST_F(PaymentTest, SummingCapsAndResidues) {
   }
 }
 
+// Two amounts money holds whose sum it cannot: the sum after the second and "Somar" say "Valor fora do limite",
+// no wrapped sum is shown or lets the sale be finished, and the rows stay as typed.
+TEST_F(PaymentTest, ASumMoneyCannotHoldIsRefusedAndTheRowsStayAsTyped) {
+  NovaVenda("100,00");
+  TFrmTroco w(Menu());
+  w.show();
+  auto digitar = [&](const QString &forma) {
+    QWidget *editor = DigitarValor(w, forma, "900000000000000");
+    ASSERT_NE(editor, nullptr) << forma.toStdString();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  digitar("DINHEIRO");
+  const QString recebido = w.Edit1->text();
+  dialogs.ClearAsked();
+  Ok();
+  digitar("PIX");
+  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+  Ok();
+  QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+  EXPECT_EQ(Mensagens(), (QStringList{"Valor fora do limite", "Valor fora do limite"}));
+  EXPECT_EQ(w.Edit1->text(), recebido) << "no wrapped sum shown";
+  EXPECT_EQ(w.LbVerificar->text(), "0");
+  EXPECT_EQ(Linhas(QString("select FormaPGTO, Valor from pagamentos where NumVenda = %1 and Valor > 0 order by FormaPGTO")
+                       .arg(venda)),
+            (QStringList{"DINHEIRO|900000000000000", "PIX|900000000000000"}));
+}
+
 TEST_F(PaymentTest, ResidueCompletesOnTheNextSumming) {
   NovaVenda("100,00");
   Pagar("CARTÃO DE DÉBITO", "99,99");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/exception.h"
 
@@ -98,6 +99,54 @@ TEST(Currency, RoundingNearTheLimitRefusesWhatNoLongerFits) {
     try {
       c.value.Round(c.decimals, c.mode);
       ADD_FAILURE() << c.name << " was accepted";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.Message(), "Valor fora do limite") << c.name;
+    }
+  }
+}
+
+// Every operation at the edges of the range: what still fits is exact, one step past raises instead of wrapping.
+TEST(Currency, OperationsAtTheEdgesOfTheRangeRaiseInsteadOfWrapping) {
+  const Currency maior = C(INT64_MAX), menor = C(INT64_MIN);
+  const Currency um = Currency::FromInt(1), dois = Currency::FromInt(2), meio = C(5000), minimo = C(1);
+  struct Case {
+    const char *name;
+    std::function<Currency()> op;
+    std::optional<int64_t> expected;  // nullopt: "Valor fora do limite"
+  } cases[] = {
+      {"Mul by one keeps the largest", [&] { return maior.Mul(um); }, INT64_MAX},
+      {"Mul by a half halves the largest", [&] { return maior.Mul(meio, RoundingMode::Truncate); }, INT64_MAX / 2},
+      {"Mul by two past the largest", [&] { return maior.Mul(dois); }, std::nullopt},
+      {"Mul of the smallest by minus one", [&] { return menor.Mul(C(-10000)); }, std::nullopt},
+      {"Mul of 1.000.000.000 by 1.000.000", [&] { return Currency::FromInt(1000000000).Mul(Currency::FromInt(1000000)); },
+       std::nullopt},
+      {"Mul of two large halves rounding back inside", [&] { return C(INT64_MAX / 2).Mul(dois); }, INT64_MAX - 1},
+      {"Div by one keeps the largest", [&] { return maior.Div(um); }, INT64_MAX},
+      {"Div by a half past the largest", [&] { return maior.Div(meio); }, std::nullopt},
+      {"Div by the smallest step past the largest", [&] { return Currency::FromInt(1000000000000).Div(minimo); }, std::nullopt},
+      {"Div of the smallest by minus one", [&] { return menor.Div(C(-10000)); }, std::nullopt},
+      {"Div by zero", [&] { return um.Div(Currency()); }, std::nullopt},
+      {"Div by integer minus one of the smallest", [&] { return menor.Div(int64_t{-1}); }, std::nullopt},
+      {"Div by integer zero", [&] { return um.Div(int64_t{0}); }, std::nullopt},
+      {"+ up to the largest", [&] { return C(INT64_MAX - 1) + minimo; }, INT64_MAX},
+      {"+ past the largest", [&] { return maior + minimo; }, std::nullopt},
+      {"- down to the smallest", [&] { return C(INT64_MIN + 1) - minimo; }, INT64_MIN},
+      {"- past the smallest", [&] { return menor - minimo; }, std::nullopt},
+      {"+= past the largest", [&] { Currency v = maior; v += minimo; return v; }, std::nullopt},
+      {"-= past the smallest", [&] { Currency v = menor; v -= minimo; return v; }, std::nullopt},
+      {"unary - of the largest", [&] { return -maior; }, -INT64_MAX},
+      {"unary - of the smallest", [&] { return -menor; }, std::nullopt},
+      {"* by an integer past the largest", [&] { return C(INT64_MAX / 3 + 1) * 3; }, std::nullopt},
+      {"FromInt past the largest", [&] { return Currency::FromInt(INT64_MAX / 10000 + 1); }, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    if (c.expected) {
+      EXPECT_EQ(c.op().Raw(), *c.expected) << c.name;
+      continue;
+    }
+    try {
+      const Currency v = c.op();
+      ADD_FAILURE() << c.name << " gave " << v;
     } catch (const Exception &e) {
       EXPECT_EQ(e.Message(), "Valor fora do limite") << c.name;
     }
