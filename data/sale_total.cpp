@@ -2,6 +2,7 @@
 #include "data/sale_total.h"
 
 #include <QVariant>
+#include <exception>
 
 #include "data/dm1.h"
 #include "platform/db/connection.h"
@@ -57,9 +58,17 @@ Currency SomaDosItensEmCentavos(TADOConnection &db, int codigo) {
   static const QString porAgregado =
       QStringLiteral("select %1(ValorTotal) from VendaDados where CodigoVenda = :PAR1")
           .arg(kCentavosDosItens);
-  const QVariant bruto = db.DefineCurrencySum(kCentavosDosItens, CentavosDoItem)
-                             ? db.ExecuteScalar(porAgregado, {codigo})
-                             : db.ExecuteScalar(SomaSql(db.Dialect()), {codigo});
+  QVariant bruto;
+  if (db.DefineCurrencySum(kCentavosDosItens, CentavosDoItem)) {
+    bruto = db.ExecuteScalar(porAgregado, {codigo});
+  } else {
+    try {
+      bruto = db.ExecuteScalar(SomaSql(db.Dialect()), {codigo});
+    } catch (const std::exception &) {
+      // A server that takes the statement otherwise still gets its sale added up, row by row.
+      bruto = QVariant();
+    }
+  }
   bool ok = false;
   const qlonglong valor = bruto.toLongLong(&ok);
   if (bruto.isNull() || !ok) return SomaLinhaALinha(db, codigo);
