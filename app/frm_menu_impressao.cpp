@@ -21,6 +21,7 @@
 #include "app/modal.h"
 #include "app/printer_port.h"
 #include "app/raw_printout.h"
+#include "app/sale_state.h"
 #include "app/venda_em_curso.h"
 #include "data/dm1.h"
 #include "platform/currency.h"
@@ -587,7 +588,8 @@ QString Valor(const Currency &v) {
 // cash row gave the change back out of itself, and a sale never paid received nothing: not known.
 TFrmMenu::TRecebimento RecebimentoDaVenda(TDM1 &dm) {
   TFrmMenu::TRecebimento r;
-  if (CampoVenda(dm, "Transmitido").isEmpty()) return r;  // the payment writes it
+  // The payment writes its mark; a pre-sale the push marked was received by nobody.
+  if (!PagamentoGravado(CampoVenda(dm, "Status"), CampoVenda(dm, "Transmitido"))) return r;
   const Currency total = MoedaVenda(dm, "TotalGeral");
   Currency troco, recebido;
   const QString daNotaTexto = NotaDoPagamento(CampoVenda(dm, "Observacao")).Troco;

@@ -321,9 +321,10 @@ bool TFrmMenu::VendaParaContinuar(int codigo) {
   if (VerificaVenda->IsEmpty()) return false;
   // A sale being rung up, a pre-sale imported or a table opened: what the cashier left on screen unpaid.
   const QString status = VerificaVenda->FieldByName("Status").AsString();
+  // A pre-sale the push marked "Sim" was received by nobody.
   return (status.isEmpty() || status == StatusVenda::Efetuada || status == StatusVenda::Rascunho ||
           status == StatusVenda::Aberta) &&
-         VerificaVenda->FieldByName("Transmitido").AsString().isEmpty() &&
+         !PagamentoGravado(status, VerificaVenda->FieldByName("Transmitido").AsString()) &&
          VerificaVenda->FieldByName("Itens").AsInteger() > 0;
 }
 

@@ -113,10 +113,11 @@ class VendaDoCaixaTest : public SaleTest {
   }
 
   // A pre-sale of yesterday with one CAFE, imported with "Importar pré-venda"; its Codigo.
-  int ImportarPrevenda(const QString &cliente) {
-    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende) values (:PAR1, :PAR2, 'Rascunho', "
-             "3, 'OUTRO')",
-             {QDateTime::currentDateTime().addDays(-1), cliente});
+  // enviada: the exit push already sent it and marked it "Sim".
+  int ImportarPrevenda(const QString &cliente, bool enviada = false) {
+    Executar("insert into Venda (Data, Cliente, Status, TotalGeral, QuemAtende, Transmitido) values (:PAR1, :PAR2, "
+             "'Rascunho', 3, 'OUTRO', :PAR3)",
+             {QDateTime::currentDateTime().addDays(-1), cliente, enviada ? QVariant("Sim") : QVariant()});
     const int prevenda = DM().Database.ExecuteScalar("select max(Codigo) from Venda").toInt();
     Executar("insert into VendaDados (CodigoVenda, Descricao, Quant, ValorUnit, ValorTotal) values (:PAR1, 'CAFE', "
              "1, 3, 3)",
@@ -472,14 +473,18 @@ TEST_F(VendaDoCaixaTest, TheSaleAfterRegisteringATableIsGivenBackAndClearedByF5)
   EXPECT_NE(Venda(), proxima);
 }
 
+// Pushed or not, a pre-sale was received by nobody.
 TEST_F(VendaDoCaixaTest, APreSaleImportedIsGivenBackAfterAPowerCut) {
   Vender();
-  const int prevenda = ImportarPrevenda("ANA");
-  ASSERT_EQ(Venda(), prevenda);
+  for (const bool enviada : {false, true}) {
+    SCOPED_TRACE(enviada ? "sent by the exit push" : "never sent");
+    const int prevenda = ImportarPrevenda(enviada ? "BIA" : "ANA", enviada);
+    ASSERT_EQ(Venda(), prevenda);
 
-  Reiniciar();
-  EXPECT_EQ(Venda(), prevenda);
-  EXPECT_EQ(NaTela(), "-|3,00|1|CAFE");
+    Reiniciar();
+    EXPECT_EQ(Venda(), prevenda);
+    EXPECT_EQ(NaTela(), "-|3,00|1|CAFE");
+  }
 }
 
 // A pre-sale given back takes the code typed next, as it did once imported: on the sale screen, and in the idle
