@@ -271,10 +271,13 @@ TEST_F(ListaTest, APreSaleThePushSentIssuedFromTheListStillAwaitsItsPayment) {
     EXPECT_EQ(vendas->model()->rowCount(), 1);
     QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
                       vendas->visualRect(vendas->model()->index(0, 0)).center());
+    Ok();  // the word on F7: its payment is not written
     QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
     return int(QDialog::Accepted);
   });
   l.Mostrar();
+  EXPECT_EQ(Mensagens().filter("foi emitida e o pagamento não foi finalizado: pressione F7").size(), 1)
+      << Mensagens().join("|").toStdString();
   EXPECT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("|").toStdString();
   EXPECT_EQ(LerSituacaoDaVenda(DM().Database, venda), TSituacaoVenda::svDocumentada);
 }
