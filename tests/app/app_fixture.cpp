@@ -115,8 +115,10 @@ std::function<int(QDialog &)> AppTest::Senha(const QString &usuario, const QStri
   };
 }
 
-QStringList AppTest::Linhas(const QString &sql) {
-  TADOQuery q(&DM().Database);
+QStringList AppTest::Linhas(const QString &sql) { return LinhasEm(DM().Database, sql); }
+
+QStringList LinhasEm(TADOConnection &db, const QString &sql) {
+  TADOQuery q(&db);
   q.SetSQL(sql);
   q.Open();
   QStringList linhas;

@@ -14,6 +14,10 @@
 #include "support/test_paths.h"
 
 class TDM1;
+class TADOConnection;
+
+// Rows of a query on `db` as "col1|col2|…".
+QStringList LinhasEm(TADOConnection &db, const QString &sql);
 
 // The till's own look ("Light") while it lives, for the tests of what a cashier reads on screen.
 class TEstiloDoCaixa {

@@ -253,16 +253,7 @@ class PreVendaEnviadaTest : public PrevendaTest {
     TADOConnection central;
     central.SetConnectionString(Banco("central.db"));
     central.Open();
-    TADOQuery q(&central);
-    q.SetSQL(sql);
-    q.Open();
-    QStringList linhas;
-    for (q.First(); !q.Eof(); q.Next()) {
-      QStringList campos;
-      for (int i = 0; i < q.FieldCount(); ++i) campos << q.Fields(i).AsString();
-      linhas << campos.join('|');
-    }
-    return linhas;
+    return LinhasEm(central, sql);
   }
   QString DaVenda(int codigo, const QString &colunas) {
     return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(codigo)).value(0);

@@ -64,20 +64,6 @@ struct TOutroCaixa {
   }
 };
 
-// Rows of a query on `db` as "col1|col2|…".
-QStringList LinhasEm(TADOConnection &db, const QString &sql) {
-  TADOQuery q(&db);
-  q.SetSQL(sql);
-  q.Open();
-  QStringList linhas;
-  for (q.First(); !q.Eof(); q.Next()) {
-    QStringList campos;
-    for (int i = 0; i < q.FieldCount(); ++i) campos << q.Fields(i).AsString();
-    linhas << campos.join('|');
-  }
-  return linhas;
-}
-
 // A write of the other till begun on its own connection and left open: this till's reads still see the sale as it
 // was, and this till's next write waits for the lock it holds. It commits in that wait, so it lands after this till's
 // check and before its write; `retrato` reads, on the other till's connection, what it left.

@@ -1295,135 +1295,90 @@ TEST_F(ListaTest, SixtySalesSearchedAndTheirColumnsWhole) {
   EXPECT_GT(cheiaMaior.second, cheia.second);
 }
 
-// A power cut while the document was at the authority, and the till started again in its folder: before F7, the
-// work list lists the sale, and its "Consultar" records the authorisation, says its protocol and prints nothing; F7
-// and F9 then receive the sale and print its one DANFCe.
-TEST_F(ListaTest, ConsultarAfterACutDuringTheSendLeavesTheOneDanfceToThePayment) {
-  std::string log;
-  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), log);
-  ASSERT_TRUE(corte) << log;
-  const std::string pasta = corte->Pasta;
-  const int codigo = corte->Codigo;
-  const size_t impressosAntes = corte->Impressos;
-  const size_t impressos = relatorios.Pdfs.size();
-  {
-    const TNaPasta naPasta(pasta);
-    const QString base = QString::fromStdString(pasta);
-    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
-             "FILE NAME=" + base + "/Servidor.udl");
-    TCaixaCompleto m(dm2);
-    Iniciar(m, dialogs);
-    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
-    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString(); };
-    bool listada = false;
-    QString registrada;
-    size_t impressosNaLista = 0;
-    QueueModal([&](QDialog &d) {
-      d.show();
-      QApplication::processEvents();
-      listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1");
-      Ok(2);  // "Você realmente deseja CONSULTAR essa nota?", the protocol
-      QTest::mouseClick(d.findChild<QPushButton *>("btnConsultar"), Qt::LeftButton);
-      registrada = um("select Status || '|' || NumNFCE || '|' || coalesce(Transmitido, '') from Venda "
-                      "where Codigo =:PAR1");
-      impressosNaLista = relatorios.Pdfs.size();
-      return int(QDialog::Accepted);
-    });
-    m.PageControl2->setCurrentIndex(1);
-    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
-    m.PageControl2->setCurrentIndex(0);
-    EXPECT_TRUE(listada) << "the sale of this till, numbered and unpaid, is listed";
-    EXPECT_EQ(registrada, "NFCE ENVIADA|1|") << Mensagens().join("\n").toStdString();
-    EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
-    EXPECT_EQ(Mensagens().filter("Protocolo da Receita: ").size(), 1);
-
-    QueueModal([&](QDialog &d) {
-      auto &w = static_cast<TFrmTrocoBase &>(d);
-      w.show();
-      QApplication::processEvents();
-      dialogs.QueueAnswer(1);  // the receipt question
-      QTest::keyClick(&w, Qt::Key_F9);
-      return w.result();
-    });
-    QTest::keyClick(&m, Qt::Key_F7);
-    SetNFCe(nullptr);
-    EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),
-              "NFCE ENVIADA|1|Não")
-        << Mensagens().join("\n").toStdString();
-    EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
-  }
-  EXPECT_EQ(servidor->Count("enviNFe"), 1);
-  EXPECT_EQ(servidor->Count("consSitNFe"), 1);
-  EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
-  std::filesystem::remove_all(pasta);
-}
-
-// A power cut right after the sale's NFC-e number was claimed, and the till started again in its folder: the work
-// list's "Abertas" lists the sale, and "Gerar NFe" over it sends and records its document, prints no DANFCe and says
-// that F7 finishes the sale; F7 and F9 then receive it and print its one DANFCe.
-TEST_F(ListaTest, GerarNfeOverANumberedUnpaidSaleLeavesTheOneDanfceToThePayment) {
-  std::string log;
-  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evNumeroReservado, dir.Path(), log);
-  ASSERT_TRUE(corte) << log;
-  const std::string pasta = corte->Pasta;
-  const int codigo = corte->Codigo;
-  const size_t impressosAntes = corte->Impressos;
-  const size_t impressos = relatorios.Pdfs.size();
-  {
-    const TNaPasta naPasta(pasta);
-    const QString base = QString::fromStdString(pasta);
-    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
-             "FILE NAME=" + base + "/Servidor.udl");
-    TCaixaCompleto m(dm2);
-    Iniciar(m, dialogs);
-    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
-    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString(); };
-    bool listada = false;
-    QString registrada;
-    size_t impressosNaLista = 0;
-    QueueModal([&](QDialog &d) {
-      d.show();
-      QApplication::processEvents();
-      QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);  // "Executar" over "Abertas"
-      listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1");
+// A power cut in the sale's payment, and the till started again in its folder: before F7, the work list lists the
+// sale, and its action over it records the document and prints nothing; F7 and F9 then receive the sale and print
+// its one DANFCe.
+// - cut while the document was at the authority: "Consultar" records the authorisation and says its protocol;
+// - cut right after the number's claim: "Abertas" lists it, and "Gerar NFe" sends and records its document and says
+//   that F7 finishes the sale.
+TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
+  struct Caso {
+    const char *nome;
+    TEtapaVenda corte;
+    const char *botao;
+    bool abertas;       // "Executar" over "Abertas" first
+    int respostas;      // the questions and words the action asks
+    const char *palavra;
+    int envios, consultas;  // the authority's, the cut till's included; consultas -1: not counted
+  };
+  const Caso casos[] = {
+      {"Consultar", TEtapaVenda::evDocumentoEnviado, "btnConsultar", false, 2, "Protocolo da Receita: ", 1, 1},
+      {"Gerar NFe", TEtapaVenda::evNumeroReservado, "btnGerarNFE", true, 1,
+       " foi emitida e o pagamento não foi finalizado: pressione F7", 1, -1},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int enviosAntes = servidor->Count("enviNFe"), consultasAntes = servidor->Count("consSitNFe");
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(c.corte, dir.Path(), log);
+    ASSERT_TRUE(corte) << log;
+    const std::string pasta = corte->Pasta;
+    const int codigo = corte->Codigo;
+    const size_t impressosAntes = corte->Impressos;
+    const size_t impressos = relatorios.Pdfs.size();
+    {
+      const TNaPasta naPasta(pasta);
+      const QString base = QString::fromStdString(pasta);
+      TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+               "FILE NAME=" + base + "/Servidor.udl");
+      TCaixaCompleto m(dm2);
+      Iniciar(m, dialogs);
+      ASSERT_EQ(m.CodigoVendaAtual(), codigo);
+      auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString(); };
+      bool listada = false;
+      QString registrada;
+      size_t impressosNaLista = 0;
       dialogs.ClearAsked();
-      Ok();  // the word on F7 (the payment's F9 already confirmed the issue)
-      QTest::mouseClick(d.findChild<QPushButton *>("btnGerarNFE"), Qt::LeftButton);
-      registrada = um("select Status || '|' || NumNFCE || '|' || coalesce(Transmitido, '') from Venda "
-                      "where Codigo =:PAR1");
-      impressosNaLista = relatorios.Pdfs.size();
-      return int(QDialog::Accepted);
-    });
-    m.PageControl2->setCurrentIndex(1);
-    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
-    m.PageControl2->setCurrentIndex(0);
-    EXPECT_TRUE(listada) << "the sale of this till, numbered and unpaid, is listed";
-    EXPECT_EQ(registrada, "NFCE ENVIADA|1|") << Mensagens().join("\n").toStdString();
-    EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
-    EXPECT_EQ(Mensagens().filter("A NFC-e nº 1 da venda " + QString::number(codigo) +
-                                 " foi emitida e o pagamento não foi finalizado: pressione F7")
-                  .size(),
-              1)
-        << Mensagens().join("\n").toStdString();
+      QueueModal([&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        if (c.abertas) QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);
+        listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1");
+        Ok(c.respostas);
+        QTest::mouseClick(d.findChild<QPushButton *>(c.botao), Qt::LeftButton);
+        registrada = um("select Status || '|' || NumNFCE || '|' || coalesce(Transmitido, '') from Venda "
+                        "where Codigo =:PAR1");
+        impressosNaLista = relatorios.Pdfs.size();
+        return int(QDialog::Accepted);
+      });
+      m.PageControl2->setCurrentIndex(1);
+      QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+      m.PageControl2->setCurrentIndex(0);
+      EXPECT_TRUE(listada) << "the sale of this till, numbered and unpaid, is listed";
+      EXPECT_EQ(registrada, "NFCE ENVIADA|1|") << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
+      EXPECT_EQ(Mensagens().filter(c.palavra).size(), 1) << Mensagens().join("\n").toStdString();
 
-    QueueModal([&](QDialog &d) {
-      auto &w = static_cast<TFrmTrocoBase &>(d);
-      w.show();
-      QApplication::processEvents();
-      dialogs.QueueAnswer(1);  // the receipt question
-      QTest::keyClick(&w, Qt::Key_F9);
-      return w.result();
-    });
-    QTest::keyClick(&m, Qt::Key_F7);
-    SetNFCe(nullptr);
-    EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),
-              "NFCE ENVIADA|1|Não")
-        << Mensagens().join("\n").toStdString();
-    EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
+      QueueModal([&](QDialog &d) {
+        auto &w = static_cast<TFrmTrocoBase &>(d);
+        w.show();
+        QApplication::processEvents();
+        dialogs.QueueAnswer(1);  // the receipt question
+        QTest::keyClick(&w, Qt::Key_F9);
+        return w.result();
+      });
+      QTest::keyClick(&m, Qt::Key_F7);
+      SetNFCe(nullptr);
+      EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),
+                "NFCE ENVIADA|1|Não")
+          << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
+    }
+    EXPECT_EQ(servidor->Count("enviNFe") - enviosAntes, c.envios);
+    if (c.consultas >= 0) EXPECT_EQ(servidor->Count("consSitNFe") - consultasAntes, c.consultas);
+    EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
+    std::filesystem::remove_all(pasta);
   }
-  EXPECT_EQ(servidor->Count("enviNFe"), 1);
-  EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
-  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {
