@@ -1375,7 +1375,9 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
       EXPECT_EQ(um("select sum(Valor) from pagamentos where NumVenda =:PAR1"), "5.5");
     }
     EXPECT_EQ(servidor->Count("enviNFe") - enviosAntes, c.envios);
-    if (c.consultas >= 0) EXPECT_EQ(servidor->Count("consSitNFe") - consultasAntes, c.consultas);
+    if (c.consultas >= 0) {
+      EXPECT_EQ(servidor->Count("consSitNFe") - consultasAntes, c.consultas);
+    }
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
     std::filesystem::remove_all(pasta);
   }
