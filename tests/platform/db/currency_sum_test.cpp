@@ -46,6 +46,8 @@ TEST_F(CurrencySumTest, EachValueReadAsTheDatasetsReadItGoesThroughTheRuleAndIsA
       {"null counts as zero", {"null", "1.005"}, 10000},
       {"a text is left to the caller", {"1.00", "'1,235'"}, std::nullopt},
       {"a value no Currency holds is left to the caller", {"1.00", "1e300"}, std::nullopt},
+      {"an integer too large for whole units is left to the caller", {"1.00", "1000000000000000"}, std::nullopt},
+      {"a sum past the range is left to the caller", {"900000000000000", "900000000000000"}, std::nullopt},
   };
   int grupo = 0;
   for (const auto &c : casos) {
