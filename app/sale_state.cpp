@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <map>
 #include <stdexcept>
-#include <utility>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -259,9 +258,7 @@ QString VendaRetidaEmOutroCaixa(int codigo, const TCaixaDaVenda &retentor) {
 bool ReterNaTransacao(TADOConnection &db, int codigo) {
   const TCaixaDaVenda eu = CaixaDaConexao(db);
   if (const std::optional<TCaixaDaVenda> retentor = RetentorDaVenda(db, codigo)) return retentor->Chave == eu.Chave;
-  db.Execute("insert into VendaEmPagamento (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, :PAR2, :PAR3, "
-             ":PAR4, :PAR5)",
-             {codigo, eu.Chave, eu.Maquina, eu.Pasta, QDateTime::currentDateTime()});
+  InserirVendaDoCaixa(db, "VendaEmPagamento", codigo);
   return true;
 }
 
@@ -336,25 +333,31 @@ bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retent
   }
 }
 
-QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
+void InserirVendaDoCaixa(TADOConnection &db, const char *tabela, int codigo) {
+  const TCaixaDaVenda eu = CaixaDaConexao(db);
+  db.Execute(QStringLiteral("insert into %1 (CodigoVenda, Caixa, Maquina, Pasta, Desde) values (:PAR1, :PAR2, :PAR3, "
+                            ":PAR4, :PAR5)")
+                 .arg(QLatin1String(tabela)),
+             {codigo, eu.Chave, eu.Maquina, eu.Pasta, QDateTime::currentDateTime()});
+}
+
+QList<int> VendasDoCaixa(TADOConnection &db, const char *tabela, const QString &chave) {
   TADOQuery q(&db);
-  q.SetSQL("Select CodigoVenda from VendaEmPagamento where Caixa =:PAR1 order by Desde, CodigoVenda");
-  q.Parameters(0).SetValue(CaixaDaConexao(db).Chave);
+  q.SetSQL(QStringLiteral("Select CodigoVenda from %1 where Caixa =:PAR1 order by Desde, CodigoVenda")
+               .arg(QLatin1String(tabela)));
+  q.Parameters(0).SetValue(chave);
   q.Open();
   QList<int> l;
   for (q.First(); !q.Eof(); q.Next()) l << q.FieldByName("CodigoVenda").AsInteger();
   return l;
 }
 
+QList<int> VendasRetidasPeloCaixa(TADOConnection &db) {
+  return VendasDoCaixa(db, "VendaEmPagamento", CaixaDaConexao(db).Chave);
+}
+
 void LiberarRetencoesSemNumero(TADOConnection &db, const QString &chave) {
-  TADOQuery q(&db);
-  q.SetSQL("Select CodigoVenda from VendaEmPagamento where Caixa =:PAR1 order by CodigoVenda");
-  q.Parameters(0).SetValue(chave);
-  q.Open();
-  QList<int> vendas;
-  for (q.First(); !q.Eof(); q.Next()) vendas << q.FieldByName("CodigoVenda").AsInteger();
-  q.Close();
-  for (int codigo : vendas) LiberarSeSemNumero(db, codigo, chave);
+  for (int codigo : VendasDoCaixa(db, "VendaEmPagamento", chave)) LiberarSeSemNumero(db, codigo, chave);
 }
 
 TRetencaoDaVenda::~TRetencaoDaVenda() {

@@ -135,6 +135,11 @@ void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
 // typed go back to zero, so the till that takes the sale starts from nothing typed. False, nothing written, when that
 // till holds it no more (it finished or left meanwhile). `digitados` gets what was typed there ("DINHEIRO 50,00").
 bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados = nullptr);
+// The tables of a till's sales (VendaEmPagamento, DanfcePendente): a row per sale, naming its till as
+// CaixaDaConexao does. `tabela` is one of those names, never outside text.
+void InserirVendaDoCaixa(TADOConnection &db, const char *tabela, int codigo);
+// The sales of till `chave` in `tabela`, oldest first.
+QList<int> VendasDoCaixa(TADOConnection &db, const char *tabela, const QString &chave);
 // The sales this till holds, oldest first: what a restart finds again.
 QList<int> VendasRetidasPeloCaixa(TADOConnection &db);
 // A start's give-back: the holds till `chave` left on sales with no NFC-e number nor document, which only the

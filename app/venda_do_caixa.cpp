@@ -98,6 +98,14 @@ std::string EntradaDaLinha(TADOQuery &venda) {
       .toStdString();
 }
 
+// flock belongs to the open file, not to the process: no other descriptor's close drops it. 0, or the errno.
+int TravarSemEsperar(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  return r == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 std::string EntradaDaVenda(TADOConnection &banco, int codigo) {
@@ -136,12 +144,7 @@ TVendaDoCaixa::TReserva TVendaDoCaixa::Reservar() {
     falha_ = Motivo(errno);
     return TReserva::Falhou;
   }
-  // flock belongs to this open file, not to the process: no other descriptor's close drops it.
-  int r;
-  do r = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    const int erro = errno;
+  if (const int erro = TravarSemEsperar(fd)) {
     ::close(fd);
     if (erro == EWOULDBLOCK) return TReserva::EmUso;
     falha_ = Motivo(erro);
@@ -191,11 +194,9 @@ bool TVendaDoCaixa::ProgramaNaPasta(const std::string &pasta) {
   const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   // A lock of this descriptor's own: taken and dropped at once, it leaves the file as the other program holds it.
-  int r;
-  do r = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (r != 0 && errno == EINTR);
-  const bool emUso = r != 0 && errno == EWOULDBLOCK;
-  if (r == 0) ::flock(fd, LOCK_UN);
+  const int erro = TravarSemEsperar(fd);
+  const bool emUso = erro == EWOULDBLOCK;
+  if (erro == 0) ::flock(fd, LOCK_UN);
   ::close(fd);
   return emUso;
 }

@@ -21,20 +21,25 @@ bool EnsureShopSchema(TADOConnection &connection) {
   return true;
 }
 
-void EnsureSaleHoldTable(TADOConnection &connection) {
-  if (connection.TableExists("VendaEmPagamento")) return;
-  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
-  const QString sql = sqlite ? QStringLiteral(
-                                   "CREATE TABLE IF NOT EXISTS [VendaEmPagamento] ([CodigoVenda] INTEGER PRIMARY KEY, "
-                                   "[Caixa] VARCHAR(64) COLLATE NOCASE NOT NULL, [Maquina] VARCHAR(255) COLLATE "
-                                   "NOCASE, [Pasta] VARCHAR(1000) COLLATE NOCASE, [Desde] DATETIME)")
-                             : QStringLiteral(
-                                   "IF OBJECT_ID('dbo.VendaEmPagamento', 'U') IS NULL CREATE TABLE "
-                                   "[dbo].[VendaEmPagamento] ([CodigoVenda] int NOT NULL PRIMARY KEY, [Caixa] "
-                                   "varchar(64) NOT NULL, [Maquina] varchar(255) NULL, [Pasta] varchar(1000) NULL, "
-                                   "[Desde] datetime NULL)");
-  connection.Execute(sql);
+namespace {
+// A table of a till's sales (the hold, the DANFCe owed): a row per sale, naming the till.
+void EnsureTillSalesTable(TADOConnection &connection, const char *table) {
+  const QString name = QLatin1String(table);
+  if (connection.TableExists(name)) return;
+  connection.Execute(
+      connection.Dialect() == SqlDialect::SQLite
+          ? QStringLiteral("CREATE TABLE IF NOT EXISTS [%1] ([CodigoVenda] INTEGER PRIMARY KEY, [Caixa] VARCHAR(64) "
+                           "COLLATE NOCASE NOT NULL, [Maquina] VARCHAR(255) COLLATE NOCASE, [Pasta] VARCHAR(1000) "
+                           "COLLATE NOCASE, [Desde] DATETIME)")
+                .arg(name)
+          : QStringLiteral("IF OBJECT_ID('dbo.%1', 'U') IS NULL CREATE TABLE [dbo].[%1] ([CodigoVenda] int NOT NULL "
+                           "PRIMARY KEY, [Caixa] varchar(64) NOT NULL, [Maquina] varchar(255) NULL, [Pasta] "
+                           "varchar(1000) NULL, [Desde] datetime NULL)")
+                .arg(name));
 }
+}  // namespace
+
+void EnsureSaleHoldTable(TADOConnection &connection) { EnsureTillSalesTable(connection, "VendaEmPagamento"); }
 
 void EnsureNFCeDocumentTable(TADOConnection &connection) {
   if (connection.TableExists("DocumentoNFCe")) return;
@@ -51,20 +56,7 @@ void EnsureNFCeDocumentTable(TADOConnection &connection) {
   connection.Execute(sql);
 }
 
-void EnsureDanfcePendingTable(TADOConnection &connection) {
-  if (connection.TableExists("DanfcePendente")) return;
-  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
-  const QString sql = sqlite ? QStringLiteral(
-                                   "CREATE TABLE IF NOT EXISTS [DanfcePendente] ([CodigoVenda] INTEGER PRIMARY KEY, "
-                                   "[Caixa] VARCHAR(64) COLLATE NOCASE NOT NULL, [Maquina] VARCHAR(255) COLLATE "
-                                   "NOCASE, [Pasta] VARCHAR(1000) COLLATE NOCASE, [Desde] DATETIME)")
-                             : QStringLiteral(
-                                   "IF OBJECT_ID('dbo.DanfcePendente', 'U') IS NULL CREATE TABLE "
-                                   "[dbo].[DanfcePendente] ([CodigoVenda] int NOT NULL PRIMARY KEY, [Caixa] "
-                                   "varchar(64) NOT NULL, [Maquina] varchar(255) NULL, [Pasta] varchar(1000) NULL, "
-                                   "[Desde] datetime NULL)");
-  connection.Execute(sql);
-}
+void EnsureDanfcePendingTable(TADOConnection &connection) { EnsureTillSalesTable(connection, "DanfcePendente"); }
 
 void EnsureExchangeStockMark(TADOConnection &connection) {
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;

@@ -49,8 +49,11 @@ QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
   return "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo);
 }
 
-QString CreditoInsuficiente(const Currency &valor, const Currency &credito) {
-  return "Valor maior que o crédito remanescente. Pagamento: " + Br(valor) + " / Crédito: " + Br(credito);
+// A debit of `valor` the prepaid card `cartao` no longer covers, told with the credit its row holds now.
+QString CreditoInsuficiente(TADOConnection &db, const QVariant &cartao, const Currency &valor) {
+  const QVariant credito = db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao});
+  return "Valor maior que o crédito remanescente. Pagamento: " + Br(valor) +
+         " / Crédito: " + Br(Currency::FromDouble(credito.toDouble()));
 }
 
 // A debit of `valor` its balance no longer covers, told with the balance the row holds now; empty while it covers
@@ -71,8 +74,7 @@ QString RecusaDoCartao(TADOConnection &db, const QVariant &cartao, const Currenc
                        {cartao, Dinheiro(valor)})
           .toInt() > 0)
     return {};
-  const QVariant credito = db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao});
-  return CreditoInsuficiente(valor, Currency::FromDouble(credito.toDouble()));
+  return CreditoInsuficiente(db, cartao, valor);
 }
 
 struct TFinalizacao {
@@ -834,11 +836,8 @@ void TFrmTrocoBase::Finalizar() {
                {"Valor", Dinheiro(f.Abater)}});
       // The credit it needs is named in the statement, as the cashback's balance is.
       if (db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2 and round(Valor, 4) >= :PAR1",
-                     {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0) {
-        const QVariant credito =
-            db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao.FieldByName("ID").Value()});
-        throw ERecusaDoPagamento(CreditoInsuficiente(f.Abater, Currency::FromDouble(credito.toDouble())).toStdString());
-      }
+                     {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0)
+        throw ERecusaDoPagamento(CreditoInsuficiente(db, cartao.FieldByName("ID").Value(), f.Abater).toStdString());
       debitouCartao = true;
     }
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
