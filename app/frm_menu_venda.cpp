@@ -191,14 +191,18 @@ bool TFrmMenu::LiberarRetencaoDeOutroCaixa(int codigo, const QString &recusa) {
     ShowError("Senha incorreta ou usuário não é administrador");
     return false;
   }
-  // Only the hold the warning named, and what that till typed goes with it: this till's payment starts from nothing.
+  // Only the hold the warning named, and what that till typed goes with it: this till's payment starts from nothing,
+  // or from the payment an NFC-e the authority may hold declares.
   QStringList digitados;
-  if (!RemoverRetencao(dm_.Database, codigo, *retentor, &digitados)) return true;
+  int declarada = 0;
+  if (!RemoverRetencao(dm_.Database, codigo, *retentor, &digitados, &declarada)) return true;
   try {
     GravarMovimento(aprovador + " liberou a venda " + QString::number(codigo) + " retida no caixa (" +
                     retentor->Descricao() + "); " +
-                    (digitados.isEmpty() ? QStringLiteral("nenhum valor digitado naquele caixa")
-                                         : "valores digitados naquele caixa, zerados: " + digitados.join(", ")));
+                    (declarada ? "pagamento declarado na NFC-e nº " + QString::number(declarada) + ", mantido: " +
+                                     digitados.join(", ")
+                     : digitados.isEmpty() ? QStringLiteral("nenhum valor digitado naquele caixa")
+                                           : "valores digitados naquele caixa, zerados: " + digitados.join(", ")));
   } catch (const std::exception &) {
     MemoLog->appendPlainText("Erro ao INSERIR no LOG TABACOES");
   }

@@ -1,6 +1,8 @@
 // The sale's state from its row, the condition a payment's write names, and the step watcher.
 #include "app/sale_state.h"
 
+#include "data/nfce_payment.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -12,6 +14,7 @@
 
 #include "app/sale_status.h"
 #include "app/venda_do_caixa.h"
+#include "data/nfce_payment.h"
 #include "platform/db/database_identity.h"
 #include "platform/program_files.h"
 #include "platform/db/connection.h"
@@ -294,14 +297,38 @@ void LiberarSeSemNumero(TADOConnection &db, int codigo, const QString &chave) {
 }
 }  // namespace
 
-void LiberarVenda(TADOConnection &db, int codigo) { LiberarSeSemNumero(db, codigo, CaixaDaConexao(db).Chave); }
+void LiberarVenda(TADOConnection &db, int codigo) {
+  if (codigo != 0 && SaldosGastos(db, codigo)) DevolverSaldosSemDocumento(db, codigo);
+  LiberarSeSemNumero(db, codigo, CaixaDaConexao(db).Chave);
+}
+
+void DevolverSaldosSemDocumento(TADOConnection &db, int codigo) {
+  const bool propria = !db.InTransaction();
+  if (propria) db.BeginTrans();
+  try {
+    // Under the write lock, a sale still awaiting its payment in no other till's hands, numbered with no document
+    // built: nothing declares what its claim spent.
+    if (db.Execute("update Venda set Status = Status where Codigo =:PAR1 and NumNFCE >= 1 and (ChaveNFE is null or "
+                   "ltrim(rtrim(ChaveNFE)) = '') and (LocalXML2 is null or ltrim(rtrim(LocalXML2)) = '') and "
+                   "coalesce(Status, '') not in ('NFCE ENVIADA', 'NFCE OFFLINE', 'NFE ENVIADA')" +
+                       CondicaoAguardaPagamento(db),
+                   {codigo}) > 0)
+      DevolverSaldosNaTransacao(db, codigo);
+    if (propria) db.CommitTrans();
+  } catch (...) {
+    if (propria && db.InTransaction()) db.RollbackTrans();
+    throw;
+  }
+}
 
 void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from VendaEmPagamento where CodigoVenda =:PAR1 and Caixa =:PAR2", {codigo, CaixaDaConexao(db).Chave});
 }
 
-bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados) {
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados,
+                     int *declarada) {
   if (digitados) digitados->clear();
+  if (declarada) *declarada = 0;
   const bool propria = !db.InTransaction();
   if (propria) db.BeginTrans();
   try {
@@ -311,8 +338,19 @@ bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retent
       if (propria) db.RollbackTrans();
       return false;
     }
-    // What that till typed is its cashier's, never the next one's; a sale received meanwhile keeps its payment.
+    // What that till typed is its cashier's, never the next one's; a sale received meanwhile keeps its payment. A
+    // document the authority may hold declares its payment: that one is the sale's, whoever finishes it.
     if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) > 0) {
+      if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo)) {
+        EscreverPagamentoDeclarado(db, codigo, *declarado);
+        if (digitados)
+          for (const auto &[forma, valor] : declarado->Linhas)
+            *digitados << forma + " " + QString::fromStdString(valor.FormatBR(2, true));
+        if (declarada) *declarada = declarado->NumNFCE;
+        if (propria) db.CommitTrans();
+        return true;
+      }
+      DevolverSaldosSemDocumento(db, codigo);
       TADOQuery q(&db);
       q.SetSQL("Select FormaPGTO, Valor from pagamentos where NumVenda =:PAR1 and Valor <> 0 order by ID");
       q.Parameters(0).SetValue(codigo);

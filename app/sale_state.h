@@ -134,7 +134,13 @@ void EncerrarRetencaoNaTransacao(TADOConnection &db, int codigo);
 // caller): in one transaction its hold goes and, while the sale still awaits its payment, the payment rows that till
 // typed go back to zero, so the till that takes the sale starts from nothing typed. False, nothing written, when that
 // till holds it no more (it finished or left meanwhile). `digitados` gets what was typed there ("DINHEIRO 50,00").
-bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados = nullptr);
+// A sale whose NFC-e the authority may hold keeps instead the payment rows its document was built from, written back
+// in the same transaction; `declarada` gets that NFC-e's number (0 when the rows went to zero).
+bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retentor, QStringList *digitados = nullptr,
+                     int *declarada = nullptr);
+// What sale `codigo`'s NFC-e claim spent goes back when the sale, still awaiting its payment in no other till's hands,
+// holds a number and no document: its payment left, nothing declares it. Inside the caller's transaction, or its own.
+void DevolverSaldosSemDocumento(TADOConnection &db, int codigo);
 // The tables of a till's sales (VendaEmPagamento, DanfcePendente): a row per sale, naming its till as
 // CaixaDaConexao does. `tabela` is one of those names, never outside text.
 void InserirVendaDoCaixa(TADOConnection &db, const char *tabela, int codigo);

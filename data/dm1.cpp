@@ -77,6 +77,7 @@ TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   EnsureSaleHoldTable(Database);
   EnsureNFCeDocumentTable(Database);
   EnsureDanfcePendingTable(Database);
+  EnsureNFCePaymentTables(Database);
   EnsureExchangeStockMark(Database);
   for (TADOQuery *dataSet :
        {static_cast<TADOQuery *>(&VendaDados2), &TabPagamentos, &PgtoCartoes, &TabFormas, &CadProd, &AtacDados,

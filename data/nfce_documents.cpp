@@ -20,6 +20,13 @@ QStringList DocumentosNFCe(TADOConnection &db, const QString &chave) {
   return xmls;
 }
 
+QString UltimoDocumentoNFCe(TADOConnection &db, int numero, int venda) {
+  TADOQuery q(&db);
+  TDM1::Reopen(q, "Select XML from DocumentoNFCe where NumNFCE =:PAR1 and CodigoVenda =:PAR2 order by ID desc",
+               {numero, venda});
+  return q.IsEmpty() ? QString() : q.FieldByName("XML").AsString();
+}
+
 void EsquecerDocumentosNFCe(TADOConnection &db, int numero, int venda) {
   db.Execute("delete from DocumentoNFCe where NumNFCE =:PAR1 and CodigoVenda =:PAR2", {numero, venda});
 }

@@ -11,5 +11,7 @@ class TADOConnection;
 void GuardarDocumentoNFCe(TADOConnection &db, const QString &chave, int numero, int venda, const QString &xml);
 // The documents kept under `chave`, the last built first.
 QStringList DocumentosNFCe(TADOConnection &db, const QString &chave);
+// The last document built for NFC-e `numero` of sale `venda`; empty when none is kept.
+QString UltimoDocumentoNFCe(TADOConnection &db, int numero, int venda);
 // Once sale `venda` records the authorised document of `numero`, no late answer needs the others.
 void EsquecerDocumentosNFCe(TADOConnection &db, int numero, int venda);

@@ -58,6 +58,26 @@ void EnsureNFCeDocumentTable(TADOConnection &connection) {
 
 void EnsureDanfcePendingTable(TADOConnection &connection) { EnsureTillSalesTable(connection, "DanfcePendente"); }
 
+void EnsureNFCePaymentTables(TADOConnection &connection) {
+  const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
+  if (!connection.TableExists("PagamentoDaNFCe"))
+    connection.Execute(
+        sqlite ? QStringLiteral("CREATE TABLE IF NOT EXISTS [PagamentoDaNFCe] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                "[CodigoVenda] INTEGER NOT NULL, [NumNFCE] INTEGER, [FormaPGTO] VARCHAR(100) COLLATE "
+                                "NOCASE, [Valor] NUMERIC(19,4), [Enviado] VARCHAR(3) COLLATE NOCASE)")
+               : QStringLiteral("IF OBJECT_ID('dbo.PagamentoDaNFCe', 'U') IS NULL CREATE TABLE [dbo].[PagamentoDaNFCe] "
+                                "([ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY, [CodigoVenda] int NOT NULL, [NumNFCE] int "
+                                "NULL, [FormaPGTO] varchar(100) NULL, [Valor] decimal(19,4) NULL, [Enviado] varchar(3) "
+                                "NULL)"));
+  if (!connection.TableExists("SaldoDaNFCe"))
+    connection.Execute(
+        sqlite ? QStringLiteral("CREATE TABLE IF NOT EXISTS [SaldoDaNFCe] ([CodigoVenda] INTEGER PRIMARY KEY, [Cliente] "
+                                "INTEGER, [Cashback] NUMERIC(19,4), [Cartao] INTEGER, [Credito] NUMERIC(19,4))")
+               : QStringLiteral("IF OBJECT_ID('dbo.SaldoDaNFCe', 'U') IS NULL CREATE TABLE [dbo].[SaldoDaNFCe] "
+                                "([CodigoVenda] int NOT NULL PRIMARY KEY, [Cliente] int NULL, [Cashback] decimal(19,4) "
+                                "NULL, [Cartao] int NULL, [Credito] decimal(19,4) NULL)"));
+}
+
 void EnsureExchangeStockMark(TADOConnection &connection) {
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
   const QString existe =

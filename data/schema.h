@@ -22,6 +22,11 @@ void EnsureNFCeDocumentTable(TADOConnection &connection);
 // existed (SQLite or SQL Server); no existing table changes.
 void EnsureDanfcePendingTable(TADOConnection &connection);
 
+// Creates "PagamentoDaNFCe", the payment rows each sale's NFC-e was built from (and whether it was sent), and
+// "SaldoDaNFCe", the cashback and prepaid credit a sale's NFC-e claim spent, in a database made before they existed
+// (SQLite or SQL Server); no existing table changes.
+void EnsureNFCePaymentTables(TADOConnection &connection);
+
 // Gives "Trocas" its column "Estoque" ("*" once the exchange is back in stock) in a database made before it
 // existed (SQLite or SQL Server); the exchanges of sales already received are marked.
 void EnsureExchangeStockMark(TADOConnection &connection);

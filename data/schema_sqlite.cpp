@@ -173,6 +173,21 @@ CREATE TABLE [DanfcePendente] (
   [Pasta] VARCHAR(1000) COLLATE NOCASE,
   [Desde] DATETIME
 );
+CREATE TABLE [PagamentoDaNFCe] (
+  [ID] INTEGER PRIMARY KEY AUTOINCREMENT,
+  [CodigoVenda] INTEGER NOT NULL,
+  [NumNFCE] INTEGER,
+  [FormaPGTO] VARCHAR(100) COLLATE NOCASE,
+  [Valor] NUMERIC(19,4),
+  [Enviado] VARCHAR(3) COLLATE NOCASE
+);
+CREATE TABLE [SaldoDaNFCe] (
+  [CodigoVenda] INTEGER PRIMARY KEY,
+  [Cliente] INTEGER,
+  [Cashback] NUMERIC(19,4),
+  [Cartao] INTEGER,
+  [Credito] NUMERIC(19,4)
+);
 CREATE TABLE [autosenha] (
   [Data] DATETIME,
   [Filial] VARCHAR(100) COLLATE NOCASE,

@@ -178,6 +178,23 @@ CREATE TABLE [dbo].[DanfcePendente] (
   [Desde] datetime NULL
 );
 GO
+CREATE TABLE [dbo].[PagamentoDaNFCe] (
+  [ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  [CodigoVenda] int NOT NULL,
+  [NumNFCE] int NULL,
+  [FormaPGTO] varchar(100) NULL,
+  [Valor] decimal(19,4) NULL,
+  [Enviado] varchar(3) NULL
+);
+GO
+CREATE TABLE [dbo].[SaldoDaNFCe] (
+  [CodigoVenda] int NOT NULL PRIMARY KEY,
+  [Cliente] int NULL,
+  [Cashback] decimal(19,4) NULL,
+  [Cartao] int NULL,
+  [Credito] decimal(19,4) NULL
+);
+GO
 CREATE TABLE [dbo].[autosenha] (
   [Data] datetime NULL,
   [Filial] varchar(100) NULL,

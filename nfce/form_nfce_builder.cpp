@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "app/frm_menu.h"
+#include "app/sale_state.h"
 #include "data/dm1.h"
 #include "data/nfce_documents.h"
+#include "data/nfce_payment.h"
 #include "dfe/dfe_value.h"
 #include "form_nfce.h"
 #include "importa_nfce.h"
@@ -327,6 +329,9 @@ bool TFormNFCE::btnGerarNFEClick() {
     // 21. Named as the issue read the sale, on its number: another till's sale by now gets nothing. The document goes
     // into the shop database with it: a late answer about it may come to a till that never saw its file.
     auto guardar = [&] {
+      // The payment it declares, for a sale whose payment is still to be written: what its F9 writes on any till.
+      const int venda = dm.Venda.FieldByName("Codigo").AsInteger();
+      if (AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda))) GuardarPagamentoDaNFCe(dm.Database, venda, nNF);
       if (!f) return;
       try {
         GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, dm.Venda.FieldByName("Codigo").AsInteger(),

@@ -27,6 +27,7 @@
 #include "dfe/ssl.h"
 #include "data/dm1.h"
 #include "data/nfce_documents.h"
+#include "data/nfce_payment.h"
 #include "form_nfce.h"
 #include "frm_importa_nfce_lista.h"
 #include "nfce_regras.h"
@@ -313,10 +314,36 @@ void TFrmImportaNFCE::DBGrid1CellClick() {
 }
 
 void TFrmImportaNFCE::DocumentoDaVenda() {
-  TADOQuery &venda = dm_.Venda;
-  QString local;
-  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0) local = venda.FieldByName("LocalXML2").AsString().trimmed();
+  const QString local = ArquivoDoDocumento();
   Lblocal->setText(local.isEmpty() ? QString(SemArquivo) : local);
+}
+
+QString TFrmImportaNFCE::ArquivoDoDocumento() {
+  TADOQuery &venda = dm_.Venda;
+  if (!venda.Active() || venda.IsEmpty() || venda.RecNo() <= 0) return {};
+  const QString local = venda.FieldByName("LocalXML2").AsString().trimmed();
+  const int numero = venda.FieldByName("NumNFCE").AsInteger();
+  if (numero < 1 || (!local.isEmpty() && std::filesystem::is_regular_file(local.toStdString()))) return local;
+  // Built on another till, or its file gone: the copy the shop database keeps of the number's last document, written
+  // under its standard name in this till's folder of documents.
+  QString xml;
+  try {
+    xml = UltimoDocumentoNFCe(dm_.Database, numero, venda.FieldByName("Codigo").AsInteger());
+  } catch (const std::exception &) {
+    return local;
+  }
+  if (xml.isEmpty()) return local;
+  TNotasFiscais &notas = FormNFCE().VUDiNFe1().NotasFiscais();
+  try {
+    notas.Clear();
+    if (!notas.LoadFromString(xml.toStdString()) || !notas.Items(0).GravarXML()) return local;
+    const QString arquivo = Q(notas.Items(0).NomeArq());
+    notas.Clear();
+    return arquivo;
+  } catch (const std::exception &) {
+    notas.Clear();
+    return local;
+  }
 }
 
 // --- 2. Issue ---
@@ -444,8 +471,8 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                      "Transmitido end where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or NumNFCE =:PAR1)" +
                          CondicaoDaEmissao(),
                      {numero, codigo}) > 0;
-      // Then what the payment spends, read under the same lock: a balance another till spent since the payment's
-      // checks takes the claim back, and no document is built with a form the payment's commit would refuse.
+      // Then what the payment spends, taken under the same lock and in the same commit: a balance another till spent
+      // since the payment's checks takes the claim back, and no document declares what the balance no longer holds.
       if (reclamada && guardaDoNumero_) recusaDoPagamento = guardaDoNumero_(db);
       if (!reclamada) {
         db.RollbackTrans();
@@ -453,7 +480,11 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
       } else if (!recusaDoPagamento.isEmpty()) {
         throw ERecusaDoPagamento(recusaDoPagamento.toStdString());
       } else if (temNumero) {
-        db.RollbackTrans();  // its own number, its numbering row written when it was drawn
+        // Its own number, its numbering row written when it was drawn; what the payment spends commits.
+        if (guardaDoNumero_)
+          db.CommitTrans();
+        else
+          db.RollbackTrans();
       } else {
         db.Execute("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)",
                    {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
@@ -741,6 +772,20 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   TADOQuery &venda = dm_.Venda;
   btnCriarEnviar->setEnabled(false);
   tela.SetContingencia(false);
+  const int codigo = venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
+  // A document that may have reached the authority already (sent before, or issued in contingency) is asked of it by
+  // its key first: a key it authorised is recorded, never sent again.
+  if (codigo != 0 && Lblocal->text() != SemArquivo &&
+      (venda.FieldByName("Status").AsString() == "NFCE OFFLINE" || NFCeJaEnviada(dm_.Database, codigo))) {
+    try {
+      tela.Button1Click();  // loaded and signed as it was sent
+    } catch (const std::exception &) {
+      // Unreadable: the send below says why.
+    }
+    if (tela.VUDiNFe1().NotasFiscais().Count() > 0 && RegistrarSeAutorizada(tela) == TConsulta::Registrada) return;
+  }
+  // From here on the authority may hold it: the payment it declares is the sale's, on whichever till finishes it.
+  if (codigo != 0) MarcarNFCeEnviada(dm_.Database, codigo);
   try {
     tela.EnviarDocumento();
     EtapaConcluida(TEtapaVenda::evDocumentoEnviado);
@@ -752,6 +797,10 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     // The authority holds this number under another key (a first document it took while the till gave up
     // waiting): the sale records that one rather than a second document.
     if (const QString chave = ChaveDaDuplicidade(tela); !chave.isEmpty() && ConciliarDuplicidade(tela, chave)) return;
+    // It holds this very key already (a send whose answer never came back): the sale records what it authorised.
+    if (tela.VUDiNFe1().WebServices().Enviar().cStat == 204 && tela.VUDiNFe1().NotasFiscais().Count() > 0 &&
+        ConciliarDuplicidade(tela, Q(tela.VUDiNFe1().NotasFiscais().Items(0).NumID())))
+      return;
     if (!recusa.isEmpty())
       ShowError("A NOTA NÃO FOI ENVIADA. MOTIVO:\r" + recusa);
     else if (semConexao.isEmpty())
@@ -834,10 +883,11 @@ void TFrmImportaNFCE::RegistrarAutorizada(TFormNFCE &tela) {
 TFrmImportaNFCE::TConsulta TFrmImportaNFCE::ConsultarEnviada(bool imprimir) {
   TLeitura leitura(*this);
   TADOQuery &venda = dm_.Venda;
-  const QString arquivo = venda.FieldByName("LocalXML2").AsString().trimmed();
-  if (venda.FieldByName("NumNFCE").AsInteger() < 1 || !venda.FieldByName("ChaveNFE").AsString().trimmed().isEmpty() ||
-      arquivo.isEmpty() || !std::filesystem::is_regular_file(arquivo.toStdString()))
+  if (venda.FieldByName("NumNFCE").AsInteger() < 1 || !venda.FieldByName("ChaveNFE").AsString().trimmed().isEmpty())
     return TConsulta::NaoConsta;
+  // Its file, or the shop database's copy where the file is not here: the authority is asked by that document's key.
+  const QString arquivo = ArquivoDoDocumento();
+  if (arquivo.isEmpty() || !std::filesystem::is_regular_file(arquivo.toStdString())) return TConsulta::NaoConsta;
   TFormNFCE &tela = FormNFCE();
   try {
     Lblocal->setText(arquivo);
@@ -846,20 +896,39 @@ TFrmImportaNFCE::TConsulta TFrmImportaNFCE::ConsultarEnviada(bool imprimir) {
     // Not readable: the document is built and sent again under its own number.
     return TConsulta::NaoConsta;
   }
-  try {
-    tela.VUDiNFe1().Consultar("", false);
-  } catch (const std::exception &) {
-    // Out of reach or too slow to answer: it may hold the document all the same.
-    return tela.VUDiNFe1().SSL().FalhaTransporte().empty() ? TConsulta::NaoConsta : TConsulta::SemResposta;
-  }
-  const TProcNFe &proc = tela.VUDiNFe1().NotasFiscais().Items(0).NFe().procNFe;
-  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return TConsulta::NaoConsta;
   struct Adiar {
     bool &a;
     const bool antes;
     ~Adiar() { a = antes; }
   } adiar{impressaoAdiada_, impressaoAdiada_};
   if (!imprimir) impressaoAdiada_ = true;
+  const TConsulta c = RegistrarSeAutorizada(tela);
+  // The authority holds none of it: a changed payment may build the number's document anew.
+  if (c == TConsulta::NaoConsta) {
+    try {
+      DesmarcarNFCeEnviada(dm_.Database, venda.FieldByName("Codigo").AsInteger());
+    } catch (const std::exception &) {
+      // The payment stays the one declared: never less safe.
+    }
+  }
+  return c;
+}
+
+TFrmImportaNFCE::TConsulta TFrmImportaNFCE::RegistrarSeAutorizada(TFormNFCE &tela) {
+  try {
+    tela.VUDiNFe1().Consultar("", false);
+  } catch (const std::exception &) {
+    // Out of reach or too slow to answer: it may hold the document all the same.
+    return tela.VUDiNFe1().SSL().FalhaTransporte().empty() ? TConsulta::NaoConsta : TConsulta::SemResposta;
+  }
+  const NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
+  const TProcNFe &proc = nota.NFe().procNFe;
+  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return TConsulta::NaoConsta;
+  // Authorised under this key from another document of the same number (one built again since, its first copy lost):
+  // the sale records the one the protocol's digest names, or the key and protocol alone.
+  const QString digest = Q(nota.NFe().signature.DigestValue);
+  if (!proc.digVal.empty() && !digest.isEmpty() && digest.compare(Q(proc.digVal), Qt::CaseInsensitive) != 0)
+    return ConciliarDuplicidade(tela, Q(nota.NumID())) ? TConsulta::Registrada : TConsulta::SemResposta;
   RegistrarAutorizada(tela);
   return TConsulta::Registrada;
 }

@@ -39,6 +39,9 @@ class TFrmImportaNFCE : public QWidget {
   // `Lblocal` <- the current sale's document file, or the placeholder when no sale is current or it has none:
   // the list's actions take the document of the sale they stand on, never one left from an earlier sale.
   void DocumentoDaVenda();
+  // The current sale's document as a file this till reads: its own file or, where that is not here, the shop
+  // database's copy of its number's last document written into this till's folder of documents; else LocalXML2.
+  QString ArquivoDoDocumento();
 
   // The number the next NFC-e would take now: the company's highest plus one, read from the table.
   int ProximoNumero();
@@ -108,6 +111,8 @@ class TFrmImportaNFCE : public QWidget {
   // be asked.
   enum class TConsulta { Registrada, NaoConsta, SemResposta };
   TConsulta ConsultarEnviada(bool imprimir = true);
+  // The document loaded on the fiscal screen asked of the authority by its key; authorised, the sale records it.
+  TConsulta RegistrarSeAutorizada(TFormNFCE &tela);
   // The sale as the outermost step read it; its writes name it (CondicaoDaEmissao).
   struct TEstadoLido {
     bool Recebida = false;  // its payment written: the work list issues a received sale

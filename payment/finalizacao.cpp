@@ -16,6 +16,8 @@
 #include "app/sale_status.h"
 #include "data/dm1.h"
 #include "data/ledger.h"
+#include "data/nfce_documents.h"
+#include "data/nfce_payment.h"
 #include "payment/frm_cheques.h"
 #include "payment/frm_troco.h"
 #include "payment/handover.h"
@@ -44,38 +46,6 @@ class ERecusaDoPagamento : public Exception {
  public:
   using Exception::Exception;
 };
-
-QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
-  return "Valor maior que o saldo do cliente. Pagamento: " + Br(valor) + " / Saldo: " + Br(saldo);
-}
-
-// A debit of `valor` the prepaid card `cartao` no longer covers, told with the credit its row holds now.
-QString CreditoInsuficiente(TADOConnection &db, const QVariant &cartao, const Currency &valor) {
-  const QVariant credito = db.ExecuteScalar("select Valor from CartoesPDV where ID =:PAR1", {cartao});
-  return "Valor maior que o crédito remanescente. Pagamento: " + Br(valor) +
-         " / Crédito: " + Br(Currency::FromDouble(credito.toDouble()));
-}
-
-// A debit of `valor` its balance no longer covers, told with the balance the row holds now; empty while it covers
-// it. Each names the balance as its debit at the commit does.
-QString RecusaDoCashback(TADOConnection &db, int cliente, const Currency &valor) {
-  if (db.ExecuteScalar("select count(*) from Cli_fornec where ID =:PAR1 and round(COALESCE(ValorRestagar, 0), 4) >= "
-                       ":PAR2",
-                       {cliente, Dinheiro(valor)})
-          .toInt() > 0)
-    return {};
-  TADOQuery cli(&db);
-  TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {cliente});
-  return SaldoInsuficiente(valor, cli.FieldByName("ValorRestagar").AsCurrency());
-}
-
-QString RecusaDoCartao(TADOConnection &db, const QVariant &cartao, const Currency &valor) {
-  if (db.ExecuteScalar("select count(*) from CartoesPDV where ID =:PAR1 and round(Valor, 4) >= :PAR2",
-                       {cartao, Dinheiro(valor)})
-          .toInt() > 0)
-    return {};
-  return CreditoInsuficiente(db, cartao, valor);
-}
 
 struct TFinalizacao {
   QString Formas;          // the sale's FormaPGTO being rebuilt
@@ -300,7 +270,12 @@ void TFrmTrocoBase::GravarRecebida(TADOQuery &pg) {
 
 bool TFrmTrocoBase::CashbackConfere(const Currency &valor) {
   TADOQuery cli(&DM().Database);
-  Currency saldo = LocalizarCliente(cli) ? cli.FieldByName("ValorRestagar").AsCurrency() : Currency();
+  const int id = LocalizarCliente(cli);
+  Currency saldo = id ? cli.FieldByName("ValorRestagar").AsCurrency() : Currency();
+  // What this sale's own NFC-e claim already took from the balance is its own to spend.
+  if (const std::optional<TSaldosDaVenda> gastos = SaldosGastos(DM().Database, CodigoDaVenda());
+      id && gastos && gastos->Cliente == id)
+    saldo += gastos->Cashback;
   if (valor <= saldo) return true;
   // The balance as the refusal tells it, not as the window read it when it opened.
   MostrarSaldos();
@@ -309,7 +284,7 @@ bool TFrmTrocoBase::CashbackConfere(const Currency &valor) {
   return false;
 }
 
-QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado) {
+QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado, bool debitar) {
   TDM1 &dm = DM();
   QStringList avisos;
   TADOQuery cli(&dm.Database);
@@ -347,11 +322,13 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
     avisos << "Valor promocional adicionado com sucesso!";
   } else {
     // The balance it needs is named in the statement: another till that spent it since the check leaves this payment
-    // refused, never the balance below zero.
-    const int debitado = dm.Database.Execute(
-        "update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2 and "
-        "round(COALESCE(ValorRestagar, 0), 4) >= :PAR1",
-        {Dinheiro(valorUsado), id});
+    // refused, never the balance below zero. Spent already by the claim of the sale's NFC-e: not again.
+    const int debitado =
+        !debitar ? 1
+                 : dm.Database.Execute(
+                       "update Cli_fornec set ValorRestagar = COALESCE(ValorRestagar, 0) - :PAR1 where ID =:PAR2 and "
+                       "round(COALESCE(ValorRestagar, 0), 4) >= :PAR1",
+                       {Dinheiro(valorUsado), id});
     // The message tells the balance the row holds now, whatever another till booked meanwhile.
     TDM1::Reopen(cli, "Select * from Cli_fornec where ID =:PAR1", {id});
     const Currency novo = cli.FieldByName("ValorRestagar").AsCurrency();
@@ -379,9 +356,12 @@ bool TFrmTrocoBase::EmitirNFCe(const TGuardaDoNumero &saldos) {
   }
   // Numbered, its document built before a stop: what the document holds (the customer's CPF, the note) is fixed;
   // the issue goes on with that document, asking the authority first.
+  // Its file may be on another till or gone: the shop database keeps the document too.
   const QString arquivo = dm.Venda.FieldByName("LocalXML2").AsString().trimmed();
-  const bool documentoFeito = dm.Venda.FieldByName("NumNFCE").AsInteger() >= 1 && !arquivo.isEmpty() &&
-                              std::filesystem::is_regular_file(arquivo.toStdString());
+  const int numero = dm.Venda.FieldByName("NumNFCE").AsInteger();
+  const bool documentoFeito =
+      numero >= 1 && ((!arquivo.isEmpty() && std::filesystem::is_regular_file(arquivo.toStdString())) ||
+                      !UltimoDocumentoNFCe(dm.Database, numero, dm.Venda.FieldByName("Codigo").AsInteger()).isEmpty());
   // Each write names the state a payment expects and this till's hold: a sale another till received, deleted or
   // changed while a question was on screen is told as such, and nothing is issued over it.
   dm.Venda.Edit();
@@ -733,21 +713,25 @@ void TFrmTrocoBase::Finalizar() {
   venda.FieldByName("Cliente").SetAsString(f.Cliente);
   if (!GravarNaVenda([&venda] { venda.Post(); })) return;
   if (LbMarca->text() != "1") EtapaConcluida(TEtapaVenda::evCamposGravados);
-  // The balances this payment spends, named again where its sale's number is claimed: another till that spent them
-  // since the checks above leaves the sale with no number and no document. The commit stays their last guard.
-  TGuardaDoNumero saldos;
-  if (LbMarca->text() == "1") {
+  // The balances this payment spends. With an NFC-e they are spent where its sale's number is claimed, under the write
+  // lock and before any document declares them: another till that spent them since the checks above leaves the sale
+  // with no number and no document. Without one, the commit below spends them.
+  TSaldosDaVenda gasto;
+  {
     TADOQuery cli(&dm.Database);
-    const int cliente = f.CashbackUsado ? LocalizarCliente(cli) : 0;
-    QVariant cartao;
-    if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty())
-      cartao = dm.TabCartoesPDV.FieldByName("ID").Value();
-    saldos = [cliente, cashback = f.CashbackValor, cartao, abater = f.Abater](TADOConnection &db) {
-      QString recusa = cliente ? RecusaDoCashback(db, cliente, cashback) : QString();
-      if (recusa.isEmpty() && cartao.isValid()) recusa = RecusaDoCartao(db, cartao, abater);
-      return recusa;
-    };
+    if (f.CashbackUsado) gasto.Cliente = LocalizarCliente(cli), gasto.Cashback = f.CashbackValor;
+    if (f.Abater > Currency()) {
+      // The card looked up in this window, or the one the sale's claim spent before a stop or a release.
+      if (dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty())
+        gasto.Cartao = dm.TabCartoesPDV.FieldByName("ID").AsInteger();
+      else if (const std::optional<TSaldosDaVenda> gastos = SaldosGastos(dm.Database, codigo))
+        gasto.Cartao = gastos->Cartao;
+      gasto.Credito = f.Abater;
+    }
   }
+  TGuardaDoNumero saldos;
+  if (LbMarca->text() == "1")
+    saldos = [codigo, gasto](TADOConnection &db) { return GastarSaldosNaTransacao(db, codigo, gasto); };
   if (LbMarca->text() == "1" && !EmitirNFCe(saldos)) {
     RelerVenda();
     return;
@@ -772,6 +756,12 @@ void TFrmTrocoBase::Finalizar() {
     // wrote them.
     if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_)
       throw ERecusaDoPagamento(VendaAlterada(codigo).toStdString());
+    // A document the authority may hold declares its payment: the sale records that one, on whichever till.
+    if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
+        declarado && !PagamentoConfere(db, codigo, *declarado))
+      throw ERecusaDoPagamento(PagamentoJaDeclarado(codigo, *declarado).toStdString());
+    // What the NFC-e's claim spent is this payment's when it is what this payment spends; otherwise it goes back.
+    const bool saldosGastos = SaldosJaGastosNaTransacao(db, codigo, gasto);
     TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});
     venda.Edit();
     venda.FieldByName("FormaPGTO").SetAsString(f.Formas);  // cut to the column's width
@@ -825,24 +815,27 @@ void TFrmTrocoBase::Finalizar() {
         throw Exception("Erro ao executar o estoque: " + std::string(e.what()));
       }
     }
-    if (f.Abater > Currency() && dm.TabCartoesPDV.Active() && !dm.TabCartoesPDV.IsEmpty()) {
-      TADOQuery &cartao = dm.TabCartoesPDV;
+    if (gasto.Credito > Currency() && gasto.Cartao != 0) {
+      TADOQuery cartao(&db);
+      TDM1::Reopen(cartao, "Select NomeCliente from CartoesPDV where ID =:PAR1", {gasto.Cartao});
       InserirLinha(db, "LancamentosCreditos",
-              {{"IDCartao", cartao.FieldByName("ID").Value()},
-               {"NomeCliente", cartao.FieldByName("NomeCliente").AsString()},
+              {{"IDCartao", gasto.Cartao},
+               {"NomeCliente", cartao.IsEmpty() ? QString() : cartao.FieldByName("NomeCliente").AsString()},
                {"Data", Hoje()},
                {"FormaPGTO", "Venda"},
                {"Justificativa", "Saída - Venda:  " + QString::number(codigo)},
                {"Valor", Dinheiro(f.Abater)}});
       // The credit it needs is named in the statement, as the cashback's balance is.
-      if (db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2 and round(Valor, 4) >= :PAR1",
-                     {Dinheiro(f.Abater), cartao.FieldByName("ID").Value()}) == 0)
-        throw ERecusaDoPagamento(CreditoInsuficiente(db, cartao.FieldByName("ID").Value(), f.Abater).toStdString());
+      if (!saldosGastos &&
+          db.Execute("update CartoesPDV set Valor = Valor - :PAR1 where ID =:PAR2 and round(Valor, 4) >= :PAR1",
+                     {Dinheiro(f.Abater), gasto.Cartao}) == 0)
+        throw ERecusaDoPagamento(CreditoInsuficiente(db, gasto.Cartao, f.Abater).toStdString());
       debitouCartao = true;
     }
     menu_.GravarHistorico("O USUÁRIO: " + menu_.Operador() + " INSERIU A VENDA Nº: " + QString::number(codigo) +
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
-    avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor);
+    avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor, !saldosGastos);
+    EncerrarPagamentoDaNFCeNaTransacao(db, codigo);
     // The DANFCe printed below is owed from this commit on: a stop before the print leaves the start this record.
     if (NFCe() && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString()))
       RegistrarDanfcePendenteNaTransacao(db, codigo);

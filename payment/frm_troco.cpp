@@ -34,6 +34,7 @@
 #include "app/upper_edit.h"
 #include "payment/frm_desconto.h"
 #include "data/dm1.h"
+#include "data/nfce_payment.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
 #include "platform/db/currency_variant.h"
@@ -54,6 +55,10 @@ const Currency Centavo = Currency::FromRaw(100);    // 0,01
 
 // Thrown inside a write of the sale to roll it back: the sale is no longer the one the window read.
 struct EVendaAlterada {};
+// A write that would make the payment rows other than those an NFC-e the authority may hold declares.
+struct EPagamentoDeclarado {
+  QString Mensagem;
+};
 
 enum Coluna { ColValor, ColForma, ColParcelas, ColQuarta };
 
@@ -303,6 +308,7 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
       }
       // Read once it is in this till's hands: what the window shows is what its payment commits over.
       LerVendaDoBanco();
+      MostrarPagamentoDeclarado(codigo);
     }
     FormShow();
     FormActivate();
@@ -567,10 +573,15 @@ bool TFrmTrocoBase::GravarNaVenda(const std::function<void()> &gravar) {
       // Under the write lock: the sale as this window last read or wrote it, or nothing is written.
       if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_) throw EVendaAlterada{};
       gravar();
+      if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
+          declarado && !PagamentoConfere(db, codigo, *declarado))
+        throw EPagamentoDeclarado{PagamentoJaDeclarado(codigo, *declarado)};
       versao_ = VersaoDaVenda(db, codigo);
     });
   } catch (const EVendaAlterada &) {
     ShowError(VendaAlterada(codigo));
+  } catch (const EPagamentoDeclarado &e) {
+    ShowError(e.Mensagem);
   } catch (...) {
     desfazer();
     throw;
@@ -596,6 +607,15 @@ void TFrmTrocoBase::LerVendaDoBanco() {
   LbTotalGeral->setText(Br(TotalGeral(), true));
   MostrarSaldos();
   versao_ = VersaoDaVenda(dm.Database, codigo);
+}
+
+void TFrmTrocoBase::MostrarPagamentoDeclarado(int codigo) {
+  TADOConnection &db = DM().Database;
+  const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
+  if (!declarado || PagamentoConfere(db, codigo, *declarado)) return;
+  // Rows another road left otherwise: the window opens on the payment the document declares, the one it takes.
+  if (GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] { EscreverPagamentoDeclarado(db, codigo, *declarado); }))
+    LerVendaDoBanco();
 }
 
 void TFrmTrocoBase::RelerVenda() {

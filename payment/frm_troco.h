@@ -123,6 +123,8 @@ class TFrmTrocoBase : public QDialog {
   void IniciarPix();
   // Sets the current payment row's amount; false when the sale refused the write (RelerVenda done).
   bool PostarPagamento(const Currency &valor);
+  // A sale whose NFC-e the authority may hold shows the payment rows that document declares, written back if needed.
+  void MostrarPagamentoDeclarado(int codigo);
   // Runs `gravar`, this window's write of its sale (a payment row posted, the sale's own fields), inside one
   // transaction that first names the state a payment expects and this till's hold, and finds the sale as the
   // window last read or wrote it. False, nothing written, the cashier told why and the sale read again, otherwise.
@@ -151,7 +153,8 @@ class TFrmTrocoBase : public QDialog {
   void ImprimirCupons();
   void ImprimirComandas();
   bool CashbackConfere(const Currency &valor);
-  QStringList CashbackLancar(bool usado, const Currency &valorUsado);
+  // `debitar` false: the claim of the sale's NFC-e spent the balance already.
+  QStringList CashbackLancar(bool usado, const Currency &valorUsado, bool debitar = true);
   // Issues the sale's NFC-e; false when the database would not take what the issue writes (the number, the
   // authorised document's record) or `saldos` refused the number's claim: the payment then waits, the sale open,
   // for F9 again.

@@ -17,9 +17,10 @@ class EEmissaoRecusada : public Exception {
 
 class TADOConnection;
 
-// What a payment needs to hold still when its sale's NFC-e number is claimed (a balance it spends, which another till
-// may have spent since the payment's checks): run in the claim's transaction, under the write lock, before any number
-// is drawn. Empty while it holds; otherwise the cashier's message, and no number is claimed.
+// What a payment spends when its sale's NFC-e number is claimed (a cashback or prepaid balance, which another till may
+// have spent since the payment's checks): run in the claim's transaction, under the write lock, before any number is
+// drawn, and committed with the claim. Empty while the balances hold; otherwise the cashier's message, and nothing of
+// the claim is written.
 using TGuardaDoNumero = std::function<QString(TADOConnection &)>;
 
 // The NFC-e issuing of the data module's current sale.

@@ -80,6 +80,7 @@ TEST(SaleStateTest, ASaleHeldByOneTillTakesNoWriteOfTheOther) {
   a.Execute("create table Venda (Codigo integer primary key, Status text, NumNFCE integer, ChaveNFE text, "
             "Transmitido text, LocalXML2 text)");
   EnsureSaleHoldTable(a);
+  EnsureNFCePaymentTables(a);
   EnsureSaleHoldTable(b);  // once there, left as it is
   DefinirCaixaDaConexao(a, {"aaaa", "caixa1", "/pdv/caixa1"});
   DefinirCaixaDaConexao(b, {"bbbb", "caixa2", "/pdv/caixa2"});

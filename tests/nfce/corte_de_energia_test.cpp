@@ -284,8 +284,8 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
                              "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
 
     if (c.outroCaixaRecebe) {
-      // Another till of the shop: F7 over the sale the cut till holds, "Sim" and the administrator's password, the
-      // sale's 5,50 typed in cash and F9.
+      // Another till of the shop: F7 over the sale the cut till holds, "Sim" and the administrator's password, and F9
+      // over the payment its document declares, which the window shows.
       TDM1 dmB(link, servidorUdl);
       DefinirCaixaDaConexao(dmB.Database, {"b2b2b2b2", "CAIXA2", "/pdv/caixa2"});
       TCaixaCompleto b(dmB);
@@ -305,9 +305,7 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
       QueueModal([&](QDialog &d) {
         auto &w = static_cast<TFrmTrocoBase &>(d);
         w.show();
-        QWidget *editor = DigitarValor(w, "DINHEIRO", "5,50");
-        if (!editor) return int(QDialog::Rejected);
-        QTest::keyClick(editor, Qt::Key_Return);
+        w.activateWindow();
         QApplication::processEvents();
         dialogs.QueueAnswer(1);  // the receipt question
         QTest::keyClick(&w, Qt::Key_F9);
@@ -546,4 +544,127 @@ TEST_F(NFCeTest, ALiberacaoDoAdministradorComecaONovoPagamentoSemOQueOutroCaixaD
                   "); valores digitados naquele caixa, zerados: DINHEIRO 50,00");
   }
   std::filesystem::remove_all(corte->Pasta);
+}
+
+// A till cut once its document may be at the authority (answered and not recorded, or recorded) is released by
+// another till's administrator. The releasing till's window shows the payment that document declares (DINHEIRO 50,00)
+// and refuses another one typed there with words; its F9 pays as the document declares: the rows, the change and the
+// receivables make its detPag and vTroco, and the log of actions says the payment was kept. Where the cut till's file
+// is gone, the shop database's copy is asked of the authority by its key and nothing is sent again; where only the
+// payment's record is left, the key and protocol the authority names are recorded without a second send. Where
+// nothing of it is kept (a till of an older version sent it), the one document sent again is answered as a duplicate
+// (204) and the first protocol recorded.
+TEST_F(NFCeTest, ALiberacaoDeUmaNFCeQueASefazPodeTerPagaComoEssaNFCeDeclara) {
+  enum TArquivo { NoLugar, SoNoBanco, SoOPagamento, EmNenhumLugar };
+  struct Caso {
+    const char *nome;
+    TEtapaVenda etapa;
+    TArquivo arquivo;
+    int envios;  // documents the releasing till sends
+  } casos[] = {
+      {"answered, not recorded", TEtapaVenda::evDocumentoEnviado, NoLugar, 0},
+      {"recorded", TEtapaVenda::evDocumentoRegistrado, NoLugar, 0},
+      {"answered, its file gone", TEtapaVenda::evDocumentoEnviado, SoNoBanco, 0},
+      {"answered, only its payment kept", TEtapaVenda::evDocumentoEnviado, SoOPagamento, 0},
+      {"answered, kept nowhere", TEtapaVenda::evDocumentoEnviado, EmNenhumLugar, 1},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    // An authority of its own for each cut: each cut till's first sale has the same number and key.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(c.etapa, dir.Path(), log);
+    ASSERT_TRUE(corte) << log;
+    const int codigo = corte->Codigo;
+    ASSERT_EQ(servidor->Autorizados().size(), 1u);
+    const std::string chave = servidor->Autorizados().begin()->first;
+    const std::string protocolo = servidor->Autorizados().begin()->second;
+    if (c.arquivo != NoLugar) std::filesystem::remove_all(std::filesystem::path(corte->Pasta) / "Docs");
+    const QString link = LinkDoCorte(std::filesystem::path(corte->Pasta) / "pdv.db");
+    {
+      TOutroCaixaDoCorte b(link, "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+      TADOConnection &db = b.dm.Database;
+      auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString().toStdString(); };
+      if (c.arquivo >= SoOPagamento) db.Execute("delete from DocumentoNFCe");
+      if (c.arquivo == EmNenhumLugar) db.Execute("delete from PagamentoDaNFCe");
+      const bool declarado = c.arquivo != EmNenhumLugar;
+      LigarNFCeAoMenu(b.menu);
+      TDM1::Reopen(b.dm.Venda, "Select * from Venda where Codigo =:PAR1", {codigo});
+      b.menu.SQL();
+      const int envios = servidor->Count("enviNFe");
+      const QString declara = QString("A NFC-e nº 1 da venda %1 já declara o pagamento: DINHEIRO 50,00. A venda é "
+                                      "finalizada com esse pagamento.")
+                                  .arg(codigo);
+
+      dialogs.ClearAsked();
+      dialogs.SetOnUnscripted([](const QString &) {});  // the messages of the duplicate's settling are its own test's
+      dialogs.QueueAnswer(DialogResult::Yes);  // "Deseja liberar a venda N?"
+      QueueModal(Senha("ADMIN", QString::fromStdString(um("select Senha from Cad_usu where Usuario = 'ADMIN'"))));
+      QString dinheiro, debito;
+      QueueModal([&](QDialog &d) {
+        auto &w = static_cast<TFrmTrocoBase &>(d);
+        w.show();
+        QApplication::processEvents();
+        auto celula = [&w](const QString &forma) {
+          for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+            if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == forma) return w.DBGrid1->item(i, 0)->text();
+          return QString();
+        };
+        dinheiro = celula("DINHEIRO");
+        if (declarado) dialogs.QueueAnswer(1);  // the refusal
+        QWidget *editor = DigitarValor(w, "CARTÃO DE DÉBITO", "5,50");
+        if (!editor) return int(QDialog::Rejected);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        debito = celula("CARTÃO DE DÉBITO");
+        if (c.arquivo == EmNenhumLugar) dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+        QTest::keyClick(&w, Qt::Key_F9);
+        return w.result();
+      });
+      QTest::keyClick(&b.menu, Qt::Key_F7);
+      SetNFCe(nullptr);
+      dialogs.SetOnUnscripted(nullptr);
+      EXPECT_EQ(servidor->Count("enviNFe") - envios, c.envios) << dialogs.AskedTexts().join("\n").toStdString();
+      if (!declarado) {
+        // Nothing tells what that document declared: the release zeroed the rows, the cashier's payment is taken.
+        EXPECT_EQ(servidor->Count("enviNFe") - envios, 1);
+        EXPECT_EQ(um("select Status || '|' || ChaveNFE || '|' || ProtocoloNFE from Venda where Codigo = :PAR1"),
+                  "NFCE ENVIADA|" + chave + "|" + protocolo)
+            << dialogs.AskedTexts().join("\n").toStdString();
+        EXPECT_EQ(servidor->Autorizados().size(), 1u);
+        std::filesystem::remove_all(corte->Pasta);
+        continue;
+      }
+      EXPECT_EQ(dinheiro.toStdString(), "50,00") << "the payment its document declares";
+      EXPECT_TRUE(dialogs.AskedTexts().contains(declara)) << dialogs.AskedTexts().join("\n").toStdString();
+      EXPECT_EQ(debito.toStdString(), "0,00") << "no other payment taken";
+      EXPECT_EQ(servidor->Autorizados().size(), 1u);
+      EXPECT_EQ(um("select Status || '|' || Transmitido || '|' || ChaveNFE || '|' || ProtocoloNFE from Venda where "
+                   "Codigo = :PAR1"),
+                "NFCE ENVIADA|Não|" + chave + "|" + protocolo)
+          << dialogs.AskedTexts().join("\n").toStdString();
+      // The rows after the change is taken off, and the receivables, are the 50,00 declared less its 44,50 of change.
+      EXPECT_EQ(um("select group_concat(FormaPGTO || ' ' || Valor) from pagamentos where NumVenda = :PAR1 and Valor <> 0"),
+                "DINHEIRO 5.5");
+      EXPECT_EQ(um("select group_concat(Portador || ' ' || Valor) from ContasReceber where NumDocumento = :PAR1"),
+                "DINHEIRO 5.5");
+      if (c.arquivo < SoOPagamento) {
+        const std::string nota = um("select NotaCompleta from Venda where Codigo = :PAR1");
+        const size_t pag = nota.find("<pag>");
+        ASSERT_NE(pag, std::string::npos);
+        EXPECT_EQ(nota.substr(pag, nota.find("</pag>") - pag),
+                  "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>44.50</vTroco>");
+      }
+      EXPECT_EQ(um("select count(*) from PagamentoDaNFCe") + um("select count(*) from VendaEmPagamento"), "00");
+      EXPECT_NE(db.ExecuteScalar("select group_concat(movimento, ' / ') from TabMovimento where movimento like "
+                                 "'%liberou%'")
+                    .toString()
+                    .toStdString()
+                    .find("; pagamento declarado na NFC-e nº 1, mantido: DINHEIRO 50,00"),
+                std::string::npos);
+    }
+    std::filesystem::remove_all(corte->Pasta);
+  }
 }

@@ -1318,6 +1318,9 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
+    // An authority of its own for each cut: each cut till's first sale has the same number, and so the same key.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
     const int enviosAntes = servidor->Count("enviNFe"), consultasAntes = servidor->Count("consSitNFe");
     std::string log;
     const std::optional<TCorte> corte = CortarNaEtapa(c.corte, dir.Path(), log);

@@ -631,6 +631,107 @@ TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
   }
 }
 
+// Two tills spend one customer's balance at once: till 2's F9 comes while till 1's document is at the authority,
+// after till 1's claim and before its commit. The claim spent the balance: till 2 is refused before any number or
+// document, told the balance as it stands, and till 1's document, payment and balance agree. Paid in cash instead,
+// till 2's NFC-e declares the cash. The customer's cashback and a prepaid card alike.
+TEST_F(NFCeTest, SaldoGastoNaReservaDoNumeroRecusaOOutroCaixaAntesDeSeuNumero) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 0)");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) select ID, Nome, '555', 0 from "
+           "Cli_fornec where Nome = 'ANA'");
+  struct Caso {
+    const char *nome, *forma, *valor, *inicial, *saldo, *restante, *mensagem;
+    bool cpfEm2;    // till 2 gets as far as its CPF question: the balance is checked again where the number is claimed
+    int avisosDe1;  // till 1's messages after its payment, its receipt question among them
+  } casos[] = {
+      // The window's own check of the balance reads it spent already.
+      {"cashback", "CASHBACK", "6,00", "update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'",
+       "select cast(round(ValorRestagar * 100) as integer) from Cli_fornec where Nome = 'ANA'", "433",
+       "Valor maior que o saldo do cliente", false, 2},
+      {"prepaid card", "CARTÃO PRÉ-PAGO", "8,00", "update CartoesPDV set Valor = 12.40",
+       "select cast(round(Valor * 100) as integer) from CartoesPDV", "440",
+       "Valor maior que o crédito remanescente. Pagamento: 8,00 / Crédito: 4,40", true, 1},
+  };
+  Lista();
+  TOutroCaixa caixa1(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  auto digitar = [](TFrmTrocoBase &w, const QString &forma, const QString &valor) {
+    QWidget *editor = DigitarValor(w, forma, valor);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  auto pag = [](const std::string &enviado) {
+    const size_t p = enviado.find("<pag>");
+    return p == std::string::npos ? std::string() : enviado.substr(p, enviado.find("</pag>") - p);
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar(c.inicial);
+    const int venda1 = NovaVenda("28,90", "ANA");
+    Pagar(c.forma, c.valor);
+    Pagar("DINHEIRO", "22,90");
+    caixa1.Abrir(venda1);
+    ASSERT_TRUE(BuscarCartaoPrePago(caixa1.dm, "555"));
+    NovaVenda("28,90", "ANA");
+    Pagar(c.forma, c.valor);
+    Pagar("DINHEIRO", "22,90");
+    ASSERT_TRUE(BuscarCartaoPrePago(DM(), "555"));
+    const int enviadosAntes = servidor->Count("enviNFe");
+
+    TFrmTroco w1(caixa1.menu);
+    w1.show();
+    TFrmTroco w2(Menu());
+    w2.show();
+    QApplication::processEvents();
+    bool numeradaEm2 = true;
+    TQuandoOStatusDisser aoEnviar("Enviando dados da NFe...", [&] {
+      // Till 1's number is claimed and its document at the authority; its payment is not committed yet.
+      SetNFCe(entrega.get());
+      w2.activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(&w2, Qt::Key_F9);
+      numeradaEm2 = !DaVenda("coalesce(NumNFCE, '')").isEmpty();
+      SetNFCe(caixa1.entrega.get());
+    });
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::No);             // till 1's "Deseja CPF/CNPJ na nota?"
+    if (c.cpfEm2) dialogs.QueueAnswer(DialogResult::No);  // till 2's
+    Ok(c.avisosDe1 + 1);                               // till 2's refusal, then till 1's messages
+    SetNFCe(caixa1.entrega.get());
+    w1.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w1, Qt::Key_F9);
+    SetNFCe(entrega.get());
+    ASSERT_TRUE(aoEnviar.Feito());
+    EXPECT_TRUE(Mensagens().contains(c.mensagem)) << Mensagens().join("\n").toStdString();
+    EXPECT_FALSE(numeradaEm2) << "till 2 got no number";
+    ASSERT_FALSE(w1.isVisible()) << "till 1 paid: " << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(c.saldo), c.restante) << "spent once";
+    EXPECT_EQ(Um(QString("select Status from Venda where Codigo = %1").arg(venda1)), "NFCE ENVIADA");
+    EXPECT_EQ(servidor->Count("enviNFe"), enviadosAntes + 1) << "nothing sent for till 2's sale";
+    EXPECT_EQ(DaVenda("coalesce(NumNFCE, ''), coalesce(LocalXML2, ''), coalesce(ChaveNFE, ''), coalesce(Transmitido, '')")
+                  .toStdString(),
+              "|||");
+    EXPECT_EQ(Pagamentos(), 0);
+    EXPECT_EQ(Um("select count(*) from SaldoDaNFCe"), "0") << "till 1's payment took over what its claim spent";
+    ASSERT_TRUE(w2.isVisible());
+
+    // Till 2's cashier takes cash instead.
+    digitar(w2, c.forma, "0");
+    digitar(w2, "DINHEIRO", "28,90");
+    dialogs.ClearAsked();
+    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+    Ok(1);                                   // the receipt question
+    w2.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w2, Qt::Key_F9);
+    ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(c.saldo), c.restante);
+    EXPECT_EQ(pag(servidor->Requests().back().Body), "<pag><detPag><tPag>01</tPag><vPag>28.90</vPag></detPag>");
+  }
+}
+
 TEST_F(NFCeTest, VendaPagaViraNFCeAutorizada) {
   Executar("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (41, 'NULO', '01/12/2026', '1')");
   NovaVenda("55,00", "CONSUMIDOR",

@@ -404,6 +404,14 @@ static std::string MotivoDuplicidade(const std::string &chave, const std::string
   return "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + chave + "][nRec:" + nRec + "]";
 }
 
+// Its answer to a document whose very key it authorised already: the first receipt is named, nothing is authorised.
+static std::string MotivoReenvio(const std::string &nRec) { return "Rejeicao: Duplicidade de NF-e [nRec:" + nRec + "]"; }
+
+bool SefazServer::JaAutorizada(const std::string &chave) const {
+  const auto it = docs_.find(chave);
+  return it != docs_.end() && (it->second.cStat == 100 || it->second.cStat == 150) && !it->second.nProt.empty();
+}
+
 std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
   const std::string &b = req.Body;
   const std::string tpAmb = Conteudo(b, "tpAmb").empty() ? "2" : Conteudo(b, "tpAmb");
@@ -446,6 +454,10 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
     if (Conteudo(b, "indSinc") == "1" && !notas.empty()) {
       const auto &[chave, dig] = notas.front();
       const std::string digVal = s.DigValDoProtocolo.empty() ? dig : s.DigValDoProtocolo;
+      if (JaAutorizada(chave))
+        return "<retEnviNFe " + ns + " versao=\"4.00\">" + cabecalho(104, MotivoPadrao(104)) + "<dhRecbto>" +
+               Agora() + "</dhRecbto>" + protocolo(chave, 204, "", "", MotivoReenvio(docs_.at(chave).nRec)) +
+               "</retEnviNFe>";
       if (const std::string *autorizada = AutorizadaComOMesmoNumero(chave))
         return "<retEnviNFe " + ns + " versao=\"4.00\">" + cabecalho(104, MotivoPadrao(104)) + "<dhRecbto>" +
                Agora() + "</dhRecbto>" +
@@ -465,6 +477,8 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
     std::vector<std::string> &lote = lotes_[rec];
     for (const auto &n : notas) {
       lote.push_back(n.first);
+      // A key it authorised keeps its own record: the receipt answers it as a duplicate.
+      if (JaAutorizada(n.first)) continue;
       docs_[n.first].digVal = n.second;
       docs_[n.first].nRec = rec;
     }
@@ -484,6 +498,10 @@ std::string SefazServer::Responder(SefazRequest &req, const SefazScript &s) {
     if (c == 104) {
       for (const std::string &chave : lotes_[nRec]) {
         Doc &d = docs_[chave];
+        if (d.nRec != nRec && JaAutorizada(chave)) {
+          corpo += protocolo(chave, 204, "", "", MotivoReenvio(d.nRec));
+          continue;
+        }
         if (const std::string *autorizada = AutorizadaComOMesmoNumero(chave)) {
           d.cStat = 539;
           corpo += protocolo(chave, 539, d.digVal, "", MotivoDuplicidade(*autorizada, docs_.at(*autorizada).nRec));

@@ -90,6 +90,8 @@ class SefazServer {
   // The authorised document holding the same number (issuer, model, series and number) as `chave` under another
   // key: what the authority refuses a second document for.
   const std::string *AutorizadaComOMesmoNumero(const std::string &chave) const;
+  // Whether it authorised `chave` already: a document sent again under it is answered 204, as the authority does.
+  bool JaAutorizada(const std::string &chave) const;
   std::map<std::string, Doc> docs_;
   std::map<std::string, std::vector<std::string>> lotes_;  // receipt -> keys
   size_t reciboPos_ = 0;
