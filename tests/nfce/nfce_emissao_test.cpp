@@ -1637,6 +1637,33 @@ void ApagarDocumento(const std::filesystem::path &pasta, const std::string &chav
 }
 }  // namespace
 
+// A contingency document whose file is gone from the folder (lost, or written by another till) is read from the
+// shop database's copy: the work list's "Validar XML", "Assinar" and "Enviar" act on it, the authority is asked by its
+// key before the send, and authorises it once.
+TEST_F(NFCeTest, ODocumentoEmContingenciaSemArquivoVemDaCopiaDoBanco) {
+  TFrmImportaNFCE &l = Lista();
+  EmitirComAutoridadeForaDoAr();
+  ASSERT_EQ(DaVenda("Status"), "NFCE OFFLINE") << Mensagens().join("\n").toStdString();
+  const std::filesystem::path arquivo = DaVenda("LocalXML2").toStdString();
+  const std::string chave = arquivo.filename().string().substr(0, 44);
+  ApagarDocumento(dir / "Docs", chave);
+  ASSERT_FALSE(std::filesystem::exists(arquivo));
+  servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+  EscreverServicos();
+  l.NovaFormNFCE();
+  dialogs.ClearAsked();
+  Ok(1);  // its payment, still to be written, prints its DANFCe
+  QueueModal(EnviarPelaLista(l, "1"));
+  l.Visivel->Mostrar();
+  EXPECT_EQ(Mensagens().filter("Arquivo não encontrado").size(), 0) << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(DaVenda("Status").toStdString() + "|" + DaVenda("ChaveNFE").toStdString(), "NFCE ENVIADA|" + chave)
+      << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_GE(servidor->Count("consSitNFe"), 1) << "asked by its key before the send";
+  EXPECT_EQ(servidor->Requests().front().Root, "consSitNFe");
+  EXPECT_TRUE(std::filesystem::exists(DaVenda("LocalXML2").toStdString()));
+}
+
 // As above, the authority authorises the first document while the sale is issued in contingency on its number,
 // but the first document's file is gone from the folder when the contingency document is sent later. The sale
 // records the authorised document the shop database kept, on this till or on another till working in a folder of
