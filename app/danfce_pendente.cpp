@@ -19,3 +19,10 @@ void EncerrarDanfcePendente(TADOConnection &db, int codigo) {
 QList<int> DanfcesPendentesDoCaixa(TADOConnection &db) {
   return VendasDoCaixa(db, "DanfcePendente", CaixaDaConexao(db).Chave);
 }
+
+void AssumirDanfcesPendentes(TADOConnection &db, const QString &chave) {
+  const TCaixaDaVenda eu = CaixaDaConexao(db);
+  if (chave == eu.Chave) return;
+  db.Execute("update DanfcePendente set Caixa =:PAR1, Maquina =:PAR2, Pasta =:PAR3 where Caixa =:PAR4",
+             {eu.Chave, eu.Maquina, eu.Pasta, chave});
+}

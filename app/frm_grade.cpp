@@ -342,7 +342,9 @@ void TFrmMenu::AdicionarLotes() {
     if (Editando(itens)) itens.Cancel();
     SQL();
     CalcularClick();
-    ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
+    // A total money cannot hold is said as every window says it.
+    const QString motivo = QString::fromUtf8(e.what());
+    ShowError(dynamic_cast<const EForaDoLimite *>(&e) ? motivo : "Não foi possível incluir o item: " + motivo);
     return;
   }
   if (!gravado) return;

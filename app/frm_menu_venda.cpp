@@ -431,10 +431,13 @@ void TFrmMenu::LiberarRetencoesDeJanelasFechadas() {
     // again, and comes back on screen as it was; its next F7 takes it again.
     LiberarRetencoesSemNumero(db, CaixaDaConexao(db).Chave);
     // A folder moved or copied here from another of this machine on this database: what the till there held, once
-    // no program runs there.
+    // no program runs there, and the DANFCe it owes, this till's to offer now.
     if (const std::optional<TIdentidadeDoCaixa> origem = vendaDoCaixa_->Origem();
-        origem && !TVendaDoCaixa::ProgramaNaPasta(origem->Pasta))
-      LiberarRetencoesSemNumero(db, ChaveDoCaixa(origem->Pasta, origem->Maquina, origem->Banco));
+        origem && !TVendaDoCaixa::ProgramaNaPasta(origem->Pasta)) {
+      const QString chave = ChaveDoCaixa(origem->Pasta, origem->Maquina, origem->Banco);
+      LiberarRetencoesSemNumero(db, chave);
+      AssumirDanfcesPendentes(db, chave);
+    }
   } catch (const std::exception &e) {
     MemoLog->appendPlainText(QString::fromUtf8(e.what()));
   }

@@ -146,8 +146,14 @@ bool TFormTrocasProdutos::eventFilter(QObject *watched, QEvent *event) {
     if (watched == EdtTotal) Seguro([this] { UnitExit(); });
   } else if (tipo == QEvent::FocusOut) {
     if (watched == EdtCodigo) Seguro([this] { CodigoExit(); });
-    if (watched == EdtQuant) Seguro([this] { QuantExit(); });
-    if (watched == EdtUnit) Seguro([this] { UnitExit(); });
+    if (watched == EdtQuant) {
+      deixado_ = EdtQuant;
+      Seguro([this] { QuantExit(); });
+    }
+    if (watched == EdtUnit) {
+      deixado_ = EdtUnit;
+      Seguro([this] { UnitExit(); });
+    }
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -156,6 +162,7 @@ void TFormTrocasProdutos::CodigoEnter() {
   for (QLineEdit *e : {EdtCodigo, EdtDescricao, EdtQuant, EdtUnit, EdtTotal}) e->clear();
   EdtCodigo->setStyleSheet("background: yellow;");
   achou_ = false;
+  recusado_.clear();
 }
 
 void TFormTrocasProdutos::CodigoKeyUp() {
@@ -204,20 +211,34 @@ void TFormTrocasProdutos::QuantExit() {
   }
   TADOQuery &p = dm_.CadProd;
   if (!p.Active() || p.IsEmpty()) return;
-  MostrarTotal([&] { return Valor(EdtQuant).Mul(p.FieldByName("PrecoVendaVarR").AsCurrency()); });
+  const Currency preco = p.FieldByName("PrecoVendaVarR").AsCurrency();
+  // Named as "Valor Unit." shows the price, so the same figures left there are the ones already said.
+  MostrarTotal(EdtQuant, Mostrar(preco), [&] { return Valor(EdtQuant).Mul(preco); });
 }
 
 void TFormTrocasProdutos::UnitExit() {
-  MostrarTotal([&] { return Valor(EdtQuant).Mul(Valor(EdtUnit)); });
+  MostrarTotal(deixado_ ? deixado_ : EdtUnit, EdtUnit->text().trimmed(),
+               [&] { return Valor(EdtQuant).Mul(Valor(EdtUnit)); });
 }
 
-void TFormTrocasProdutos::MostrarTotal(const std::function<Currency()> &total) {
+void TFormTrocasProdutos::MostrarTotal(QLineEdit *digitado, const QString &unitario,
+                                       const std::function<Currency()> &total) {
+  const QString figuras = EdtQuant->text().trimmed() + " x " + unitario;
+  // The box's own focus changes (the window left and entered again, and the boxes left on the way) would work
+  // the same figures out again, for ever: what was said once is not said again until a figure changes.
+  if (!recusado_.isEmpty() && figuras == recusado_) {
+    EdtTotal->clear();
+    return;
+  }
   try {
     EdtTotal->setText(Mostrar(total()));
-  } catch (const EForaDoLimite &) {
-    // No total of an earlier product stays shown for "Incluir" to record.
+    recusado_.clear();
+  } catch (const std::exception &e) {
+    // No total of an earlier product stays shown for "Incluir" to record; the operator is back at the figure.
     EdtTotal->clear();
-    throw;
+    recusado_ = figuras;
+    digitado->setFocus();
+    ShowError(QString::fromUtf8(e.what()));
   }
 }
 

@@ -42,9 +42,13 @@ class TFormTrocasProdutos : public QDialog {
   // Adds `valor` to sale `codigo`'s DescontoReal in the statement, and reads the sale's row again.
   void MudarDesconto(int codigo, Currency valor);
   Currency Valor(QLineEdit *box) const;
-  // Shows `total` in "Valor Total"; one money cannot hold leaves the box empty and raises.
-  void MostrarTotal(const std::function<Currency()> &total);
+  // Shows `total`, "Quant." times `unitario`, in "Valor Total". A total that cannot be worked out (money cannot hold
+  // it, a figure is no number) leaves the box empty, puts the focus back on `digitado` and says why, once for
+  // those figures.
+  void MostrarTotal(QLineEdit *digitado, const QString &unitario, const std::function<Currency()> &total);
   TFrmMenu &menu_;
   TDM1 &dm_;
   bool achou_ = false;
+  QLineEdit *deixado_ = nullptr;  // the last of "Quant." and "Valor Unit." left
+  QString recusado_;              // the figures whose total was last refused
 };

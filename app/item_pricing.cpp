@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/db/dataset.h"
@@ -73,7 +74,10 @@ Currency MultiplicarEmCentavos(Currency a, Currency b) {
   __int128 dobro = 2 * r;
   bool positivo = produto >= 0;
   if (dobro > divisor || (dobro == divisor && (q % 2 != 0))) q += positivo ? 1 : -1;
-  return Currency::FromRaw(static_cast<int64_t>(q * 100));
+  // Worked out beside Currency, so its range is kept here too: past it the total would wrap.
+  const __int128 raw = q * 100;
+  if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) CurrencyForaDoLimite();
+  return Currency::FromRaw(static_cast<int64_t>(raw));
 }
 
 Currency LerNumero(const QString &texto) {

@@ -20,7 +20,8 @@ Currency PrecoDoProduto(TADOQuery &produto, int casas);
 // else the rounded retail price, else (a quantity promotion) PrecoVendaR from QtdPromo on and the
 // retail price below it, both as stored.
 Currency PrecoPorQuantidade(TADOQuery &produto, int casas, Currency quantidade);
-// The exact product of two amounts, rounded once to cents, halves to the even cent.
+// The exact product of two amounts, rounded once to cents, halves to the even cent; "Valor fora do limite"
+// (EForaDoLimite) when money cannot hold it.
 Currency MultiplicarEmCentavos(Currency a, Currency b);
 // A number typed in the number format; the conversion error for any other text.
 Currency LerNumero(const QString &texto);

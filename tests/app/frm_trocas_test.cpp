@@ -12,9 +12,39 @@
 
 #include "data/dm1.h"
 #include "platform/db/currency_variant.h"
+#include "platform/gui/scripted_dialogs.h"
 #include "sale_fixture.h"
 
 namespace {
+
+// The boxes as a real modal box shows them: it takes the active window's focus while it is open and gives it back as
+// it closes, the answers and the questions those of the scripted service. A box that comes back on its own focus
+// change would be shown for ever: past the fifth, the boxes take the focus no more, so the test ends and counts them.
+class TCaixaQueTomaOFoco : public DialogService {
+ public:
+  explicit TCaixaQueTomaOFoco(ScriptedDialogs &respostas) : respostas_(respostas) { SetDialogs(this); }
+  ~TCaixaQueTomaOFoco() override { SetDialogs(&respostas_); }
+  int MessageBox(const QString &text, const QString &caption, int flags) override {
+    QWidget *janela = QApplication::activeWindow();
+    if (!janela || ++abertas_ > 5) return respostas_.MessageBox(text, caption, flags);
+    QWidget caixa;
+    auto *ok = new QPushButton("OK", &caixa);
+    caixa.show();
+    QApplication::setActiveWindow(&caixa);
+    ok->setFocus();
+    const int r = respostas_.MessageBox(text, caption, flags);
+    caixa.hide();
+    QApplication::setActiveWindow(janela);
+    return r;
+  }
+  bool InputQuery(const QString &caption, const QString &prompt, QString &value, bool password) override {
+    return respostas_.InputQuery(caption, prompt, value, password);
+  }
+
+ private:
+  ScriptedDialogs &respostas_;
+  int abertas_ = 0;
+};
 
 class TrocasTest : public SaleTest {
  protected:
@@ -114,37 +144,69 @@ TEST_F(TrocasTest, ImportingTheSaleRecordsEveryItemWithoutRecomputingAndAsksForA
   EXPECT_EQ(Tela().Desc->text(), "1505,00");
 }
 
-// 1.000.000.000 at 1.000.000,00 is more than money holds: each box left says so, and "Incluir" records nothing.
-TEST_F(TrocasTest, AnExchangeWhoseTotalMoneyCannotHoldIsRefusedAndWritesNothing) {
-  Vender();
+// 1.000.000.000 at 1.000.000,00 is more than money holds. The box says so once, however the focus comes and goes
+// around it (a real box takes the window's focus and gives it back as it closes); the window stays usable: the total
+// empty, the focus on the figure typed, entering "Valor Total" saying nothing more, "Incluir" refused with the same
+// words, Esc closing it; nothing written.
+TEST_F(TrocasTest, AFigureMoneyCannotHoldIsSaidOnceAndTheWindowStaysUsable) {
+  Produto("ANEL", "7898", "", "10.00");
   Produto("JOIA", "7899", "", "1000000.00");
+  Vender();
   const QString antes = DaVenda("coalesce(DescontoReal, 0), TotalGeral");
-  TFormTrocasProdutos w(Tela());
-  Mostrar(w);
-  // The total is worked out on leaving each box: every one of those boxes says it, however many there are.
-  dialogs.SetOnUnscripted([](const QString &) {});
-  w.EdtCodigo->setFocus();
-  QTest::keyClicks(w.EdtCodigo, "7899");
-  QTest::keyClick(w.EdtCodigo, Qt::Key_Return);
-  w.CBMotivo->setCurrentText("Produto com defeito");
-  QTest::keyClick(w.CBMotivo, Qt::Key_Return);
-  w.EdtQuant->selectAll();
-  QTest::keyClicks(w.EdtQuant, "1.000.000.000");
-  QTest::keyClick(w.EdtQuant, Qt::Key_Return);
-  QTest::keyClick(w.EdtUnit, Qt::Key_Return);
-  ASSERT_EQ(QApplication::focusWidget(), w.EdtTotal);
-  EXPECT_FALSE(Mensagens().isEmpty());
-  EXPECT_EQ(Mensagens().filter("Valor fora do limite").size(), Mensagens().size()) << Mensagens().join("\n").toStdString();
-  EXPECT_EQ(w.EdtTotal->text(), "") << "no total shown";
+  struct Caso {
+    const char *nome, *codigo;
+    bool digitaUnit;  // the unit typed over the product's price
+    Qt::Key saida;    // the key that leaves the last box typed
+    const char *digitado;
+  } casos[] = {
+      {"Tab out of \"Valor Unit.\" typed", "7898", true, Qt::Key_Tab, "EdtUnit"},
+      {"Enter in \"Valor Unit.\" typed", "7898", true, Qt::Key_Return, "EdtUnit"},
+      {"Tab out of \"Quant.\" at the product's price", "7899", false, Qt::Key_Tab, "EdtQuant"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    TFormTrocasProdutos w(Tela());
+    Mostrar(w);
+    TCaixaQueTomaOFoco caixas(dialogs);
+    w.EdtCodigo->setFocus();
+    QTest::keyClicks(w.EdtCodigo, c.codigo);
+    QTest::keyClick(w.EdtCodigo, Qt::Key_Return);
+    w.CBMotivo->setCurrentText("Produto com defeito");
+    QTest::keyClick(w.CBMotivo, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.EdtQuant);
+    w.EdtQuant->selectAll();
+    QTest::keyClicks(w.EdtQuant, "1.000.000.000");
+    dialogs.ClearAsked();
+    Ok();
+    if (c.digitaUnit) {
+      QTest::keyClick(w.EdtQuant, Qt::Key_Return);
+      w.EdtUnit->selectAll();
+      QTest::keyClicks(w.EdtUnit, "1.000.000");
+      QTest::keyClick(w.EdtUnit, c.saida);
+    } else {
+      QTest::keyClick(w.EdtQuant, c.saida);
+    }
+    EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+    EXPECT_EQ(w.EdtTotal->text(), "");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.digitado);
 
-  dialogs.SetOnUnscripted([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
-  dialogs.ClearAsked();
-  Ok();
-  QTest::keyClick(w.EdtTotal, Qt::Key_Return);  // "Incluir"
-  EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
-  EXPECT_TRUE(Linhas("select * from Trocas").isEmpty());
-  EXPECT_EQ(DaVenda("coalesce(DescontoReal, 0), TotalGeral"), antes);
-  EXPECT_EQ(w.DBGrid1->rowCount(), 0);
+    dialogs.ClearAsked();
+    QTest::mouseClick(w.EdtTotal, Qt::LeftButton);  // entering "Valor Total"
+    EXPECT_EQ(QApplication::focusWidget(), w.EdtTotal);
+    EXPECT_EQ(Mensagens(), QStringList{});
+    EXPECT_EQ(w.EdtTotal->text(), "");
+
+    Ok();
+    QTest::mouseClick(w.OK, Qt::LeftButton);  // "Incluir"
+    EXPECT_EQ(Mensagens(), QStringList{"Valor fora do limite"});
+    EXPECT_TRUE(Linhas("select * from Trocas").isEmpty());
+    EXPECT_EQ(DaVenda("coalesce(DescontoReal, 0), TotalGeral"), antes);
+    EXPECT_EQ(w.DBGrid1->rowCount(), 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+  }
 }
 
 TEST_F(TrocasTest, ReturnedGoodsAndTheirMaterialsComeBackByTheQuantityReturned) {

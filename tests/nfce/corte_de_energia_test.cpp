@@ -244,19 +244,39 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
 // The start offers a DANFCe only where this till's payment committed and its print never came. Not for a sale another
 // till released after the cut and then received and printed; not again once asked and printed at a start; not after
 // the print, even when an older copy of the till's "VendaEmCurso.txt" (a folder restored from a backup) names the
-// sale. Each sale has one DANFCe.
+// sale. A start from the cut till's folder moved or copied on the same machine and database takes its owed DANFCe
+// over, once no program runs in the old folder, asks for it as for its own and prints it; no start asks for it again,
+// from either folder, the old file put back or not. A copy whose original still runs leaves it to the original. Each
+// sale has one DANFCe.
 TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
   using E = TEtapaVenda;
+  enum TPartida { NaPasta, Movida, Copiada, CopiadaComOriginalAberto };
+  enum TDepois {
+    Nenhuma,        // no further start
+    ArquivoAntigo,  // the file as the cut left it put back where the till started, and the till started there again
+    NaOriginal,     // the till started in its original folder, no longer run
+  };
   struct Caso {
     const char *nome;
     TEtapaVenda etapa;
     bool outroCaixaRecebe;  // another till releases the sale, receives it and prints its DANFCe before the start
-    bool perguntada;        // the first start asks (and prints)
-    bool arquivoAntigo;     // then the file as the cut left it is put back, and the till started again
+    TPartida partida;       // where the start after the cut is made from
+    bool perguntada;        // that start asks (and prints)
+    TDepois depois;
+    bool perguntadaDepois;  // the further start asks (and prints)
   } casos[] = {
-      {"another till released, received and printed it", E::evDocumentoRegistrado, true, false, false},
-      {"asked and printed at one start, not at the next", E::evPagamentoGravado, false, true, true},
-      {"printed before the cut, an older file naming it", E::evDanfceImpresso, false, false, true},
+      {"another till released, received and printed it", E::evDocumentoRegistrado, true, NaPasta, false, Nenhuma,
+       false},
+      {"asked and printed at one start, not at the next", E::evPagamentoGravado, false, NaPasta, true, ArquivoAntigo,
+       false},
+      {"printed before the cut, an older file naming it", E::evDanfceImpresso, false, NaPasta, false, ArquivoAntigo,
+       false},
+      {"moved: asked and printed from the new folder, not again with the old file put back", E::evPagamentoGravado,
+       false, Movida, true, ArquivoAntigo, false},
+      {"copied: asked and printed from the copy, not in the original folder", E::evPagamentoGravado, false, Copiada,
+       true, NaOriginal, false},
+      {"copied while the original runs: left to it, asked there at its next start", E::evPagamentoGravado, false,
+       CopiadaComOriginalAberto, false, NaOriginal, true},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
@@ -266,26 +286,25 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
     std::string log;
     const std::optional<TCorte> corte = CortarNaEtapa(c.etapa, dir.Path(), log);
     ASSERT_TRUE(corte) << log;
-    const std::string pasta = corte->Pasta;
+    const std::filesystem::path original = corte->Pasta;
     const int codigo = corte->Codigo;
-    const QString base = QString::fromStdString(pasta);
+    const QString base = QString::fromStdString(original.string());
     const QString link =
         QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db");
     const QString servidorUdl = "FILE NAME=" + base + "/Servidor.udl";
-    const std::filesystem::path arquivo = std::filesystem::path(pasta) / "VendaEmCurso.txt";
     std::string antigo;
     {
-      std::ifstream f(arquivo, std::ios::binary);
+      std::ifstream f(original / "VendaEmCurso.txt", std::ios::binary);
       antigo.assign(std::istreambuf_iterator<char>(f), {});
     }
     ASSERT_TRUE(antigo.rfind(std::to_string(codigo) + "\n", 0) == 0) << "the cut left the file naming its sale";
-    const TNaPasta naPasta(pasta);
     const QString pergunta = "A venda " + QString::number(codigo) + " foi paga e sua NFC-e nº 1 emitida, mas o "
                              "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
 
     if (c.outroCaixaRecebe) {
       // Another till of the shop: F7 over the sale the cut till holds, "Sim" and the administrator's password, and F9
       // over the payment its document declares, which the window shows.
+      const TNaPasta naPasta(original);
       TDM1 dmB(link, servidorUdl);
       DefinirCaixaDaConexao(dmB.Database, {"b2b2b2b2", "CAIXA2", "/pdv/caixa2"});
       TCaixaCompleto b(dmB);
@@ -321,21 +340,43 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
       EsquecerCaixaDaConexao(dmB.Database);
     }
 
-    // The cut till started again in its folder, on its database: the start's questions.
-    auto partida = [&](const QList<int> &respostas) {
-      TDM1 dm2(link, servidorUdl);
+    // The cut till's folder, or its move or copy elsewhere on this machine (the database stays where it is).
+    testsupport::TempDir outra;
+    const std::filesystem::path pasta = c.partida == NaPasta ? original : outra.Path();
+    if (c.partida != NaPasta)
+      for (const auto &e : std::filesystem::directory_iterator(original))
+        if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
+          if (c.partida == Movida)
+            std::filesystem::rename(e.path(), pasta / e.path().filename());
+          else
+            std::filesystem::copy_file(e.path(), pasta / e.path().filename());
+        }
+    // The original folder's program still running: its sale file held.
+    std::optional<TVendaDoCaixa> originalAberto;
+    if (c.partida == CopiadaComOriginalAberto) {
+      const TNaPasta naOriginal(original);
+      originalAberto.emplace(TIdentidadeDoCaixa{});
+      ASSERT_EQ(originalAberto->Reservar(), TVendaDoCaixa::TReserva::Reservada);
+    }
+
+    // The cut till started again in folder `onde`, on its database: the start's questions.
+    auto partida = [&](const std::filesystem::path &onde, const QList<int> &respostas) {
+      const TNaPasta naPasta(onde);
+      TDM1 dm2(link, "FILE NAME=" + QString::fromStdString((onde / "Servidor.udl").string()));
       TCaixaCompleto m(dm2);
       const QStringList perguntas = Iniciar(m, dialogs, respostas);
       EXPECT_NE(m.CodigoVendaAtual(), codigo) << "a new sale";
       SetNFCe(nullptr);
       return perguntas;
     };
-    QStringList perguntas = partida(c.perguntada ? QList<int>{DialogResult::Yes} : QList<int>{});
+    QStringList perguntas = partida(pasta, c.perguntada ? QList<int>{DialogResult::Yes} : QList<int>{});
     EXPECT_EQ(perguntas.contains(pergunta), c.perguntada) << perguntas.join("\n").toStdString();
-    if (c.arquivoAntigo) {
-      std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << antigo;
-      perguntas = partida({});
-      EXPECT_FALSE(perguntas.contains(pergunta)) << perguntas.join("\n").toStdString();
+    originalAberto.reset();
+    if (c.depois != Nenhuma) {
+      const std::filesystem::path onde = c.depois == NaOriginal ? original : pasta;
+      if (c.depois == ArquivoAntigo) std::ofstream(onde / "VendaEmCurso.txt", std::ios::binary | std::ios::trunc) << antigo;
+      perguntas = partida(onde, c.perguntadaDepois ? QList<int>{DialogResult::Yes} : QList<int>{});
+      EXPECT_EQ(perguntas.contains(pergunta), c.perguntadaDepois) << perguntas.join("\n").toStdString();
     }
     TADOConnection db;
     db.SetConnectionString(link);
@@ -345,9 +386,10 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
                   .toString()
                   .toStdString(),
               "NFCE ENVIADA|1|Não");
+    EXPECT_EQ(db.ExecuteScalar("select count(*) from DanfcePendente").toInt(), 0) << "no record left, under any till";
     db.Close();
     EXPECT_EQ(int(corte->Impressos + relatorios.Pdfs.size() - danfces), 1) << "one DANFCe";
-    std::filesystem::remove_all(pasta);
+    std::filesystem::remove_all(original);
   }
 }
 
