@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "dfe/dfe_exception.h"
 #include "dfe/dfe_text.h"
@@ -587,6 +588,16 @@ void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado
 
 void TGerador::gtAjustarRegistros(const std::string &ID) {
   if (LayoutArquivoTXT.empty()) return;
+  // The layout's own field markers, "name¨" between two "|": a value may hold a "¨" too, and stays as it is.
+  std::unordered_set<std::string> marcas;
+  for (const auto &layout : LayoutArquivoTXT)
+    for (size_t p = layout.find('|'); p != std::string::npos;) {
+      const size_t proxima = layout.find('|', p + 1);
+      std::string campo =
+          layout.substr(p + 1, proxima == std::string::npos ? std::string::npos : proxima - p - 1);
+      if (campo.size() > kMarcaFim.size() && campo.ends_with(kMarcaFim)) marcas.insert(std::move(campo));
+      p = proxima;
+    }
   std::vector<std::string> resultado;
   for (std::string linha : FLinhasTXT) {
     bool nuncaPreenchida = false;
@@ -594,13 +605,11 @@ void TGerador::gtAjustarRegistros(const std::string &ID) {
       if (linha == layout && linha.find(kMarcaFim) != std::string::npos) nuncaPreenchida = true;
     if (nuncaPreenchida) continue;
     TrocarPrimeiroSemCaixa(linha, "^ID^", ID, 1);
-    // Placeholders left over are fields without value.
+    // Markers left over are fields without value. A value holds no "|", so each field is whole between two.
     for (size_t p = linha.find('|'); p != std::string::npos; p = linha.find('|', p + 1)) {
-      const size_t fim = linha.find(kMarcaFim, p + 1);
-      if (fim == std::string::npos) break;
-      if (linha.find('|', p + 1) > fim) {
-        linha.erase(p + 1, fim + kMarcaFim.size() - p - 1);
-      }
+      const size_t proxima = linha.find('|', p + 1);
+      const size_t tamanho = (proxima == std::string::npos ? linha.size() : proxima) - p - 1;
+      if (marcas.contains(linha.substr(p + 1, tamanho))) linha.erase(p + 1, tamanho);
     }
     if (size_t gt = linha.find('>'); gt != std::string::npos) {
       linha = TrimDFe(linha.substr(gt + 1));

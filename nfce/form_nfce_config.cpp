@@ -101,7 +101,8 @@ void TFormNFCE::GravarConfiguracao() {
   prot("Geral", "CSRT", EdtCSRT->text());
   b("Geral", "RetirarAcentos", cbxRetirarAcentos);
   b("Geral", "Salvar", ckSalvar);
-  str("Geral", "PathSalvar", edtPathLogs->text());
+  // A folder under the program's is kept relative to it: a copied program folder then writes into its own.
+  ini.WriteString("Geral", "PathSalvar", RelativeToProgramDir(S(edtPathLogs)));
   b("Geral", "Offline", ChOff);
   str("Geral", "PathSchemas", edtPathSchemas->text());
   str("Geral", "LarguraCupom", EditLargura->text());
@@ -194,7 +195,7 @@ void TFormNFCE::LerConfiguracao() {
   EdtCSRT->setText(Q(LerProtegido(ini, "Geral", "CSRT")));
   bl("Geral", "RetirarAcentos", true, cbxRetirarAcentos);
   bl("Geral", "Salvar", true, ckSalvar);
-  edtPathLogs->setText(rd("Geral", "PathSalvar", (ProgramDir() / "Logs").string().c_str()));
+  edtPathLogs->setText(Q(InProgramDir(ini.ReadString("Geral", "PathSalvar", "Logs"))));
   lendo_ = true;  // the stored state is no operator's click
   ChOff->setChecked(ini.ReadBool("Geral", "Offline", true));
   lendo_ = false;

@@ -86,6 +86,20 @@ fs::path ReferenceFile(std::string_view name) {
   return proprio;
 }
 
+std::string RelativeToProgramDir(const std::string &folder) {
+  const fs::path caminho(folder);
+  if (!caminho.is_absolute()) return folder;
+  const fs::path relativo = caminho.lexically_normal().lexically_relative(ProgramDir().lexically_normal());
+  if (relativo.empty() || *relativo.begin() == "..") return folder;
+  return relativo.string();
+}
+
+std::string InProgramDir(const std::string &folder) {
+  const fs::path caminho(folder);
+  if (folder.empty() || caminho.is_absolute()) return folder;
+  return (ProgramDir() / caminho).lexically_normal().string();
+}
+
 bool FlagExists(std::string_view name) {
   std::error_code error;
   return fs::exists(ProgramFile(name), error);

@@ -24,6 +24,12 @@ std::filesystem::path ProgramFile(std::string_view name);
 // ProgramFile(name) when it exists, else the one beside the executable when that exists, else ProgramFile(name).
 std::filesystem::path ReferenceFile(std::string_view name);
 
+// A folder of the program's own files as a setting saves it: one inside ProgramDir() relative to it, so that
+// a copy of the program's folder writes into its own; any other as given. ProgramDir() itself is ".".
+std::string RelativeToProgramDir(const std::string &folder);
+// A folder as a setting holds it: a relative one inside ProgramDir(), an absolute one as it stands.
+std::string InProgramDir(const std::string &folder);
+
 // Options switched on by a file's presence; its content is never read.
 bool FlagExists(std::string_view name);
 // Saves `text` as the file (an Exception when it cannot).

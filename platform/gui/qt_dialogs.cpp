@@ -2,10 +2,12 @@
 #include "platform/gui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBoundaryFinder>
@@ -40,6 +42,8 @@ const ButtonText Buttons[] = {
     {DialogResult::No, QMessageBox::NoRole, "Não"},
 };
 
+constexpr char16_t WordJoiner = 0x2060;  // WORD JOINER: no line break on either side of it
+
 // A box breaks its lines between words: a word (a folder's path, a key) stays whole on one line, where Qt would
 // break it after a "/" or a "-". Only a word wider than half the screen, which no box line could hold, breaks as Qt
 // breaks it. Rich text is left as it is.
@@ -48,7 +52,6 @@ QString KeepWordsWhole(const QString &text, const QWidget &box) {
   const QScreen *screen = box.screen();
   const int widest = screen ? screen->availableGeometry().width() / 2 : 400;
   const QFontMetrics metrics(box.font());
-  static const QChar joiner(0x2060);  // WORD JOINER: no line break on either side of it
   QString shown;
   shown.reserve(text.size() + text.size() / 4);
   qsizetype i = 0;
@@ -69,7 +72,7 @@ QString KeepWordsWhole(const QString &text, const QWidget &box) {
     qsizetype from = 0;
     for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < word.size(); at = breaks.toNextBoundary()) {
       shown += QStringView(word).mid(from, at - from);
-      shown += joiner;
+      shown += QChar(WordJoiner);
       from = at;
     }
     shown += QStringView(word).mid(from);
@@ -77,12 +80,55 @@ QString KeepWordsWhole(const QString &text, const QWidget &box) {
   return shown;
 }
 
+// The piece of `text` that the box's label copies as `copied` (its line breaks as "\n", a no-break space as a
+// blank), as `text` writes it; null when `text` holds no such piece.
+QString PieceAsWritten(const QString &text, const QString &copied) {
+  QString plain;
+  QList<qsizetype> from;  // where each character of `plain` starts in `text`, and the end
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    from << i;
+    const QChar c = text[i];
+    if (c == '\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      plain += '\n';
+    } else {
+      plain += c == QChar::Nbsp ? QChar(' ') : c;
+    }
+  }
+  from << text.size();
+  const qsizetype at = copied.isEmpty() ? -1 : plain.indexOf(copied);
+  if (at < 0) return {};
+  return text.mid(from[at], from[at + copied.size()] - from[at]);
+}
+
+// The joiners are for the screen: what is copied from the box (Ctrl+C, its menu, a mouse selection) is the
+// message as the program wrote it, so a path copied from it names the real folder.
+void CopyAsWritten(QMessageBox &box, const QString &text) {
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  QObject::connect(clipboard, &QClipboard::changed, &box, [clipboard, text](QClipboard::Mode mode) {
+    const QMimeData *data = clipboard->mimeData(mode);
+    if (!data || !data->hasText() || !data->text().contains(QChar(WordJoiner))) return;
+    QString written = PieceAsWritten(text, QString(data->text()).remove(QChar(WordJoiner)));
+    if (written.isNull()) {
+      // Another program's copy is left as it is.
+      const bool ours = mode == QClipboard::Clipboard   ? clipboard->ownsClipboard()
+                        : mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                                        : clipboard->ownsFindBuffer();
+      if (!ours) return;
+      written = QString(data->text()).remove(QChar(WordJoiner));
+    }
+    clipboard->setText(written, mode);
+  });
+}
+
 }  // namespace
 
 int QtDialogService::MessageBox(const QString &text, const QString &caption, int flags) {
   QMessageBox box(Parent());
   box.setWindowTitle(Title(caption));
-  box.setText(KeepWordsWhole(text, box));
+  const QString shown = KeepWordsWhole(text, box);
+  box.setText(shown);
+  if (shown != text) CopyAsWritten(box, text);
   switch (flags & DialogFlags::IconMask) {
     case DialogFlags::IconError: box.setIcon(QMessageBox::Critical); break;
     case DialogFlags::IconQuestion: box.setIcon(QMessageBox::Question); break;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QDateTime>
 #include <memory>
 #include <vector>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// The embedded database adds with its C++ aggregate; ODBC (SQLite's driver here) runs the SQL that SQL Server
-// runs.
+// The embedded database adds with its C++ aggregate; over ODBC the sum is one SQL statement, here through
+// SQLite's ODBC driver and so in the statement's SQLite form (its SQL Server form never runs here).
 enum class TBackend { SQLite, Odbc };
 
 // The sum as the till made it before the database added it up: every row read, each rounded in C++.
@@ -133,6 +134,75 @@ TEST_P(SaleTotalTest, ManyItemsOfEveryCentAndHalfAddUpAsRowByRow) {
   dm->Database.CommitTrans();
   EXPECT_EQ(SomaDosItensEmCentavos(dm->Database, venda), SomaLidaLinhaALinha(dm->Database, venda));
 }
+
+// Makes every SQLite connection opened meanwhile in this process, the ODBC driver's among them, refuse the
+// named function of the sum's statement, as a server that lacks it or fails in it does.
+class TFuncaoRecusada {
+ public:
+  explicit TFuncaoRecusada(const char *nome, int argumentos) {
+    Nome = nome;
+    Argumentos = argumentos;
+    Chamadas = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Registrar));
+  }
+  ~TFuncaoRecusada() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Registrar)); }
+  static inline int Chamadas = 0;
+
+ private:
+  static int Registrar(sqlite3 *db, char **, const sqlite3_api_routines *) {
+    return sqlite3_create_function(db, Nome, Argumentos, SQLITE_UTF8, nullptr, &Recusar, nullptr, nullptr);
+  }
+  static void Recusar(sqlite3_context *contexto, int, sqlite3_value **) {
+    ++Chamadas;
+    sqlite3_result_error(contexto, "função recusada pelo servidor", -1);
+  }
+  static inline const char *Nome = nullptr;
+  static inline int Argumentos = 0;
+};
+
+class SaleTotalRefusedTest : public SaleTotalTest {};
+
+TEST_P(SaleTotalRefusedTest, ASumTheServerRefusesIsReadRowByRow) {
+  struct {
+    const char *funcao;
+    int argumentos;
+  } recusadas[] = {{"round", 2}, {"abs", 1}, {"coalesce", 2}};
+  struct {
+    const char *caso;
+    std::vector<const char *> moeda;
+    const char *esperado;
+  } vendas[] = {
+      {"halves to the even cent", {"0.005", "0.015", "12.345", "2.675", "-0.125"}, "14.92"},
+      {"whole and negative", {"10", "-3.5", "0.0001"}, "6.50"},
+      {"no items", {}, "0"},
+  };
+  std::vector<int> codigos;
+  for (const auto &v : vendas) {
+    codigos.push_back(NovaVenda());
+    for (const char *valor : v.moeda) ItemEmMoeda(codigos.back(), *Currency::ParseDot(valor));
+  }
+  for (const auto &r : recusadas) {
+    SCOPED_TRACE(r.funcao);
+    const TFuncaoRecusada recusada(r.funcao, r.argumentos);
+    TADOConnection servidor;
+    servidor.SetConnectionString(dm->Database.ConnectionString());
+    servidor.Open();
+    ASSERT_THROW(servidor.ExecuteScalar(
+                     QStringLiteral("select %1(%2)").arg(r.funcao, r.argumentos == 2 ? "1, 2" : "1")),
+                 std::exception)
+        << "the server takes the function";
+    for (size_t i = 0; i < std::size(vendas); ++i) {
+      SCOPED_TRACE(vendas[i].caso);
+      const int antes = TFuncaoRecusada::Chamadas;
+      EXPECT_EQ(SomaDosItensEmCentavos(servidor, codigos[i]), *Currency::ParseDot(vendas[i].esperado));
+      if (!vendas[i].moeda.empty())
+        EXPECT_GT(TFuncaoRecusada::Chamadas, antes) << "the sum's statement was not run";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, SaleTotalRefusedTest, ::testing::Values(TBackend::Odbc),
+                         [](const auto &) { return "Odbc"; });
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaleTotalTest, ::testing::Values(TBackend::SQLite, TBackend::Odbc),
                          [](const auto &info) { return info.param == TBackend::SQLite ? "SQLite" : "Odbc"; });

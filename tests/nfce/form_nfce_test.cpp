@@ -13,7 +13,9 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "caixas_fixture.h"
 #include "danfe/danfce_fortes.h"
 #include "danfe/danfe_rl.h"
 #include "data/dm1.h"
@@ -67,6 +69,65 @@ TEST_F(FormNFCETest, SemArquivoDeConfiguracao) {
   EXPECT_EQ(t.VUDiNFe1().Configuracoes().WebServices().Tentativas(), 5);
   EXPECT_EQ(t.VUDiNFe1().Configuracoes().Arquivos().PathSalvar().rfind((ProgramDir() / "Logs").string(), 0), 0u);
   EXPECT_FALSE(std::filesystem::exists(ChangeProgramExt("NFCE.ini")));  // reading writes nothing
+}
+
+// The documents' folder: one under the program's folder is saved relative to it and read against the folder
+// the program runs in, so a copy of the folder writes into its own; one elsewhere is kept as it stands.
+TEST_F(FormNFCETest, PastaDosDocumentosRelativaAPastaDoPrograma) {
+  const std::filesystem::path programa = ProgramDir();
+  testsupport::TempDir fora, copia;
+  const std::string longe = (fora / "Docs").string();
+  struct Caso {
+    const char *caso;
+    std::optional<std::string> noArquivo;  // PathSalvar as the file holds it; none: no key (the first start)
+    std::string digitado;  // typed into the box before "Salvar Configurações"; empty: the box as read
+    std::string lido;      // the box and the component after reading
+    std::string gravado;   // PathSalvar as saved
+    std::string naCopia;   // the component in a copy of the program's folder
+  } casos[] = {
+      {"the first start's default", std::nullopt, "", (programa / "Logs").string(), "Logs",
+       (copia / "Logs").string()},
+      {"a relative value", "Docs/NFCe", "", (programa / "Docs/NFCe").string(), "Docs/NFCe",
+       (copia / "Docs/NFCe").string()},
+      {"an absolute folder under the program's, from an older file", (programa / "Logs").string(), "",
+       (programa / "Logs").string(), "Logs", (copia / "Logs").string()},
+      {"a folder under the program's typed", std::nullopt, (programa / "Logs/Caixa 2").string(),
+       (programa / "Logs").string(), "Logs/Caixa 2", (copia / "Logs/Caixa 2").string()},
+      {"the program's folder itself", std::nullopt, programa.string(), (programa / "Logs").string(), ".",
+       copia.Path().string()},
+      {"a folder elsewhere", longe, "", longe, longe, longe},
+      {"a folder elsewhere typed", std::nullopt, longe, (programa / "Logs").string(), longe, longe},
+  };
+  auto comBarra = [](std::string pasta) { return pasta.ends_with('/') ? pasta : pasta + "/"; };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.caso);
+    {
+      IniFile ini(ChangeProgramExt("NFCE.ini"));
+      if (c.noArquivo)
+        ini.WriteString("Geral", "PathSalvar", *c.noArquivo);
+      else
+        ini.DeleteKey("Geral", "PathSalvar");
+    }
+    TFormNFCE &t = Lista().NovaFormNFCE();
+    EXPECT_EQ(t.edtPathLogs->text().toStdString(), c.lido);
+    EXPECT_EQ(t.VUDiNFe1().Configuracoes().Arquivos().PathSalvar(), comBarra(c.lido));
+    if (!c.digitado.empty()) {
+      t.edtPathLogs->clear();
+      QTest::keyClicks(t.edtPathLogs, QString::fromStdString(c.digitado));
+    }
+    QTest::mouseClick(t.btnSalvarConfig, Qt::LeftButton);
+    EXPECT_EQ(IniFile(ChangeProgramExt("NFCE.ini")).ReadString("Geral", "PathSalvar"), c.gravado);
+
+    // The folder copied, as a second till is made: its documents go into the copy.
+    std::filesystem::copy_file(ChangeProgramExt("NFCE.ini"), copia / ChangeProgramExt("NFCE.ini").filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+    const TNaPasta naPastaCopiada(copia.Path());
+    TFormNFCE &naCopia = Lista().NovaFormNFCE();
+    EXPECT_EQ(naCopia.VUDiNFe1().Configuracoes().Arquivos().PathSalvar(), comBarra(c.naCopia));
+    EXPECT_TRUE(naCopia.VUDiNFe1().Gravar("teste-nfe.xml", "<a/>"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(c.naCopia) / "teste-nfe.xml"));
+    std::filesystem::remove(std::filesystem::path(c.naCopia) / "teste-nfe.xml");
+  }
 }
 
 TEST_F(FormNFCETest, AguardarEIntervaloEmSegundosOuMilissegundos) {

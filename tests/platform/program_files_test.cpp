@@ -83,6 +83,36 @@ TEST_F(ProgramFiles, NamesOutsideTheFolderAreRefused) {
   }
 }
 
+// A folder setting names a folder inside the program's relative to it, and reads a relative one there: a copy
+// of the program's folder names its own. Any other folder is saved and read as it stands.
+TEST(ProgramDirTest, FoldersInsideTheProgramsAreKeptRelative) {
+  SetProgramDir("/srv/caixa1");
+  struct {
+    const char *caso;
+    const char *pasta;
+    const char *salva;
+    const char *lida;  // the saved text read back, in another program folder
+  } casos[] = {
+      {"a folder inside", "/srv/caixa1/Logs", "Logs", "/srv/caixa2/Logs"},
+      {"deeper, with its trailing delimiter", "/srv/caixa1/Docs/NFCe/", "Docs/NFCe/",
+       "/srv/caixa2/Docs/NFCe/"},
+      {"spelled with dots", "/srv/caixa1/./Docs/../Logs", "Logs", "/srv/caixa2/Logs"},
+      {"the program's folder itself", "/srv/caixa1/", ".", "/srv/caixa2/"},
+      {"a folder beside it", "/srv/caixa10/Logs", "/srv/caixa10/Logs", "/srv/caixa10/Logs"},
+      {"a folder above it", "/srv", "/srv", "/srv"},
+      {"elsewhere", "/dados/docs/", "/dados/docs/", "/dados/docs/"},
+      {"relative already", "Docs", "Docs", "/srv/caixa2/Docs"},
+      {"empty", "", "", ""},
+  };
+  for (const auto &c : casos) {
+    SetProgramDir("/srv/caixa1");
+    EXPECT_EQ(RelativeToProgramDir(c.pasta), c.salva) << c.caso;
+    SetProgramDir("/srv/caixa2");
+    EXPECT_EQ(InProgramDir(c.salva), c.lida) << c.caso;
+  }
+  SetProgramDir({});
+}
+
 TEST_F(ProgramFiles, FlagsCreatedBySavingATextAndDeleted) {
   EXPECT_FALSE(FlagExists("Estoque.qvx"));
   CreateFlag("Estoque.qvx", "ok");

@@ -178,6 +178,36 @@ TEST(NFeTxt, BarraNoValorViraBranco) {
   EXPECT_EQ(LerTexto(txt).InfAdic.infCpl, "PEDIDO 12 34");
 }
 
+// A "¨" closes the layout's field markers; inside a value it is text, written and read back as it is, however
+// many round trips the document makes.
+TEST(NFeTxt, TremaNoValorFicaComoEsta) {
+  TNFe nfe = AmostraNFeRegimeNormal();
+  ASSERT_GE(nfe.Det.Count(), 2);
+  const struct {
+    const char *campo;
+    std::string *valor;
+    const char *texto;
+  } casos[] = {
+      {"xProd with a \"¨\" inside", &nfe.Det[0].Prod.xProd, "ARROZ¨ TIPO 1 5KG"},
+      {"a name with the version before its \"¨\"", &nfe.Dest.xNome, "4.00¨ 1"},
+      {"a \"¨\" at each end", &nfe.Det[1].Prod.xProd, "¨FEIJAO¨"},
+      {"a name ending in \"¨\"", &nfe.Emit.xFant, "BOA VISTA¨"},
+      {"a note of two", &nfe.InfAdic.infCpl, "ENTREGA¨¨ SABADO"},
+  };
+  for (const auto &c : casos) *c.valor = c.texto;
+  TNFe lido = nfe;
+  for (int volta = 1; volta <= 2; ++volta) {
+    const std::string txt = Txt(lido);
+    lido = LerTexto(txt);
+    const std::string *lidos[] = {&lido.Det[0].Prod.xProd, &lido.Dest.xNome, &lido.Det[1].Prod.xProd,
+                                  &lido.Emit.xFant, &lido.InfAdic.infCpl};
+    for (size_t i = 0; i < std::size(casos); ++i)
+      EXPECT_EQ(*lidos[i], casos[i].texto) << casos[i].campo << ", round trip " << volta << "\n" << txt;
+  }
+  AplicarPerdasDoTxt(nfe);
+  EXPECT_EQ(Diferencas(Xml(lido), Xml(nfe)), "");
+}
+
 // XML -> TXT -> TNFeRTXT -> XML: the same XML, but for what the TXT form has no field for.
 TEST(NFeTxt, IdaEVoltaDaVersao400) {
   for (TNFe nfe : {DocumentoCompleto(2), AmostraNFeRegimeNormal(), AmostraNFCeSimplesNacional(),

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 
@@ -99,6 +106,71 @@ TEST(QtDialogService, MessageBoxKeepsEachWordWhole) {
     if (!mostrado[em - 1].isSpace() && !mostrado[em].isSpace())
       partidas << QString(mostrado.left(em)).remove(QChar(0x2060)).section(' ', -1);
   EXPECT_EQ(partidas.join(" | ").toStdString(), "") << "lines would break after these";
+}
+
+// What is selected in the box and copied is the text as written: the joiners that keep its words whole stay
+// on screen. The whole text, a folder's path and a piece across the line breaks, each selected with the mouse
+// and copied with Ctrl+C.
+TEST(QtDialogService, TextCopiedFromTheBoxIsTheMessageAsWritten) {
+  const QString pasta = QStringLiteral("/home/operador/pdv/caixa-da-frente/loja-centro");
+  const QString texto = "Deseja liberar a venda 26 (máquina CAIXA-FRENTE-01, pasta " + pasta +
+                        ")?\r\rO caixa-da-frente não a recebe mais.";
+  struct {
+    const char *caso;
+    QString de, ate;  // the selection, from the start of the first to the end of the second
+    QString copiado;
+  } casos[] = {
+      {"the whole text", "Deseja", "mais.", texto},
+      {"a folder's path", pasta, pasta, pasta},
+      {"across the line breaks", "loja-centro", "caixa-da-frente", "loja-centro)?\r\rO caixa-da-frente"},
+  };
+  QtDialogService service;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.caso);
+    QGuiApplication::clipboard()->clear();
+    QString copiado, mostrado;
+    OnModal([&](QWidget *dialog) {
+      auto *rotulo = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+      if (rotulo && rotulo->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
+        mostrado = rotulo->text();
+        // Where a piece of the text is drawn: the label's own layout of its shown text.
+        QTextDocument documento;
+        documento.setDefaultFont(rotulo->font());
+        documento.setDocumentMargin(0);
+        documento.setPlainText(mostrado);
+        documento.setTextWidth(rotulo->contentsRect().width());
+        documento.documentLayout()->documentSize();  // lays the lines out
+        const QString semJuntores = QString(mostrado).remove(QChar(0x2060));
+        auto posicao = [&](qsizetype emTexto) {
+          qsizetype n = 0;  // the same character in the shown text, past its joiners
+          for (qsizetype visto = 0; n < mostrado.size(); ++n) {
+            if (mostrado[n] == QChar(0x2060)) continue;
+            if (visto++ == emTexto) break;
+          }
+          QTextCursor cursor(&documento);
+          cursor.setPosition(int(n));
+          const QTextLine linha = cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+          const QPointF bloco = documento.documentLayout()->blockBoundingRect(cursor.block()).topLeft();
+          const qreal x = linha.cursorToX(cursor.positionInBlock());
+          return (bloco + QPointF(x, linha.y() + linha.height() / 2)).toPoint() +
+                 rotulo->contentsRect().topLeft();
+        };
+        const qsizetype de = semJuntores.indexOf(c.de), ate = semJuntores.lastIndexOf(c.ate) + c.ate.size();
+        QTest::mousePress(rotulo, Qt::LeftButton, {}, posicao(de) + QPoint(1, 0));
+        QTest::mouseMove(rotulo, posicao(ate));
+        QTest::mouseRelease(rotulo, Qt::LeftButton, {}, posicao(ate) + QPoint(1, 0));
+        QTest::keyClick(rotulo, Qt::Key_C, Qt::ControlModifier);
+        copiado = QGuiApplication::clipboard()->text();
+      }
+      if (auto *button = ButtonNamed(dialog, QStringLiteral("Não")))
+        button->click();
+      else
+        dialog->close();
+    });
+    service.MessageBox(texto, QString(), DialogFlags::YesNo | DialogFlags::IconQuestion);
+    ASSERT_TRUE(mostrado.contains(QChar(0x2060))) << "the box keeps the words whole on screen";
+    EXPECT_EQ(copiado.toStdString(), c.copiado.toStdString());
+  }
 }
 
 TEST(QtDialogService, EscapeAnswersCancelOrNo) {
