@@ -26,16 +26,7 @@ class ConsultaPrecoTest : public ItemWindowsTest {
   }
   // Ctrl+E, then `acoes` in the window.
   void CtrlE(std::function<void(TFrmConsultaPreco &)> acoes) {
-    QueueModal([acoes](QDialog &d) {
-      auto *janela = qobject_cast<TFrmConsultaPreco *>(&d);
-      EXPECT_NE(janela, nullptr) << "the price lookup was expected";
-      if (!janela) return int(QDialog::Rejected);
-      janela->show();
-      acoes(*janela);
-      const int r = janela->result();
-      janela->hide();
-      return r;
-    });
+    NaJanela<TFrmConsultaPreco>(std::move(acoes));
     QTest::keyClick(Tela().DBEdit6, Qt::Key_E, Qt::ControlModifier);
   }
   static void Buscar(TFrmConsultaPreco &j, const QString &texto) {

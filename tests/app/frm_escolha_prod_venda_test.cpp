@@ -28,16 +28,7 @@ class EscolhaTest : public ItemWindowsTest {
   }
   // F6, then `acoes` in the picker.
   void F6(std::function<void(TFrmEscolhaProdVenda &)> acoes) {
-    QueueModal([acoes](QDialog &d) {
-      auto *janela = qobject_cast<TFrmEscolhaProdVenda *>(&d);
-      EXPECT_NE(janela, nullptr) << "the picker was expected";
-      if (!janela) return int(QDialog::Rejected);
-      janela->show();
-      acoes(*janela);
-      const int r = janela->result();
-      janela->hide();
-      return r;
-    });
+    NaJanela<TFrmEscolhaProdVenda>(std::move(acoes));
     QTest::keyClick(Tela().DBEdit6, Qt::Key_F6);
   }
   // F6, the search text, Enter on the first product found and the quantity dialog answered.
@@ -132,10 +123,11 @@ TEST_F(EscolhaTest, PricesQuantitiesAndTotalsOfThePickedProduct) {
     Escolher(c.busca, c.resposta ? Quantidade(c.resposta, c.granel) : CancelarQuantidade());
     EXPECT_EQ(Itens(), c.itens) << c.nome;
     EXPECT_EQ(Mensagens(), c.mensagens) << c.nome;
-    if (!c.itens.isEmpty())
+    if (!c.itens.isEmpty()) {
       EXPECT_EQ(Linhas("select TotalGeral from Venda where Codigo = " + QString::number(Venda())),
                 QStringList{c.itens[0].section('|', 3)})
           << "recomputed: " << c.nome;
+    }
   }
 }
 

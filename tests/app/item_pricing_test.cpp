@@ -58,20 +58,6 @@ TEST(ItemPricingTest, TheTotalInCentsHoldsTheRangesLastCentAndRaisesPastItInstea
 
 class ItemPricingWindowsTest : public ItemWindowsTest {
  protected:
-  // `acoes` in the next modal window, which must be a `W`.
-  template <class W>
-  void NaJanela(std::function<void(W &)> acoes) {
-    QueueModal([acoes](QDialog &d) {
-      auto *janela = qobject_cast<W *>(&d);
-      EXPECT_NE(janela, nullptr) << "not " << d.objectName().toStdString();
-      if (!janela) return int(QDialog::Rejected);
-      janela->show();
-      acoes(*janela);
-      const int r = janela->result();
-      janela->hide();
-      return r;
-    });
-  }
   QString DaVenda(const QString &colunas) {
     return Linhas("select " + colunas + " from Venda where Codigo = " + QString::number(Venda())).value(0);
   }

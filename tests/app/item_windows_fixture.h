@@ -1,6 +1,7 @@
 // The item windows' tests: a sale in progress, and drivers that type into the quantity dialog and the grids.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,7 +15,6 @@ inline void PrintTo(const QStringList &textos, std::ostream *os) {
   *os << '{' << textos.join(", ").toStdString() << '}';
 }
 
-class QDialog;
 class QLineEdit;
 class QTableWidget;
 
@@ -29,4 +29,18 @@ class ItemWindowsTest : public SaleTest {
   static QLineEdit *Editor(QTableWidget *grade);
   // The first item of the current sale's column `coluna`, as text.
   QString Coluna(const QString &coluna, int linha = 0);
+  // `acoes` in the next modal window, which must be a `W`.
+  template <class W>
+  void NaJanela(std::function<void(W &)> acoes) {
+    QueueModal([acoes](QDialog &d) {
+      auto *janela = qobject_cast<W *>(&d);
+      EXPECT_NE(janela, nullptr) << "not " << d.objectName().toStdString();
+      if (!janela) return int(QDialog::Rejected);
+      janela->show();
+      acoes(*janela);
+      const int r = janela->result();
+      janela->hide();
+      return r;
+    });
+  }
 };

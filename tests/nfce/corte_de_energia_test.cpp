@@ -31,6 +31,17 @@ namespace {
 // The child run's discount given before F7 and whether its NFC-e settings stand in offline contingency.
 const char *const DescontoDoCorte = "PDV_TESTE_DESCONTO_DO_CORTE";
 const char *const ContingenciaDoCorte = "PDV_TESTE_CONTINGENCIA_DO_CORTE";
+
+// The till's files, its local database aside, moved or copied from `origem` to `destino` on this machine.
+void LevarPasta(const std::filesystem::path &origem, const std::filesystem::path &destino, bool mover) {
+  for (const auto &e : std::filesystem::directory_iterator(origem))
+    if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
+      if (mover)
+        std::filesystem::rename(e.path(), destino / e.path().filename());
+      else
+        std::filesystem::copy_file(e.path(), destino / e.path().filename());
+    }
+}
 }  // namespace
 
 // Run by CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez only: the till rings a 5,50 soft drink (code 1), gives the
@@ -343,14 +354,7 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
     // The cut till's folder, or its move or copy elsewhere on this machine (the database stays where it is).
     testsupport::TempDir outra;
     const std::filesystem::path pasta = c.partida == NaPasta ? original : outra.Path();
-    if (c.partida != NaPasta)
-      for (const auto &e : std::filesystem::directory_iterator(original))
-        if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
-          if (c.partida == Movida)
-            std::filesystem::rename(e.path(), pasta / e.path().filename());
-          else
-            std::filesystem::copy_file(e.path(), pasta / e.path().filename());
-        }
+    if (c.partida != NaPasta) LevarPasta(original, pasta, c.partida == Movida);
     // The original folder's program still running: its sale file held.
     std::optional<TVendaDoCaixa> originalAberto;
     if (c.partida == CopiadaComOriginalAberto) {
@@ -459,13 +463,7 @@ TEST_F(NFCeTest, UmaMesaRetidaPorUmCaixaCortadoFicaLivreNaPartida) {
     std::filesystem::path pasta = original;
     if (c.partida != NaPasta) {
       pasta = outra.Path();
-      for (const auto &e : std::filesystem::directory_iterator(original))
-        if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
-          if (c.partida == Movida)
-            std::filesystem::rename(e.path(), pasta / e.path().filename());
-          else
-            std::filesystem::copy_file(e.path(), pasta / e.path().filename());
-        }
+      LevarPasta(original, pasta, c.partida == Movida);
     }
     // The original folder's program still running: its sale file held.
     std::optional<TVendaDoCaixa> originalAberto;

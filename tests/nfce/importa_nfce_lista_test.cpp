@@ -696,7 +696,9 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
     pagamentoNoOutro.reset();
     ASSERT_TRUE(listada);
     EXPECT_EQ(!*c.pergunta || aoPerguntar.Feito, true) << "the other till acted while the question was open";
-    if (*c.outroDeixa) EXPECT_TRUE(deixada.startsWith(QString(c.outroDeixa) + "|")) << deixada.toStdString();
+    if (*c.outroDeixa) {
+      EXPECT_TRUE(deixada.startsWith(QString(c.outroDeixa) + "|")) << deixada.toStdString();
+    }
     EXPECT_EQ(Mensagens().value(Mensagens().size() - 1), QString(c.recusa).arg(venda))
         << Mensagens().join("\n").toStdString();
     EXPECT_EQ(pedidos(), pedidosDoOutro) << "nothing sent by this till";

@@ -556,12 +556,6 @@ TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
       for (const auto &e : std::filesystem::recursive_directory_iterator(dir / "Docs")) n += e.is_regular_file();
     return n;
   };
-  auto digitar = [](TFrmTrocoBase &w, const QString &forma, const QString &valor) {
-    QWidget *editor = DigitarValor(w, forma, valor);
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
     Executar("update Cli_fornec set ValorRestagar = 20 where Nome = 'ANA'");
@@ -612,22 +606,11 @@ TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
     ASSERT_TRUE(w2.isVisible());
 
     // Its cashier takes cash instead.
-    digitar(w2, c.forma, "0");
-    digitar(w2, "DINHEIRO", "15,00");
-    dialogs.ClearAsked();
-    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-    Ok(1);                                   // the receipt question
-    w2.activateWindow();
-    QApplication::processEvents();
-    QTest::keyClick(&w2, Qt::Key_F9);
+    PagarEmDinheiroEmVez(w2, c.forma, "15,00");
     ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
     EXPECT_EQ(Pagamentos(), 1);
     EXPECT_EQ(Um(c.saldo), "5");
-    const std::string enviado = servidor->Requests().back().Body;
-    const size_t pag = enviado.find("<pag>");
-    ASSERT_NE(pag, std::string::npos);
-    EXPECT_EQ(enviado.substr(pag, enviado.find("</pag>") - pag),
-              "<pag><detPag><tPag>01</tPag><vPag>15.00</vPag></detPag>");
+    EXPECT_EQ(GrupoPag(servidor->Requests().back().Body), "<pag><detPag><tPag>01</tPag><vPag>15.00</vPag></detPag>");
   }
 }
 
@@ -654,16 +637,6 @@ TEST_F(NFCeTest, SaldoGastoNaReservaDoNumeroRecusaOOutroCaixaAntesDeSeuNumero) {
   };
   Lista();
   TOutroCaixa caixa1(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
-  auto digitar = [](TFrmTrocoBase &w, const QString &forma, const QString &valor) {
-    QWidget *editor = DigitarValor(w, forma, valor);
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  };
-  auto pag = [](const std::string &enviado) {
-    const size_t p = enviado.find("<pag>");
-    return p == std::string::npos ? std::string() : enviado.substr(p, enviado.find("</pag>") - p);
-  };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
     Executar(c.inicial);
@@ -717,18 +690,11 @@ TEST_F(NFCeTest, SaldoGastoNaReservaDoNumeroRecusaOOutroCaixaAntesDeSeuNumero) {
     ASSERT_TRUE(w2.isVisible());
 
     // Till 2's cashier takes cash instead.
-    digitar(w2, c.forma, "0");
-    digitar(w2, "DINHEIRO", "28,90");
-    dialogs.ClearAsked();
-    dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
-    Ok(1);                                   // the receipt question
-    w2.activateWindow();
-    QApplication::processEvents();
-    QTest::keyClick(&w2, Qt::Key_F9);
+    PagarEmDinheiroEmVez(w2, c.forma, "28,90");
     ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("\n").toStdString();
     EXPECT_EQ(Pagamentos(), 1);
     EXPECT_EQ(Um(c.saldo), c.restante);
-    EXPECT_EQ(pag(servidor->Requests().back().Body), "<pag><detPag><tPag>01</tPag><vPag>28.90</vPag></detPag>");
+    EXPECT_EQ(GrupoPag(servidor->Requests().back().Body), "<pag><detPag><tPag>01</tPag><vPag>28.90</vPag></detPag>");
   }
 }
 

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QTest>
 #include <QFile>
 #include <algorithm>
 #include <fstream>
 
 #include "data/dm1.h"
+#include "payment/frm_troco.h"
 #include "platform/exception.h"
 #include "platform/ini_file.h"
 #include "platform/report/report.h"
@@ -157,4 +159,24 @@ void NFCeTest::EmitirComAutoridadeForaDoAr() {
   Pagar("DINHEIRO", "10,00");
   Ok(1);
   Emitir();
+}
+
+void NFCeTest::PagarEmDinheiroEmVez(TFrmTrocoBase &tela, const QString &forma, const QString &total) {
+  for (const auto &[f, v] : {std::pair{forma, QString("0")}, std::pair{QString("DINHEIRO"), total}}) {
+    QWidget *editor = DigitarValor(tela, f, v);
+    ASSERT_NE(editor, nullptr) << f.toStdString();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(1);                                   // the receipt question
+  tela.activateWindow();
+  QApplication::processEvents();
+  QTest::keyClick(&tela, Qt::Key_F9);
+}
+
+std::string NFCeTest::GrupoPag(const std::string &enviado) {
+  const size_t p = enviado.find("<pag>");
+  return p == std::string::npos ? std::string() : enviado.substr(p, enviado.find("</pag>") - p);
 }

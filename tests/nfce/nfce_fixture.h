@@ -71,6 +71,11 @@ class NFCeTest : public PaymentTest {
   QString DaVenda(const QString &colunas) {
     return Um(QString("select %1 from Venda where Codigo = %2").arg(colunas).arg(venda));
   }
+  // The refused form's figure set to nothing and `total` taken in cash, then F9 on `tela`: the sale is issued with no
+  // CPF, its receipt question answered.
+  void PagarEmDinheiroEmVez(TFrmTrocoBase &tela, const QString &forma, const QString &total);
+  // The <pag> group of a sent document, empty where it has none.
+  static std::string GrupoPag(const std::string &enviado);
 
   TRelatoriosImpressos relatorios;
   std::unique_ptr<SefazServer> servidor;
