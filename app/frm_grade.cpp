@@ -342,9 +342,7 @@ void TFrmMenu::AdicionarLotes() {
     if (Editando(itens)) itens.Cancel();
     SQL();
     CalcularClick();
-    // A total money cannot hold is said as every window says it.
-    const QString motivo = QString::fromUtf8(e.what());
-    ShowError(dynamic_cast<const EForaDoLimite *>(&e) ? motivo : "Não foi possível incluir o item: " + motivo);
+    ShowError(ItemNaoIncluido(e));
     return;
   }
   if (!gravado) return;

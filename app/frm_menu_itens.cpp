@@ -679,9 +679,7 @@ void TFrmMenu::adicionarClick() {
     if (Editando(itens)) itens.Cancel();
     SQL();
     CalcularClick();
-    // A total money cannot hold is said as every window says it.
-    const QString motivo = QString::fromUtf8(e.what());
-    ShowError(dynamic_cast<const EForaDoLimite *>(&e) ? motivo : "Não foi possível incluir o item: " + motivo);
+    ShowError(ItemNaoIncluido(e));
     return;
   }
   if (!gravado) return;
@@ -742,7 +740,7 @@ void TFrmMenu::AdicionarEtiqueta(const QString &peso, const QString &totalEtique
   } catch (const std::exception &e) {
     SQL();
     CalcularClick();
-    ShowError("Não foi possível incluir o item: " + QString::fromUtf8(e.what()));
+    ShowError(ItemNaoIncluido(e));
   }
   DBEdit6->clear();
   VoltarAoCodigo();

@@ -84,4 +84,9 @@ Currency LerNumero(const QString &texto) {
   return Currency::FromDouble(StrToFloatBR(texto.trimmed().toStdString()), RoundingMode::RoundHalfEven);
 }
 
+QString ItemNaoIncluido(const std::exception &e) {
+  const QString motivo = QString::fromUtf8(e.what());
+  return dynamic_cast<const EForaDoLimite *>(&e) ? motivo : "Não foi possível incluir o item: " + motivo;
+}
+
 QString NumeroGeral(Currency valor) { return QString::fromStdString(FloatToStrBR(valor.ToDouble())); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 #include "platform/currency.h"
 
@@ -25,6 +26,9 @@ Currency PrecoPorQuantidade(TADOQuery &produto, int casas, Currency quantidade);
 Currency MultiplicarEmCentavos(Currency a, Currency b);
 // A number typed in the number format; the conversion error for any other text.
 Currency LerNumero(const QString &texto);
+// Why an item could not be added, as the cashier reads it: "Não foi possível incluir o item: …", or "Valor fora do
+// limite" alone, as every window says it.
+QString ItemNaoIncluido(const std::exception &e);
 // A number in the general format ("5", "2,5").
 QString NumeroGeral(Currency valor);
 

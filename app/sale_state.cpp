@@ -1,8 +1,6 @@
 // The sale's state from its row, the condition a payment's write names, and the step watcher.
 #include "app/sale_state.h"
 
-#include "data/nfce_payment.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -343,9 +341,7 @@ bool RemoverRetencao(TADOConnection &db, int codigo, const TCaixaDaVenda &retent
     if (db.Execute("update Venda set Status = Status where Codigo =:PAR1" + CondicaoAguardaPagamento(db), {codigo}) > 0) {
       if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo)) {
         EscreverPagamentoDeclarado(db, codigo, *declarado);
-        if (digitados)
-          for (const auto &[forma, valor] : declarado->Linhas)
-            *digitados << forma + " " + QString::fromStdString(valor.FormatBR(2, true));
+        if (digitados) *digitados = declarado->Partes();
         if (declarada) *declarada = declarado->NumNFCE;
         if (propria) db.CommitTrans();
         return true;

@@ -29,6 +29,13 @@ std::optional<TSaldosDaVenda> SaldosGastos(TADOConnection &db, int codigo) {
 namespace {
 bool GastaCashback(const TSaldosDaVenda &s) { return s.Cliente != 0 && s.Cashback > Currency(); }
 bool GastaCredito(const TSaldosDaVenda &s) { return s.Cartao != 0 && s.Credito > Currency(); }
+// Only what `s` spends: a balance it names with nothing to take counts as none.
+TSaldosDaVenda Gasto(const TSaldosDaVenda &s) {
+  TSaldosDaVenda g;
+  if (GastaCashback(s)) g.Cliente = s.Cliente, g.Cashback = s.Cashback;
+  if (GastaCredito(s)) g.Cartao = s.Cartao, g.Credito = s.Credito;
+  return g;
+}
 }  // namespace
 
 QString SaldoInsuficiente(const Currency &valor, const Currency &saldo) {
@@ -99,13 +106,7 @@ QString GastarSaldosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaV
 bool SaldosJaGastosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVenda &saldos) {
   const std::optional<TSaldosDaVenda> gastos = SaldosGastos(db, codigo);
   if (!gastos) return false;
-  TSaldosDaVenda pedidos;
-  if (GastaCashback(saldos)) pedidos.Cliente = saldos.Cliente, pedidos.Cashback = saldos.Cashback;
-  if (GastaCredito(saldos)) pedidos.Cartao = saldos.Cartao, pedidos.Credito = saldos.Credito;
-  TSaldosDaVenda gravados;
-  if (GastaCashback(*gastos)) gravados.Cliente = gastos->Cliente, gravados.Cashback = gastos->Cashback;
-  if (GastaCredito(*gastos)) gravados.Cartao = gastos->Cartao, gravados.Credito = gastos->Credito;
-  if (pedidos == gravados) {
+  if (Gasto(saldos) == Gasto(*gastos)) {
     db.Execute("delete from SaldoDaNFCe where CodigoVenda =:PAR1", {codigo});
     return true;
   }
@@ -113,11 +114,13 @@ bool SaldosJaGastosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVe
   return false;
 }
 
-QString TPagamentoDeclarado::Texto() const {
+QStringList TPagamentoDeclarado::Partes() const {
   QStringList partes;
   for (const auto &[forma, valor] : Linhas) partes << forma + " " + QString::fromStdString(valor.FormatBR(2, true));
-  return partes.join(", ");
+  return partes;
 }
+
+QString TPagamentoDeclarado::Texto() const { return Partes().join(", "); }
 
 void GuardarPagamentoDaNFCe(TADOConnection &db, int codigo, int numero) {
   if (NFCeJaEnviada(db, codigo)) return;
@@ -158,18 +161,21 @@ std::optional<TPagamentoDeclarado> PagamentoDeclarado(TADOConnection &db, int co
   return d;
 }
 
-bool PagamentoConfere(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado) {
+std::optional<TPagamentoDeclarado> PagamentoDeclaradoQueDifere(TADOConnection &db, int codigo) {
+  std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
+  if (!declarado) return std::nullopt;
   TADOQuery q(&db);
   TDM1::Reopen(q, "Select FormaPGTO, Valor from pagamentos where NumVenda =:PAR1 and Valor > 0", {codigo});
   QStringList feitos, declarados;
   for (q.First(); !q.Eof(); q.Next())
     feitos << q.FieldByName("FormaPGTO").AsString().trimmed().toUpper() + "=" +
                   QString::number(q.FieldByName("Valor").AsCurrency().Raw());
-  for (const auto &[forma, valor] : declarado.Linhas)
+  for (const auto &[forma, valor] : declarado->Linhas)
     declarados << forma.trimmed().toUpper() + "=" + QString::number(valor.Raw());
   feitos.sort();
   declarados.sort();
-  return feitos == declarados;
+  if (feitos == declarados) return std::nullopt;
+  return declarado;
 }
 
 void EscreverPagamentoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/currency.h"
@@ -43,7 +44,8 @@ bool SaldosJaGastosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVe
 struct TPagamentoDeclarado {
   int NumNFCE = 0;
   QList<QPair<QString, Currency>> Linhas;
-  QString Texto() const;  // "DINHEIRO 50,00, CASHBACK 6,00"
+  QStringList Partes() const;  // {"DINHEIRO 50,00", "CASHBACK 6,00"}
+  QString Texto() const;       // "DINHEIRO 50,00, CASHBACK 6,00"
 };
 
 // In the write that records sale `codigo`'s document `numero`: its payment rows (above zero) are what the document
@@ -58,8 +60,9 @@ bool NFCeJaEnviada(TADOConnection &db, int codigo);
 // The payment sale `codigo`'s NFC-e declares once the authority may hold that document (sent to it, answered,
 // recorded, or issued in contingency); nullopt otherwise. The payment's commit ends the record.
 std::optional<TPagamentoDeclarado> PagamentoDeclarado(TADOConnection &db, int codigo);
-// Whether the sale's payment rows are the ones `declarado` declares.
-bool PagamentoConfere(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado);
+// The payment sale `codigo`'s NFC-e declares, as PagamentoDeclarado, when its payment rows are other than those;
+// nullopt when nothing is declared or the rows are the declared ones.
+std::optional<TPagamentoDeclarado> PagamentoDeclaradoQueDifere(TADOConnection &db, int codigo);
 // The sale's payment rows written back as `declarado` declares them, inside the caller's transaction.
 void EscreverPagamentoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado);
 // "A NFC-e nº M da venda N já declara o pagamento: DINHEIRO 50,00. A venda é finalizada com esse pagamento."

@@ -334,8 +334,7 @@ bool TFormNFCE::btnGerarNFEClick() {
       if (AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda))) GuardarPagamentoDaNFCe(dm.Database, venda, nNF);
       if (!f) return;
       try {
-        GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, dm.Venda.FieldByName("Codigo").AsInteger(),
-                             QString::fromUtf8(texto.str()));
+        GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, venda, QString::fromUtf8(texto.str()));
       } catch (const std::exception &) {
         // Its file stays this till's: the sale is issued all the same.
       }

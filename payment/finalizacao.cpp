@@ -757,8 +757,7 @@ void TFrmTrocoBase::Finalizar() {
     if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_)
       throw ERecusaDoPagamento(VendaAlterada(codigo).toStdString());
     // A document the authority may hold declares its payment: the sale records that one, on whichever till.
-    if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
-        declarado && !PagamentoConfere(db, codigo, *declarado))
+    if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclaradoQueDifere(db, codigo))
       throw ERecusaDoPagamento(PagamentoJaDeclarado(codigo, *declarado).toStdString());
     // What the NFC-e's claim spent is this payment's when it is what this payment spends; otherwise it goes back.
     const bool saldosGastos = SaldosJaGastosNaTransacao(db, codigo, gasto);

@@ -573,8 +573,7 @@ bool TFrmTrocoBase::GravarNaVenda(const std::function<void()> &gravar) {
       // Under the write lock: the sale as this window last read or wrote it, or nothing is written.
       if (!versao_.isEmpty() && VersaoDaVenda(db, codigo) != versao_) throw EVendaAlterada{};
       gravar();
-      if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
-          declarado && !PagamentoConfere(db, codigo, *declarado))
+      if (const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclaradoQueDifere(db, codigo))
         throw EPagamentoDeclarado{PagamentoJaDeclarado(codigo, *declarado)};
       versao_ = VersaoDaVenda(db, codigo);
     });
@@ -611,8 +610,8 @@ void TFrmTrocoBase::LerVendaDoBanco() {
 
 void TFrmTrocoBase::MostrarPagamentoDeclarado(int codigo) {
   TADOConnection &db = DM().Database;
-  const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
-  if (!declarado || PagamentoConfere(db, codigo, *declarado)) return;
+  const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclaradoQueDifere(db, codigo);
+  if (!declarado) return;
   // Rows another road left otherwise: the window opens on the payment the document declares, the one it takes.
   if (GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] { EscreverPagamentoDeclarado(db, codigo, *declarado); }))
     LerVendaDoBanco();
