@@ -282,6 +282,36 @@ TEST_F(ListaTest, APreSaleThePushSentIssuedFromTheListStillAwaitsItsPayment) {
   EXPECT_EQ(LerSituacaoDaVenda(DM().Database, venda), TSituacaoVenda::svDocumentada);
 }
 
+// "ITENS DA NOTA" shows an item's amounts as the sale and its NFC-e count them, half a cent to even; the rows keep
+// what they hold.
+TEST_F(ListaTest, TheItemsShowTheirAmountsAsTheSaleCountsThem) {
+  struct Caso {
+    const char *regra, *descricao, *guardado, *mostrado;
+  } casos[] = {
+      {"half a cent after an even cent stays", "ITEM PAR", "7,505", "7,50"},
+      {"half a cent after an odd cent goes up", "ITEM IMPAR", "7,515", "7,52"},
+      {"two decimals as they are", "ITEM INTEIRO", "7,5", "7,50"},
+  };
+  QList<std::tuple<QString, QString, QString>> itens;
+  for (const Caso &c : casos) itens << std::make_tuple(QString(c.descricao), QString("1"), QString(c.guardado));
+  NovaVenda("22,52", "CONSUMIDOR", itens);
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  QMap<QString, QStringList> mostrados;
+  NaJanela([&] {
+    ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
+    for (int r = 0; r < L().DBGrid2->model()->rowCount(); ++r) mostrados[Item(r, 1)] = {Item(r, 3), Item(r, 4)};
+  });
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    EXPECT_EQ(mostrados.value(c.descricao), (QStringList{c.mostrado, c.mostrado})) << "unit price and total";
+    EXPECT_EQ(Um(QString("select ValorTotal from VendaDados where CodigoVenda = %1 and Descricao = '%2'")
+                     .arg(venda)
+                     .arg(c.descricao)),
+              QString(c.guardado))
+        << "stored as it was";
+  }
+}
+
 // The item's own key takes no typing: another sale's key typed there is not taken, and the next cell typed on
 // that line goes to the item the line shows, not to the other sale's.
 TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {
