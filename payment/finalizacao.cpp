@@ -588,13 +588,15 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
 
 // --- The finalisation ---
 
-// The cheque register is offered for each paid-now row whose form is paid by cheque.
+// The cheque register is offered for each row whose form is paid by cheque: paid now, or a term row whose
+// instalments were written (post-dated cheques).
 void TFrmTrocoBase::PerguntarCheques(int codigo) {
   TDM1 &dm = DM();
   TADOQuery pagos(&dm.Database);
   TDM1::Reopen(pagos,
                "select pagamentos.FormaPGTO from pagamentos inner join TabFormas on TabFormas.FormaPGTO = "
-               "pagamentos.FormaPGTO where pagamentos.NumVenda =:PAR1 and pagamentos.Tipo = 'VISTA' and "
+               "pagamentos.FormaPGTO where pagamentos.NumVenda =:PAR1 and (pagamentos.Tipo = 'VISTA' or "
+               "(pagamentos.Tipo = 'PRAZO' and coalesce(pagamentos.Parcelas, '') <> '')) and "
                "pagamentos.Valor > 0.02 and TabFormas.Executar = 'CHEQUE'",
                {codigo});
   for (pagos.First(); !pagos.Eof(); pagos.Next())
