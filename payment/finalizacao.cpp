@@ -105,7 +105,7 @@ bool TFrmTrocoBase::PlanejarPrazo(TADOQuery &pg, const QString &cliente, Currenc
   TDM1 &dm = DM();
   plano.FormaPGTO = pg.FieldByName("FormaPGTO").AsString();
   if (!segunda_ && cliente.trimmed() == "CONSUMIDOR") {
-    if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+    RecusarPrazoNaFinalizacao();
     return false;
   }
   const Currency valor = pg.FieldByName("Valor").AsCurrency();
@@ -143,6 +143,19 @@ bool TFrmTrocoBase::PlanejarPrazo(TADOQuery &pg, const QString &cliente, Currenc
     }
   }
   return ConfereCredito(valor, emAberto);
+}
+
+void TFrmTrocoBase::RecusarPrazoNaFinalizacao() {
+  TDM1 &dm = DM();
+  const QVariant id = dm.TabPagamentos.FieldByName("ID").Value();
+  if (!PostarPagamento(Currency())) return;
+  // The finish reads only the paid rows; the window shows every row of the sale as it now holds it, before the
+  // cashier is told, so no refused amount is shown or counted in the received amount and the change.
+  dm.AbrirPagamentosDaVenda(CodigoDaVenda());
+  if (!id.isNull()) dm.TabPagamentos.Locate("ID", id);
+  CarregarGrade();
+  MostrarRecebido();
+  ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
 }
 
 bool TFrmTrocoBase::ConfereCredito(const Currency &valorLinha, const Currency &planejado) {
@@ -662,7 +675,7 @@ void TFrmTrocoBase::Finalizar() {
       f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
-      if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+      RecusarPrazoNaFinalizacao();
       return;
     }
     if (ecf == "9") f.Abater += valor;
@@ -683,7 +696,7 @@ void TFrmTrocoBase::Finalizar() {
       conta(valor);
     } else if (tipo == "PRAZO") {
       if (!segunda_ && f.Cliente.trimmed() == "CONSUMIDOR") {
-        if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+        RecusarPrazoNaFinalizacao();
         return;
       }
       ShowError("Você deve preencher as parcelas para a forma de pagamento: " + forma);
