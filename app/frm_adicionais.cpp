@@ -17,12 +17,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
 namespace {
 
-QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatMoney(valor)); }
 QString Numero(Currency valor) { return QString::fromStdString(FormatFloat("0.####", valor)); }
 
 QTableWidget *Grade(QWidget *parent, const QStringList &titulos) {

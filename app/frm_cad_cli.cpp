@@ -37,6 +37,7 @@
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 TFrmCadCli *FrmCadCli = nullptr;
@@ -793,7 +794,7 @@ void TFiltrarVendas::ListarClick() {
   TDM1::Reopen(total, "Select sum(TotalGeral) as Total from Venda where Cliente like :PAR1" + LikeEscapeClause(),
                {filtro});
   const Currency soma = total.FieldByName("Total").AsCurrency();
-  LbTotal->setText(QString::fromStdString(FormatFloat("#,##0.00", soma)));
+  LbTotal->setText(QString::fromStdString(FormatMoney(soma)));
   // In front of this window, which stays on top of the others.
   DialogOwner dono(this);
   ShowInformation("Processo concluido com sucesso");

@@ -21,6 +21,7 @@
 #include "orders/order_screen.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 #include "till/till_shift.h"
@@ -215,7 +216,7 @@ void TFrmCodigos::Button1Click() {
 void TFrmCodigos::EditKeyUp(int linha, int tecla) {
   const size_t i = size_t(linha);
   sabores_[i] = ProcurarSabor(tela_.Dados(), Edits[i]->text().trimmed(), TamanhoDaBusca());
-  Precos[i]->setText(QString::fromStdString(FormatFloat("#,##0.00", sabores_[i].Preco)));
+  Precos[i]->setText(QString::fromStdString(FormatMoney(sabores_[i].Preco)));
   Descricoes[i]->setText(sabores_[i].Achado ? sabores_[i].Descricao : QString());
   if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
     if (linha < 3 && !Linhas[i + 1]->isHidden())
@@ -235,7 +236,7 @@ bool TFrmCodigos::OKBtnClick() {
     codigos.push_back(Edits[size_t(i)]->text().trimmed());
   }
   const Currency valor = ValorACobrar(visiveis);
-  LBVal->setText(QString::fromStdString(FormatFloat("#,##0.00", valor)));
+  LBVal->setText(QString::fromStdString(FormatMoney(valor)));
   std::optional<TBorda> borda;
   if (CheckBox1->isChecked() && Borda->text() == "0" && Bordas->Active() && !Bordas->IsEmpty()) {
     const int linha = DBGrid1->currentRow();
@@ -259,7 +260,7 @@ void TFrmCodigos::CheckBox1Click() {
     DBGrid1->setItem(linha, 0, new QTableWidgetItem(Bordas->FieldByName("Descricao").AsString()));
     nome = std::max(nome, DBGrid1->fontMetrics().horizontalAdvance(DBGrid1->item(linha, 0)->text()));
     DBGrid1->setItem(linha, 1, new QTableWidgetItem(QString::fromStdString(
-                                   FormatFloat("#,##0.00", Bordas->FieldByName("PrecoVendaVarR").AsCurrency()))));
+                                   FormatMoney(Bordas->FieldByName("PrecoVendaVarR").AsCurrency()))));
   }
   Bordas->First();
   if (linha > 0) DBGrid1->selectRow(0);

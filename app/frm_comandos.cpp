@@ -22,6 +22,7 @@
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/gui/file_picker.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -36,7 +37,7 @@ bool Editando(const TADOQuery &q) {
   return q.State() == TDataSetState::dsEdit || q.State() == TDataSetState::dsInsert;
 }
 
-QString Dinheiro(Currency v) { return QString::fromStdString(FormatFloat("#,##0.00", v)); }
+QString Dinheiro(Currency v) { return QString::fromStdString(FormatMoney(v)); }
 
 // Letters a to z typed go upper-case; accented letters stay as typed.
 QString MaiusculasAZ(QString texto) {

@@ -20,13 +20,14 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 namespace {
 
 constexpr int Largura = 760;
 
-QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatMoney(valor)); }
 
 QLabel *Rotulo(const QString &texto, QWidget *parent, const char *nome = nullptr) {
   auto *l = new QLabel(texto, parent);

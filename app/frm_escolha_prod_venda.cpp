@@ -27,6 +27,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -37,7 +38,7 @@ const char *const Campos[Colunas] = {"Descricao", "CodBarras", "PrecoVendaVarR",
 const char *const Titulos[Colunas] = {"Descrição", "Código de barras", "Preço", "Marca", "Endereço", "Observação"};
 const char *const SemMateria = "Matéria";
 
-QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatMoney(valor)); }
 
 bool Editando(const TADOQuery &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;

@@ -26,6 +26,7 @@
 #include "platform/db/db_error.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -34,7 +35,7 @@ namespace {
 const Currency QtdMinima = Currency::FromRaw(100);         // 0,01
 const Currency QtdMaxima = Currency::FromInt(999999);
 
-QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatMoney(valor)); }
 
 bool Editando(const TADOQuery &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;

@@ -23,6 +23,7 @@
 #include "data/sale_total.h"
 #include "platform/gui/dialog_service.h"
 #include "platform/ini_file.h"
+#include "platform/money_text.h"
 #include "platform/program_files.h"
 #include "platform/text_format.h"
 
@@ -37,7 +38,7 @@ QString AvisoDeContingencia() {
          "CONTINGÊNCIA OFFLINE\" em \"Configurar NFCE\".";
 }
 
-QString Dinheiro(Currency valor) { return QString::fromStdString(FormatFloat("#,##0.00", valor)); }
+QString Dinheiro(Currency valor) { return QString::fromStdString(FormatMoney(valor)); }
 
 bool Editando(const TADOQuery &ds) {
   return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;

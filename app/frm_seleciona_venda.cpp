@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/dataset.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 TFrmSelecionaVenda::TFrmSelecionaVenda(TADOQuery &vendas, QWidget *parent) : QDialog(parent), vendas_(vendas) {
@@ -36,7 +37,7 @@ TFrmSelecionaVenda::TFrmSelecionaVenda(TADOQuery &vendas, QWidget *parent) : QDi
       DBGrid1->setItem(linha, 2, new QTableWidgetItem(vendas_.FieldByName("Data").AsString()));
       DBGrid1->setItem(linha, 3,
                        new QTableWidgetItem(QString::fromStdString(
-                           FormatFloat("#,##0.00", vendas_.FieldByName("TotalGeral").AsCurrency()))));
+                           FormatMoney(vendas_.FieldByName("TotalGeral").AsCurrency()))));
       DBGrid1->setItem(linha, 4, new QTableWidgetItem(vendas_.FieldByName("Status").AsString()));
     }
     if (atual > 0) {

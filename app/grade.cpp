@@ -11,7 +11,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_key.h"
-#include "platform/text_format.h"
+#include "platform/money_text.h"
 
 namespace {
 // Where a grid keeps its rows' keys: the key columns on the grid, each row's values on its first cell.
@@ -23,7 +23,7 @@ QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList
   if (!dados.HasField(coluna)) return {};
   TField f = dados.FieldByName(coluna);
   if (f.IsNull() || !dinheiro.contains(coluna)) return f.AsString();
-  return QString::fromStdString(FormatFloat("#,##0." + std::string(size_t(std::max(casas, 0)), '0'), f.AsCurrency()));
+  return QString::fromStdString(FormatMoney(f.AsCurrency(), std::max(casas, 0)));
 }
 
 void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas, const QStringList &dinheiro) {

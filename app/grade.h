@@ -7,13 +7,13 @@ class QTableWidget;
 class QWidget;
 class TADOQuery;
 
-// Fills `grade` with the columns of every row of `dados` (money and decimals as "#,##0.00" when `dinheiro`
-// names them) and puts the dataset back on the row it was on, which the grid selects. Each line keeps the key
-// of its row, by which SeguirGrade finds it again.
+// Fills `grade` with the columns of every row of `dados` (money and decimals as the sale counts them, FormatMoney,
+// when `dinheiro` names them) and puts the dataset back on the row it was on, which the grid selects. Each line keeps
+// the key of its row, by which SeguirGrade finds it again.
 void PreencherGrade(QTableWidget *grade, TADOQuery &dados, const QStringList &colunas,
                     const QStringList &dinheiro = {});
-// The text of `coluna` on the current row of `dados`: money as "#,##0.00" (`casas` decimals) when `dinheiro`
-// names it, else the field's own text; empty for a column the dataset lacks.
+// The text of `coluna` on the current row of `dados`: money as the sale counts it (FormatMoney, `casas` decimals)
+// when `dinheiro` names it, else the field's own text; empty for a column the dataset lacks.
 QString TextoDaCelula(TADOQuery &dados, const QString &coluna, const QStringList &dinheiro, int casas = 2);
 // Keeps on line `linha` of `grade` (its first cell, already set) the key of the current row of `dados`, for a
 // grid filled by hand: SeguirGrade and IrParaLinha find that row again by it.

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 TMesasPage::TMesasPage(TFrmMenu &menu, TTelaPedidos &tela, QWidget *parent)
@@ -75,7 +76,7 @@ void TMesasPage::MostrarLista() {
   int linha = 0;
   for (lista.First(); !lista.Eof(); lista.Next(), ++linha) {
     const QString textos[] = {lista.FieldByName("Mesa").AsString(), lista.FieldByName("Cliente").AsString(),
-                              QString::fromStdString(FormatFloat("#,##0.00", lista.FieldByName("TotalGeral").AsCurrency())),
+                              QString::fromStdString(FormatMoney(lista.FieldByName("TotalGeral").AsCurrency())),
                               lista.FieldByName("HoraEntrada").AsString()};
     for (int c = 0; c < 4; ++c) DBCtrlGrid7->setItem(linha, c, new QTableWidgetItem(textos[c]));
   }

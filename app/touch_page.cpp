@@ -17,6 +17,7 @@
 
 #include "orders/touch_lists.h"
 #include "platform/db/dataset.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 class TTileModel : public QAbstractListModel {
@@ -71,7 +72,7 @@ void PreencherTiles(TTileModel &model, TADOQuery &ds, const char *texto, const c
     for (ds.First(); !ds.Eof(); ds.Next()) {
       TTileModel::Tile t;
       t.Texto = ds.FieldByName(texto).AsString();
-      if (preco) t.Texto += "\n" + QString::fromStdString(FormatFloat("#,##0.00", ds.FieldByName(preco).AsCurrency()));
+      if (preco) t.Texto += "\n" + QString::fromStdString(FormatMoney(ds.FieldByName(preco).AsCurrency()));
       if (foto) t.Foto = ds.FieldByName(foto).Value().toByteArray();
       tiles.push_back(std::move(t));
     }

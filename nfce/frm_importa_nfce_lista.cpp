@@ -912,8 +912,10 @@ void TListaNFCE::CancelarEEstornar(const TEstadoLido &lido) {
         TDM1::Reopen(par, "Select * from parametro");
         const QString banco = par.IsEmpty() ? QString() : par.FieldByName("BancoPreferencia").AsString();
         const QString conta = par.IsEmpty() ? QString() : par.FieldByName("ContaPreferencia").AsString();
+        // The sale's receivables are those of its document number, whatever their description: a paid-now row's
+        // names its payment form after the sale.
         TADOQuery rec(&db);
-        TDM1::Reopen(rec, "Select * from ContasReceber where descricao =:PAR1", {"REF. VENDA " + cod});
+        TDM1::Reopen(rec, "Select * from ContasReceber where NumDocumento =:PAR1", {cod});
         for (rec.First(); !rec.Eof(); rec.Next()) {
           if (rec.FieldByName("Status").AsString() == "Aberta") continue;
           LancarBancario(db, {.Operacao = QStringLiteral("Débito"),
@@ -925,7 +927,7 @@ void TListaNFCE::CancelarEEstornar(const TEstadoLido &lido) {
                                            rec.FieldByName("Cliente").AsString(),
                               .Valor = Currency::FromDouble(rec.FieldByName("Valor").AsFloat())});
         }
-        excluidas = db.Execute("delete from ContasReceber where descricao =:PAR1", {"REF. VENDA " + cod});
+        excluidas = db.Execute("delete from ContasReceber where NumDocumento =:PAR1", {cod});
       }
       if (status3 == "NCNB") {
         TADOQuery cli(&db);
@@ -945,7 +947,9 @@ void TListaNFCE::CancelarEEstornar(const TEstadoLido &lido) {
       ShowError("O estorno da venda " + cod + " não foi feito: " + QString::fromUtf8(e.what()));
       return;
     }
-    if (excluidas >= 0) ShowMessage("Contas a Receber excluidas.");
+    if (excluidas == 0) ShowMessage("Nenhuma Conta a Receber da venda " + cod + " foi encontrada.");
+    if (excluidas == 1) ShowMessage("1 Conta a Receber excluida.");
+    if (excluidas > 1) ShowMessage(QString::number(excluidas) + " Contas a Receber excluidas.");
     if (status3 == "NCNB")
       ShowWarning("Estorno de processos concluido. A venda não pode ser excluida porque tem uma NFE anexada.");
   }

@@ -105,7 +105,7 @@ bool TFrmTrocoBase::PlanejarPrazo(TADOQuery &pg, const QString &cliente, Currenc
   TDM1 &dm = DM();
   plano.FormaPGTO = pg.FieldByName("FormaPGTO").AsString();
   if (!segunda_ && cliente.trimmed() == "CONSUMIDOR") {
-    if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+    RecusarPrazoNaFinalizacao();
     return false;
   }
   const Currency valor = pg.FieldByName("Valor").AsCurrency();
@@ -143,6 +143,19 @@ bool TFrmTrocoBase::PlanejarPrazo(TADOQuery &pg, const QString &cliente, Currenc
     }
   }
   return ConfereCredito(valor, emAberto);
+}
+
+void TFrmTrocoBase::RecusarPrazoNaFinalizacao() {
+  TDM1 &dm = DM();
+  const QVariant id = dm.TabPagamentos.FieldByName("ID").Value();
+  if (!PostarPagamento(Currency())) return;
+  // The finish reads only the paid rows; the window shows every row of the sale as it now holds it, before the
+  // cashier is told, so no refused amount is shown or counted in the received amount and the change.
+  dm.AbrirPagamentosDaVenda(CodigoDaVenda());
+  if (!id.isNull()) dm.TabPagamentos.Locate("ID", id);
+  CarregarGrade();
+  MostrarRecebido();
+  ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
 }
 
 bool TFrmTrocoBase::ConfereCredito(const Currency &valorLinha, const Currency &planejado) {
@@ -588,13 +601,15 @@ void TFrmTrocoBase::AbrirProximaVenda(bool preVenda) {
 
 // --- The finalisation ---
 
-// The cheque register is offered for each paid-now row whose form is paid by cheque.
+// The cheque register is offered for each row whose form is paid by cheque: paid now, or a term row whose
+// instalments were written (post-dated cheques).
 void TFrmTrocoBase::PerguntarCheques(int codigo) {
   TDM1 &dm = DM();
   TADOQuery pagos(&dm.Database);
   TDM1::Reopen(pagos,
                "select pagamentos.FormaPGTO from pagamentos inner join TabFormas on TabFormas.FormaPGTO = "
-               "pagamentos.FormaPGTO where pagamentos.NumVenda =:PAR1 and pagamentos.Tipo = 'VISTA' and "
+               "pagamentos.FormaPGTO where pagamentos.NumVenda =:PAR1 and (pagamentos.Tipo = 'VISTA' or "
+               "(pagamentos.Tipo = 'PRAZO' and coalesce(pagamentos.Parcelas, '') <> '')) and "
                "pagamentos.Valor > 0.02 and TabFormas.Executar = 'CHEQUE'",
                {codigo});
   for (pagos.First(); !pagos.Eof(); pagos.Next())
@@ -660,7 +675,7 @@ void TFrmTrocoBase::Finalizar() {
       f.CashbackValor += valor;
     }
     if (segunda_ && tipo == "PRAZO" && f.Cliente == "CONSUMIDOR") {
-      if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+      RecusarPrazoNaFinalizacao();
       return;
     }
     if (ecf == "9") f.Abater += valor;
@@ -681,7 +696,7 @@ void TFrmTrocoBase::Finalizar() {
       conta(valor);
     } else if (tipo == "PRAZO") {
       if (!segunda_ && f.Cliente.trimmed() == "CONSUMIDOR") {
-        if (PostarPagamento(Currency())) ShowError("Você não pode fazer PRAZO para CONSUMIDOR");
+        RecusarPrazoNaFinalizacao();
         return;
       }
       ShowError("Você deve preencher as parcelas para a forma de pagamento: " + forma);

@@ -17,6 +17,7 @@
 #include "data/dm1.h"
 #include "platform/exception.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 TFrmDesconto *FrmDesconto = nullptr;
@@ -24,6 +25,10 @@ TFrmDesconto *FrmDesconto = nullptr;
 namespace {
 QString Q(const std::string &s) { return QString::fromStdString(s); }
 std::optional<Currency> Ler(const QString &texto) { return Currency::ParseBR(texto.trimmed().toStdString()); }
+// The permitted amount as money: the largest discount, to the cent, that OKBtnClick's checks let through.
+QString DinheiroPermitido(const Currency &limite) {
+  return Q(FormatMoney(limite.Round(2, RoundingMode::Truncate)));
+}
 }  // namespace
 
 TFrmDesconto::TFrmDesconto(TFrmMenu &menu, QWidget *parent) : QDialog(parent), menu_(menu) {
@@ -129,7 +134,7 @@ void TFrmDesconto::FormShow() {
   Currency total = dm.Venda.FieldByName("TotalGeral").AsCurrency();
   permitidoValor_ = total.Mul(permitidoPct_).Div(Currency::FromInt(100));
   Label5->setText(Q(FloatToStrBR(permitidoPct_.ToDouble())));
-  Label6->setText(Q(FloatToStrBR(permitidoValor_.ToDouble())));
+  Label6->setText(DinheiroPermitido(permitidoValor_));
   Label4->setText("0");
   DBEdit1->setText(Q(FloatToStrBR(dm.Venda.FieldByName("DescontoCento").AsFloat())));
   DBEdit2->setText(Q(dm.Venda.FieldByName("DescontoReal").AsCurrency().FormatBR(2, false)));
@@ -148,7 +153,7 @@ void TFrmDesconto::LiberarAdministrador() {
   permitidoPct_ = Currency::FromInt(100);
   permitidoValor_ = menu_.DM().Venda.FieldByName("TotalGeral").AsCurrency();
   Label5->setText("100");
-  Label6->setText(Q(FloatToStrBR(permitidoValor_.ToDouble())));
+  Label6->setText(DinheiroPermitido(permitidoValor_));
 }
 
 bool TFrmDesconto::eventFilter(QObject *watched, QEvent *event) {

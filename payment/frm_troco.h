@@ -146,6 +146,8 @@ class TFrmTrocoBase : public QDialog {
   void Finalizar();
   void PerguntarCheques(int codigo);  // after the commit: the cheque register for cheque forms
   bool PlanejarPrazo(TADOQuery &pagamento, const QString &cliente, Currency &emAberto, TPlanoPrazo &plano);
+  // The finish's refusal of the current term row for CONSUMIDOR: 0 posted and shown so, in the grid and the sums.
+  void RecusarPrazoNaFinalizacao();
   bool ConfereCredito(const Currency &valorLinha, const Currency &emAberto);
   void GravarParcelas(const TPlanoPrazo &plano);
   void GravarRecebida(TADOQuery &pagamento);

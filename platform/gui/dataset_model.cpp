@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dataset_key.h"
 #include "platform/gui/dialog_service.h"
+#include "platform/money_text.h"
 #include "platform/text_format.h"
 
 namespace {
@@ -53,9 +54,7 @@ std::vector<QString> TDataSetModel::ReadRow() const {
     if (c.Decimals < 0 || f.IsNull())
       texts.push_back(f.AsString());
     else
-      texts.push_back(QString::fromStdString(
-          FormatFloat("#,##0" + (c.Decimals > 0 ? "." + std::string(size_t(c.Decimals), '0') : std::string()),
-                      f.AsCurrency())));
+      texts.push_back(QString::fromStdString(FormatMoney(f.AsCurrency(), c.Decimals)));
   }
   return texts;
 }

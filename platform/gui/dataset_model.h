@@ -16,7 +16,8 @@ struct TDataSetColumn {
   QString Field;  // the dataset's column
   QString Title;  // the header; the field's name when empty
   bool ReadOnly = false;
-  // Money and decimals shown as "#,##0.00" with this many decimals, right-aligned; below 0, the field's own text.
+  // Money and decimals shown with this many decimals as the sale counts them (FormatMoney), right-aligned; below 0,
+  // the field's own text.
   int Decimals = -1;
 };
 

@@ -207,6 +207,36 @@ TEST_F(CadCliTest, TheDistrictListsKeyboardTypesIntoTheDistrictCellsAndItsButton
   EXPECT_EQ(FrmBairro->parentWidget(), &Tela());
 }
 
+// A fee is shown as the sale counts it, half a cent to even; the district keeps what it holds.
+TEST_F(CadCliTest, TheDistrictListShowsAFeeAsTheSaleCountsIt) {
+  struct Caso {
+    const char *regra, *bairro;
+    double guardado;
+    const char *mostrado;
+  } casos[] = {
+      {"half a cent after an even cent stays", "ZONA PAR", 4.505, "4,50"},
+      {"half a cent after an odd cent goes up", "ZONA IMPAR", 4.515, "4,52"},
+      {"two decimals as they are", "ZONA INTEIRA", 4.5, "4,50"},
+  };
+  for (const Caso &c : casos)
+    Executar("insert into Bairro (Bairro, Valor) values (:PAR1, :PAR2)", {QString(c.bairro), c.guardado});
+  Vender();
+  TFrmCadCli &w = Novo();
+  QTest::mouseClick(w.BtnBairros, Qt::LeftButton);
+  ASSERT_TRUE(FrmBairro && FrmBairro->isVisible());
+  TFrmBairro &b = *FrmBairro;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    QString mostrado;
+    for (int r = 0; r < b.DBGrid1->rowCount(); ++r)
+      if (b.DBGrid1->item(r, 0)->text() == c.bairro) mostrado = b.DBGrid1->item(r, 1)->text();
+    EXPECT_EQ(mostrado, c.mostrado);
+    EXPECT_EQ(Linhas(QString("select Valor from Bairro where Bairro = '%1'").arg(c.bairro)),
+              QStringList{QString::number(c.guardado).replace('.', ',')})
+        << "stored as it was";
+  }
+}
+
 // The district list stays open while F11's search reorders the shared districts: a fee typed on a line, and a
 // line deleted, are the district that line shows.
 TEST_F(CadCliTest, TheDistrictListWritesTheDistrictItsLineShowsAfterTheSearchReordersThem) {

@@ -282,6 +282,36 @@ TEST_F(ListaTest, APreSaleThePushSentIssuedFromTheListStillAwaitsItsPayment) {
   EXPECT_EQ(LerSituacaoDaVenda(DM().Database, venda), TSituacaoVenda::svDocumentada);
 }
 
+// "ITENS DA NOTA" shows an item's amounts as the sale and its NFC-e count them, half a cent to even; the rows keep
+// what they hold.
+TEST_F(ListaTest, TheItemsShowTheirAmountsAsTheSaleCountsThem) {
+  struct Caso {
+    const char *regra, *descricao, *guardado, *mostrado;
+  } casos[] = {
+      {"half a cent after an even cent stays", "ITEM PAR", "7,505", "7,50"},
+      {"half a cent after an odd cent goes up", "ITEM IMPAR", "7,515", "7,52"},
+      {"two decimals as they are", "ITEM INTEIRO", "7,5", "7,50"},
+  };
+  QList<std::tuple<QString, QString, QString>> itens;
+  for (const Caso &c : casos) itens << std::make_tuple(QString(c.descricao), QString("1"), QString(c.guardado));
+  NovaVenda("22,52", "CONSUMIDOR", itens);
+  Executar("delete from Venda where Codigo <> :PAR1", {venda});
+  QMap<QString, QStringList> mostrados;
+  NaJanela([&] {
+    ASSERT_TRUE(testsupport::ClicarLinha(L().DBGrid1, 1, "CONSUMIDOR"));
+    for (int r = 0; r < L().DBGrid2->model()->rowCount(); ++r) mostrados[Item(r, 1)] = {Item(r, 3), Item(r, 4)};
+  });
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    EXPECT_EQ(mostrados.value(c.descricao), (QStringList{c.mostrado, c.mostrado})) << "unit price and total";
+    EXPECT_EQ(Um(QString("select ValorTotal from VendaDados where CodigoVenda = %1 and Descricao = '%2'")
+                     .arg(venda)
+                     .arg(c.descricao)),
+              QString(c.guardado))
+        << "stored as it was";
+  }
+}
+
 // The item's own key takes no typing: another sale's key typed there is not taken, and the next cell typed on
 // that line goes to the item the line shows, not to the other sale's.
 TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {
@@ -775,13 +805,14 @@ class EstornoTest : public ListaTest {
     Executar("insert into LancBancario (Codigo, Operacao, Valor) values (7, 'Crédito', 1)");
     Executar("update parametro set BancoPreferencia = 'BANCO X', ContaPreferencia = 'CONTA X'");
     Executar("insert into Conta (Conta, SaldoPrevisto) values ('CONTA X', 100)");
+    // As the payment writes them: a paid-now row names its form after the sale, an instalment does not.
     const QString ref = "REF. VENDA " + QString::number(venda);
-    for (const auto &[status, valor, forma] :
-         {std::tuple{"Recebida em: hoje", 10.0, "DINHEIRO"}, std::tuple{"Recebida", 15.0, "PIX"},
-          std::tuple{"Aberta", 5.0, "A PRAZO"}})
+    for (const auto &[descricao, status, valor, forma] :
+         {std::tuple{ref + " Forma pgto.: DINHEIRO", "Recebida em: hoje", 10.0, "DINHEIRO"},
+          std::tuple{ref + " Forma pgto.: ", "Recebida", 15.0, "PIX"}, std::tuple{ref, "Aberta", 5.0, "A PRAZO"}})
       Executar("insert into ContasReceber (Descricao, NumDocumento, Cliente, Valor, Status, FormaPgto) values "
-               "(:PAR1, '12', 'CLIENTE PROMO', :PAR2, :PAR3, :PAR4)",
-               {ref, valor, QString(status), QString(forma)});
+               "(:PAR1, :PAR2, 'CLIENTE PROMO', :PAR3, :PAR4, :PAR5)",
+               {descricao, QString::number(venda), valor, QString(status), QString(forma)});
     TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {venda});
   }
   int Pagamentos() { return Um(QString("select count(*) from pagamentos where numvenda = %1").arg(venda)).toInt(); }
@@ -802,17 +833,66 @@ TEST_F(EstornoTest, ReversalWritesTheLedgerAndGivesTheCreditBack) {
   EXPECT_EQ(Um("select count(*) from ContasReceber"), "0");
   EXPECT_EQ(Linhas("select Codigo, Operacao, Especie, Banco, Conta, Historico, Valor, SaldoAnterior, SaldoAtual "
                    "from LancBancario where Codigo > 7 order by Codigo"),
-            QStringList({"8|Débito|DINHEIRO|BANCO X|CONTA X|ESTORNO VENDA NÚM.: 12 - CLIENTE PROMO|10|100|90",
-                         "9|Débito|PIX|BANCO X|CONTA X|ESTORNO VENDA NÚM.: 12 - CLIENTE PROMO|15|100|85"}));
+            QStringList({"8|Débito|DINHEIRO|BANCO X|CONTA X|ESTORNO VENDA NÚM.: " + QString::number(venda) +
+                             " - CLIENTE PROMO|10|100|90",
+                         "9|Débito|PIX|BANCO X|CONTA X|ESTORNO VENDA NÚM.: " + QString::number(venda) +
+                             " - CLIENTE PROMO|15|100|85"}));
   EXPECT_EQ(Linhas("select CreditoPromocao from Cli_fornec where Nome = 'CLIENTE PROMO'"), QStringList({"7,5"}));
   const QString cod = QString::number(venda);
   EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico = 'O USUÁRIO: ADMIN EFETUOU A AÇÃO DE "
                "ESTORNO NA VENDA: " + cod + "'"), "1");
   EXPECT_EQ(Um("select count(*) from HistoricoSistema where Historico = 'O USUÁRIO: ADMIN ESTORNOU OS PROCESSOS DA "
                "VENDA: " + cod + " ATRAVÉS DO CANCELAMENTO DA NFE'"), "1");
-  EXPECT_TRUE(Mensagens().contains("Contas a Receber excluidas."));
+  EXPECT_TRUE(Mensagens().contains("3 Contas a Receber excluidas."));
   EXPECT_TRUE(Mensagens().contains(
       "Estorno de processos concluido. A venda não pode ser excluida porque tem uma NFE anexada."));
+}
+
+// "Cancelar Nota" with the reversal and its financial part: the receivables that go are the sale's own, by its
+// document number and whatever their description, and the message says how many went.
+TEST_F(EstornoTest, CancelarNotaDeletesTheSalesReceivablesAndSaysHowMany) {
+  struct Caso {
+    const char *regra;
+    int manter;  // of the three the sale has (two received, one open), the first `manter` are kept as theirs
+    const char *mensagem;
+  } casos[] = {
+      {"paid now and in instalments, whatever their description", 3, "3 Contas a Receber excluidas."},
+      {"a single one", 1, "1 Conta a Receber excluida."},
+      {"none", 0, "Nenhuma Conta a Receber da venda %1 foi encontrada."},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    NovaVenda("30,00");
+    Pagar("DINHEIRO", "30,00");
+    Emitir();
+    ASSERT_EQ(DaVenda("Status"), "NFCE ENVIADA") << Mensagens().join("|").toStdString();
+    const QString cod = QString::number(venda);
+    Executar("delete from ContasReceber");
+    const QString ref = "REF. VENDA " + cod;
+    const QStringList descricoes = {ref + " Forma pgto.: DINHEIRO", ref + " Forma pgto.: ", ref};
+    for (int i = 0; i < c.manter; ++i)
+      Executar("insert into ContasReceber (Codigo, Descricao, NumDocumento, Cliente, Valor, Status) values "
+               "(:PAR1, :PAR2, :PAR3, 'CONSUMIDOR', 10, :PAR4)",
+               {i + 1, descricoes[i], cod, QString(i < 2 ? "Recebida" : "Aberta")});
+    // Another sale's, its description alike at the start, stays.
+    Executar("insert into ContasReceber (Codigo, Descricao, NumDocumento, Cliente, Valor, Status) values "
+             "(9, :PAR1, :PAR2, 'CONSUMIDOR', 10, 'Aberta')",
+             {ref + "0", cod + "0"});
+    L().Atualizar();
+    ASSERT_TRUE(L().Button2->isEnabled());
+    dialogs.ClearAsked();
+    dialogs.QueueInput("Cliente desistiu da compra");
+    dialogs.QueueAnswer(DialogResult::Ok);  // the reversal
+    dialogs.QueueAnswer(DialogResult::Ok);  // its financial part
+    Ok();                                   // how many went
+    Ok();                                   // the consultation's protocol
+    QTest::mouseClick(L().Button2, Qt::LeftButton);
+    EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA");
+    EXPECT_EQ(Linhas("select NumDocumento from ContasReceber"), QStringList{cod + "0"});
+    EXPECT_TRUE(Mensagens().contains(QString(c.mensagem).replace("%1", cod)))
+        << Mensagens().join("|").toStdString();
+    EXPECT_FALSE(Mensagens().contains("Contas a Receber excluidas."));
+  }
 }
 
 TEST_F(EstornoTest, FailingTriggerRollsTheReversalBack) {

@@ -565,6 +565,37 @@ TEST_F(PaymentTest, DiscountWithinTheOperatorsLimit) {
   }
 }
 
+// "Desconto permitido (R$)" is money: the largest amount, to the cent, that the window accepts; typed as shown it
+// is given, a cent more is refused.
+TEST_F(PaymentTest, ThePermittedDiscountReadsAsMoneyAndIsWhatTheWindowAccepts) {
+  struct Caso {
+    const char *nome, *limite, *total, *permitido, *digitado, *gravado, *centavoAMais;
+  } casos[] = {
+      {"a half cent of limit", "5", "5,50", "0,27", "0,27", "0,27", "0,28"},
+      {"a whole limit", "10", "200,00", "20,00", "20,00", "20", "20,01"},
+      {"thousands grouped", "10", "12345,60", "1.234,56", "1234,56", "1234,56", "1234,57"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar("update Cad_usu set DescontoPermitido = :PAR1 where Usuario = 'ADMIN'", {QString(c.limite)});
+    NovaVenda(c.total);
+    TFrmDesconto d(Menu());
+    d.show();
+    EXPECT_EQ(d.Label6->text(), c.permitido);
+    d.DBEdit1->setText("0");
+    d.DBEdit2->setText(c.centavoAMais);
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    EXPECT_TRUE(d.Label3->isVisible()) << "a cent over what is shown";
+    QTest::mouseClick(d.CancelBtn, Qt::LeftButton);
+    d.show();
+    d.DBEdit1->setText("0");
+    d.DBEdit2->setText(c.digitado);
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    EXPECT_FALSE(d.Label3->isVisible()) << "what is shown is given";
+    EXPECT_EQ(Um(QString("select DescontoReal from Venda where Codigo = %1").arg(venda)), c.gravado);
+  }
+}
+
 TEST_F(PaymentTest, EachOpeningOfTheDiscountWindowTypesIntoItsFirstField) {
   Executar("update Cad_usu set DescontoPermitido = 10 where Usuario = 'ADMIN'");
   NovaVenda("200,00");
@@ -816,7 +847,7 @@ TEST_F(PaymentTest, AdministratorsDiscountUpToTheWholeTotal) {
   d.show();
   d.LiberarAdministrador();
   EXPECT_EQ(d.Label5->text(), "100");
-  EXPECT_EQ(d.Label6->text(), "200");
+  EXPECT_EQ(d.Label6->text(), "200,00");
   d.DBEdit2->setText("200,01");
   d.OKBtnClick();
   EXPECT_TRUE(d.Label3->isVisible());

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,49 @@ TEST_F(ChequesTest, ASaleFinishedWithAChequeFormOffersTheRegisterAfterItIsWritte
   Pagar("DINHEIRO", "10,00");
   QTest::keyClick(&w, Qt::Key_F4);
   EXPECT_FALSE(Mensagens().contains("Você deseja cadastrar os cheques?"));
+}
+
+// A term row writes its instalments first; a cheque form's then offers the register (post-dated cheques), another
+// form's asks nothing.
+TEST_F(ChequesTest, ATermRowOfAChequeFormOffersTheRegisterAfterItsInstalments) {
+  Executar("insert into TabFormas (FormaPGTO, Tipo, Desconsiderar, QtdImpresso, Executar) values ('CHEQUE PRÉ', "
+           "'PRAZO', '99', 1, 'CHEQUE')");
+  Executar("insert into IndiceParcelas (Indice, Parcelas, Juros) values ('1X 30 DIAS', 1, 0)");
+  Executar("insert into Cli_fornec (Nome, Status, Credito) values ('JOSÉ', 'Ativo', 1000)");
+  struct Caso {
+    const char *regra, *forma;
+    bool pergunta;
+  } casos[] = {
+      {"a cheque form's term row asks", "CHEQUE PRÉ", true},
+      {"another form's term row asks nothing", "CREDIÁRIO", false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    if (FrmCheques) FrmCheques->close();
+    dialogs.ClearAsked();
+    NovaVenda("80,00", "JOSÉ");
+    Pagar(c.forma, "80,00", "1X 30 DIAS");
+    TFrmTroco w(Menu());
+    w.show();
+    Ok();                                                      // "Venda a prazo"
+    dialogs.QueueInput(QDate::currentDate().addDays(30).toString("dd/MM/yyyy"));  // "Data Inicial"
+    if (c.pergunta) dialogs.QueueAnswer(DialogResult::Yes);   // the register
+    dialogs.SetOnUnscripted([&](const QString &) {});          // the printing questions are not the point
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_EQ(Um(QString("select count(*) from ContasReceber where NumDocumento = '%1' and Status = 'Aberta'")
+                     .arg(venda)),
+              "1")
+        << "the instalment is written";
+    const QStringList m = Mensagens();
+    EXPECT_EQ(m.contains("Você deseja cadastrar os cheques?"), c.pergunta) << m.join("|").toStdString();
+    if (!c.pergunta) continue;
+    EXPECT_GT(m.indexOf("Você deseja cadastrar os cheques?"), m.indexOf("Digite a data do primeiro recebimento:"))
+        << "asked after the instalments";
+    ASSERT_NE(FrmCheques, nullptr);
+    EXPECT_TRUE(FrmCheques->isVisible());
+    EXPECT_FALSE(FrmCheques->isModal());
+    EXPECT_EQ(FrmCheques->windowTitle(), "Cadastro de cheques");
+  }
 }
 
 TEST_F(ChequesTest, ChoosingABankListsItsAccountsAndAChequeIsSavedFilteredAndWrittenOff) {

@@ -166,6 +166,49 @@ TEST_F(PaymentTest, GridRefusals) {
   EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and ECF = '9'").arg(venda)), "0");
 }
 
+// A delivery leaves the whole total on the term row, which the finish refuses for CONSUMIDOR: the window shows and
+// sums the row as it now holds it, 0,00, and the next finish takes the PIX alone.
+TEST_F(PaymentTest, ATermRowRefusedAtTheFinishReadsZeroOnScreen) {
+  struct Caso {
+    const char *tela;
+    bool segunda;
+    const char *outra;  // the form that pays (the first screen caps any other over the total)
+  } casos[] = {{"first screen", false, "DINHEIRO"}, {"second screen", true, "PIX"}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.tela);
+    NovaVenda("8,00");
+    Pagar("CREDIÁRIO", "8,00");  // as the save of a delivery leaves it
+    Pagar(c.outra, "8,00");
+    std::unique_ptr<TFrmTrocoBase> w = TelaDePagamento(c.segunda);
+    w->show();
+    QApplication::processEvents();
+    QTableWidget &grade = *w->DBGrid1;
+    auto mostrado = [&](const QString &forma) {
+      for (int linha = 0; linha < grade.rowCount(); ++linha)
+        if (grade.item(linha, 1)->text() == forma) return grade.item(linha, 0)->text();
+      return QString("(não está na grade)");
+    };
+    dialogs.ClearAsked();
+    Ok();  // the refusal
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    ASSERT_EQ(Mensagens(), QStringList{"Você não pode fazer PRAZO para CONSUMIDOR"});
+    EXPECT_EQ(Um(QString("select Valor from pagamentos where NumVenda = %1 and FormaPGTO = 'CREDIÁRIO'").arg(venda)),
+              "0");
+    EXPECT_EQ(grade.rowCount(), 7) << "every form still on view";
+    EXPECT_EQ(mostrado("CREDIÁRIO"), "0,00");
+    EXPECT_EQ(mostrado(c.outra), "8,00");
+    EXPECT_EQ(w->Edit1->text(), "8,00") << "received";
+    EXPECT_EQ(w->Edit3->text(), "0,00") << "change";
+
+    dialogs.ClearAsked();
+    dialogs.SetOnUnscripted([](const QString &) {});  // the printing questions are not the point
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    dialogs.SetOnUnscripted(nullptr);
+    EXPECT_FALSE(Mensagens().contains("Você não pode fazer PRAZO para CONSUMIDOR"));
+    EXPECT_EQ(Um(QString("select Transmitido from Venda where Codigo = %1").arg(venda)), "Não") << "paid";
+  }
+}
+
 TEST_F(PaymentTest, TheGridShowsEveryFormByItsWholeName) {
   NovaVenda("10,00");
   for (bool segunda : {false, true}) {
