@@ -998,8 +998,9 @@ bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave
   }
 
   if (achado) {
+    // The answer already read, attached to the document found: the authority is not asked a second time.
     try {
-      nfe.Consultar("", false);  // the protocol attached to the document
+      nfe.WebServices().Consulta().AnexarResposta();
     } catch (const std::exception &) {
       return desistir();
     }
