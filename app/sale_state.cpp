@@ -3,7 +3,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <map>
 #include <stdexcept>
 #include <mutex>
@@ -115,6 +117,27 @@ bool TemNumeroOuDocumento(const TLinhaVenda &l) {
 
 bool SoFaltaPagamento(const TLinhaVenda &l) {
   return AguardaPagamento(SituacaoDaVenda(l)) && TemNumeroOuDocumento(l);
+}
+
+bool AutorizadaNoArquivo(const QString &arquivo) {
+  if (arquivo.isEmpty()) return false;
+  QFile f(arquivo);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  // The protocol's own fields (infProt), not the document's: 100 and 150 are the authorisations.
+  QXmlStreamReader xml(&f);
+  bool noProtocolo = false;
+  QString cStat, nProt;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      if (xml.name() == u"infProt") noProtocolo = true;
+      else if (noProtocolo && xml.name() == u"cStat") cStat = xml.readElementText().trimmed();
+      else if (noProtocolo && xml.name() == u"nProt") nProt = xml.readElementText().trimmed();
+    } else if (xml.isEndElement() && xml.name() == u"infProt") {
+      break;
+    }
+  }
+  return !xml.hasError() && (cStat == "100" || cStat == "150") && !nProt.isEmpty();
 }
 
 QString CondicaoAguardaPagamento(TADOConnection &db, const QString &p) {

@@ -51,6 +51,9 @@ bool TemNumeroOuDocumento(const TLinhaVenda &linha);
 // Numbered or documented with its payment still to be written: its items and total are fixed, and F7 finishes
 // it.
 bool SoFaltaPagamento(const TLinhaVenda &linha);
+// Whether the document file a numbered sale names holds the authority's authorisation: the answer is written into
+// the file as it arrives, so a stop before the sale recorded it leaves the file telling it.
+bool AutorizadaNoArquivo(const QString &arquivo);
 
 // The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet,
 // and not in another till's hands (CondicaoNaoRetidaPorOutro). `prefixo` is the table's alias with its dot, or

@@ -82,6 +82,18 @@ QString ChaveDaDuplicidade(TFormNFCE &tela) {
   return notas.Count() > 0 && outra == Q(notas.Items(0).NumID()) ? QString() : outra;
 }
 
+// The authorised document written over its file as soon as the answer comes: a stop before the sale records it leaves
+// the file telling the start the NFC-e is authorised, not only numbered.
+void GuardarAutorizacaoNoArquivo(TFormNFCE &tela) {
+  TNotasFiscais &notas = tela.VUDiNFe1().NotasFiscais();
+  if (notas.Count() == 0 || !notas.Items(0).Processada() || notas.Items(0).NomeArq().empty()) return;
+  try {
+    notas.Items(0).GravarXML(notas.Items(0).NomeArq());
+  } catch (const std::exception &) {
+    // The record that follows writes it again and says why it could not.
+  }
+}
+
 QString TextoDoArquivo(const QString &caminho) {
   std::ifstream f(caminho.toStdString(), std::ios::binary);
   if (!f) throw Exception("Arquivo não encontrado: " + caminho.toStdString());
@@ -788,6 +800,7 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   if (codigo != 0) MarcarNFCeEnviada(dm_.Database, codigo);
   try {
     tela.EnviarDocumento();
+    GuardarAutorizacaoNoArquivo(tela);
     EtapaConcluida(TEtapaVenda::evDocumentoEnviado);
   } catch (const std::exception &e) {
     // An authority out of reach, or a file of the database named as the certificate or the authorities, did not
@@ -998,8 +1011,9 @@ bool TFrmImportaNFCE::ConciliarDuplicidade(TFormNFCE &tela, const QString &chave
   }
 
   if (achado) {
+    // The answer already read, attached to the document found: the authority is not asked a second time.
     try {
-      nfe.Consultar("", false);  // the protocol attached to the document
+      nfe.WebServices().Consulta().AnexarResposta();
     } catch (const std::exception &) {
       return desistir();
     }

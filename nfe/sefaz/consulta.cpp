@@ -98,6 +98,8 @@ void TNFeConsulta::DefinirDadosMsg() {
 
 std::string TNFeConsulta::MontarTagCUF() { return "<cUF>" + std::to_string(UFDaChave(FNFeChave)) + "</cUF>"; }
 
+bool TNFeConsulta::AnexarResposta() { return TratarResposta(); }
+
 bool TNFeConsulta::TratarResposta() {
   FPRetWS = SepararDados(FPRetornoWS, {"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
   ConferirRetornoWS();

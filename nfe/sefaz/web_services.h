@@ -218,6 +218,9 @@ class TNFeConsulta : public TNFeWebService {
   const std::string &NFeChave() const { return FNFeChave; }
   // Only a valid access key is taken (its digits); else "Chave \"<value>\" inválida.".
   void SetNFeChave(const std::string &AValue);
+  // The last answer attached to the loaded document of its key, as when that document was loaded before the
+  // request: a document found after asking by key takes its protocol without a second request.
+  bool AnexarResposta();
   bool ExtrairEventos = false;
   std::string Protocolo;
   DfeDateTime DhRecbto;

@@ -733,41 +733,33 @@ void TFrmPix::btQREAnalisarClick() { MostrarAnaliseQRCode(S(mQRE->toPlainText())
 void TFrmPix::btQRDAnalisarClick() { MostrarAnaliseQRCode(S(mQRD->toPlainText().trimmed()), false); }
 
 void TFrmPix::MostrarAnaliseQRCode(const std::string &texto, bool estatico) {
-  std::unique_ptr<TVUDiBRCode> br;
-  // What could be read is listed; why the text is no BR Code is said after it.
-  std::exception_ptr erro;
-  EscreverLog("");
+  auto recebedor = [this](const TVUDiBRCode &br) {
+    EscreverLog(Q("NomeRecebedor: " + br.MerchantName()));
+    EscreverLog(Q("CidadeRecebedor: " + br.MerchantCity()));
+    EscreverLog(Q("CEPRecebedor: " + br.PostalCode()));
+    EscreverLog(Q("Valor: " + br.TransactionAmount().FormatBR(2, false)));
+    EscreverLog(Q("TxId: " + br.TxId()));
+  };
+  // A text the reader refuses has nothing to list: its refusal alone reaches the log, through the screen's handler.
   if (estatico) {
-    auto e = std::make_unique<TVUDiPIXQRCodeEstatico>();
-    e->IgnoreErrors = true;
-    try {
-      e->AsString(texto);
-    } catch (const std::exception &) {
-      erro = std::current_exception();
-    }
+    TVUDiPIXQRCodeEstatico e;
+    e.IgnoreErrors = true;
+    e.AsString(texto);
+    EscreverLog("");
     EscreverLog("----- Analise do QRCode Estático -----");
-    EscreverLog(Q("ChavePix: " + e->PixKey()));
+    EscreverLog(Q("ChavePix: " + e.PixKey()));
     static const char *const tipos[] = {"tchNenhuma", "tchEmail", "tchCPF", "tchCNPJ", "tchCelular", "tchAleatoria"};
-    EscreverLog(Q(std::string("TipoChavePix: ") + tipos[static_cast<int>(e->PixKeyType())]));
-    EscreverLog(Q("infoAdicional: " + e->AdditionalInfo()));
-    EscreverLog("pss: " + QString::number(e->pss()));
-    br = std::move(e);
+    EscreverLog(Q(std::string("TipoChavePix: ") + tipos[static_cast<int>(e.PixKeyType())]));
+    EscreverLog(Q("infoAdicional: " + e.AdditionalInfo()));
+    EscreverLog("pss: " + QString::number(e.pss()));
+    recebedor(e);
   } else {
-    auto d = std::make_unique<TVUDiPIXQRCodeDinamico>();
-    d->IgnoreErrors = true;
-    try {
-      d->AsString(texto);
-    } catch (const std::exception &) {
-      erro = std::current_exception();
-    }
+    TVUDiPIXQRCodeDinamico d;
+    d.IgnoreErrors = true;
+    d.AsString(texto);
+    EscreverLog("");
     EscreverLog("----- Analise do QRCode Dinâmico -----");
-    EscreverLog(Q("URL: " + d->URL()));
-    br = std::move(d);
+    EscreverLog(Q("URL: " + d.URL()));
+    recebedor(d);
   }
-  EscreverLog(Q("NomeRecebedor: " + br->MerchantName()));
-  EscreverLog(Q("CidadeRecebedor: " + br->MerchantCity()));
-  EscreverLog(Q("CEPRecebedor: " + br->PostalCode()));
-  EscreverLog(Q("Valor: " + br->TransactionAmount().FormatBR(2, false)));
-  EscreverLog(Q("TxId: " + br->TxId()));
-  if (erro) std::rethrow_exception(erro);
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <string>
 
 #include "data/schema.h"
 #include "platform/db/connection.h"
@@ -70,6 +72,43 @@ TEST(SaleStateTest, EachRowReadsAsTheStateItsPaymentAndDocumentLeft) {
 
 // Two tills on one database file: the sale one holds takes no write of the other, which is told who holds it; the
 // hold is given back when its window is left unless a number makes the sale that till's to finish.
+// A numbered sale's document file tells an authorisation only by the protocol the authority answered with.
+TEST(SaleStateTest, TheDocumentFileTellsAnAuthorisationByItsProtocol) {
+  QTemporaryDir pasta;
+  auto protocolo = [](const char *cStat, const char *nProt) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe1\">"
+                       "<ide><cNF>1</cNF></ide></infNFe></NFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
+                       "<chNFe>1</chNFe><nProt>") +
+           nProt + "</nProt><cStat>" + cStat + "</cStat></infProt></protNFe></nfeProc>";
+  };
+  const struct {
+    const char *regra;
+    std::string xml;  // empty: no file
+    bool autorizada;
+  } casos[] = {
+      {"authorised", protocolo("100", "135260000000001"), true},
+      {"authorised after its time", protocolo("150", "135260000000002"), true},
+      {"denied", protocolo("110", "135260000000003"), false},
+      {"refused, no protocol number", protocolo("204", ""), false},
+      {"built and signed, never answered",
+       "<?xml version=\"1.0\"?><NFe><infNFe Id=\"NFe1\"><ide><cNF>1</cNF></ide><cStat>100</cStat></infNFe></NFe>",
+       false},
+      {"cut short while written", protocolo("100", "135260000000004").substr(0, 200), false},
+      {"no file", "", false},
+  };
+  int n = 0;
+  for (const auto &c : casos) {
+    const QString arquivo = pasta.filePath(QString("nfce-%1.xml").arg(++n));
+    if (!c.xml.empty()) {
+      QFile f(arquivo);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.xml.data(), qint64(c.xml.size()));
+    }
+    EXPECT_EQ(AutorizadaNoArquivo(arquivo), c.autorizada) << c.regra;
+  }
+  EXPECT_FALSE(AutorizadaNoArquivo(QString())) << "no file named";
+}
+
 TEST(SaleStateTest, ASaleHeldByOneTillTakesNoWriteOfTheOther) {
   QTemporaryDir pasta;
   TADOConnection a, b;

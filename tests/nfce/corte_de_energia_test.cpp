@@ -129,7 +129,7 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
       {E::evDocumentoGerado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
                              "finalizá-la.",
        true, false, 1, 1},
-      {E::evDocumentoEnviado, "tem o número de NFC-e 1 reservado e o pagamento não foi finalizado: pressione F7 para "
+      {E::evDocumentoEnviado, "tem a NFC-e nº 1 autorizada e o pagamento não foi finalizado: pressione F7 para "
                               "finalizá-la.",
        true, false, 1, 1},
       {E::evDocumentoRegistrado, "a NFC-e nº 1 foi emitida e o pagamento não foi finalizado: pressione F7 para "

@@ -1530,6 +1530,18 @@ bool DocumentoDoProtocolo(const std::string &xml) {
   return !digest.empty() && digest == entre("<digVal>", "</digVal>");
 }
 
+// The most consultations of key `chave` the authority met after any one send, before the next: a duplicate answer
+// is settled with one.
+int ConsultasAposUmEnvio(const SefazServer &servidor, const std::string &chave) {
+  int mais = 0, desde = -1;
+  for (const SefazRequest &r : servidor.Requests()) {
+    if (r.Root == "enviNFe") desde = 0;
+    else if (desde >= 0 && r.Root == "consSitNFe" && r.Body.find("<chNFe>" + chave + "</chNFe>") != std::string::npos)
+      mais = std::max(mais, ++desde);
+  }
+  return mais;
+}
+
 // The work list's window driven as the operator sends a document later: the line of NFC-e `numero` clicked,
 // then "Validar XML", "Assinar XML" and "Enviar Nota para a Receita"; `antes` runs once the window is up.
 std::function<int(QDialog &)> EnviarPelaLista(TFrmImportaNFCE &l, const QString &numero,
@@ -1589,6 +1601,7 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   EXPECT_TRUE(DocumentoDoProtocolo(xml)) << "the document the authority holds";
   EXPECT_TRUE(DaVenda("NotaCompleta").contains(QString::fromStdString(chave)));
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
+  EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
   EXPECT_EQ(Pagamentos(), 1);
 }
@@ -1756,6 +1769,7 @@ TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocument
     }
     EXPECT_EQ(Um(QString("select count(*) from DocumentoNFCe where CodigoVenda = %1").arg(venda)), "0")
         << "nothing left to settle";
+    EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
     outro.reset();
   }
   EXPECT_EQ(Linhas("select Numero from NFCEletr order by Numero"), QStringList({"1", "2", "3"}));
@@ -1812,6 +1826,7 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
   }
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
   EXPECT_EQ(servidor->Count("enviNFe"), 2);
+  EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
   std::filesystem::remove_all(corte->Pasta);
 }
 

@@ -324,6 +324,30 @@ TEST(WebServices, SituationQueryAppliesTheProtocolToTheLoadedDocument) {
   EXPECT_EQ(Erro([&] { vazio.NFe.Consultar(); }), "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
 }
 
+// Asked by key with no document loaded, then the document found loaded: the answer already read gives it its
+// protocol, and the authority is not asked again.
+TEST(WebServices, AnAnswerByKeyIsAttachedToTheDocumentLoadedAfterIt) {
+  Sefaz t;
+  NotaFiscal &n = t.Nova();
+  ASSERT_TRUE(t.NFe.Enviar("1", false, true));
+  const std::string chave = n.NumID();
+  const std::string assinado = n.XMLAssinado().substr(n.XMLAssinado().find("<NFe "));
+  const std::string assinadoNFe = assinado.substr(0, assinado.find("</NFe>") + 6);
+
+  Sefaz q;
+  q.NFe.Configuracoes().WebServices().SetParams(t.Servidor.Tabela());
+  q.NFe.CarregarParametrosServicos(false);
+  ASSERT_TRUE(q.NFe.Consultar(chave));
+  const int consultas = t.Servidor.Count("consSitNFe");
+  q.NFe.NotasFiscais().LoadFromString(assinadoNFe);
+  EXPECT_TRUE(q.NFe.WebServices().Consulta().AnexarResposta());
+  NotaFiscal &lida = q.NFe.NotasFiscais()[0];
+  EXPECT_EQ(lida.cStat(), 100);
+  EXPECT_EQ(lida.NFe().procNFe.nProt, n.NFe().procNFe.nProt);
+  q.RespostaValida(lida.XMLOriginal(), "procNFe_v4.00.xsd");
+  EXPECT_EQ(t.Servidor.Count("consSitNFe"), consultas) << "no second request";
+}
+
 TEST(WebServices, ExchangeFilesAreNamedByTheServiceTable) {
   Sefaz t;
   t.NFe.Configuracoes().Geral().SetSalvar(true);

@@ -469,11 +469,11 @@ TEST_F(PixTelaTest, ConsoleAnalysesABrCodeAndRefusesDebtorWithoutDocument) {
   EXPECT_TRUE(log.contains("NomeRecebedor: LOJA DEMONSTRACAO") || log.contains("NomeRecebedor: Loja Demonstração") ||
               log.filter("NomeRecebedor: ").size() == 1);
   EXPECT_TRUE(log.contains("Valor: 10,50"));
-  // A text that is no BR Code is still listed, then said to be none.
+  // A text that is no BR Code is said to be none, and nothing of it is listed.
   t->mQRD->setPlainText("nada disso");
   dialogs_.QueueAnswer(DialogResult::Ok);
   QTest::mouseClick(t->findChild<QPushButton *>("btQRDAnalisar"), Qt::LeftButton);
-  EXPECT_TRUE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
+  EXPECT_FALSE(t->mLog->toPlainText().contains("----- Analise do QRCode Dinâmico -----"));
   EXPECT_TRUE(t->mLog->toPlainText().split('\n').contains("String EMV inválida"));
   EXPECT_TRUE(dialogs_.AskedTexts().contains("String EMV inválida"));
 
@@ -1358,6 +1358,42 @@ TEST_F(PixTelaTest, ConsoleReadsAPastedCodeCountedInCharactersAndSaysWhenOneRead
       "6009SÃO PAULO62070503***6304FFFF");
   EXPECT_EQ(dialogs_.AskedTexts(), QStringList({"String EMV inválida"}));
   EXPECT_TRUE(log.contains("String EMV inválida"));
-  EXPECT_TRUE(log.contains("ChavePix: "));
+  EXPECT_FALSE(log.join('|').contains("ChavePix: "));
   EXPECT_FALSE(log.join('|').contains("PADARIA"));
+}
+
+// "Analisar" over a text the reader refuses, on either page, logs the refusal alone, as the screen's handler logs
+// any error: no analysis with its fields empty before it.
+TEST_F(PixTelaTest, ConsoleSaysOnlyThatAMalformedBrCodeIsNone) {
+  Configurar();
+  auto t = Tela();
+  t->show();
+  t->pgPrincipal->setCurrentWidget(t->tsTestes);
+  Achar<QTabWidget>(t.get(), "pgTestes")->setCurrentIndex(1);
+  const struct {
+    const char *regra, *memo, *botao, *texto;
+  } casos[] = {
+      {"static, no TLV at all", "mQRE", "btQREAnalisar", "nada disso"},
+      {"static, a first length of 00", "mQRE", "btQREAnalisar", "000001"},
+      {"static, its CRC spoilt and its lengths read neither in bytes nor in characters", "mQRE", "btQREAnalisar",
+       "00020126400014br.gov.bcb.pix0118fulano@example.com520400005303986540512.345802BR5916PADARIA SÃO JOÃO"
+       "6009SÃO PAULO62070503***6304FFFF"},
+      {"dynamic, no TLV at all", "mQRD", "btQRDAnalisar", "nada disso"},
+      {"dynamic, a length that is no number", "mQRD", "btQRDAnalisar", "0002010X"},
+  };
+  auto *paginas = Achar<QTabWidget>(t.get(), "pgQRCode");
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.regra);
+    auto *memo = Achar<QPlainTextEdit>(t.get(), c.memo);
+    paginas->setCurrentIndex(std::string(c.memo) == "mQRE" ? 0 : 1);
+    memo->setPlainText(QString::fromUtf8(c.texto));
+    t->mLog->clear();
+    dialogs_.ClearAsked();
+    dialogs_.QueueAnswer(DialogResult::Ok);
+    QTest::mouseClick(Achar<QPushButton>(t.get(), c.botao), Qt::LeftButton);
+    QStringList ditas = t->mLog->toPlainText().split('\n');
+    ditas.removeAll(QString());
+    EXPECT_EQ(ditas.join('|').toStdString(), "***************EVUDiPixException***************|String EMV inválida");
+    EXPECT_EQ(dialogs_.AskedTexts(), QStringList{"String EMV inválida"});
+  }
 }
