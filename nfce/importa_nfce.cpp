@@ -316,19 +316,26 @@ void TFrmImportaNFCE::DBGrid1CellClick() {
 void TFrmImportaNFCE::DocumentoDaVenda() {
   const QString local = ArquivoDoDocumento();
   Lblocal->setText(local.isEmpty() ? QString(SemArquivo) : local);
+  TADOQuery &venda = dm_.Venda;
+  documentoDaVenda_ = {venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger()
+                                                                                : 0,
+                       local};
 }
 
 QString TFrmImportaNFCE::ArquivoDoDocumento() {
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty() || venda.RecNo() <= 0) return {};
   const QString local = venda.FieldByName("LocalXML2").AsString().trimmed();
+  if (!local.isEmpty() && std::filesystem::is_regular_file(local.toStdString())) return local;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
   const int numero = venda.FieldByName("NumNFCE").AsInteger();
-  if (numero < 1 || (!local.isEmpty() && std::filesystem::is_regular_file(local.toStdString()))) return local;
-  // Built on another till, or its file gone: the copy the shop database keeps of the number's last document, written
-  // under its standard name in this till's folder of documents.
+  // Its file not here (a folder moved or copied, a document built on another till, a file gone): the authorised
+  // document the sale records in the shop database, else the copy kept of its number's last document, written under
+  // its standard name in this till's folder of documents.
   QString xml;
   try {
-    xml = UltimoDocumentoNFCe(dm_.Database, numero, venda.FieldByName("Codigo").AsInteger());
+    xml = dm_.Database.ExecuteScalar("select NotaCompleta from Venda where Codigo =:PAR1", {codigo}).toString().trimmed();
+    if (xml.isEmpty() && numero >= 1) xml = UltimoDocumentoNFCe(dm_.Database, numero, codigo);
   } catch (const std::exception &) {
     return local;
   }
@@ -1058,6 +1065,9 @@ void TFrmImportaNFCE::btnImprimirClick() {
   const int largura = tela.EditLargura->text().trimmed().toInt(&ok);
   if (!ok) throw Exception("'" + tela.EditLargura->text().toStdString() + "' não é um valor inteiro válido");
   tela.VUDiNFeDANFCeFortes1().LarguraBobina = largura;
+  TADOQuery &venda = dm_.Venda;
+  const int codigo =
+      venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
   if (Lblocal->text() == SemArquivo) {
     ShowError("Escolha uma nota para poder imprimir!");
     return;
@@ -1069,11 +1079,10 @@ void TFrmImportaNFCE::btnImprimirClick() {
     return;
   }
   // The sale's own document printed, by whichever till: the DANFCe its payment owed is not offered again.
-  TADOQuery &venda = dm_.Venda;
-  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 &&
-      venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text()) {
+  if (codigo != 0 && (venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text() ||
+                      (documentoDaVenda_.first == codigo && documentoDaVenda_.second == Lblocal->text()))) {
     try {
-      EncerrarDanfcePendente(dm_.Database, venda.FieldByName("Codigo").AsInteger());
+      EncerrarDanfcePendente(dm_.Database, codigo);
     } catch (const std::exception &) {
       // The start asks once more; nothing is printed unasked.
     }
