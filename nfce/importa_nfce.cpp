@@ -1068,6 +1068,13 @@ void TFrmImportaNFCE::btnImprimirClick() {
   TADOQuery &venda = dm_.Venda;
   const int codigo =
       venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
+  // A sale another till is receiving: its DANFCe comes with that till's payment, not before it.
+  if (codigo != 0 && AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo))) {
+    if (const std::optional<TCaixaDaVenda> retentor = RetidaPorOutroCaixa(dm_.Database, codigo)) {
+      ShowError(VendaRetidaEmOutroCaixa(codigo, *retentor));
+      return;
+    }
+  }
   if (Lblocal->text() == SemArquivo) {
     ShowError("Escolha uma nota para poder imprimir!");
     return;

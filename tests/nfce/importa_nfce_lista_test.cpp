@@ -556,8 +556,9 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
 }
 
 // Another till changes the sale after this till's list read it, before the button or while this till's question is
-// on screen (the confirmation before its number is claimed): "Gerar NFe", "Consultar" and "Cancelar Nota" send
-// nothing and write nothing over it, the cashier is told why, and the list reads the sale again.
+// on screen (the confirmation before its number is claimed): "Gerar NFe", "Consultar", "Cancelar Nota" and
+// "Visualizar/Imprimir - NFE" send, write and print nothing over it, the cashier is told why, and the list reads the
+// sale again.
 TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
   Lista();
   TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
@@ -647,6 +648,17 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
          EXPECT_TRUE(caixa2.lista.RetomarEnviada());
        },
        "NFCE ENVIADA", [&] { Ok(2); }, "btnConsultar", "A venda %1 foi alterada em outro caixa."},
+      // Its DANFCe is its payment's to print: nothing before the payment is written.
+      {"Visualizar/Imprimir - NFE over an issued sale in the other till's payment window", autorizada, "Enviada",
+       "Label41", "",
+       [&] {
+         caixa2.Abrir(venda);
+         pagamentoNoOutro = std::make_unique<TFrmTroco>(caixa2.menu);
+         pagamentoNoOutro->show();
+         QApplication::processEvents();
+       },
+       "NFCE ENVIADA", [&] { Ok(); }, "btnImprimir",
+       "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
       {"Cancelar Nota while the other till cancels the sale", autorizada, "Enviada", "Label41",
        "Digite o motivo do cancelamento (mínimo de 15 caracteres)",
        [&] {
