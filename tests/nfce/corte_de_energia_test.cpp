@@ -828,3 +828,116 @@ TEST_F(NFCeTest, UmCaixaMovidoImprimeODocumentoQueOBancoGuarda) {
     std::filesystem::remove_all(original);
   }
 }
+
+// A till cut once its NFC-e was authorised and recorded, before its payment, is started again with "Gerar Rascunho"
+// ticked. F7 opens the sale's payment, and F9 says that the sale's NFC-e is issued and must be paid with F9, writing
+// nothing: the sale keeps its key, protocol, file and document, and stays on screen. With the box unticked and the
+// till started again, F7 and F9 receive it with that one document and print its one DANFCe.
+TEST_F(NFCeTest, OModoPreVendaNaoTiraANFCeDeUmaVendaEmitida) {
+  servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+  EscreverServicos();
+  const size_t danfces = relatorios.Pdfs.size();
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoRegistrado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::filesystem::path pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  const QString link = LinkDoCorte(pasta / "pdv.db");
+  const QString servidorUdl = "FILE NAME=" + QString::fromStdString((pasta / "Servidor.udl").string());
+  auto daVenda = [&](const QString &colunas) {
+    TADOConnection db;
+    db.SetConnectionString(link);
+    db.Open();
+    return db.ExecuteScalar("select " + colunas + " from Venda where Codigo =:PAR1", {codigo}).toString().toStdString();
+  };
+  const QString documento = "NumNFCE || '|' || ChaveNFE || '|' || ProtocoloNFE || '|' || LocalXML2";
+  const std::string registrado = daVenda(documento);
+  const std::string nota = daVenda("NotaCompleta");
+  ASSERT_EQ(daVenda("Status"), "NFCE ENVIADA");
+  ASSERT_EQ(daVenda("ChaveNFE").size(), 44);
+  ASSERT_FALSE(daVenda("ProtocoloNFE").empty());
+  ASSERT_TRUE(std::filesystem::is_regular_file(daVenda("LocalXML2")));
+  ASSERT_NE(nota.find("<nProt>"), std::string::npos) << "the authorised document kept";
+  const QString recusa = "A venda " + QString::number(codigo) +
+                         " tem a NFC-e nº 1 emitida e não pode ser uma pré-venda: desmarque \"Gerar Rascunho\" e "
+                         "pressione F9 para receber o seu pagamento.";
+  {
+    const TNaPasta naPasta(pasta);
+    TDM1 dm2(link, servidorUdl);
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo) << "the sale given back on screen";
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ChRasc, Qt::LeftButton);
+    ASSERT_TRUE(FlagExists("Rascunho.qvx")) << "pre-sale mode";
+    m.PageControl2->setCurrentIndex(0);
+    bool aberta = false, ficouAberta = false;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      aberta = true;
+      Ok();  // the refusal
+      QTest::keyClick(&w, Qt::Key_F9);
+      ficouAberta = w.isVisible();
+      QTest::keyClick(&w, Qt::Key_Escape);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_TRUE(aberta) << Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(ficouAberta) << "F9 left the payment window open";
+    EXPECT_TRUE(Mensagens().contains(recusa)) << Mensagens().join("\n").toStdString();
+    EXPECT_FALSE(Mensagens().contains("Pré-venda gerada com sucesso!"));
+    EXPECT_EQ(m.CodigoVendaAtual(), codigo) << "the sale stays on screen";
+    EXPECT_EQ(daVenda("Status"), "NFCE ENVIADA");
+    EXPECT_EQ(daVenda(documento), registrado);
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    EXPECT_EQ(daVenda("coalesce(Transmitido, '')"), "");
+    // F7 in pre-sale mode again: the same answer.
+    dialogs.ClearAsked();
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      Ok();
+      QTest::keyClick(&w, Qt::Key_F9);
+      QTest::keyClick(&w, Qt::Key_Escape);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens().join("\n").toStdString(), recusa.toStdString());
+    EXPECT_EQ(daVenda("Status || '|' || " + documento), "NFCE ENVIADA|" + registrado);
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ChRasc, Qt::LeftButton);
+    ASSERT_FALSE(FlagExists("Rascunho.qvx")) << Mensagens().join("\n").toStdString();
+    m.PageControl2->setCurrentIndex(0);
+    SetNFCe(nullptr);
+  }
+  {
+    // Started again: the sale given back, F7 and F9 over the payment its document declares.
+    const TNaPasta naPasta(pasta);
+    TDM1 dm2(link, servidorUdl);
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo) << "the sale given back on screen";
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(modais.size(), 0u) << "the payment window opened";
+    EXPECT_EQ(daVenda("Status || '|' || Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(daVenda(documento), registrado) << "key, protocol and file kept";
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    EXPECT_EQ(daVenda("(select sum(Valor) from pagamentos where NumVenda = Venda.Codigo)"), "5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(int(corte->Impressos + relatorios.Pdfs.size() - danfces), 1) << "one DANFCe";
+  std::filesystem::remove_all(pasta);
+}
