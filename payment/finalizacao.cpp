@@ -630,9 +630,9 @@ void TFrmTrocoBase::Finalizar() {
     dm.GravarParametro("CFOPVenda", "Produto");
   if (FlagExists("Rascunho.qvx")) {
     // A sale holding an NFC-e number or document is no pre-sale: the pre-sale import and purge leave such a sale
-    // alone, and what the authority may hold is finished by its payment.
+    // alone, and what the authority may hold is finished by its payment. One received meanwhile is told below.
     if (const TLinhaVenda linha = LerLinhaVenda(dm.Database, venda.FieldByName("Codigo").AsInteger());
-        TemNumeroOuDocumento(linha)) {
+        SoFaltaPagamento(linha)) {
       ShowWarning(NaoEPreVenda(linha));
       return;
     }
