@@ -331,26 +331,38 @@ QString TFrmImportaNFCE::ArquivoDoDocumento() {
   const int numero = venda.FieldByName("NumNFCE").AsInteger();
   // Its file not here (a folder moved or copied, a document built on another till, a file gone): the authorised
   // document the sale records in the shop database, else the copy kept of its number's last document, written under
-  // its standard name in this till's folder of documents.
-  QString xml;
+  // its standard name in this till's folder of documents. A sale that records its key takes that document only.
+  QString chave;
+  QStringList documentos;
   try {
-    xml = dm_.Database.ExecuteScalar("select NotaCompleta from Venda where Codigo =:PAR1", {codigo}).toString().trimmed();
-    if (xml.isEmpty() && numero >= 1) xml = UltimoDocumentoNFCe(dm_.Database, numero, codigo);
+    TADOQuery q(&dm_.Database);
+    TDM1::Reopen(q, "select ChaveNFE, NotaCompleta from Venda where Codigo =:PAR1", {codigo});
+    if (!q.IsEmpty()) {
+      chave = q.FieldByName("ChaveNFE").AsString().trimmed();
+      documentos << q.FieldByName("NotaCompleta").AsString().trimmed();
+    }
+    if (numero >= 1) documentos << UltimoDocumentoNFCe(dm_.Database, numero, codigo);
   } catch (const std::exception &) {
     return local;
   }
-  if (xml.isEmpty()) return local;
   TNotasFiscais &notas = FormNFCE().VUDiNFe1().NotasFiscais();
-  try {
-    notas.Clear();
-    if (!notas.LoadFromString(xml.toStdString()) || !notas.Items(0).GravarXML()) return local;
-    const QString arquivo = Q(notas.Items(0).NomeArq());
-    notas.Clear();
-    return arquivo;
-  } catch (const std::exception &) {
-    notas.Clear();
-    return local;
+  for (const QString &xml : documentos) {
+    if (xml.isEmpty()) continue;
+    try {
+      notas.Clear();
+      if (!notas.LoadFromString(xml.toStdString()) || (!chave.isEmpty() && Q(notas.Items(0).NumID()) != chave) ||
+          !notas.Items(0).GravarXML()) {
+        notas.Clear();
+        continue;
+      }
+      const QString arquivo = Q(notas.Items(0).NomeArq());
+      notas.Clear();
+      return arquivo;
+    } catch (const std::exception &) {
+      notas.Clear();
+    }
   }
+  return local;
 }
 
 // --- 2. Issue ---

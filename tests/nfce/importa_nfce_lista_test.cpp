@@ -975,10 +975,13 @@ TEST_F(DocumentoDaLinhaTest, AnotherSalesDocumentIsRefusedWithNothingSent) {
   };
   const Caso casos[] = {
       {"its file holds the other sale's document", outro},
-      {"no file: the one chosen in the dialog is the other sale's", ""},
+      {"no file nor document kept: the one chosen in the dialog is the other sale's", ""},
   };
   for (const Caso &c : casos) {
-    Executar("update Venda set LocalXML2 = :PAR1 where Codigo = :PAR2", {c.arquivo, vendas[0]});
+    // Without a file, the sale's own document is the one the shop database keeps: none here.
+    Executar("update Venda set LocalXML2 = :PAR1, NotaCompleta = case when :PAR1 = '' then null else NotaCompleta "
+             "end where Codigo = :PAR2",
+             {c.arquivo, vendas[0]});
     TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {vendas[0]});
     L().Atualizar();
     Tela().EscolherArquivo = [outro](const QString &, const QString &, const QString &) { return outro; };
