@@ -620,6 +620,16 @@ void TFrmTrocoBase::Finalizar() {
   TDM1 &dm = DM();
   TADOQuery &venda = dm.Venda;
   TADOQuery &pg = dm.TabPagamentos;
+  // Pre-sale mode makes no pre-sale of a sale holding an NFC-e number or document, and writes nothing: the pre-sale
+  // import and purge leave such a sale alone, and what the authority may hold is finished by its payment. One
+  // received meanwhile is told below.
+  if (FlagExists("Rascunho.qvx")) {
+    if (const TLinhaVenda linha = LerLinhaVenda(dm.Database, venda.FieldByName("Codigo").AsInteger());
+        SoFaltaPagamento(linha)) {
+      ShowWarning(NaoEPreVenda(linha));
+      return;
+    }
+  }
   if (segunda_) {
     LbPgto->setText(Edit1->text());
     LbTroco->setText(Edit3->text());
@@ -629,13 +639,6 @@ void TFrmTrocoBase::Finalizar() {
   if (!dm.TabParametros.IsEmpty() && dm.TabParametros.FieldByName("CFOPVenda").AsString() != "Produto")
     dm.GravarParametro("CFOPVenda", "Produto");
   if (FlagExists("Rascunho.qvx")) {
-    // A sale holding an NFC-e number or document is no pre-sale: the pre-sale import and purge leave such a sale
-    // alone, and what the authority may hold is finished by its payment. One received meanwhile is told below.
-    if (const TLinhaVenda linha = LerLinhaVenda(dm.Database, venda.FieldByName("Codigo").AsInteger());
-        SoFaltaPagamento(linha)) {
-      ShowWarning(NaoEPreVenda(linha));
-      return;
-    }
     // Kept for later only while it still awaits its payment in this till's hands, as the window showed it.
     venda.Edit();
     venda.FieldByName("Status").SetAsString("Rascunho");
