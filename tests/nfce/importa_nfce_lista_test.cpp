@@ -996,6 +996,40 @@ TEST_F(DocumentoDaLinhaTest, AnotherSalesDocumentIsRefusedWithNothingSent) {
   }
 }
 
+// A sale whose file is not where it names it ("Visualizar/Imprimir - NFE" on a till whose folder moved) prints the
+// authorised document the shop database keeps for it, and never a document of another key.
+TEST_F(DocumentoDaLinhaTest, WithoutItsFileASalePrintsTheDocumentTheShopDatabaseKeepsForItAndNoOther) {
+  DuasAutorizadas();
+  struct Caso {
+    const char *regra;
+    bool daOutra;       // the document kept for the sale is the other sale's
+    const char *aviso;  // what the cashier is told; none: the DANFCe printed
+  } casos[] = {
+      {"its own document kept: printed", false, nullptr},
+      {"another sale's document kept: nothing printed", true, "Erro ao tentar imprimir a NFE."},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    Executar("update Venda set LocalXML2 = :PAR1, NotaCompleta = (select NotaCompleta from Venda where Codigo = :PAR2) "
+             "where Codigo = :PAR3",
+             {QString::fromStdString((dir / "pasta-antiga" / "Docs" / "nota-nfe.xml").string()),
+              c.daOutra ? vendas[1] : vendas[0], vendas[0]});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {vendas[0]});
+    L().Atualizar();
+    dialogs.ClearAsked();
+    const size_t antes = relatorios.Pdfs.size();
+    if (c.aviso) Ok();
+    QTest::mouseClick(L().findChild<QPushButton *>("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), c.aviso ? QStringList{c.aviso} : QStringList{}) << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(relatorios.Pdfs.size(), antes + (c.aviso ? 0 : 1));
+    if (!c.aviso) {
+      QString chave = De(vendas[0], "ChaveNFE");
+      for (int i = 40; i > 0; i -= 4) chave.insert(i, ' ');
+      EXPECT_NE(TextoDoPdf(relatorios.Pdfs.back()).find(chave.toStdString()), std::string::npos) << "its own key";
+    }
+  }
+}
+
 // "Busca por Núm. NFE": the highlighted row, its items and the label name the sale searched for.
 TEST_F(DocumentoDaLinhaTest, SearchByNumberShowsOneSale) {
   DuasAutorizadas();
