@@ -328,34 +328,53 @@ void TFrmImportaNFCE::DBGrid1CellClick() {
 void TFrmImportaNFCE::DocumentoDaVenda() {
   const QString local = ArquivoDoDocumento();
   Lblocal->setText(local.isEmpty() ? QString(SemArquivo) : local);
+  TADOQuery &venda = dm_.Venda;
+  documentoDaVenda_ = {venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger()
+                                                                                : 0,
+                       local};
 }
 
 QString TFrmImportaNFCE::ArquivoDoDocumento() {
   TADOQuery &venda = dm_.Venda;
   if (!venda.Active() || venda.IsEmpty() || venda.RecNo() <= 0) return {};
   const QString local = venda.FieldByName("LocalXML2").AsString().trimmed();
+  if (!local.isEmpty() && std::filesystem::is_regular_file(local.toStdString())) return local;
+  const int codigo = venda.FieldByName("Codigo").AsInteger();
   const int numero = venda.FieldByName("NumNFCE").AsInteger();
-  if (numero < 1 || (!local.isEmpty() && std::filesystem::is_regular_file(local.toStdString()))) return local;
-  // Built on another till, or its file gone: the copy the shop database keeps of the number's last document, written
-  // under its standard name in this till's folder of documents.
-  QString xml;
+  // Its file not here (a folder moved or copied, a document built on another till, a file gone): the authorised
+  // document the sale records in the shop database, else the copy kept of its number's last document, written under
+  // its standard name in this till's folder of documents. A sale that records its key takes that document only.
+  QString chave;
+  QStringList documentos;
   try {
-    xml = UltimoDocumentoNFCe(dm_.Database, numero, venda.FieldByName("Codigo").AsInteger());
+    TADOQuery q(&dm_.Database);
+    TDM1::Reopen(q, "select ChaveNFE, NotaCompleta from Venda where Codigo =:PAR1", {codigo});
+    if (!q.IsEmpty()) {
+      chave = q.FieldByName("ChaveNFE").AsString().trimmed();
+      documentos << q.FieldByName("NotaCompleta").AsString().trimmed();
+    }
+    if (numero >= 1) documentos << UltimoDocumentoNFCe(dm_.Database, numero, codigo);
   } catch (const std::exception &) {
     return local;
   }
-  if (xml.isEmpty()) return local;
   TNotasFiscais &notas = FormNFCE().VUDiNFe1().NotasFiscais();
-  try {
-    notas.Clear();
-    if (!notas.LoadFromString(xml.toStdString()) || !notas.Items(0).GravarXML()) return local;
-    const QString arquivo = Q(notas.Items(0).NomeArq());
-    notas.Clear();
-    return arquivo;
-  } catch (const std::exception &) {
-    notas.Clear();
-    return local;
+  for (const QString &xml : documentos) {
+    if (xml.isEmpty()) continue;
+    try {
+      notas.Clear();
+      if (!notas.LoadFromString(xml.toStdString()) || (!chave.isEmpty() && Q(notas.Items(0).NumID()) != chave) ||
+          !notas.Items(0).GravarXML()) {
+        notas.Clear();
+        continue;
+      }
+      const QString arquivo = Q(notas.Items(0).NomeArq());
+      notas.Clear();
+      return arquivo;
+    } catch (const std::exception &) {
+      notas.Clear();
+    }
   }
+  return local;
 }
 
 // --- 2. Issue ---
@@ -1072,6 +1091,16 @@ void TFrmImportaNFCE::btnImprimirClick() {
   const int largura = tela.EditLargura->text().trimmed().toInt(&ok);
   if (!ok) throw Exception("'" + tela.EditLargura->text().toStdString() + "' não é um valor inteiro válido");
   tela.VUDiNFeDANFCeFortes1().LarguraBobina = largura;
+  TADOQuery &venda = dm_.Venda;
+  const int codigo =
+      venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
+  // A sale another till is receiving: its DANFCe comes with that till's payment, not before it.
+  if (codigo != 0 && AguardaPagamento(LerSituacaoDaVenda(dm_.Database, codigo))) {
+    if (const std::optional<TCaixaDaVenda> retentor = RetidaPorOutroCaixa(dm_.Database, codigo)) {
+      ShowError(VendaRetidaEmOutroCaixa(codigo, *retentor));
+      return;
+    }
+  }
   if (Lblocal->text() == SemArquivo) {
     ShowError("Escolha uma nota para poder imprimir!");
     return;
@@ -1083,11 +1112,10 @@ void TFrmImportaNFCE::btnImprimirClick() {
     return;
   }
   // The sale's own document printed, by whichever till: the DANFCe its payment owed is not offered again.
-  TADOQuery &venda = dm_.Venda;
-  if (venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 &&
-      venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text()) {
+  if (codigo != 0 && (venda.FieldByName("LocalXML2").AsString().trimmed() == Lblocal->text() ||
+                      (documentoDaVenda_.first == codigo && documentoDaVenda_.second == Lblocal->text()))) {
     try {
-      EncerrarDanfcePendente(dm_.Database, venda.FieldByName("Codigo").AsInteger());
+      EncerrarDanfcePendente(dm_.Database, codigo);
     } catch (const std::exception &) {
       // The start asks once more; nothing is printed unasked.
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "payment/handover.h"
 
@@ -39,8 +40,9 @@ class TFrmImportaNFCE : public QWidget {
   // `Lblocal` <- the current sale's document file, or the placeholder when no sale is current or it has none:
   // the list's actions take the document of the sale they stand on, never one left from an earlier sale.
   void DocumentoDaVenda();
-  // The current sale's document as a file this till reads: its own file or, where that is not here, the shop
-  // database's copy of its number's last document written into this till's folder of documents; else LocalXML2.
+  // The current sale's document as a file this till reads: its own file or, where that is not here (a folder moved or
+  // copied, another till's document), the authorised document the sale records in the shop database (NotaCompleta),
+  // else the copy kept of its number's last document, written into this till's folder of documents; else LocalXML2.
   QString ArquivoDoDocumento();
 
   // The number the next NFC-e would take now: the company's highest plus one, read from the table.
@@ -141,6 +143,7 @@ class TFrmImportaNFCE : public QWidget {
   std::vector<std::unique_ptr<TFormNFCE>> telas_;
   int ocupada_ = 0;
   bool impressaoAdiada_ = false;
+  std::pair<int, QString> documentoDaVenda_;  // the sale DocumentoDaVenda last stood on, and its document's file
   bool danfceDoPagamento_ = false;  // a work-list action over a sale whose payment is not written
   TGuardaDoNumero guardaDoNumero_;
 };

@@ -41,6 +41,20 @@ QVariant Dinheiro(const Currency &v) { return CurrencyVariant(v); }
 
 QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 
+// Why F9 in pre-sale mode leaves a sale holding an NFC-e number or document as it is, and what finishes it.
+QString NaoEPreVenda(const TLinhaVenda &l) {
+  const QString venda = "A venda " + QString::number(l.Codigo);
+  QString tem;
+  if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
+    tem = " tem a NFC-e" + (l.NumNFCE >= 1 ? " nº " + QString::number(l.NumNFCE) : QString()) + " emitida";
+  else if (l.NumNFCE >= 1)
+    tem = " tem o número de NFC-e " + QString::number(l.NumNFCE) + " reservado";
+  else
+    tem = " tem o arquivo da NFC-e gerado";
+  return venda + tem + " e não pode ser uma pré-venda: desmarque \"Gerar Rascunho\" e pressione F9 para receber o seu "
+                       "pagamento.";
+}
+
 // A refusal inside the payment's transaction: everything rolled back, and the cashier told just why.
 class ERecusaDoPagamento : public Exception {
  public:
@@ -621,6 +635,16 @@ void TFrmTrocoBase::Finalizar() {
   TDM1 &dm = DM();
   TADOQuery &venda = dm.Venda;
   TADOQuery &pg = dm.TabPagamentos;
+  // Pre-sale mode makes no pre-sale of a sale holding an NFC-e number or document, and writes nothing: the pre-sale
+  // import and purge leave such a sale alone, and what the authority may hold is finished by its payment. One
+  // received meanwhile is told below.
+  if (FlagExists("Rascunho.qvx")) {
+    if (const TLinhaVenda linha = LerLinhaVenda(dm.Database, venda.FieldByName("Codigo").AsInteger());
+        SoFaltaPagamento(linha)) {
+      ShowWarning(NaoEPreVenda(linha));
+      return;
+    }
+  }
   if (segunda_) {
     LbPgto->setText(Edit1->text());
     LbTroco->setText(Edit3->text());

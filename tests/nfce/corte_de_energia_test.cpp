@@ -6,9 +6,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QSysInfo>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -24,7 +26,9 @@
 #include "payment/frm_troco.h"
 #include "payment/menu_printing.h"
 #include "platform/db/connection.h"
+#include "platform/ini_file.h"
 #include "platform/program_files.h"
+#include "support/grid_clicks.h"
 #include "till/fechamento.h"
 
 namespace {
@@ -32,15 +36,17 @@ namespace {
 const char *const DescontoDoCorte = "PDV_TESTE_DESCONTO_DO_CORTE";
 const char *const ContingenciaDoCorte = "PDV_TESTE_CONTINGENCIA_DO_CORTE";
 
-// The till's files, its local database aside, moved or copied from `origem` to `destino` on this machine.
+// The till's folder, its local database aside, moved or copied as a whole from `origem` to `destino` on this machine:
+// its files and its sub-folders (the documents' folder among them).
 void LevarPasta(const std::filesystem::path &origem, const std::filesystem::path &destino, bool mover) {
-  for (const auto &e : std::filesystem::directory_iterator(origem))
-    if (e.is_regular_file() && e.path().filename().string().rfind("pdv.db", 0) != 0) {
-      if (mover)
-        std::filesystem::rename(e.path(), destino / e.path().filename());
-      else
-        std::filesystem::copy_file(e.path(), destino / e.path().filename());
-    }
+  for (const auto &e : std::filesystem::directory_iterator(origem)) {
+    const std::filesystem::path nome = e.path().filename();
+    if (nome.string().rfind("pdv.db", 0) == 0 || (!e.is_regular_file() && !e.is_directory())) continue;
+    if (mover)
+      std::filesystem::rename(e.path(), destino / nome);
+    else
+      std::filesystem::copy(e.path(), destino / nome, std::filesystem::copy_options::recursive);
+  }
 }
 }  // namespace
 
@@ -52,7 +58,11 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
   if (!etapa) GTEST_SKIP() << "the child run of CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez";
   std::filesystem::copy_file(std::getenv(ServicosDoCorte), ProgramDir() / "VUDiNFeServicos.ini",
                              std::filesystem::copy_options::overwrite_existing);
-  if (std::getenv(ContingenciaDoCorte)) EscreverConfiguracao({"[Geral]", "Offline=1"});
+  // The documents' folder inside the program folder is saved relative to it, as "Salvar Configurações" saves it: a
+  // folder moved as a whole writes into its own.
+  QStringList configuracao = {"[Geral]", "PathSalvar=Docs"};
+  if (std::getenv(ContingenciaDoCorte)) configuracao << "[Geral]" << "Offline=1";
+  EscreverConfiguracao(configuracao);
   const std::string saida = std::getenv(SaidaDoCorte);
   const int alvo = std::atoi(etapa);
   TCaixaCompleto m(DM());
@@ -375,6 +385,7 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
     };
     QStringList perguntas = partida(pasta, c.perguntada ? QList<int>{DialogResult::Yes} : QList<int>{});
     EXPECT_EQ(perguntas.contains(pergunta), c.perguntada) << perguntas.join("\n").toStdString();
+    for (const QString &t : perguntas) EXPECT_FALSE(t.startsWith("Erro")) << t.toStdString();
     originalAberto.reset();
     if (c.depois != Nenhuma) {
       const std::filesystem::path onde = c.depois == NaOriginal ? original : pasta;
@@ -707,4 +718,226 @@ TEST_F(NFCeTest, ALiberacaoDeUmaNFCeQueASefazPodeTerPagaComoEssaNFCeDeclara) {
     }
     std::filesystem::remove_all(corte->Pasta);
   }
+}
+
+namespace {
+// The text of the access key `chave` as a DANFCe or a DANFE prints it: in groups of four.
+std::string ChaveEmGrupos(QString chave) {
+  for (int i = 40; i > 0; i -= 4) chave.insert(i, ' ');
+  return chave.toStdString();
+}
+}  // namespace
+
+// A till cut between its payment and its DANFCe, or after both, started from its folder moved or copied as a whole
+// (its documents' folder too) on the same machine and database. The start asks for the owed DANFCe and prints the
+// sale's document; the NFC-e work list's "Visualizar/Imprimir - NFE" prints it again, the A4 DANFE as the DANFCe:
+// from its file where the old folder still holds it, otherwise from the authorised document the shop database keeps.
+// A print that fails at the start ends the owed record all the same, and the list's print then works.
+TEST_F(NFCeTest, UmCaixaMovidoImprimeODocumentoQueOBancoGuarda) {
+  using E = TEtapaVenda;
+  struct Caso {
+    const char *nome;
+    TEtapaVenda etapa;
+    bool mover;             // moved, or copied
+    bool a4;                // the print format "A4": the A4 DANFE, shown in the preview
+    bool falhaNaPartida;    // the printer fails at the start's print
+  } casos[] = {
+      {"moved, cut before its DANFCe: asked and printed, then printed from the list", E::evPagamentoGravado, true,
+       false, false},
+      {"moved, printed before the move: printed from the list", E::evProximaVenda, true, false, false},
+      {"moved, the A4 DANFE asked and printed, then from the list", E::evPagamentoGravado, true, true, false},
+      {"moved, the start's print failing: no record left, the list prints it", E::evPagamentoGravado, true, false,
+       true},
+      {"copied: the old folder's file printed", E::evPagamentoGravado, false, false, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(c.etapa, dir.Path(), log);
+    ASSERT_TRUE(corte) << log;
+    const std::filesystem::path original = corte->Pasta;
+    const int codigo = corte->Codigo;
+    const QString link = LinkDoCorte(original / "pdv.db");
+    testsupport::TempDir outra;
+    const std::filesystem::path pasta = outra.Path();
+    LevarPasta(original, pasta, c.mover);
+    ASSERT_EQ(std::filesystem::exists(original / "Docs"), !c.mover);
+    {
+      const TNaPasta naPasta(pasta);
+      if (c.a4) {
+        IniFile ini(ChangeProgramExt("NFCE.ini"));
+        ini.WriteString("WebService", "FormatoImpresso", "A4");
+      }
+      TDM1 dm2(link, "FILE NAME=" + QString::fromStdString((pasta / "Servidor.udl").string()));
+      TCaixaCompleto m(dm2);
+      TADOConnection &db = dm2.Database;
+      const QString chave = db.ExecuteScalar("select ChaveNFE from Venda where Codigo =:PAR1", {codigo}).toString();
+      ASSERT_EQ(chave.size(), 44);
+      auto impressos = [&] { return c.a4 ? relatorios.Previas : relatorios.Pdfs; };
+      const size_t antes = impressos().size();
+      const bool devida = c.etapa == E::evPagamentoGravado;
+      if (c.falhaNaPartida) relatorios.Falha = "Impressora desligada";
+      QList<int> respostas;
+      if (devida) respostas << DialogResult::Yes;
+      if (c.falhaNaPartida) respostas << 1;  // the print's error
+      const QStringList partida = Iniciar(m, dialogs, respostas);
+      relatorios.Falha.clear();
+      const QString pergunta = "A venda " + QString::number(codigo) + " foi paga e sua NFC-e nº 1 emitida, mas o "
+                               "DANFCe pode não ter sido impresso. Deseja imprimi-lo?";
+      EXPECT_EQ(partida.contains(pergunta), devida) << partida.join("\n").toStdString();
+      const bool falhou = std::any_of(partida.begin(), partida.end(), [](const QString &t) { return t.startsWith("Erro"); });
+      EXPECT_EQ(falhou, c.falhaNaPartida) << partida.join("\n").toStdString();
+      const size_t naPartida = devida && !c.falhaNaPartida ? 1 : 0;
+      EXPECT_EQ(impressos().size(), antes + naPartida) << partida.join("\n").toStdString();
+      if (naPartida && impressos().size() == antes + naPartida) {
+        EXPECT_NE(TextoDoPdf(impressos().back()).find(ChaveEmGrupos(chave)), std::string::npos);
+      }
+      EXPECT_EQ(db.ExecuteScalar("select count(*) from DanfcePendente").toInt(), 0) << "no record left";
+
+      // "Import. NFCE" on the "Opções" page: the sale among the authorised ones, and its print.
+      bool listada = false;
+      QueueModal([&](QDialog &d) {
+        d.show();
+        QTest::mouseClick(d.findChild<QRadioButton *>("Enviada"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>("Label41"), Qt::LeftButton);
+        listada = testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 1, "CONSUMIDOR");
+        if (listada) QTest::mouseClick(d.findChild<QPushButton *>("btnImprimir"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+      });
+      m.PageControl2->setCurrentIndex(1);
+      QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+      m.PageControl2->setCurrentIndex(0);
+      SetNFCe(nullptr);
+      EXPECT_TRUE(listada) << "the sale listed";
+      EXPECT_EQ(modais.size(), 0u) << "the work list opened";
+      EXPECT_EQ(dialogs.AskedTexts(), QStringList{}) << "no error";
+      const size_t daLista = impressos().size() - antes - std::min(impressos().size() - antes, naPartida);
+      EXPECT_EQ(daLista, 1u) << "the list's print";
+      if (daLista == 1) {
+        EXPECT_NE(TextoDoPdf(impressos().back()).find(ChaveEmGrupos(chave)), std::string::npos) << "the sale's document";
+      }
+      EXPECT_EQ(db.ExecuteScalar("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1",
+                                 {codigo})
+                    .toString()
+                    .toStdString(),
+                "NFCE ENVIADA|1|Não");
+    }
+    EXPECT_EQ(servidor->Count("enviNFe"), 1) << "nothing sent again";
+    std::filesystem::remove_all(original);
+  }
+}
+
+// A till cut once its NFC-e was authorised and recorded, before its payment, is started again with "Gerar Rascunho"
+// ticked. F7 opens the sale's payment, and F9 says that the sale's NFC-e is issued and must be paid with F9, writing
+// nothing: the sale keeps its key, protocol, file and document, and stays on screen. With the box unticked and the
+// till started again, F7 and F9 receive it with that one document and print its one DANFCe.
+TEST_F(NFCeTest, OModoPreVendaNaoTiraANFCeDeUmaVendaEmitida) {
+  servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+  EscreverServicos();
+  const size_t danfces = relatorios.Pdfs.size();
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoRegistrado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::filesystem::path pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  const QString link = LinkDoCorte(pasta / "pdv.db");
+  const QString servidorUdl = "FILE NAME=" + QString::fromStdString((pasta / "Servidor.udl").string());
+  auto daVenda = [&](const QString &colunas) {
+    TADOConnection db;
+    db.SetConnectionString(link);
+    db.Open();
+    return db.ExecuteScalar("select " + colunas + " from Venda where Codigo =:PAR1", {codigo}).toString().toStdString();
+  };
+  const QString documento = "NumNFCE || '|' || ChaveNFE || '|' || ProtocoloNFE || '|' || LocalXML2";
+  const std::string registrado = daVenda(documento);
+  const std::string nota = daVenda("NotaCompleta");
+  ASSERT_EQ(daVenda("Status"), "NFCE ENVIADA");
+  ASSERT_EQ(daVenda("ChaveNFE").size(), 44);
+  ASSERT_FALSE(daVenda("ProtocoloNFE").empty());
+  ASSERT_TRUE(std::filesystem::is_regular_file(daVenda("LocalXML2")));
+  ASSERT_NE(nota.find("<nProt>"), std::string::npos) << "the authorised document kept";
+  const QString recusa = "A venda " + QString::number(codigo) +
+                         " tem a NFC-e nº 1 emitida e não pode ser uma pré-venda: desmarque \"Gerar Rascunho\" e "
+                         "pressione F9 para receber o seu pagamento.";
+  {
+    const TNaPasta naPasta(pasta);
+    TDM1 dm2(link, servidorUdl);
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo) << "the sale given back on screen";
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ChRasc, Qt::LeftButton);
+    ASSERT_TRUE(FlagExists("Rascunho.qvx")) << "pre-sale mode";
+    m.PageControl2->setCurrentIndex(0);
+    bool aberta = false, ficouAberta = false;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      aberta = true;
+      Ok();  // the refusal
+      QTest::keyClick(&w, Qt::Key_F9);
+      ficouAberta = w.isVisible();
+      QTest::keyClick(&w, Qt::Key_Escape);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_TRUE(aberta) << Mensagens().join("\n").toStdString();
+    EXPECT_TRUE(ficouAberta) << "F9 left the payment window open";
+    EXPECT_TRUE(Mensagens().contains(recusa)) << Mensagens().join("\n").toStdString();
+    EXPECT_FALSE(Mensagens().contains("Pré-venda gerada com sucesso!"));
+    EXPECT_EQ(m.CodigoVendaAtual(), codigo) << "the sale stays on screen";
+    EXPECT_EQ(daVenda("Status"), "NFCE ENVIADA");
+    EXPECT_EQ(daVenda(documento), registrado);
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    EXPECT_EQ(daVenda("coalesce(Transmitido, '')"), "");
+    // F7 in pre-sale mode again: the same answer.
+    dialogs.ClearAsked();
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      Ok();
+      QTest::keyClick(&w, Qt::Key_F9);
+      QTest::keyClick(&w, Qt::Key_Escape);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    EXPECT_EQ(Mensagens().join("\n").toStdString(), recusa.toStdString());
+    EXPECT_EQ(daVenda("Status || '|' || " + documento), "NFCE ENVIADA|" + registrado);
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.ChRasc, Qt::LeftButton);
+    ASSERT_FALSE(FlagExists("Rascunho.qvx")) << Mensagens().join("\n").toStdString();
+    m.PageControl2->setCurrentIndex(0);
+    SetNFCe(nullptr);
+  }
+  {
+    // Started again: the sale given back, F7 and F9 over the payment its document declares.
+    const TNaPasta naPasta(pasta);
+    TDM1 dm2(link, servidorUdl);
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo) << "the sale given back on screen";
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(modais.size(), 0u) << "the payment window opened";
+    EXPECT_EQ(daVenda("Status || '|' || Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(daVenda(documento), registrado) << "key, protocol and file kept";
+    EXPECT_EQ(daVenda("NotaCompleta"), nota);
+    EXPECT_EQ(daVenda("(select sum(Valor) from pagamentos where NumVenda = Venda.Codigo)"), "5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  EXPECT_EQ(int(corte->Impressos + relatorios.Pdfs.size() - danfces), 1) << "one DANFCe";
+  std::filesystem::remove_all(pasta);
 }

@@ -586,8 +586,9 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
 }
 
 // Another till changes the sale after this till's list read it, before the button or while this till's question is
-// on screen (the confirmation before its number is claimed): "Gerar NFe", "Consultar" and "Cancelar Nota" send
-// nothing and write nothing over it, the cashier is told why, and the list reads the sale again.
+// on screen (the confirmation before its number is claimed): "Gerar NFe", "Consultar", "Cancelar Nota" and
+// "Visualizar/Imprimir - NFE" send, write and print nothing over it, the cashier is told why, and the list reads the
+// sale again.
 TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
   Lista();
   TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
@@ -677,6 +678,17 @@ TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListRead
          EXPECT_TRUE(caixa2.lista.RetomarEnviada());
        },
        "NFCE ENVIADA", [&] { Ok(2); }, "btnConsultar", "A venda %1 foi alterada em outro caixa."},
+      // Its DANFCe is its payment's to print: nothing before the payment is written.
+      {"Visualizar/Imprimir - NFE over an issued sale in the other till's payment window", autorizada, "Enviada",
+       "Label41", "",
+       [&] {
+         caixa2.Abrir(venda);
+         pagamentoNoOutro = std::make_unique<TFrmTroco>(caixa2.menu);
+         pagamentoNoOutro->show();
+         QApplication::processEvents();
+       },
+       "NFCE ENVIADA", [&] { Ok(); }, "btnImprimir",
+       "A venda %1 está sendo recebida em outro caixa (máquina CAIXA2, pasta /pdv/caixa2)."},
       {"Cancelar Nota while the other till cancels the sale", autorizada, "Enviada", "Label41",
        "Digite o motivo do cancelamento (mínimo de 15 caracteres)",
        [&] {
@@ -1043,10 +1055,13 @@ TEST_F(DocumentoDaLinhaTest, AnotherSalesDocumentIsRefusedWithNothingSent) {
   };
   const Caso casos[] = {
       {"its file holds the other sale's document", outro},
-      {"no file: the one chosen in the dialog is the other sale's", ""},
+      {"no file nor document kept: the one chosen in the dialog is the other sale's", ""},
   };
   for (const Caso &c : casos) {
-    Executar("update Venda set LocalXML2 = :PAR1 where Codigo = :PAR2", {c.arquivo, vendas[0]});
+    // Without a file, the sale's own document is the one the shop database keeps: none here.
+    Executar("update Venda set LocalXML2 = :PAR1, NotaCompleta = case when :PAR1 = '' then null else NotaCompleta "
+             "end where Codigo = :PAR2",
+             {c.arquivo, vendas[0]});
     TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {vendas[0]});
     L().Atualizar();
     Tela().EscolherArquivo = [outro](const QString &, const QString &, const QString &) { return outro; };
@@ -1058,6 +1073,40 @@ TEST_F(DocumentoDaLinhaTest, AnotherSalesDocumentIsRefusedWithNothingSent) {
     EXPECT_TRUE(Mensagens().back().contains("Nada foi enviado")) << c.regra;
     EXPECT_EQ(De(vendas[0], "Status"), "NFCE ENVIADA") << c.regra;
     EXPECT_EQ(De(vendas[1], "Status"), "NFCE ENVIADA") << c.regra;
+  }
+}
+
+// A sale whose file is not where it names it ("Visualizar/Imprimir - NFE" on a till whose folder moved) prints the
+// authorised document the shop database keeps for it, and never a document of another key.
+TEST_F(DocumentoDaLinhaTest, WithoutItsFileASalePrintsTheDocumentTheShopDatabaseKeepsForItAndNoOther) {
+  DuasAutorizadas();
+  struct Caso {
+    const char *regra;
+    bool daOutra;       // the document kept for the sale is the other sale's
+    const char *aviso;  // what the cashier is told; none: the DANFCe printed
+  } casos[] = {
+      {"its own document kept: printed", false, nullptr},
+      {"another sale's document kept: nothing printed", true, "Erro ao tentar imprimir a NFE."},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.regra);
+    Executar("update Venda set LocalXML2 = :PAR1, NotaCompleta = (select NotaCompleta from Venda where Codigo = :PAR2) "
+             "where Codigo = :PAR3",
+             {QString::fromStdString((dir / "pasta-antiga" / "Docs" / "nota-nfe.xml").string()),
+              c.daOutra ? vendas[1] : vendas[0], vendas[0]});
+    TDM1::Reopen(DM().Venda, "select * from Venda where Codigo = :PAR1", {vendas[0]});
+    L().Atualizar();
+    dialogs.ClearAsked();
+    const size_t antes = relatorios.Pdfs.size();
+    if (c.aviso) Ok();
+    QTest::mouseClick(L().findChild<QPushButton *>("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), c.aviso ? QStringList{c.aviso} : QStringList{}) << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(relatorios.Pdfs.size(), antes + (c.aviso ? 0 : 1));
+    if (!c.aviso) {
+      QString chave = De(vendas[0], "ChaveNFE");
+      for (int i = 40; i > 0; i -= 4) chave.insert(i, ' ');
+      EXPECT_NE(TextoDoPdf(relatorios.Pdfs.back()).find(chave.toStdString()), std::string::npos) << "its own key";
+    }
   }
 }
 
