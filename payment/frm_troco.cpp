@@ -309,6 +309,9 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
       // Read once it is in this till's hands: what the window shows is what its payment commits over.
       LerVendaDoBanco();
       MostrarPagamentoDeclarado(codigo);
+      // A charge recorded with the sale may be paid already, here or while a till was down: its PSP says first.
+      if (PixHandOver *pix = Pix(); pix && pix->ConferirCobranca(VendaParaPix()) == TCobrancaConferida::ccPaga)
+        LerVendaDoBanco();
     }
     FormShow();
     FormActivate();
@@ -938,8 +941,12 @@ void TFrmTrocoBase::IniciarPix() {
               "suporte.");
     return;
   }
+  pix->Cobrar(VendaParaPix());
+}
+
+PixVenda TFrmTrocoBase::VendaParaPix() {
   PixVenda venda;
-  venda.Codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  venda.Codigo = CodigoDaVenda();
   venda.Total = TotalGeral();
   venda.Janela = this;
   QPointer<TFrmTrocoBase> tela(this);
@@ -948,7 +955,7 @@ void TFrmTrocoBase::IniciarPix() {
   venda.Pago = [tela] {
     if (tela) tela->ConfirmaNovoClick();
   };
-  pix->Cobrar(venda);
+  return venda;
 }
 
 bool TFrmTrocoBase::EsperandoVenda(int codigo) const {
