@@ -942,6 +942,9 @@ void TFrmTrocoBase::IniciarPix() {
     return;
   }
   pix->Cobrar(VendaParaPix());
+  // A charge found paid meanwhile wrote its PIX row: the window shows it and commits over it.
+  if (const int codigo = CodigoDaVenda(); codigo != 0 && !versao_.isEmpty() && VersaoDaVenda(DM().Database, codigo) != versao_)
+    RelerVenda();
 }
 
 PixVenda TFrmTrocoBase::VendaParaPix() {
