@@ -92,9 +92,17 @@ void TFrmTrocoBase::ConfirmaNovoClick() {
                                     DialogFlags::OkCancel) != DialogResult::Ok)
     return;
   // Paid in another form, the live charge goes first: a charge left live is one the customer could pay too.
-  if (PixHandOver *pix = Pix(); pix && !pix->CancelarAntesDeOutraForma(VendaParaPix())) {
-    RelerVenda();
-    return;
+  if (PixHandOver *pix = Pix()) {
+    bool pixEscrito = false;
+    if (!pix->CancelarAntesDeOutraForma(VendaParaPix(), pixEscrito)) {
+      RelerVenda();
+      return;
+    }
+    // A paid charge's PIX row written just now: the payment commits over the sale as it now stands.
+    if (pixEscrito) {
+      RelerVenda();
+      MarcarEmissaoDoPix();
+    }
   }
   finalizando_ = true;
   try {

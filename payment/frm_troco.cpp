@@ -34,6 +34,7 @@
 #include "app/upper_edit.h"
 #include "payment/frm_desconto.h"
 #include "data/dm1.h"
+#include "data/cobranca_pix.h"
 #include "data/nfce_payment.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
@@ -296,6 +297,7 @@ Currency TFrmTrocoBase::TotalGeral() const {
 
 void TFrmTrocoBase::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  bool pixPago = false;
   try {
     // The sale is in this till's hands while its payment is on screen: no other till writes to it meanwhile.
     if (TADOQuery &venda = DM().Venda; venda.Active() && !venda.IsEmpty()) {
@@ -310,11 +312,14 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
       LerVendaDoBanco();
       MostrarPagamentoDeclarado(codigo);
       // A charge recorded with the sale may be paid already, here or while a till was down: its PSP says first.
-      if (PixHandOver *pix = Pix(); pix && pix->ConferirCobranca(VendaParaPix()) == TCobrancaConferida::ccPaga)
+      if (PixHandOver *pix = Pix(); pix && pix->ConferirCobranca(VendaParaPix()) == TCobrancaConferida::ccPaga) {
         LerVendaDoBanco();
+        pixPago = true;
+      }
     }
     FormShow();
     FormActivate();
+    if (pixPago) MarcarEmissaoDoPix();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -786,6 +791,12 @@ bool TFrmTrocoBase::RecusaPrazoConsumidor(bool aparar) {
   return true;
 }
 
+void TFrmTrocoBase::MarcarEmissaoDoPix() {
+  // As the PIX row's code ticks it when the cashier takes that row.
+  CheckEmissao->setChecked(true);
+  CheckEmissaoClick();
+}
+
 void TFrmTrocoBase::MarcaEmissaoPeloCodigo() {
   QString ecf = DM().TabPagamentos.FieldByName("ECF").AsString();
   if (ecf == "02" || ecf == "3" || ecf == "04") {
@@ -943,7 +954,8 @@ void TFrmTrocoBase::IniciarPix() {
   }
   pix->Cobrar(VendaParaPix());
   // A charge found paid meanwhile wrote its PIX row: the window shows it and commits over it.
-  if (const int codigo = CodigoDaVenda(); codigo != 0 && !versao_.isEmpty() && VersaoDaVenda(DM().Database, codigo) != versao_)
+  if (const std::optional<TCobrancaPixGravada> cobranca = CobrancaPixDaVenda(DM().Database, CodigoDaVenda());
+      cobranca && cobranca->Paga)
     RelerVenda();
 }
 

@@ -115,6 +115,8 @@ class TFrmTrocoBase : public QDialog {
   Currency TotalGeral() const;
   bool RecusaPrazoConsumidor(bool aparar);
   void MarcaEmissaoPeloCodigo();
+  // The PIX row paid by the sale's charge found paid: the NFC-e is issued, as that row's code asks.
+  void MarcarEmissaoDoPix();
   void SeguirQtdImpresso();
   bool ConfereCartao(bool exigeCartao);
   void PerguntaPix();

@@ -66,8 +66,9 @@ class PixHandOver {
   // cashier is told; still waiting, shown again or cancelled as the cashier chooses; unreachable, the cashier is told.
   virtual TCobrancaConferida ConferirCobranca(const PixVenda &venda) = 0;
   // Before the sale is paid in another form: its live charge cancelled at the PSP. False, the cashier told, when it
-  // was paid meanwhile (its PIX row then holds it) or could not be checked or cancelled.
-  virtual bool CancelarAntesDeOutraForma(const PixVenda &venda) = 0;
+  // was paid meanwhile (its PIX row then holds it) or could not be checked or cancelled. `pixEscrito` tells that the
+  // sale's PIX row was just written with a paid charge.
+  virtual bool CancelarAntesDeOutraForma(const PixVenda &venda, bool &pixEscrito) = 0;
   // The sale's payment is written: its PIX windows close.
   virtual void EncerrarVenda(int codigo) = 0;
 };

@@ -632,6 +632,11 @@ bool TFrmPix::Retomar(const TCobrancaPixGravada &cobranca, QString &motivo) {
   fFluxoDados.QRCode = S(cobranca.QRCode);
   edFluxoCopiaECola->setText(cobranca.QRCode);
   MostrarQR(imFluxoQRCode, fFluxoDados.QRCode);
+  // Asked of the PSP that made it: another one configured since knows nothing of it.
+  if (Valor("PIX", "PSP").toInt() != cobranca.PSP) {
+    motivo = "ela foi criada em outro PSP que o configurado agora";
+    return false;
+  }
   try {
     ConsultarCobrancaFluxo(false);
   } catch (const std::exception &e) {
@@ -668,6 +673,12 @@ bool TFrmPix::CancelarCobranca(QString &motivo) {
   GravarSituacaoDaCobranca();
   if (gerado_) gerado_->hide();
   return true;
+}
+
+void TFrmPix::EntregarA(const PixVenda &venda) {
+  if (!temVenda_ || venda.Codigo != venda_.Codigo) return;
+  venda_.Ociosa = venda.Ociosa;
+  venda_.Pago = venda.Pago;
 }
 
 void TFrmPix::EncerrarComAVenda() {

@@ -109,6 +109,8 @@ class TFrmPix : public QWidget {
   void MostrarCobranca();
   // The live charge cancelled at the PSP without a question; false, `motivo` saying why, when it is still live.
   bool CancelarCobranca(QString &motivo);
+  // The payment window now waiting on this charge's sale: once paid, the sale goes to it (`Ociosa`, `Pago`).
+  void EntregarA(const PixVenda &venda);
   // The sale's payment is written: the watch stops, both windows close and nothing more is handed back.
   void EncerrarComAVenda();
   // Puts `janela` inside the available area of the screen its opener is on, over the opener.

@@ -69,6 +69,8 @@ class TPixHandOver : public PixHandOver {
     }
     // This till's window watches it still: it is shown, not asked twice.
     if (TFrmPix *viva = TelaDaCobranca(venda.Codigo); viva && viva->Fluxo().TxID == gravada->TxID.toStdString()) {
+      // Shown again at the start, it finishes the sale through the payment window that opens now.
+      if (venda.Pago) viva->EntregarA(venda);
       Mostrar(*viva, true);
       return TCobrancaConferida::ccAguardando;
     }
@@ -112,9 +114,15 @@ class TPixHandOver : public PixHandOver {
     return TCobrancaConferida::ccNenhuma;
   }
 
-  bool CancelarAntesDeOutraForma(const PixVenda &venda) override {
+  bool CancelarAntesDeOutraForma(const PixVenda &venda, bool &pixEscrito) override {
+    pixEscrito = false;
     std::optional<TCobrancaPixGravada> gravada = CobrancaPixDaVenda(DB(), venda.Codigo);
-    if (!gravada || gravada->Paga) return true;
+    if (!gravada) return true;
+    if (gravada->Paga) {
+      // Paid: the sale is finished with it, in its PIX row whatever was typed there.
+      pixEscrito = PixPago(*gravada);
+      return true;
+    }
     QPointer<TFrmPix> tela = TelaDaCobranca(venda.Codigo);
     const bool propria = tela && tela->Fluxo().TxID == gravada->TxID.toStdString();
     if (!propria) {
@@ -186,15 +194,16 @@ class TPixHandOver : public PixHandOver {
     cliente->Edit1->setFocus();
   }
   // The paid charge in the sale's PIX row, unless that row holds it already or another till holds the sale.
-  void PixPago(const TCobrancaPixGravada &c) {
+  // True when it wrote the row.
+  bool PixPago(const TCobrancaPixGravada &c) {
     TADOConnection &db = DB();
     const QVariant id = db.ExecuteScalar(
         "select min(ID) from pagamentos where NumVenda =:PAR1 and ECF = '04'", {c.Venda});
-    if (id.isNull()) return;
+    if (id.isNull()) return false;
     TADOQuery linha(&db);
     TDM1::Reopen(linha, "Select Valor from pagamentos where ID =:PAR1", {id});
-    if (!linha.IsEmpty() && linha.FieldByName("Valor").AsCurrency() == c.Valor) return;
-    GravarSeAguardaPagamentoNoCaixa(db, c.Venda, [&] {
+    if (!linha.IsEmpty() && linha.FieldByName("Valor").AsCurrency() == c.Valor) return false;
+    return GravarSeAguardaPagamentoNoCaixa(db, c.Venda, [&] {
       db.Execute("update pagamentos set Valor =:PAR1 where ID =:PAR2", {CurrencyVariant(c.Valor), id});
     });
   }

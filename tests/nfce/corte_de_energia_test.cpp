@@ -381,11 +381,6 @@ TEST_F(NFCeTest, CobrancaPixVivaNoCorteEPerguntadaAoPspNaPartida) {
           ASSERT_NE(pix->JanelaCliente(), nullptr);
           EXPECT_TRUE(pix->JanelaCliente()->isVisible());
           EXPECT_FALSE(pix->imFluxoQRCode->pixmap().isNull()) << "its QR again";
-          // Paid now: the window sees it, and the sale's payment takes it at F7.
-          stand.Pagar(txid.toStdString());
-          pix->tmConsultarPagtoTimer();
-          dialogs.QueueAnswer(1);  // "PIX da venda N recebido"
-          pix->Timer2Timer();
           break;
         }
         case AguardaCancelar:
@@ -431,6 +426,18 @@ TEST_F(NFCeTest, CobrancaPixVivaNoCorteEPerguntadaAoPspNaPartida) {
         QApplication::processEvents();
         for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
           if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "PIX") naTela = w.DBGrid1->item(i, 0)->text();
+        if (c.psp == AguardaMostrar) {
+          // Paid while the payment window waits on it: the charge shown again at the start finishes the sale.
+          TFrmPix *tela = nullptr;
+          for (QWidget *j : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFrmPix *>(j); p && p->isVisible()) tela = p;
+          if (!tela) return int(QDialog::Rejected);
+          stand.Pagar(txid.toStdString());
+          tela->tmConsultarPagtoTimer();
+          dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+          tela->Timer2Timer();
+          return w.result();
+        }
         if (!pix) {
           QWidget *editor = DigitarValor(w, "DINHEIRO", "5,50");
           if (!editor) return int(QDialog::Rejected);
@@ -447,7 +454,7 @@ TEST_F(NFCeTest, CobrancaPixVivaNoCorteEPerguntadaAoPspNaPartida) {
         dialogs.QueueAnswer(1);  // "Cobrança cancelada com sucesso"
       }
       QTest::keyClick(&m, Qt::Key_F7);
-      EXPECT_EQ(naTela.toStdString(), pix ? "5,50" : "0,00") << "the PIX row on F7";
+      EXPECT_EQ(naTela.toStdString(), c.psp == Pagou ? "5,50" : "0,00") << "the PIX row on F7";
       EXPECT_EQ(dialogs.Pending(), 0) << Mensagens().join("\n").toStdString();
       SetNFCe(nullptr);
       SetPix(nullptr);
