@@ -512,6 +512,8 @@ class TFrmMenu : public QMainWindow {
   // ("Configurar Transm." opens ConfigurarTransmissao when no other window is set).
   std::function<void()> AbrirConfigNFCe, AbrirConfigPix, AbrirConfigTransm;
   std::function<void()> AbrirImportaNFCe;  // the NFC-e work list, shown modally
+  // The PSP asked about the PIX charge a sale given back at the start still has; none while PIX is not in the program.
+  std::function<void(int codigo)> ConferirCobrancaPix;
   // The prepaid-card look-up of the payment library (loads the card, or says it was not found).
   std::function<bool(const QString &numero)> BuscarCartaoPrePago;
   QPushButton *SpeedButton3 = nullptr, *ButBuscaCartao = nullptr, *SpeedAltera = nullptr,

@@ -467,6 +467,14 @@ void TFrmMenu::DevolverVendaATela(int codigo) {
   MemoLog->appendPlainText(SoFaltaPagamento(linha) ? PendenciaDaVenda(linha, "pressione F7 para finalizá-la.")
                                                    : "Venda " + QString::number(codigo) +
                                                          " retomada: estava em aberto neste caixa.");
+  // A charge its customer may have paid while the till was down: asked before anything else takes the payment.
+  if (ConferirCobrancaPix) {
+    try {
+      ConferirCobrancaPix(codigo);
+    } catch (const std::exception &e) {
+      MemoLog->appendPlainText(QString::fromUtf8(e.what()));
+    }
+  }
 }
 
 QList<int> TFrmMenu::VendasComNotaDoCaixa(int exceto) {

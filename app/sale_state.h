@@ -182,6 +182,7 @@ QString VersaoDaVenda(TADOConnection &db, int codigo);
 
 // The payment road's commits, in order. After each one a stop (a power cut, a kill) leaves a state the till finishes.
 enum class TEtapaVenda {
+  evCobrancaPixCriada,    // a PIX charge the PSP created, recorded with its sale
   evCamposGravados,       // the sale's own fields (customer, date, "Venda Externa", CPF, note)
   evNumeroReservado,      // the NFC-e number claimed for the sale
   evDocumentoGerado,      // the document built and its file written (LocalXML2)

@@ -78,6 +78,7 @@ TDM1::TDM1(const QString &databaseLink, const QString &serverLink) {
   EnsureNFCeDocumentTable(Database);
   EnsureDanfcePendingTable(Database);
   EnsureNFCePaymentTables(Database);
+  EnsurePixChargeTable(Database);
   EnsureExchangeStockMark(Database);
   for (TADOQuery *dataSet :
        {static_cast<TADOQuery *>(&VendaDados2), &TabPagamentos, &PgtoCartoes, &TabFormas, &CadProd, &AtacDados,

@@ -78,6 +78,19 @@ void EnsureNFCePaymentTables(TADOConnection &connection) {
                                 "NULL, [Cartao] int NULL, [Credito] decimal(19,4) NULL)"));
 }
 
+void EnsurePixChargeTable(TADOConnection &connection) {
+  if (connection.TableExists("CobrancaPix")) return;
+  connection.Execute(connection.Dialect() == SqlDialect::SQLite
+                         ? QStringLiteral("CREATE TABLE IF NOT EXISTS [CobrancaPix] ([CodigoVenda] INTEGER PRIMARY KEY, "
+                                          "[PSP] INTEGER, [TxID] VARCHAR(100) COLLATE NOCASE NOT NULL, [Valor] "
+                                          "NUMERIC(19,4), [QRCode] TEXT COLLATE NOCASE, [Criacao] DATETIME, [Situacao] "
+                                          "VARCHAR(10) COLLATE NOCASE)")
+                         : QStringLiteral("IF OBJECT_ID('dbo.CobrancaPix', 'U') IS NULL CREATE TABLE [dbo].[CobrancaPix] "
+                                          "([CodigoVenda] int NOT NULL PRIMARY KEY, [PSP] int NULL, [TxID] varchar(100) "
+                                          "NOT NULL, [Valor] decimal(19,4) NULL, [QRCode] varchar(max) NULL, [Criacao] "
+                                          "datetime NULL, [Situacao] varchar(10) NULL)"));
+}
+
 void EnsureExchangeStockMark(TADOConnection &connection) {
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
   const QString existe =

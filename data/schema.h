@@ -27,6 +27,10 @@ void EnsureDanfcePendingTable(TADOConnection &connection);
 // (SQLite or SQL Server); no existing table changes.
 void EnsureNFCePaymentTables(TADOConnection &connection);
 
+// Creates "CobrancaPix", the PIX charge live at a PSP for each unpaid sale, in a database made before it existed
+// (SQLite or SQL Server); no existing table changes.
+void EnsurePixChargeTable(TADOConnection &connection);
+
 // Gives "Trocas" its column "Estoque" ("*" once the exchange is back in stock) in a database made before it
 // existed (SQLite or SQL Server); the exchanges of sales already received are marked.
 void EnsureExchangeStockMark(TADOConnection &connection);

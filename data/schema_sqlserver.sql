@@ -187,6 +187,16 @@ CREATE TABLE [dbo].[PagamentoDaNFCe] (
   [Enviado] varchar(3) NULL
 );
 GO
+CREATE TABLE [dbo].[CobrancaPix] (
+  [CodigoVenda] int NOT NULL PRIMARY KEY,
+  [PSP] int NULL,
+  [TxID] varchar(100) NOT NULL,
+  [Valor] decimal(19,4) NULL,
+  [QRCode] varchar(max) NULL,
+  [Criacao] datetime NULL,
+  [Situacao] varchar(10) NULL
+);
+GO
 CREATE TABLE [dbo].[SaldoDaNFCe] (
   [CodigoVenda] int NOT NULL PRIMARY KEY,
   [Cliente] int NULL,

@@ -17,6 +17,7 @@
 #include "data/dm1.h"
 #include "data/ledger.h"
 #include "data/nfce_documents.h"
+#include "data/cobranca_pix.h"
 #include "data/nfce_payment.h"
 #include "payment/frm_cheques.h"
 #include "payment/frm_troco.h"
@@ -104,6 +105,19 @@ void TFrmTrocoBase::ConfirmaNovoClick() {
                                     "assim mesmo?",
                                     DialogFlags::OkCancel) != DialogResult::Ok)
     return;
+  // Paid in another form, the live charge goes first: a charge left live is one the customer could pay too.
+  if (PixHandOver *pix = Pix()) {
+    bool pixEscrito = false;
+    if (!pix->CancelarAntesDeOutraForma(VendaParaPix(), pixEscrito)) {
+      RelerVenda();
+      return;
+    }
+    // A paid charge's PIX row written just now: the payment commits over the sale as it now stands.
+    if (pixEscrito) {
+      RelerVenda();
+      MarcarEmissaoDoPix();
+    }
+  }
   finalizando_ = true;
   try {
     Finalizar();
@@ -874,6 +888,7 @@ void TFrmTrocoBase::Finalizar() {
                           " PARA O CLIENTE: " + venda.FieldByName("Cliente").AsString());
     avisos = CashbackLancar(f.CashbackUsado, f.CashbackValor, !saldosGastos);
     EncerrarPagamentoDaNFCeNaTransacao(db, codigo);
+    EncerrarCobrancaPixNaTransacao(db, codigo);
     // The DANFCe printed below is owed from this commit on: a stop before the print leaves the start this record.
     if (NFCe() && DocumentoFiscalEmitido(venda.FieldByName("Status").AsString()))
       RegistrarDanfcePendenteNaTransacao(db, codigo);
@@ -937,6 +952,8 @@ void TFrmTrocoBase::Finalizar() {
       }
     }
   }
+  // Its PIX windows go with it, whichever road paid it.
+  if (PixHandOver *pix = Pix()) pix->EncerrarVenda(codigo);
   accept();
   dm.AbrirConsumidor(true);
   AbrirProximaVenda(false);

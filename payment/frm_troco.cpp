@@ -34,6 +34,7 @@
 #include "app/upper_edit.h"
 #include "payment/frm_desconto.h"
 #include "data/dm1.h"
+#include "data/cobranca_pix.h"
 #include "data/nfce_payment.h"
 #include "payment/handover.h"
 #include "payment/sale_printing.h"
@@ -296,6 +297,7 @@ Currency TFrmTrocoBase::TotalGeral() const {
 
 void TFrmTrocoBase::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  bool pixPago = false;
   try {
     // The sale is in this till's hands while its payment is on screen: no other till writes to it meanwhile.
     if (TADOQuery &venda = DM().Venda; venda.Active() && !venda.IsEmpty()) {
@@ -309,9 +311,15 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
       // Read once it is in this till's hands: what the window shows is what its payment commits over.
       LerVendaDoBanco();
       MostrarPagamentoDeclarado(codigo);
+      // A charge recorded with the sale may be paid already, here or while a till was down: its PSP says first.
+      if (PixHandOver *pix = Pix(); pix && pix->ConferirCobranca(VendaParaPix()) == TCobrancaConferida::ccPaga) {
+        LerVendaDoBanco();
+        pixPago = true;
+      }
     }
     FormShow();
     FormActivate();
+    if (pixPago) MarcarEmissaoDoPix();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -783,6 +791,12 @@ bool TFrmTrocoBase::RecusaPrazoConsumidor(bool aparar) {
   return true;
 }
 
+void TFrmTrocoBase::MarcarEmissaoDoPix() {
+  // As the PIX row's code ticks it when the cashier takes that row.
+  CheckEmissao->setChecked(true);
+  CheckEmissaoClick();
+}
+
 void TFrmTrocoBase::MarcaEmissaoPeloCodigo() {
   QString ecf = DM().TabPagamentos.FieldByName("ECF").AsString();
   if (ecf == "02" || ecf == "3" || ecf == "04") {
@@ -938,8 +952,16 @@ void TFrmTrocoBase::IniciarPix() {
               "suporte.");
     return;
   }
+  pix->Cobrar(VendaParaPix());
+  // A charge found paid meanwhile wrote its PIX row: the window shows it and commits over it.
+  if (const std::optional<TCobrancaPixGravada> cobranca = CobrancaPixDaVenda(DM().Database, CodigoDaVenda());
+      cobranca && cobranca->Paga)
+    RelerVenda();
+}
+
+PixVenda TFrmTrocoBase::VendaParaPix() {
   PixVenda venda;
-  venda.Codigo = DM().Venda.FieldByName("Codigo").AsInteger();
+  venda.Codigo = CodigoDaVenda();
   venda.Total = TotalGeral();
   venda.Janela = this;
   QPointer<TFrmTrocoBase> tela(this);
@@ -948,7 +970,7 @@ void TFrmTrocoBase::IniciarPix() {
   venda.Pago = [tela] {
     if (tela) tela->ConfirmaNovoClick();
   };
-  pix->Cobrar(venda);
+  return venda;
 }
 
 bool TFrmTrocoBase::EsperandoVenda(int codigo) const {

@@ -115,12 +115,16 @@ class TFrmTrocoBase : public QDialog {
   Currency TotalGeral() const;
   bool RecusaPrazoConsumidor(bool aparar);
   void MarcaEmissaoPeloCodigo();
+  // The PIX row paid by the sale's charge found paid: the NFC-e is issued, as that row's code asks.
+  void MarcarEmissaoDoPix();
   void SeguirQtdImpresso();
   bool ConfereCartao(bool exigeCartao);
   void PerguntaPix();
   // The amount received and the change of the payment rows as they stand, the current row kept; nothing posted.
   void MostrarRecebido();
   void IniciarPix();
+  // The sale on this window as the PIX charge takes it: its code, total, this window, and its finalisation once paid.
+  PixVenda VendaParaPix();
   // Sets the current payment row's amount; false when the sale refused the write (RelerVenda done).
   bool PostarPagamento(const Currency &valor);
   // A sale whose NFC-e the authority may hold shows the payment rows that document declares, written back if needed.

@@ -51,6 +51,9 @@ struct PixVenda {
   std::function<void()> Pago;
 };
 
+// What a sale's recorded PIX charge was found to be at its PSP.
+enum class TCobrancaConferida { ccNenhuma, ccPaga, ccAguardando, ccInacessivel };
+
 // The PIX charge of a sale, shown without blocking.
 class PixHandOver {
  public:
@@ -59,6 +62,15 @@ class PixHandOver {
   virtual void Cobrar(const PixVenda &venda) = 0;
   // A charge of sale `codigo` reads "AGUARDANDO PAGAMENTO".
   virtual bool CobrancaPendente(int codigo) const = 0;
+  // The charge the shop database records for the sale, asked of its PSP: paid, its PIX row takes the amount and the
+  // cashier is told; still waiting, shown again or cancelled as the cashier chooses; unreachable, the cashier is told.
+  virtual TCobrancaConferida ConferirCobranca(const PixVenda &venda) = 0;
+  // Before the sale is paid in another form: its live charge cancelled at the PSP. False, the cashier told, when it
+  // was paid meanwhile (its PIX row then holds it) or could not be checked or cancelled. `pixEscrito` tells that the
+  // sale's PIX row was just written with a paid charge.
+  virtual bool CancelarAntesDeOutraForma(const PixVenda &venda, bool &pixEscrito) = 0;
+  // The sale's payment is written: its PIX windows close.
+  virtual void EncerrarVenda(int codigo) = 0;
 };
 
 // The hand-overs in force; nullptr while their windows are not in the program.

@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,8 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include "app/sale_state.h"
+#include "data/cobranca_pix.h"
 #include "data/dm1.h"
 #include "devices/qr_code.h"
 #include "devices/raster.h"
@@ -570,23 +575,148 @@ void TFrmPix::btFluxoPagarClick() {
     if (fFluxoDados.QRCode.empty()) fFluxoDados.QRCode = cd_->GerarQRCodeDinamico(cob.CobGerada.location);
     edFluxoCopiaECola->setText(Q(fFluxoDados.QRCode));
     MostrarQR(imFluxoQRCode, fFluxoDados.QRCode);
+    // The charge is the sale's from the PSP's answer on, whatever becomes of this window or its till.
+    if (temVenda_ && dm_) {
+      TCobrancaPixGravada gravada;
+      gravada.Venda = venda_.Codigo;
+      gravada.PSP = Valor("PIX", "PSP").toInt();
+      gravada.TxID = Q(fFluxoDados.TxID);
+      gravada.Valor = fFluxoDados.Total;
+      gravada.QRCode = Q(fFluxoDados.QRCode);
+      gravada.Criacao = QDateTime::currentDateTime();
+      if (!RegistrarCobrancaPix(dm_->Database, gravada)) {
+        // Another window made one first: this one goes at once, so the customer is never shown two.
+        QString motivo;
+        CancelarCobranca(motivo);
+        ReiniciarFluxo();
+        throw EVUDiPixException("A venda " + std::to_string(venda_.Codigo) +
+                                " já tem uma cobrança PIX aguardando pagamento.");
+      }
+      EtapaConcluida(TEtapaVenda::evCobrancaPixCriada);
+    }
     ConsultarCobrancaFluxo(true);
   } else {
     fFluxoDados.EmErro = true;
     Mensagem("Erro ao criar cobrança: \r\n" + Q(cob.Problema.AsJSON()), true);
   }
+  MostrarCobranca();
+}
+
+void TFrmPix::MostrarCobranca() {
   tmConsultarPagto->start();
+  Timer2->start();
   if (gerado_) delete gerado_.data();
   gerado_ = new TFrmPIXGerado(*this, temVenda_ ? Reais(venda_.Total) : pnFluxoTotalStr->text().mid(3), this);
-  if (const QPixmap p = imFluxoQRCode->pixmap(); ok && !p.isNull())
+  if (const QPixmap p = imFluxoQRCode->pixmap(); !fFluxoDados.QRCode.empty() && !p.isNull())
     gerado_->Image3->setPixmap(p.scaled(320, 320, Qt::KeepAspectRatio));
   // Centred over the PIX screen, where the customer can see it.
-  gerado_->move(geometry().center() - QPoint(gerado_->width() / 2, gerado_->height() / 2));
+  Enquadrar(*gerado_, this);
   gerado_->show();
   // In front of the payment screen while the charge waits: the customer reads the QR, Esc cancels it.
   gerado_->raise();
   gerado_->activateWindow();
   gerado_->Edit1->setFocus();
+}
+
+void TFrmPix::CobrarVenda() {
+  BitBtn4Click();
+  btFluxoPagarClick();
+}
+
+bool TFrmPix::Retomar(const TCobrancaPixGravada &cobranca, QString &motivo) {
+  ReiniciarFluxo();
+  gdFluxoItens->setRowCount(0);
+  IncluirItemGrade("0123456789012", "Produto", cobranca.Valor);
+  AtualizarTotalFluxo();
+  fFluxoDados.TxID = S(cobranca.TxID);
+  fFluxoDados.QRCode = S(cobranca.QRCode);
+  edFluxoCopiaECola->setText(cobranca.QRCode);
+  MostrarQR(imFluxoQRCode, fFluxoDados.QRCode);
+  // Asked of the PSP that made it: another one configured since knows nothing of it.
+  if (Valor("PIX", "PSP").toInt() != cobranca.PSP) {
+    motivo = "ela foi criada em outro PSP que o configurado agora";
+    return false;
+  }
+  try {
+    ConsultarCobrancaFluxo(false);
+  } catch (const std::exception &e) {
+    RegistrarExcecao(e);
+    motivo = QString::fromUtf8(e.what());
+    return false;
+  }
+  if (fFluxoDados.EmErro) {
+    const auto &problema = PSPAtual().epCob().Problema;
+    motivo = Q(problema.title.empty() ? std::string("o PSP não respondeu à consulta") : problema.title);
+    return false;
+  }
+  return true;
+}
+
+bool TFrmPix::CancelarCobranca(QString &motivo) {
+  tmConsultarPagto->stop();
+  auto &cob = PSPAtual().epCob();
+  cob.CobRevisada.Clear();
+  cob.CobRevisada.status = TVUDiPIXStatusCobranca::stcREMOVIDA_PELO_USUARIO_RECEBEDOR;
+  bool ok = false;
+  ++ocupado_;
+  try {
+    ok = cob.RevisarCobrancaImediata(fFluxoDados.TxID);
+  } catch (const std::exception &e) {
+    motivo = QString::fromUtf8(e.what());
+  }
+  --ocupado_;
+  if (!ok) {
+    if (motivo.isEmpty()) motivo = Q(cob.Problema.title + " " + cob.Problema.detail).trimmed();
+    return false;
+  }
+  AtualizarStatusFluxo(TVUDiPIXStatusCobranca::stcREMOVIDA_PELO_USUARIO_RECEBEDOR, TVUDiPIXStatusDevolucao::stdNENHUM);
+  GravarSituacaoDaCobranca();
+  if (gerado_) gerado_->hide();
+  return true;
+}
+
+void TFrmPix::EntregarA(const PixVenda &venda) {
+  if (!temVenda_ || venda.Codigo != venda_.Codigo) return;
+  venda_.Ociosa = venda.Ociosa;
+  venda_.Pago = venda.Pago;
+}
+
+void TFrmPix::EncerrarComAVenda() {
+  tmConsultarPagto->stop();
+  tmConsultarDevolucao->stop();
+  Timer2->stop();
+  temVenda_ = false;
+  if (gerado_) gerado_->hide();
+  hide();
+}
+
+void TFrmPix::Enquadrar(QWidget &janela, const QWidget *abridor) {
+  QScreen *tela = abridor && abridor->screen() ? abridor->screen() : QGuiApplication::primaryScreen();
+  if (!tela) return;
+  const QRect area = tela->availableGeometry();
+  // The frame the window manager draws, or a title bar's height while none is known yet.
+  const QRect moldura = janela.frameGeometry();
+  const int largura = std::max(0, moldura.width() - janela.width());
+  const int altura = std::max(32, moldura.height() - janela.height());
+  const QSize cabe(std::min(janela.width(), area.width() - largura), std::min(janela.height(), area.height() - altura));
+  if (cabe != janela.size()) janela.resize(cabe.expandedTo(janela.minimumSize()));
+  QRect alvo(QPoint(), janela.size() + QSize(largura, altura));
+  alvo.moveCenter(abridor && abridor->isVisible() ? abridor->frameGeometry().center() : area.center());
+  if (alvo.right() > area.right()) alvo.moveRight(area.right());
+  if (alvo.bottom() > area.bottom()) alvo.moveBottom(area.bottom());
+  if (alvo.left() < area.left()) alvo.moveLeft(area.left());
+  if (alvo.top() < area.top()) alvo.moveTop(area.top());
+  janela.move(alvo.topLeft());
+}
+
+void TFrmPix::GravarSituacaoDaCobranca() {
+  if (!temVenda_ || !dm_ || fFluxoDados.TxID.empty() || fFluxoDados.EmErro) return;
+  using C = TVUDiPIXStatusCobranca;
+  const C situacao = fFluxoDados.StatusCobranca;
+  if (situacao == C::stcCONCLUIDA)
+    MarcarCobrancaPixPaga(dm_->Database, venda_.Codigo, Q(fFluxoDados.TxID));
+  else if (situacao == C::stcREMOVIDA_PELO_USUARIO_RECEBEDOR || situacao == C::stcREMOVIDA_PELO_PSP)
+    EncerrarCobrancaPix(dm_->Database, venda_.Codigo, Q(fFluxoDados.TxID));
 }
 
 void TFrmPix::ConsultarCobrancaFluxo(bool interativo) {
@@ -615,6 +745,7 @@ void TFrmPix::ConsultarCobrancaFluxo(bool interativo) {
   }
   if (cob.CobCompleta.pix.Count() > 0) fFluxoDados.E2E = cob.CobCompleta.pix[0].endToEndId();
   AtualizarStatusFluxo(cob.CobCompleta.status, TVUDiPIXStatusDevolucao::stdNENHUM);
+  GravarSituacaoDaCobranca();
 }
 
 void TFrmPix::tmConsultarPagtoTimer() {

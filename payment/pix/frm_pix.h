@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "data/cobranca_pix.h"
 #include "payment/handover.h"
 #include "pix/pix_base.h"
 
@@ -99,6 +100,21 @@ class TFrmPix : public QWidget {
   void tmConsultarDevolucaoTimer();
   void Timer2Timer();
   TFrmPIXGerado *JanelaCliente() const { return gerado_; }
+  // "Indicar Valor" then "Gerar cobrança" for the sale handed over, as the payment screen asks for its charge.
+  void CobrarVenda();
+  // The sale's charge a till recorded before, taken up again and asked of its PSP. False, `motivo` saying why, when
+  // the PSP could not be asked.
+  bool Retomar(const TCobrancaPixGravada &cobranca, QString &motivo);
+  // The live charge on screen with its QR and the customer's window, watched until paid.
+  void MostrarCobranca();
+  // The live charge cancelled at the PSP without a question; false, `motivo` saying why, when it is still live.
+  bool CancelarCobranca(QString &motivo);
+  // The payment window now waiting on this charge's sale: once paid, the sale goes to it (`Ociosa`, `Pago`).
+  void EntregarA(const PixVenda &venda);
+  // The sale's payment is written: the watch stops, both windows close and nothing more is handed back.
+  void EncerrarComAVenda();
+  // Puts `janela` inside the available area of the screen its opener is on, over the opener.
+  static void Enquadrar(QWidget &janela, const QWidget *abridor);
 
   // --- Settings ---
   void LerConfiguracaoPIX();
@@ -244,6 +260,8 @@ class TFrmPix : public QWidget {
   void PreencherListas();
 
   void ReiniciarFluxo();
+  // The charge's state as its PSP answered, kept in the shop database with its sale.
+  void GravarSituacaoDaCobranca();
   void ConsultarCobrancaFluxo(bool interativo);
   void ConsultarDevolucaoFluxo(bool interativo);
   void EstornarPagamentoFluxo();

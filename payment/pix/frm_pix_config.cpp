@@ -981,6 +981,21 @@ bool TFrmPix::VerificarConfiguracao() {
 void TFrmPix::btSalvarParametrosClick() {
   GravarConfiguracaoPIX();
   AplicarConfiguracao();
+  // The sale's charge waited on these settings: made now, or the flow closed with why.
+  if (iniciado_ || !temVenda_ || !VerificarConfiguracao()) return;
+  iniciado_ = true;
+  ReiniciarFluxo();
+  btSalvarParametros->setEnabled(false);
+  pgPrincipal->setCurrentWidget(tsFluxo);
+  paginaAtual_ = pgPrincipal->currentIndex();
+  if (venda_.Ociosa && !venda_.Ociosa()) {
+    Mensagem("A venda " + QString::number(venda_.Codigo) +
+                 " não aguarda mais o pagamento PIX: nenhuma cobrança foi gerada.",
+             true);
+    EncerrarComAVenda();
+    return;
+  }
+  CobrarVenda();
 }
 
 void TFrmPix::btLerParametrosClick() { LerConfiguracaoPIX(); }

@@ -1,4 +1,5 @@
 // The shop data module on a new embedded database and over ODBC: schema, designed queries and scroll events.
+#include "data/cobranca_pix.h"
 #include "data/dm1.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,40 @@ TEST_P(DM1Test, AnOlderDatabaseGetsTheTableOfTheDanfcePaymentsOwe) {
   dm.reset();
   dm = Create();
   EXPECT_EQ(dm->Database.ExecuteScalar("select count(*) from DanfcePendente where CodigoVenda = 7").toInt(), 1);
+}
+
+// The PIX charges live for unpaid sales: a new database has their table, one made before it existed gets it when the
+// module opens, and a charge recorded there stays across a restart; a sale takes one charge only.
+TEST_P(DM1Test, TheTableOfLivePixChargesIsMadeWhereMissingAndKeepsOneChargePerSale) {
+  EXPECT_TRUE(Create()->Database.TableExists("CobrancaPix"));
+  {
+    TADOConnection db("Antigo");
+    db.SetConnectionString(Link());
+    db.Open();
+    db.Execute("drop table CobrancaPix");
+  }
+  {
+    auto dm = Create();
+    ASSERT_TRUE(dm->Database.TableExists("CobrancaPix"));
+    TCobrancaPixGravada c;
+    c.Venda = 7;
+    c.PSP = 7;
+    c.TxID = "tx1";
+    c.Valor = *Currency::ParseBR("5,50");
+    EXPECT_TRUE(RegistrarCobrancaPix(dm->Database, c));
+    c.TxID = "tx2";
+    EXPECT_FALSE(RegistrarCobrancaPix(dm->Database, c)) << "a second live charge for the same sale";
+  }
+  auto dm = Create();
+  const std::optional<TCobrancaPixGravada> c = CobrancaPixDaVenda(dm->Database, 7);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->TxID, "tx1");
+  EXPECT_EQ(c->Valor, *Currency::ParseBR("5,50"));
+  EXPECT_FALSE(c->Paga);
+  MarcarCobrancaPixPaga(dm->Database, 7, "tx1");
+  EXPECT_TRUE(CobrancaPixDaVenda(dm->Database, 7)->Paga);
+  EncerrarCobrancaPix(dm->Database, 7, "tx1");
+  EXPECT_FALSE(CobrancaPixDaVenda(dm->Database, 7));
 }
 
 TEST_P(DM1Test, AnotherProgramsDatabaseIsRefusedWithItsBytesAsTheyWere) {

@@ -25,16 +25,46 @@
 #include "payment/frm_desconto.h"
 #include "payment/frm_troco.h"
 #include "payment/menu_printing.h"
+#include "payment/pix/frm_pix.h"
 #include "platform/db/connection.h"
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "support/grid_clicks.h"
+#include "support/psp_stand_in.h"
+#include "support/test_certificates.h"
 #include "till/fechamento.h"
 
 namespace {
 // The child run's discount given before F7 and whether its NFC-e settings stand in offline contingency.
 const char *const DescontoDoCorte = "PDV_TESTE_DESCONTO_DO_CORTE";
 const char *const ContingenciaDoCorte = "PDV_TESTE_CONTINGENCIA_DO_CORTE";
+// The PSP stand-in of the parent: the child pays on the PIX row of the second payment window instead of in cash.
+const char *const PspDoCorte = "PDV_TESTE_PSP_DO_CORTE";
+
+// The till's PIX settings: the GerenciaNet provider at `url`, the receiver set.
+void ConfigurarPix(const std::string &url) {
+  IniFile ini(ChangeProgramExt(".ini"));
+  ini.WriteString("Recebedor", "Nome", "Loja Demonstração");
+  ini.WriteString("Recebedor", "CEP", "01001-000");
+  ini.WriteString("Recebedor", "Cidade", "São Paulo");
+  ini.WriteString("Recebedor", "UF", "SP");
+  ini.WriteInteger("PIX", "PSP", 7);
+  ini.WriteString("PIX", "CABundle", Certs().CaPem.string());
+  ini.WriteString("GerenciaNet", "ChavePIX", "fulano@example.com");
+  ini.WriteString("GerenciaNet", "ClientID", "cliente-teste");
+  ini.WriteString("GerenciaNet", "ClientSecret", "segredo-teste");
+  ini.WriteString("GerenciaNet", "ArqPFX", "");
+  ini.WriteString("GerenciaNet", "HostHomologacao", url);
+}
+
+// The sale screen whose F7 opens the second payment window, the one with the PIX charge.
+void PagarNaSegundaTela(TCaixaCompleto &m) {
+  LigarPixAoMenu(m);
+  m.AbrirTelaPagamento = [&m] {
+    TFrmTroco2 w(m);
+    ExecModal(w);
+  };
+}
 
 // The till's folder, its local database aside, moved or copied as a whole from `origem` to `destino` on this machine:
 // its files and its sub-folders (the documents' folder among them).
@@ -66,6 +96,11 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
   const std::string saida = std::getenv(SaidaDoCorte);
   const int alvo = std::atoi(etapa);
   TCaixaCompleto m(DM());
+  const char *psp = std::getenv(PspDoCorte);
+  if (psp) {
+    ConfigurarPix(psp);
+    PagarNaSegundaTela(m);
+  }
   Iniciar(m, dialogs);
   venda = m.CodigoVendaAtual();
   QTest::keyClicks(m.DBEdit6, "1");
@@ -91,6 +126,17 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
     f.close();
     _exit(0);
   });
+  if (psp)
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QWidget *editor = DigitarValor(w, "PIX", "5,50");
+      if (!editor) return int(QDialog::Rejected);
+      dialogs.QueueAnswer(DialogResult::Ok);  // "Você indicou uma forma de pagamento que indica PIX…"
+      QTest::keyClick(editor, Qt::Key_Return);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      return int(QDialog::Rejected);
+    });
   QueueModal([&](QDialog &d) {
     auto &w = static_cast<TFrmTrocoBase &>(d);
     w.show();
@@ -260,6 +306,186 @@ TEST_F(NFCeTest, CorteEmCadaEtapaDoPagamentoTerminaAVendaUmaVez) {
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - danfces), c.danfces);
     std::filesystem::remove_all(pasta);
   }
+}
+
+// A PIX charge live when the till is cut, the till started again in its folder: the start asks the PSP about it before
+// anything else takes the sale's payment. Paid meanwhile, the cashier is told and the PIX row holds it, and F7 then F9
+// finish the sale once with its NFC-e declaring PIX; still waiting, it is shown again or cancelled at the cashier's
+// choice; the PSP out of reach, the cashier is told, the payment window asks again, and no other form is taken while
+// it cannot be asked.
+TEST_F(NFCeTest, CobrancaPixVivaNoCorteEPerguntadaAoPspNaPartida) {
+  enum TPsp { Pagou, AguardaMostrar, AguardaCancelar, ForaDoAr };
+  struct Caso {
+    const char *nome;
+    TPsp psp;
+  } casos[] = {{"paid while the till was down", Pagou},
+               {"still waiting, shown again", AguardaMostrar},
+               {"still waiting, cancelled", AguardaCancelar},
+               {"the PSP out of reach", ForaDoAr}};
+  const std::filesystem::path segredo = dir.Path() / "secret.key";
+  ::setenv("PDV_SECRET_KEY_FILE", segredo.c_str(), 1);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    PspStandIn stand([] {
+      PspStandInOptions o;
+      o.ApiPrefixes = {"/v2"};
+      return o;
+    }());
+    std::string log;
+    const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evCobrancaPixCriada, dir.Path(), log,
+                                                      {qMakePair(PspDoCorte, QString::fromStdString(stand.Url()))});
+    ASSERT_TRUE(corte) << log;
+    const int codigo = corte->Codigo;
+    const QString txid = QString::fromStdString(stand.UltimoTxId());
+    ASSERT_FALSE(txid.isEmpty()) << log;
+    if (c.psp == Pagou) stand.Pagar(txid.toStdString());
+    std::atomic<bool> foraDoAr = c.psp == ForaDoAr;
+    stand.Interceptar([&foraDoAr](const TlsRequest &) -> std::optional<TlsReply> {
+      if (!foraDoAr) return std::nullopt;
+      TlsReply r;
+      r.HangUp = true;
+      return r;
+    });
+    auto cancelada = [&] {
+      for (const PspRequest &r : stand.Requests())
+        if (r.Method == "PATCH" && QString::fromStdString(r.Path).endsWith("/" + txid)) return true;
+      return false;
+    };
+    const QString aCobranca = "A cobrança PIX de R$ 5,50 da venda " + QString::number(codigo);
+    const bool pix = c.psp == Pagou || c.psp == AguardaMostrar;  // the sale paid by its charge
+    {
+      const TNaPasta naPasta(corte->Pasta);
+      const QString base = QString::fromStdString(corte->Pasta);
+      TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+               "FILE NAME=" + base + "/Servidor.udl");
+      TADOConnection &db = dm2.Database;
+      auto um = [&](const QString &sql) { return db.ExecuteScalar(sql, {codigo}).toString(); };
+      ASSERT_EQ(um("select TxID from CobrancaPix where CodigoVenda =:PAR1"), txid) << "recorded before the cut";
+      TCaixaCompleto m(dm2);
+      PagarNaSegundaTela(m);
+      QList<int> respostas;
+      if (c.psp == AguardaMostrar) respostas << DialogResult::Yes;
+      if (c.psp == AguardaCancelar) respostas << DialogResult::No;
+      if (c.psp != AguardaMostrar) respostas << 1;  // its word: paid, cancelled or out of reach
+      const QStringList partida = Iniciar(m, dialogs, respostas);
+      EXPECT_EQ(dialogs.Pending(), 0) << partida.join("\n").toStdString();
+      EXPECT_EQ(m.CodigoVendaAtual(), codigo);
+      const QString aguarda = aCobranca + " aguarda pagamento. Deseja mostrá-la novamente? (Não: a cobrança é cancelada)";
+      switch (c.psp) {
+        case Pagou:
+          EXPECT_TRUE(partida.contains(aCobranca + " foi paga enquanto o caixa estava desligado."))
+              << partida.join("\n").toStdString();
+          EXPECT_EQ(um("select Valor from pagamentos where NumVenda =:PAR1 and FormaPGTO = 'PIX'"), "5.5");
+          break;
+        case AguardaMostrar: {
+          EXPECT_TRUE(partida.contains(aguarda)) << partida.join("\n").toStdString();
+          TFrmPix *pix = nullptr;
+          for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFrmPix *>(w); p && p->isVisible()) pix = p;
+          ASSERT_NE(pix, nullptr);
+          EXPECT_EQ(QString::fromStdString(pix->Fluxo().TxID), txid);
+          EXPECT_EQ(pix->pnFluxoStatus->text(), "AGUARDANDO PAGAMENTO");
+          ASSERT_NE(pix->JanelaCliente(), nullptr);
+          EXPECT_TRUE(pix->JanelaCliente()->isVisible());
+          EXPECT_FALSE(pix->imFluxoQRCode->pixmap().isNull()) << "its QR again";
+          break;
+        }
+        case AguardaCancelar:
+          EXPECT_TRUE(partida.contains(aguarda)) << partida.join("\n").toStdString();
+          EXPECT_TRUE(cancelada());
+          EXPECT_EQ(um("select count(*) from CobrancaPix where CodigoVenda =:PAR1"), "0");
+          break;
+        case ForaDoAr:
+          EXPECT_EQ(partida.filter(aCobranca + " não pôde ser consultada").size(), 1)
+              << partida.join("\n").toStdString();
+          break;
+      }
+      if (c.psp == ForaDoAr) {
+        // The payment window asks again, and cash is refused while the charge cannot be asked about.
+        dialogs.ClearAsked();
+        QueueModal([&](QDialog &d) {
+          auto &w = static_cast<TFrmTrocoBase &>(d);
+          w.show();
+          QApplication::processEvents();
+          QWidget *editor = DigitarValor(w, "DINHEIRO", "5,50");
+          if (!editor) return int(QDialog::Rejected);
+          QTest::keyClick(editor, Qt::Key_Return);
+          QApplication::processEvents();
+          dialogs.QueueAnswer(1);  // the refusal
+          QTest::keyClick(&w, Qt::Key_F9);
+          EXPECT_TRUE(w.isVisible()) << "the sale stays for its payment";
+          return int(QDialog::Rejected);
+        });
+        dialogs.QueueAnswer(1);  // the window's word on the charge
+        QTest::keyClick(&m, Qt::Key_F7);
+        EXPECT_EQ(Mensagens().filter(aCobranca + " não pôde ser consultada").size(), 2)
+            << Mensagens().join("\n").toStdString();
+        EXPECT_EQ(um("select Status from Venda where Codigo =:PAR1"), "Efetuada");
+        EXPECT_EQ(um("select count(*) from CobrancaPix where CodigoVenda =:PAR1"), "1");
+        foraDoAr = false;
+      }
+      // F7 then F9: the PIX row holds the charge paid, never asked for again; otherwise cash, the charge gone first.
+      dialogs.ClearAsked();
+      QString naTela;
+      QueueModal([&](QDialog &d) {
+        auto &w = static_cast<TFrmTrocoBase &>(d);
+        w.show();
+        QApplication::processEvents();
+        for (int i = 0; i < w.DBGrid1->rowCount(); ++i)
+          if (w.DBGrid1->item(i, 1) && w.DBGrid1->item(i, 1)->text() == "PIX") naTela = w.DBGrid1->item(i, 0)->text();
+        if (c.psp == AguardaMostrar) {
+          // Paid while the payment window waits on it: the charge shown again at the start finishes the sale.
+          TFrmPix *tela = nullptr;
+          for (QWidget *j : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFrmPix *>(j); p && p->isVisible()) tela = p;
+          if (!tela) return int(QDialog::Rejected);
+          stand.Pagar(txid.toStdString());
+          tela->tmConsultarPagtoTimer();
+          dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+          tela->Timer2Timer();
+          return w.result();
+        }
+        if (!pix) {
+          QWidget *editor = DigitarValor(w, "DINHEIRO", "5,50");
+          if (!editor) return int(QDialog::Rejected);
+          QTest::keyClick(editor, Qt::Key_Return);
+          QApplication::processEvents();
+        }
+        dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+        QTest::keyClick(&w, Qt::Key_F9);
+        return w.result();
+      });
+      if (c.psp == ForaDoAr) {
+        // The PSP back: the window finds the charge waiting and the cashier cancels it.
+        dialogs.QueueAnswer(DialogResult::No);
+        dialogs.QueueAnswer(1);  // "Cobrança cancelada com sucesso"
+      }
+      QTest::keyClick(&m, Qt::Key_F7);
+      EXPECT_EQ(naTela.toStdString(), c.psp == Pagou ? "5,50" : "0,00") << "the PIX row on F7";
+      EXPECT_EQ(dialogs.Pending(), 0) << Mensagens().join("\n").toStdString();
+      SetNFCe(nullptr);
+      SetPix(nullptr);
+      EXPECT_EQ(um("select Status || '|' || Transmitido from Venda where Codigo =:PAR1").toStdString(),
+                "NFCE ENVIADA|Não")
+          << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(um("select count(*) from HistoricoSistema where Historico like 'O USUÁRIO: % INSERIU A VENDA Nº: ' || "
+                   ":PAR1 || ' %'"),
+                "1");
+      EXPECT_EQ(um("select group_concat(FormaPGTO || '|' || Valor) from pagamentos where NumVenda =:PAR1 and Valor > 0")
+                    .toStdString(),
+                pix ? "PIX|5.5" : "DINHEIRO|5.5");
+      EXPECT_EQ(um("select count(*) from CobrancaPix where CodigoVenda =:PAR1"), "0");
+      EXPECT_EQ(cancelada(), !pix) << "a charge left live is one the customer could pay too";
+    }
+    ASSERT_EQ(servidor->Count("enviNFe"), 1);
+    EXPECT_EQ(GrupoPag(servidor->Requests().back().Body),
+              pix ? "<pag><detPag><tPag>99</tPag><xPag>PIX</xPag><vPag>5.50</vPag></detPag>"
+                  : "<pag><detPag><tPag>01</tPag><vPag>5.50</vPag></detPag>");
+    std::filesystem::remove_all(corte->Pasta);
+  }
+  ::unsetenv("PDV_SECRET_KEY_FILE");
 }
 
 // The start offers a DANFCe only where this till's payment committed and its print never came. Not for a sale another
