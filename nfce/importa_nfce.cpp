@@ -471,17 +471,19 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                      "Transmitido end where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or NumNFCE =:PAR1)" +
                          CondicaoDaEmissao(),
                      {numero, codigo}) > 0;
-      // Then what the payment spends, taken under the same lock and in the same commit: a balance another till spent
-      // since the payment's checks takes the claim back, and no document declares what the balance no longer holds.
-      if (reclamada && guardaDoNumero_) recusaDoPagamento = guardaDoNumero_(db);
+      // Then, on every road that builds the document of a sale whose payment is not written, the payment it will
+      // declare and the balances it spends, under the same lock and in the same commit: a balance another till spent
+      // meanwhile takes the claim back, and no document declares what the balance no longer holds.
+      const bool aPagar = reclamada && !(lido_ && lido_->Recebida);
+      if (aPagar) recusaDoPagamento = ReivindicarPagamentoNaTransacao(db, codigo, CartaoConsultado());
       if (!reclamada) {
         db.RollbackTrans();
         recusada = true;
       } else if (!recusaDoPagamento.isEmpty()) {
         throw ERecusaDoPagamento(recusaDoPagamento.toStdString());
       } else if (temNumero) {
-        // Its own number, its numbering row written when it was drawn; what the payment spends commits.
-        if (guardaDoNumero_)
+        // Its own number, its numbering row written when it was drawn; what the payment declares commits.
+        if (aPagar)
           db.CommitTrans();
         else
           db.RollbackTrans();
@@ -1080,15 +1082,16 @@ void TFrmImportaNFCE::btnImprimirClick() {
   }
 }
 
-void TFrmImportaNFCE::EmitirParaOPagamento(const TGuardaDoNumero &guarda) {
+int TFrmImportaNFCE::CartaoConsultado() {
+  TADOQuery &cartao = dm_.TabCartoesPDV;
+  return cartao.Active() && !cartao.IsEmpty() ? cartao.FieldByName("ID").AsInteger() : 0;
+}
+
+void TFrmImportaNFCE::EmitirParaOPagamento() {
   impressaoAdiada_ = true;
-  guardaDoNumero_ = guarda;
   struct Adiar {
     TFrmImportaNFCE &l;
-    ~Adiar() {
-      l.impressaoAdiada_ = false;
-      l.guardaDoNumero_ = nullptr;
-    }
+    ~Adiar() { l.impressaoAdiada_ = false; }
   } adiar{*this};
   btnGerarNFEClick();
 }
@@ -1106,7 +1109,7 @@ class TNFCeDoMenu : public NFCeHandOver {
   explicit TNFCeDoMenu(TFrmImportaNFCE &l) : l_(l) {}
   void Preparar() override { l_.DBGrid1CellClick(); }
   void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir(const TGuardaDoNumero &guarda) override { l_.EmitirParaOPagamento(guarda); }
+  void Emitir() override { l_.EmitirParaOPagamento(); }
   void ImprimirDocumento() override { l_.ImprimirDocumentoDaVenda(); }
 
  private:

@@ -73,11 +73,12 @@ class TFrmImportaNFCE : public QWidget {
   bool Ocupada() const { return ocupada_ > 0; }
 
   // Issues the current sale for the payment screens: as "Gerar NFCE", but its DANFCe waits for
-  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received, and the number's claim runs
-  // `guarda` first (what the payment spends).
-  void EmitirParaOPagamento(const TGuardaDoNumero &guarda);
+  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received.
+  void EmitirParaOPagamento();
   // The DANFCe of the document the current sale records.
   void ImprimirDocumentoDaVenda();
+  // The prepaid card the payment looked up on this till (0: none): the one the number's claim spends.
+  int CartaoConsultado();
   // Runs `acao`, an action of the work list's buttons, on the current sale. Over a sale whose payment is not written,
   // a document it records gets no DANFCe now: the payment prints its one DANFCe.
   void ExecutarNaLista(void (TFrmImportaNFCE::*acao)());
@@ -142,7 +143,6 @@ class TFrmImportaNFCE : public QWidget {
   int ocupada_ = 0;
   bool impressaoAdiada_ = false;
   bool danfceDoPagamento_ = false;  // a work-list action over a sale whose payment is not written
-  TGuardaDoNumero guardaDoNumero_;
 };
 
 extern TFrmImportaNFCE *FrmImportaNFCE;

@@ -158,7 +158,7 @@ class TFrmTrocoBase : public QDialog {
   // Issues the sale's NFC-e; false when the database would not take what the issue writes (the number, the
   // authorised document's record) or `saldos` refused the number's claim: the payment then waits, the sale open,
   // for F9 again.
-  bool EmitirNFCe(const TGuardaDoNumero &saldos);
+  bool EmitirNFCe();
   void AjustarGrade();
   int LocalizarCliente(TADOQuery &cliente);
   QString Senha() const;
