@@ -282,6 +282,122 @@ TEST_F(ListaTest, APreSaleThePushSentIssuedFromTheListStillAwaitsItsPayment) {
   EXPECT_EQ(LerSituacaoDaVenda(DM().Database, venda), TSituacaoVenda::svDocumentada);
 }
 
+// The list's "Gerar NFe" over a sale whose payment is not written: the document declares its payment by the builder's
+// own rules (one row or none raised to the total, a shortfall of several filled in cash, change above it), the
+// number's claim takes the balance it declares and records that payment. The sale's own window then shows exactly
+// those rows and takes no other (a form typed over them, 0 included, is told), and F9 pays it with that one send. A
+// second sale spending the balance after the list's claim is refused before its number.
+TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExactlyThat) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 0)");
+  const QString saldo = "select cast(round(ValorRestagar * 100) as integer) from Cli_fornec where Nome = 'ANA'";
+  const QString linhas = "select group_concat(FormaPGTO || ' ' || cast(round(Valor * 100) as integer), '|') from "
+                         "(select FormaPGTO, Valor from pagamentos where NumVenda = %1 and Valor > 0 order by FormaPGTO)";
+  struct Caso {
+    const char *nome;
+    QList<std::pair<QString, QString>> digitados;  // typed before the list
+    std::string pag;                               // the <pag> of the one document sent
+    const char *declarados;                        // the sale's rows its window opens on
+    const char *outraForma;                        // typed on its window and refused
+    int avisos;                                    // the payment's messages, its receipt question among them
+    const char *pagos;                             // its rows once paid: the cash net of its change
+    const char *restante;                          // the cashback left, in cents
+  } casos[] = {
+      {"nothing typed", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000",
+       "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
+      {"a part in cash", {{"DINHEIRO", "3,00"}}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>",
+       "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
+      {"cash with its change", {{"DINHEIRO", "50,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000", "PIX", 1,
+       "DINHEIRO 1000", "1033"},
+      {"a shortfall of several", {{"CARTÃO DE DÉBITO", "2,00"}, {"DINHEIRO", "3,00"}},
+       "<pag><detPag><tPag>04</tPag><vPag>2.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag><detPag><tPag>01</tPag><vPag>3.00</vPag></detPag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag>",
+       "CARTÃO DE DÉBITO 200|DINHEIRO 800", "PIX", 1, "CARTÃO DE DÉBITO 200|DINHEIRO 800", "1033"},
+      {"a balance and cash", {{"CASHBACK", "6,00"}, {"DINHEIRO", "4,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>",
+       "CASHBACK 600|DINHEIRO 400", "CARTÃO DE DÉBITO", 2, "CASHBACK 600|DINHEIRO 400", "433"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
+    const int sale = NovaVenda("10,00", "ANA");
+    for (const auto &[forma, valor] : c.digitados) Pagar(forma, valor);
+    Executar("delete from Venda where Codigo <> :PAR1", {sale});
+    const int envios = servidor->Count("enviNFe");
+    dialogs.ClearAsked();
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      QAbstractItemView *vendas = L().DBGrid1;
+      EXPECT_EQ(vendas->model()->rowCount(), 1);
+      QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
+                        vendas->visualRect(vendas->model()->index(0, 0)).center());
+      Ok();  // the word on F7: its payment is not written
+      QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    L().Mostrar();
+    ASSERT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(servidor->Count("enviNFe"), envios + 1);
+    const std::vector<SefazRequest> pedidos = servidor->Requests();
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_EQ(GrupoPag(pedidos.back().Body), c.pag);
+    EXPECT_EQ(Um(saldo), c.restante) << "the list's claim took the balance its document declares";
+
+    // Another sale of the same customer spends that balance meanwhile: refused before it draws a number.
+    if (c.restante != QString("1033")) {
+      NovaVenda("6,00", "ANA");
+      Pagar("CASHBACK", "6,00");
+      TFrmTroco outra(Menu());
+      outra.show();
+      outra.activateWindow();
+      QApplication::processEvents();
+      dialogs.ClearAsked();
+      Ok();
+      QTest::keyClick(&outra, Qt::Key_F9);
+      EXPECT_EQ(Mensagens(), QStringList{"Valor maior que o saldo do cliente"});
+      EXPECT_EQ(DaVenda("coalesce(NumNFCE, '')"), "");
+      EXPECT_EQ(Um(saldo), c.restante);
+      outra.reject();
+      Executar("delete from Venda where Codigo = :PAR1", {venda});
+      venda = sale;
+      TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {sale});
+      DM().AbrirPagamentosDaVenda(sale);
+    }
+
+    // Its own window, on this till as on any: the declared rows, and no other.
+    TFrmTroco w(Menu());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
+    const QString declarado = "A NFC-e nº " + DaVenda("NumNFCE") + " da venda " + QString::number(sale) +
+                              " já declara o pagamento: ";
+    const QString primeira = QString(c.declarados).section('|', 0, 0).section(' ', 0, -2);
+    for (const auto &[forma, valor] : {std::pair{QString(c.outraForma), QString("10,00")}, std::pair{primeira, QString("0")}}) {
+      SCOPED_TRACE(forma.toStdString() + " " + valor.toStdString());
+      dialogs.ClearAsked();
+      Ok();
+      QWidget *editor = DigitarValor(w, forma, valor);
+      ASSERT_NE(editor, nullptr);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_EQ(Mensagens().filter(declarado).size(), 1) << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
+    }
+    dialogs.ClearAsked();
+    Ok(c.avisos);
+    w.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(DaVenda("Status, Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.pagos);
+    EXPECT_EQ(servidor->Count("enviNFe"), envios + 1) << "one send";
+    EXPECT_EQ(Um(saldo), c.restante) << "spent once";
+    EXPECT_EQ(Um("select count(*) from SaldoDaNFCe"), "0");
+  }
+}
+
 // The item's own key takes no typing: another sale's key typed there is not taken, and the next cell typed on
 // that line goes to the item the line shows, not to the other sale's.
 TEST_F(ListaTest, TheItemKeyTakesNoTypingAndTheNextEditLandsOnTheRowShown) {
