@@ -89,6 +89,22 @@ class ListaTest : public NFCeTest {
     return true;
   }
   QString Item(int linha, int coluna) { return L().DBGrid2->model()->index(linha, coluna).data().toString(); }
+  // "Gerar NFe" on the list over `codigo`, the one sale it shows, whose payment is not written.
+  void GerarPelaLista(int codigo) {
+    Executar("delete from Venda where Codigo <> :PAR1", {codigo});
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      QAbstractItemView *vendas = L().DBGrid1;
+      EXPECT_EQ(vendas->model()->rowCount(), 1);
+      QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
+                        vendas->visualRect(vendas->model()->index(0, 0)).center());
+      Ok();  // the word on F7: its payment is not written
+      QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    L().Mostrar();
+  }
   // Another till of the shop writes on its own connection to the same database.
   void OutroCaixa(const QString &sql, const QVariantList &params) {
     TADOConnection outro;
@@ -321,21 +337,9 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
     const int sale = NovaVenda("10,00", "ANA");
     for (const auto &[forma, valor] : c.digitados) Pagar(forma, valor);
-    Executar("delete from Venda where Codigo <> :PAR1", {sale});
     const int envios = servidor->Count("enviNFe");
     dialogs.ClearAsked();
-    QueueModal([&](QDialog &d) {
-      d.show();
-      QCoreApplication::processEvents();
-      QAbstractItemView *vendas = L().DBGrid1;
-      EXPECT_EQ(vendas->model()->rowCount(), 1);
-      QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
-                        vendas->visualRect(vendas->model()->index(0, 0)).center());
-      Ok();  // the word on F7: its payment is not written
-      QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
-      return int(QDialog::Accepted);
-    });
-    L().Mostrar();
+    GerarPelaLista(sale);
     ASSERT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("\n").toStdString();
     ASSERT_EQ(servidor->Count("enviNFe"), envios + 1);
     const std::vector<SefazRequest> pedidos = servidor->Requests();
@@ -395,6 +399,56 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     EXPECT_EQ(servidor->Count("enviNFe"), envios + 1) << "one send";
     EXPECT_EQ(Um(saldo), c.restante) << "spent once";
     EXPECT_EQ(Um("select count(*) from SaldoDaNFCe"), "0");
+  }
+}
+
+// "Cancelar Nota" over a sale never paid whose number's claim took a cashback or a prepaid credit, with or without the
+// reversal: the sale ends cancelled and the balance is whole again, in the commit that ends it, and the log says so.
+TEST_F(ListaTest, CancelarNotaOverAnUnpaidSaleGivesBackTheBalanceItsClaimTook) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 10.33)");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) select ID, Nome, '555', 12.40 from "
+           "Cli_fornec where Nome = 'ANA'");
+  struct Caso {
+    const char *nome, *forma, *valor, *dinheiro, *saldo, *inteiro, *gasto, *devolvido;
+    bool estorno;
+  } casos[] = {
+      {"cashback, no reversal", "CASHBACK", "6,00", "4,00",
+       "select cast(round(ValorRestagar * 100) as integer) from Cli_fornec where Nome = 'ANA'", "1033", "433",
+       "CASHBACK 6,00 ao cliente", false},
+      {"prepaid credit, with the reversal", "CARTÃO PRÉ-PAGO", "8,00", "2,00",
+       "select cast(round(Valor * 100) as integer) from CartoesPDV", "1240", "440", "CRÉDITO 8,00 ao cartão 555", true},
+  };
+  servidor->Script().EventoCStat = 135;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("10,00", "ANA");
+    Pagar(c.forma, c.valor);
+    Pagar("DINHEIRO", c.dinheiro);
+    dialogs.ClearAsked();
+    GerarPelaLista(venda);
+    ASSERT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(Um(c.saldo), c.gasto) << "the list's claim took it";
+
+    L().Atualizar();
+    Lista().Lblocal->setText(DaVenda("LocalXML2"));
+    dialogs.ClearAsked();
+    dialogs.QueueInput("Cliente desistiu da compra");
+    if (c.estorno) {
+      dialogs.QueueAnswer(DialogResult::Ok);      // the reversal
+      dialogs.QueueAnswer(DialogResult::Cancel);  // the receivables stay
+    } else {
+      dialogs.QueueAnswer(DialogResult::Cancel);  // no reversal
+    }
+    Ok();  // the consultation's protocol
+    QTest::mouseClick(L().Button2, Qt::LeftButton);
+    EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(c.saldo), c.inteiro) << "the balance whole again";
+    EXPECT_EQ(Um(QString("select count(*) from SaldoDaNFCe where CodigoVenda = %1").arg(venda)), "0");
+    EXPECT_EQ(Um(QString("select count(*) from HistoricoSistema where Historico like '%CANCELOU A NFCE Nº % DA VENDA Nº "
+                         "%1, QUE NÃO FOI PAGA, E DEVOLVEU O SALDO GASTO: %2%'")
+                     .arg(venda)
+                     .arg(c.devolvido)),
+              "1");
   }
 }
 
