@@ -786,6 +786,15 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
     }
     if (tela.VUDiNFe1().NotasFiscais().Count() > 0 && RegistrarSeAutorizada(tela) == TConsulta::Registrada) return;
   }
+  // Another document of its number sent before (its answer lost, the sale paid since) is asked of the authority by its
+  // own key: one it holds is the sale's, and nothing is sent again.
+  if (codigo != 0 && NFCeJaEnviada(dm_.Database, codigo)) {
+    const QString carregada =
+        tela.VUDiNFe1().NotasFiscais().Count() > 0 ? Q(tela.VUDiNFe1().NotasFiscais().Items(0).NumID()) : QString();
+    for (const QString &chave :
+         ChavesEnviadasNFCe(dm_.Database, venda.FieldByName("NumNFCE").AsInteger(), codigo))
+      if (chave != carregada && ConciliarDuplicidade(tela, chave)) return;
+  }
   // From here on the authority may hold it: the payment it declares is the sale's, on whichever till finishes it.
   if (codigo != 0) MarcarNFCeEnviada(dm_.Database, codigo);
   try {

@@ -1551,9 +1551,9 @@ std::function<int(QDialog &)> EnviarPelaLista(TFrmImportaNFCE &l, const QString 
 
 // The authority takes 8 s to answer and the till gives up after 5 s: the send and the consultation after it go
 // unanswered, so the sale is issued in contingency on its number while the authority authorises the first document.
-// Sent later from the work list, the contingency document meets the authority's duplicate answer: the sale then
-// records the authorised document, consulted by its key, keeps that one document, and the work list says that the
-// contingency DANFCe was replaced.
+// Sent later from the work list, once the sale is paid: the first document's key is asked of the authority before any
+// send (the mark that it was sent outlives the payment), and the sale then records the authorised document, keeps that
+// one document with nothing sent again, and the work list says that the contingency DANFCe was replaced.
 TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   servidor->Script().DelayMs = 8000;
   TFrmImportaNFCE &l = Lista();
@@ -1576,8 +1576,20 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   servidor->Script().DelayMs = 0;
   dialogs.ClearAsked();
   Ok(1);  // the document replaced
+  const size_t antes = servidor->Requests().size();
   QueueModal(EnviarPelaLista(l, "1", [&] { l.FormNFCE().VUDiNFe1().Configuracoes().WebServices().SetTimeOut(30000); }));
   l.Visivel->Mostrar();
+  {
+    const std::vector<SefazRequest> pedidos = servidor->Requests();
+    ASSERT_GT(pedidos.size(), antes) << "the authority was asked";
+    bool consultada = false;
+    for (size_t i = antes; i < pedidos.size(); ++i) {
+      if (pedidos[i].Root == "consSitNFe" && pedidos[i].Body.find(chave) != std::string::npos) consultada = true;
+      EXPECT_NE(pedidos[i].Root, "enviNFe") << "sent again: " << i - antes << (consultada ? " after" : " before")
+                                            << " the first document's key was asked";
+    }
+    EXPECT_TRUE(consultada) << "the first document asked by its key";
+  }
   EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE").toStdString(),
             "NFCE ENVIADA|1|" + chave + "|" + protocolo)
       << Mensagens().join("\n").toStdString();
@@ -1811,7 +1823,7 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
     EXPECT_EQ(caixa.Um("select count(*) from NFCEletr where NF = :PAR1", corte->Codigo), "1");
   }
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
-  EXPECT_EQ(servidor->Count("enviNFe"), 2);
+  EXPECT_EQ(servidor->Count("enviNFe"), 1) << "the document sent before the cut is asked by its key, never sent again";
   std::filesystem::remove_all(corte->Pasta);
 }
 
