@@ -1107,6 +1107,7 @@ TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
   Emitir();
   EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|77");
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"77"});
+  ASSERT_FALSE(servidor->Requests().empty()) << "the document was sent";
   EXPECT_NE(servidor->Requests().back().Body.find("<nNF>77</nNF>"), std::string::npos);
   Lista().CheckBox3->setChecked(false);
 
@@ -1638,6 +1639,7 @@ TEST_F(NFCeTest, ODocumentoEmContingenciaSemArquivoVemDaCopiaDoBanco) {
       << Mensagens().join("\n").toStdString();
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
   EXPECT_GE(servidor->Count("consSitNFe"), 1) << "asked by its key before the send";
+  ASSERT_FALSE(servidor->Requests().empty()) << "the authority was asked";
   EXPECT_EQ(servidor->Requests().front().Root, "consSitNFe");
   EXPECT_TRUE(std::filesystem::exists(DaVenda("LocalXML2").toStdString()));
 }
