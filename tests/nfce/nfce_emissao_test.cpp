@@ -614,6 +614,73 @@ TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
   }
 }
 
+// The number's claim takes the balance its document will declare, and gives back what it no longer declares: F9 whose
+// document is never recorded (its write refused) leaves the sale numbered with the cashback taken; the cashier changes
+// the payment to cash and F9 again claims the number again, giving the cashback back in the same commit; back to the
+// cashback, it is taken again; the window left, a numbered sale without a document gives it back. Paid at last, the
+// balance is spent once and the document declares what the payment records.
+TEST_F(NFCeTest, OReivindicarDoNumeroTomaEDevolveOSaldoQueODocumentoDeclara) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 10.33)");
+  const QString saldo = "select cast(round(ValorRestagar * 100) as integer) || '|' || (select count(*) from SaldoDaNFCe) "
+                        "from Cli_fornec where Nome = 'ANA'";
+  Lista();
+  NovaVenda("10,00", "ANA");
+  Pagar("CASHBACK", "6,00");
+  Pagar("DINHEIRO", "4,00");
+  Executar("create trigger sem_documento before update of Status on Venda when new.Status = 'NFCE FATURADA' begin "
+           "select raise(abort, 'disco cheio'); end");
+  {
+    TFrmTroco w(Menu());
+    w.show();
+    QApplication::processEvents();
+    struct Passo {
+      const char *nome;
+      QList<std::pair<QString, QString>> digitados;
+      const char *depois;  // ANA's cashback in cents | the claims recorded
+    } passos[] = {
+        {"the claim takes the cashback", {}, "433|1"},
+        {"paid in cash instead: the claim again gives it back", {{"CASHBACK", "0"}, {"DINHEIRO", "10,00"}}, "1033|0"},
+        {"the cashback again: taken again", {{"DINHEIRO", "4,00"}, {"CASHBACK", "6,00"}}, "433|1"},
+    };
+    for (const Passo &p : passos) {
+      SCOPED_TRACE(p.nome);
+      for (const auto &[forma, valor] : p.digitados) {
+        QWidget *editor = DigitarValor(w, forma, valor);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+      }
+      dialogs.ClearAsked();
+      dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?": no document built yet
+      Ok();                                   // the document not recorded: nothing of the payment written
+      w.activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(&w, Qt::Key_F9);
+      ASSERT_TRUE(w.isVisible()) << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(DaVenda("NumNFCE, coalesce(ChaveNFE, ''), coalesce(LocalXML2, ''), coalesce(Transmitido, '')"), "1|||");
+      EXPECT_EQ(Um(saldo), p.depois);
+    }
+    w.reject();
+  }
+  EXPECT_EQ(Um(saldo), "1033|0") << "left with a number and no document: nothing declares what its claim took";
+
+  Executar("drop trigger sem_documento");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                   // the cashback taken, the receipt question
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_EQ(DaVenda("Status, Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Um(saldo), "433|0") << "spent once";
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  ASSERT_FALSE(servidor->Requests().empty());
+  EXPECT_EQ(GrupoPag(servidor->Requests().back().Body),
+            "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>");
+}
+
 // Two tills spend one customer's balance at once: till 2's F9 comes while till 1's document is at the authority,
 // after till 1's claim and before its commit. The claim spent the balance: till 2 is refused before any number or
 // document, told the balance as it stands, and till 1's document, payment and balance agree. Paid in cash instead,
