@@ -1482,9 +1482,12 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     int respostas;      // the questions and words the action asks
     const char *palavra;
     int envios, consultas;  // the authority's, the cut till's included; consultas -1: not counted
+    bool semArquivo = false;  // the cut till's documents folder gone: the shop database's copy is consulted
   };
   const Caso casos[] = {
       {"Consultar", TEtapaVenda::evDocumentoEnviado, "btnConsultar", false, 2, "Protocolo da Receita: ", 1, 1},
+      {"Consultar, its file gone", TEtapaVenda::evDocumentoEnviado, "btnConsultar", false, 2, "Protocolo da Receita: ",
+       1, 1, true},
       {"Gerar NFe", TEtapaVenda::evNumeroReservado, "btnGerarNFE", true, 1,
        " foi emitida e o pagamento não foi finalizado: pressione F7", 1, -1},
   };
@@ -1500,6 +1503,7 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     const std::string pasta = corte->Pasta;
     const int codigo = corte->Codigo;
     const size_t impressosAntes = corte->Impressos;
+    if (c.semArquivo) std::filesystem::remove_all(std::filesystem::path(pasta) / "Docs");
     const size_t impressos = relatorios.Pdfs.size();
     {
       const TNaPasta naPasta(pasta);
@@ -1556,6 +1560,78 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
     std::filesystem::remove_all(pasta);
   }
+}
+
+// A till cut after its send, the authority holding nothing of that document (its send never reached it): the list's
+// "Consultar" finds nothing and the number's document is no longer one the authority may hold, so the sale's window
+// takes another payment and F9 builds the document anew declaring it, sent once.
+TEST_F(ListaTest, ConsultarThatFindsNothingLetsTheSaleBePaidAnotherWay) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::string pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  {
+    const TNaPasta naPasta(pasta);
+    // An authority that never took it, the cut till's services pointing at it.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    const QString base = QString::fromStdString(pasta);
+    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+             "FILE NAME=" + base + "/Servidor.udl");
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
+    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString().toStdString(); };
+    dialogs.ClearAsked();
+    dialogs.SetOnUnscripted([](const QString &) {});  // what the fiscal screen's own consultation shows
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1"));
+      Ok();  // "Você realmente deseja CONSULTAR essa nota?"
+      QTest::mouseClick(d.findChild<QPushButton *>("btnConsultar"), Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    dialogs.SetOnUnscripted(nullptr);
+    ASSERT_GE(servidor->Count("consSitNFe"), 1) << "asked by its key";
+    EXPECT_EQ(servidor->Count("enviNFe"), 0);
+    EXPECT_EQ(um("select coalesce(ChaveNFE, '') || '|' || coalesce(Transmitido, '') from Venda where Codigo =:PAR1"), "|");
+
+    QString recusa;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.ClearAsked();
+      for (const auto &[forma, valor] : {std::pair{QString("DINHEIRO"), QString("0")},
+                                         std::pair{QString("CARTÃO DE DÉBITO"), QString("5,50")}}) {
+        QWidget *editor = DigitarValor(w, forma, valor);
+        if (!editor) return int(QDialog::Rejected);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+      }
+      recusa = Mensagens().join("\n");
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(recusa, "") << "no payment declared any more";
+    EXPECT_EQ(um("select Status || '|' || Transmitido from Venda where Codigo =:PAR1"), "NFCE ENVIADA|Não")
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(um("select group_concat(FormaPGTO || ' ' || Valor) from pagamentos where NumVenda =:PAR1 and Valor <> 0"),
+              "CARTÃO DE DÉBITO 5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  ASSERT_FALSE(servidor->Requests().empty());
+  EXPECT_EQ(GrupoPag(servidor->Requests().back().Body),
+            "<pag><detPag><tPag>04</tPag><vPag>5.50</vPag><card><tpIntegra>2</tpIntegra></card></detPag>");
+  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {
