@@ -163,80 +163,81 @@ QString FormaDinheiro(TADOConnection &db, int codigo) {
   return forma.isEmpty() ? QStringLiteral("DINHEIRO") : forma;
 }
 
-namespace {
-// The form of sale `codigo`'s rows a declared form is written on: the row of that name, whatever its case.
-QString FormaDaVenda(TADOConnection &db, int codigo, const QString &forma) {
-  const QString daVenda = db.ExecuteScalar("select FormaPGTO from pagamentos where NumVenda =:PAR1 and "
-                                           "upper(ltrim(rtrim(FormaPGTO))) = upper(ltrim(rtrim(:PAR2))) order by ID",
-                                           {codigo, forma})
-                              .toString();
-  return daVenda.isEmpty() ? forma : daVenda;
-}
-
-// The customer whose cashback the sale spends, as the payment window finds it: its code, else its name.
-int ClienteDaVenda(TADOConnection &db, int codigo) {
-  TADOQuery v(&db);
-  TDM1::Reopen(v, "Select CodCli, Cliente from Venda where Codigo =:PAR1", {codigo});
-  if (v.IsEmpty()) return 0;
-  if (const int codCli = v.FieldByName("CodCli").AsInteger(); codCli > 0)
-    return db.ExecuteScalar("select ID from Cli_fornec where ID =:PAR1", {codCli}).toInt();
-  return db.ExecuteScalar("select ID from Cli_fornec where Nome =:PAR1 order by ID", {v.FieldByName("Cliente").AsString()})
-      .toInt();
-}
-}  // namespace
-
 QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cartao,
-                                        const std::optional<TPagamentoDeclarado> &declarado) {
+                                        const std::optional<TPagamentoDeclarado> &declarado,
+                                        TPagamentoDeclarado *registrado) {
   // The authority may hold the number's document: what it declares and what its claim took stay.
   if (NFCeJaEnviada(db, codigo)) return {};
-  const QList<TLinhaDePagamento> linhas = LinhasDePagamento(db, codigo);
-  TPagamentoDeclarado d;
-  if (declarado) {
-    d = *declarado;
-  } else {
-    TADOQuery v(&db);
-    TDM1::Reopen(v, "Select TotalGeral, FormaPGTO from Venda where Codigo =:PAR1", {codigo});
-    if (v.IsEmpty()) return {};
-    d = DeclararPagamento(linhas, v.FieldByName("TotalGeral").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
-                          v.FieldByName("FormaPGTO").AsString(), FormaDinheiro(db, codigo));
+  TADOQuery v(&db);
+  TDM1::Reopen(v, "Select TotalGeral, FormaPGTO, NumNFCE, CodCli, Cliente from Venda where Codigo =:PAR1", {codigo});
+  if (v.IsEmpty()) return {};
+  // Every payment row of the sale, read once: the ones above zero as the builder reads them, and each form's name and
+  // code.
+  TADOQuery q(&db);
+  TDM1::Reopen(q, "Select FormaPGTO, Valor, ECF from pagamentos where NumVenda =:PAR1 order by ID", {codigo});
+  QList<TLinhaDePagamento> todas, linhas;
+  QString formaDinheiro;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const TLinhaDePagamento l{q.FieldByName("FormaPGTO").AsString(),
+                              q.FieldByName("Valor").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
+                              q.FieldByName("ECF").AsString()};
+    todas << l;
+    if (l.Valor > Currency()) linhas << l;
+    if (formaDinheiro.isEmpty() && l.Forma.trimmed().toUpper().startsWith("DINHEIRO")) formaDinheiro = l.Forma;
   }
-  d.NumNFCE = db.ExecuteScalar("select NumNFCE from Venda where Codigo =:PAR1", {codigo}).toInt();
-  for (auto &[forma, valor] : d.Linhas) forma = FormaDaVenda(db, codigo, forma);
-  // The balances the document declares: each declared form's amount by its code.
-  TSaldosDaVenda saldos;
-  auto ecf = [&](const QString &forma) {
-    for (const TLinhaDePagamento &l : linhas)
-      if (l.Forma.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) return l.ECF;
-    return db.ExecuteScalar("select ECF from pagamentos where NumVenda =:PAR1 and FormaPGTO =:PAR2", {codigo, forma})
-        .toString();
+  if (formaDinheiro.isEmpty()) formaDinheiro = QStringLiteral("DINHEIRO");
+  auto daVenda = [&todas](const QString &forma) -> const TLinhaDePagamento * {
+    for (const TLinhaDePagamento &l : todas)
+      if (l.Forma.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) return &l;
+    return nullptr;
   };
-  for (const auto &[forma, valor] : d.Linhas) {
-    const QString codigoDaForma = ecf(forma);
-    if (codigoDaForma == "19") saldos.Cashback += valor;
-    if (codigoDaForma == "9") saldos.Credito += valor;
+  TPagamentoDeclarado d = declarado ? *declarado
+                                    : DeclararPagamento(linhas,
+                                                        v.FieldByName("TotalGeral").AsCurrency().Round(
+                                                            2, RoundingMode::RoundHalfUp),
+                                                        v.FieldByName("FormaPGTO").AsString(), formaDinheiro);
+  d.NumNFCE = v.FieldByName("NumNFCE").AsInteger();
+  // In the names the sale's rows hold, which its F9 writes; the balances the document declares by each form's code.
+  TSaldosDaVenda saldos;
+  for (auto &[forma, valor] : d.Linhas) {
+    const TLinhaDePagamento *l = daVenda(forma);
+    if (!l) continue;
+    forma = l->Forma;
+    if (l->ECF == "19") saldos.Cashback += valor;
+    if (l->ECF == "9") saldos.Credito += valor;
   }
+  // The customer whose cashback is spent, as the payment window finds it: by its code, else by its name.
+  auto cliente = [&] {
+    if (const int codCli = v.FieldByName("CodCli").AsInteger(); codCli > 0)
+      return db.ExecuteScalar("select ID from Cli_fornec where ID =:PAR1", {codCli}).toInt();
+    return db.ExecuteScalar("select ID from Cli_fornec where Nome =:PAR1 order by ID", {v.FieldByName("Cliente").AsString()})
+        .toInt();
+  };
   const std::optional<TSaldosDaVenda> antes = SaldosGastos(db, codigo);
-  if (saldos.Cashback > Currency()) saldos.Cliente = ClienteDaVenda(db, codigo);
+  if (saldos.Cashback > Currency()) {
+    saldos.Cliente = cliente();
+    if (saldos.Cliente == 0) return SaldoInsuficiente(saldos.Cashback, Currency());
+  }
   if (saldos.Credito > Currency()) {
+    // The card looked up by the payment, else the one an earlier claim spent, else the customer's only card.
     saldos.Cartao = cartao;
     if (saldos.Cartao == 0 && antes) saldos.Cartao = antes->Cartao;
     if (saldos.Cartao == 0) {
       TADOQuery c(&db);
-      TDM1::Reopen(c, "Select ID from CartoesPDV where IDCliente =:PAR1", {ClienteDaVenda(db, codigo)});
+      TDM1::Reopen(c, "Select ID from CartoesPDV where IDCliente =:PAR1", {cliente()});
       if (c.RecordCount() == 1) saldos.Cartao = c.FieldByName("ID").AsInteger();
     }
     if (saldos.Cartao == 0) return QStringLiteral("Essa forma de pagamento não aceita inclusões fora do cartão pré pago");
   }
-  if (saldos.Cashback > Currency() && saldos.Cliente == 0) return SaldoInsuficiente(saldos.Cashback, Currency());
-  // Taken once: a claim again over what this claim already took (the document built from it) takes nothing more.
-  if (!antes || !(Gasto(*antes) == Gasto(saldos))) {
+  // Taken once: a claim again over what the earlier claim took takes nothing more.
+  if (antes ? !(Gasto(*antes) == Gasto(saldos)) : Gasto(saldos) != TSaldosDaVenda{})
     if (QString recusa = GastarSaldosNaTransacao(db, codigo, saldos); !recusa.isEmpty()) return recusa;
-  }
   db.Execute("delete from PagamentoDaNFCe where CodigoVenda =:PAR1", {codigo});
   for (const auto &[forma, valor] : d.Linhas)
     db.Execute("insert into PagamentoDaNFCe (CodigoVenda, NumNFCE, FormaPGTO, Valor, Enviado) values (:PAR1, :PAR2, "
                ":PAR3, :PAR4, 'Não')",
                {codigo, d.NumNFCE, forma, Dinheiro(valor)});
+  if (registrado) *registrado = d;
   return {};
 }
 

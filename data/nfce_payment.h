@@ -72,8 +72,10 @@ QString FormaDinheiro(TADOConnection &db, int codigo);
 // claim took: the cashback of the sale's customer, the prepaid credit of card `cartao` (0: the card an earlier claim
 // spent, else the customer's only card). A number the authority may hold keeps its record and what it took. Empty
 // when the balances cover it; otherwise the cashier's refusal, and the caller rolls back.
+// `registrado`, when given, receives the payment recorded.
 QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cartao,
-                                        const std::optional<TPagamentoDeclarado> &declarado = std::nullopt);
+                                        const std::optional<TPagamentoDeclarado> &declarado = std::nullopt,
+                                        TPagamentoDeclarado *registrado = nullptr);
 // Written before a send: from here on the authority may hold the document. The mark is kept with the number's kept
 // documents too, so that it outlives the payment.
 void MarcarNFCeEnviada(TADOConnection &db, int codigo);

@@ -332,9 +332,12 @@ bool TFormNFCE::btnGerarNFEClick() {
     // into the shop database with it: a late answer about it may come to a till that never saw its file.
     auto guardar = [&] {
       // The payment it declares, for a sale whose payment is still to be written: what its F9 writes on any till, and
-      // the balances it declares taken by the same claim as the number's (again only where they differ).
+      // the balances it declares taken by the same claim as the number's, again only where the number's claim
+      // recorded another (its total read otherwise than the builder's).
       const int venda = dm.Venda.FieldByName("Codigo").AsInteger();
-      if (AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda)))
+      const std::optional<TPagamentoDeclarado> &reservado = lista_.DeclaradoNaReserva();
+      if ((!reservado || reservado->Texto() != declarado.Texto()) &&
+          AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda)))
         if (const QString recusa = ReivindicarPagamentoNaTransacao(dm.Database, venda, lista_.CartaoConsultado(),
                                                                    declarado);
             !recusa.isEmpty()) {

@@ -453,6 +453,7 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
   int numero = 0;
   bool recusada = false;
   QString recusaDoPagamento;
+  declaradoNaReserva_.reset();
   try {
     // The write lock first, then the reads: what is read cannot change before the commit.
     const int64_t proximo = db.BeginTransDrawCode("NFCEletr", "Numero", "IDEmpresa =:PAR1", {empresa});
@@ -475,7 +476,8 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
       // declare and the balances it spends, under the same lock and in the same commit: a balance another till spent
       // meanwhile takes the claim back, and no document declares what the balance no longer holds.
       const bool aPagar = reclamada && !(lido_ && lido_->Recebida);
-      if (aPagar) recusaDoPagamento = ReivindicarPagamentoNaTransacao(db, codigo, CartaoConsultado());
+      TPagamentoDeclarado registrado;
+      if (aPagar) recusaDoPagamento = ReivindicarPagamentoNaTransacao(db, codigo, CartaoConsultado(), {}, &registrado);
       if (!reclamada) {
         db.RollbackTrans();
         recusada = true;
@@ -487,10 +489,12 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
           db.CommitTrans();
         else
           db.RollbackTrans();
+        if (aPagar && !registrado.Linhas.isEmpty()) declaradoNaReserva_ = registrado;
       } else {
         db.Execute("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)",
                    {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
         db.CommitTrans();
+        if (aPagar && !registrado.Linhas.isEmpty()) declaradoNaReserva_ = registrado;
         EtapaConcluida(TEtapaVenda::evNumeroReservado);
       }
     } catch (...) {

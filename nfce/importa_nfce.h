@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "data/nfce_payment.h"
 #include "payment/handover.h"
 
 class QCheckBox;
@@ -79,6 +80,8 @@ class TFrmImportaNFCE : public QWidget {
   void ImprimirDocumentoDaVenda();
   // The prepaid card the payment looked up on this till (0: none): the one the number's claim spends.
   int CartaoConsultado();
+  // The payment the last number's claim recorded as the one its document declares; nullopt when it recorded none.
+  const std::optional<TPagamentoDeclarado> &DeclaradoNaReserva() const { return declaradoNaReserva_; }
   // Runs `acao`, an action of the work list's buttons, on the current sale. Over a sale whose payment is not written,
   // a document it records gets no DANFCe now: the payment prints its one DANFCe.
   void ExecutarNaLista(void (TFrmImportaNFCE::*acao)());
@@ -136,6 +139,7 @@ class TFrmImportaNFCE : public QWidget {
   // Contingency switched on by a fall-back a stop interrupted goes off once its sale has its document.
   void EncerrarContingenciaInterrompida(TFormNFCE &tela);
   bool semConsulta_ = false;
+  std::optional<TPagamentoDeclarado> declaradoNaReserva_;
 
   TDM1 &dm_;
   TFrmMenu &menu_;
