@@ -233,10 +233,17 @@ QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cart
   if (antes ? !(Gasto(*antes) == Gasto(saldos)) : Gasto(saldos) != TSaldosDaVenda{})
     if (QString recusa = GastarSaldosNaTransacao(db, codigo, saldos); !recusa.isEmpty()) return recusa;
   db.Execute("delete from PagamentoDaNFCe where CodigoVenda =:PAR1", {codigo});
-  for (const auto &[forma, valor] : d.Linhas)
-    db.Execute("insert into PagamentoDaNFCe (CodigoVenda, NumNFCE, FormaPGTO, Valor, Enviado) values (:PAR1, :PAR2, "
-               ":PAR3, :PAR4, 'Não')",
-               {codigo, d.NumNFCE, forma, Dinheiro(valor)});
+  // Its rows in one statement: the claim is on the payment's path.
+  QStringList valores;
+  QVariantList params = {codigo, d.NumNFCE};
+  for (const auto &[forma, valor] : d.Linhas) {
+    valores << QString("(:PAR1, :PAR2, :PAR%1, :PAR%2, 'Não')").arg(params.size() + 1).arg(params.size() + 2);
+    params << forma << Dinheiro(valor);
+  }
+  if (!valores.isEmpty())
+    db.Execute("insert into PagamentoDaNFCe (CodigoVenda, NumNFCE, FormaPGTO, Valor, Enviado) values " +
+                   valores.join(", "),
+               params);
   if (registrado) *registrado = d;
   return {};
 }

@@ -536,11 +536,16 @@ void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
   pag.SetSQL("Select * from pagamentos where NumVenda =:PAR1 and Valor > 0");
   pag.Parameters(0).SetValue(codigo);
   pag.Open();
-  // Each entry as the shop names its form: what the sale's payment records is what the document declares.
-  const QString formaDinheiro = FormaDinheiro(dm.Database, codigo);
+  // Each entry as the shop names its form: what the sale's payment records is what the document declares. The cash
+  // form's name is read only for an entry the builder makes of cash itself.
+  std::optional<QString> dinheiro;
+  auto formaDinheiro = [&] {
+    if (!dinheiro) dinheiro = FormaDinheiro(dm.Database, codigo);
+    return *dinheiro;
+  };
   std::vector<QString> formas;
   auto entrada = [&](const QString &forma, Currency valor) -> TpagCollectionItem & {
-    formas.push_back(forma.trimmed().isEmpty() ? formaDinheiro : forma);
+    formas.push_back(forma.trimmed().isEmpty() ? formaDinheiro() : forma);
     dm.TabFormas.Locate("FormaPGTO", forma);
     const QString cod = dm.TabFormas.IsEmpty() ? QString() : dm.TabFormas.FieldByName("Desconsiderar").AsString();
     const PagamentoFiscal f = PagamentoDoCodigo(cod, forma);
@@ -569,7 +574,7 @@ void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
       TpagCollectionItem &e = *nfe.pag.New();
       e.tPag = TpcnFormaPagamento::fpDinheiro;
       e.vPag = t.vNF - soma;
-      formas.push_back(formaDinheiro);
+      formas.push_back(formaDinheiro());
     }
   }
   declarado = TPagamentoDeclarado{};

@@ -781,8 +781,9 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   const int codigo = venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
   // A document that may have reached the authority already (sent before, or issued in contingency) is asked of it by
   // its key first: a key it authorised is recorded, never sent again.
+  const bool jaEnviada = codigo != 0 && NFCeJaEnviada(dm_.Database, codigo);
   if (codigo != 0 && Lblocal->text() != SemArquivo &&
-      (venda.FieldByName("Status").AsString() == "NFCE OFFLINE" || NFCeJaEnviada(dm_.Database, codigo))) {
+      (venda.FieldByName("Status").AsString() == "NFCE OFFLINE" || jaEnviada)) {
     try {
       tela.Button1Click();  // loaded and signed as it was sent
     } catch (const std::exception &) {
@@ -792,7 +793,7 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   }
   // Another document of its number sent before (its answer lost, the sale paid since) is asked of the authority by its
   // own key: one it holds is the sale's, and nothing is sent again.
-  if (codigo != 0 && NFCeJaEnviada(dm_.Database, codigo)) {
+  if (jaEnviada) {
     const QString carregada =
         tela.VUDiNFe1().NotasFiscais().Count() > 0 ? Q(tela.VUDiNFe1().NotasFiscais().Items(0).NumID()) : QString();
     for (const QString &chave :
