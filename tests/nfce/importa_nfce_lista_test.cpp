@@ -317,11 +317,13 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     int avisos;                                    // the payment's messages, its receipt question among them
     const char *pagos;                             // its rows once paid: the cash net of its change
     const char *restante;                          // the cashback left, in cents
+    bool noOutroCaixa = false;                     // its window on another till of the shop
   } casos[] = {
       {"nothing typed", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000",
        "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
-      {"a part in cash", {{"DINHEIRO", "3,00"}}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>",
-       "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
+      {"a part in cash, paid on another till", {{"DINHEIRO", "3,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1,
+       "DINHEIRO 1000", "1033", true},
       {"cash with its change", {{"DINHEIRO", "50,00"}},
        "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000", "PIX", 1,
        "DINHEIRO 1000", "1033"},
@@ -331,7 +333,11 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
       {"a balance and cash", {{"CASHBACK", "6,00"}, {"DINHEIRO", "4,00"}},
        "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>",
        "CASHBACK 600|DINHEIRO 400", "CARTÃO DE DÉBITO", 2, "CASHBACK 600|DINHEIRO 400", "433"},
+      {"a balance and cash, paid on another till", {{"CASHBACK", "6,00"}, {"DINHEIRO", "4,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>",
+       "CASHBACK 600|DINHEIRO 400", "CARTÃO DE DÉBITO", 2, "CASHBACK 600|DINHEIRO 400", "433", true},
   };
+  TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
     Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
@@ -369,7 +375,15 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     }
 
     // Its own window, on this till as on any: the declared rows, and no other.
-    TFrmTroco w(Menu());
+    if (c.noOutroCaixa) {
+      caixa2.Abrir(sale);
+      SetNFCe(caixa2.entrega.get());
+    }
+    struct Voltar {
+      std::unique_ptr<NFCeHandOver> &e;
+      ~Voltar() { SetNFCe(e.get()); }
+    } voltar{entrega};
+    TFrmTroco w(c.noOutroCaixa ? static_cast<TFrmMenu &>(caixa2.menu) : static_cast<TFrmMenu &>(Menu()));
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
