@@ -318,6 +318,7 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     const char *pagos;                             // its rows once paid: the cash net of its change
     const char *restante;                          // the cashback left, in cents
     bool noOutroCaixa = false;                     // its window on another till of the shop
+    bool segunda = false;                          // the second payment window ("Troco.txt")
   } casos[] = {
       {"nothing typed", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000",
        "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
@@ -327,6 +328,9 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
       {"cash with its change", {{"DINHEIRO", "50,00"}},
        "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000", "PIX", 1,
        "DINHEIRO 1000", "1033"},
+      {"cash with its change, the second window", {{"DINHEIRO", "50,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000",
+       "CARTÃO DE DÉBITO", 0, "DINHEIRO 1000", "1033", false, true},
       {"a shortfall of several", {{"CARTÃO DE DÉBITO", "2,00"}, {"DINHEIRO", "3,00"}},
        "<pag><detPag><tPag>04</tPag><vPag>2.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag><detPag><tPag>01</tPag><vPag>3.00</vPag></detPag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag>",
        "CARTÃO DE DÉBITO 200|DINHEIRO 800", "PIX", 1, "CARTÃO DE DÉBITO 200|DINHEIRO 800", "1033"},
@@ -383,7 +387,10 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
       std::unique_ptr<NFCeHandOver> &e;
       ~Voltar() { SetNFCe(e.get()); }
     } voltar{entrega};
-    TFrmTroco w(c.noOutroCaixa ? static_cast<TFrmMenu &>(caixa2.menu) : static_cast<TFrmMenu &>(Menu()));
+    TFrmMenu &menuDoPagamento = c.noOutroCaixa ? static_cast<TFrmMenu &>(caixa2.menu) : static_cast<TFrmMenu &>(Menu());
+    std::unique_ptr<TFrmTrocoBase> janela = c.segunda ? std::unique_ptr<TFrmTrocoBase>(new TFrmTroco2(menuDoPagamento))
+                                                      : std::unique_ptr<TFrmTrocoBase>(new TFrmTroco(menuDoPagamento));
+    TFrmTrocoBase &w = *janela;
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
