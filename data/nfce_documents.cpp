@@ -27,6 +27,18 @@ QString UltimoDocumentoNFCe(TADOConnection &db, int numero, int venda) {
   return q.IsEmpty() ? QString() : q.FieldByName("XML").AsString();
 }
 
+QStringList ChavesEnviadasNFCe(TADOConnection &db, int numero, int venda) {
+  TADOQuery q(&db);
+  TDM1::Reopen(q,
+               "Select ChaveNFE from DocumentoNFCe where NumNFCE =:PAR1 and CodigoVenda =:PAR2 and Enviado = 'Sim' "
+               "order by ID desc",
+               {numero, venda});
+  QStringList chaves;
+  for (q.First(); !q.Eof(); q.Next())
+    if (!chaves.contains(q.FieldByName("ChaveNFE").AsString())) chaves << q.FieldByName("ChaveNFE").AsString();
+  return chaves;
+}
+
 void EsquecerDocumentosNFCe(TADOConnection &db, int numero, int venda) {
   db.Execute("delete from DocumentoNFCe where NumNFCE =:PAR1 and CodigoVenda =:PAR2", {numero, venda});
 }

@@ -13,5 +13,8 @@ void GuardarDocumentoNFCe(TADOConnection &db, const QString &chave, int numero, 
 QStringList DocumentosNFCe(TADOConnection &db, const QString &chave);
 // The last document built for NFC-e `numero` of sale `venda`; empty when none is kept.
 QString UltimoDocumentoNFCe(TADOConnection &db, int numero, int venda);
+// The keys of the documents of NFC-e `numero` of sale `venda` that were sent (the authority may hold them), the last
+// built first.
+QStringList ChavesEnviadasNFCe(TADOConnection &db, int numero, int venda);
 // Once sale `venda` records the authorised document of `numero`, no late answer needs the others.
 void EsquecerDocumentosNFCe(TADOConnection &db, int numero, int venda);

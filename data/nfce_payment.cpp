@@ -61,21 +61,16 @@ void DevolverSaldosNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from SaldoDaNFCe where CodigoVenda =:PAR1", {codigo});
 }
 
-void DevolverSaldosDaVenda(TADOConnection &db, int codigo) {
-  if (db.InTransaction()) {
-    DevolverSaldosNaTransacao(db, codigo);
-    return;
+QString TextoDosSaldos(TADOConnection &db, const TSaldosDaVenda &saldos) {
+  QStringList partes;
+  if (GastaCashback(saldos))
+    partes << "CASHBACK " + Br(saldos.Cashback) + " ao cliente " + QString::number(saldos.Cliente);
+  if (GastaCredito(saldos)) {
+    const QString numero =
+        db.ExecuteScalar("select NumeroCartao from CartoesPDV where ID =:PAR1", {saldos.Cartao}).toString();
+    partes << "CRÉDITO " + Br(saldos.Credito) + " ao cartão " + (numero.isEmpty() ? QString::number(saldos.Cartao) : numero);
   }
-  // Nothing to give back is the common case: no transaction for it.
-  if (db.ExecuteScalar("select count(*) from SaldoDaNFCe where CodigoVenda =:PAR1", {codigo}).toInt() == 0) return;
-  db.BeginTrans();
-  try {
-    DevolverSaldosNaTransacao(db, codigo);
-    db.CommitTrans();
-  } catch (...) {
-    if (db.InTransaction()) db.RollbackTrans();
-    throw;
-  }
+  return partes.join(", ");
 }
 
 QString GastarSaldosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVenda &saldos) {
@@ -122,25 +117,156 @@ QStringList TPagamentoDeclarado::Partes() const {
 
 QString TPagamentoDeclarado::Texto() const { return Partes().join(", "); }
 
-void GuardarPagamentoDaNFCe(TADOConnection &db, int codigo, int numero) {
-  if (NFCeJaEnviada(db, codigo)) return;
+QList<TLinhaDePagamento> LinhasDePagamento(TADOConnection &db, int codigo) {
+  TADOQuery q(&db);
+  TDM1::Reopen(q, "Select FormaPGTO, Valor, ECF from pagamentos where NumVenda =:PAR1 and Valor > 0", {codigo});
+  QList<TLinhaDePagamento> l;
+  for (q.First(); !q.Eof(); q.Next())
+    l.append({q.FieldByName("FormaPGTO").AsString(), q.FieldByName("Valor").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
+              q.FieldByName("ECF").AsString()});
+  return l;
+}
+
+TPagamentoDeclarado DeclararPagamento(const QList<TLinhaDePagamento> &linhas, const Currency &total,
+                                      const QString &formaDaVenda, const QString &formaDinheiro) {
+  TPagamentoDeclarado d;
+  auto somar = [&d](const QString &forma, const Currency &valor) {
+    for (auto &[f, v] : d.Linhas)
+      if (f.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) {
+        v += valor;
+        return;
+      }
+    d.Linhas.append({forma, valor});
+  };
+  if (linhas.size() <= 1) {
+    // The one row, or the sale's own form, names the one entry; short of the total it is raised to it.
+    QString forma = linhas.isEmpty() ? formaDaVenda.trimmed() : linhas.front().Forma;
+    if (forma.isEmpty()) forma = formaDinheiro;
+    const Currency valor = linhas.isEmpty() ? Currency() : linhas.front().Valor;
+    somar(forma, valor < total ? total : valor);
+    return d;
+  }
+  Currency soma;
+  for (const TLinhaDePagamento &l : linhas) {
+    somar(l.Forma, l.Valor);
+    soma += l.Valor;
+  }
+  if (soma < total) somar(formaDinheiro, total - soma);
+  return d;
+}
+
+QString FormaDinheiro(TADOConnection &db, int codigo) {
+  const QString forma = db.ExecuteScalar("select FormaPGTO from pagamentos where NumVenda =:PAR1 and upper(FormaPGTO) "
+                                         "like 'DINHEIRO%' order by ID",
+                                         {codigo})
+                            .toString();
+  return forma.isEmpty() ? QStringLiteral("DINHEIRO") : forma;
+}
+
+QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cartao,
+                                        const std::optional<TPagamentoDeclarado> &declarado,
+                                        TPagamentoDeclarado *registrado) {
+  // The authority may hold the number's document: what it declares and what its claim took stay.
+  if (NFCeJaEnviada(db, codigo)) return {};
+  TADOQuery v(&db);
+  TDM1::Reopen(v, "Select TotalGeral, FormaPGTO, NumNFCE, CodCli, Cliente from Venda where Codigo =:PAR1", {codigo});
+  if (v.IsEmpty()) return {};
+  // Every payment row of the sale, read once: the ones above zero as the builder reads them, and each form's name and
+  // code.
+  TADOQuery q(&db);
+  TDM1::Reopen(q, "Select FormaPGTO, Valor, ECF from pagamentos where NumVenda =:PAR1 order by ID", {codigo});
+  QList<TLinhaDePagamento> todas, linhas;
+  QString formaDinheiro;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const TLinhaDePagamento l{q.FieldByName("FormaPGTO").AsString(),
+                              q.FieldByName("Valor").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
+                              q.FieldByName("ECF").AsString()};
+    todas << l;
+    if (l.Valor > Currency()) linhas << l;
+    if (formaDinheiro.isEmpty() && l.Forma.trimmed().toUpper().startsWith("DINHEIRO")) formaDinheiro = l.Forma;
+  }
+  if (formaDinheiro.isEmpty()) formaDinheiro = QStringLiteral("DINHEIRO");
+  auto daVenda = [&todas](const QString &forma) -> const TLinhaDePagamento * {
+    for (const TLinhaDePagamento &l : todas)
+      if (l.Forma.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) return &l;
+    return nullptr;
+  };
+  TPagamentoDeclarado d = declarado ? *declarado
+                                    : DeclararPagamento(linhas,
+                                                        v.FieldByName("TotalGeral").AsCurrency().Round(
+                                                            2, RoundingMode::RoundHalfUp),
+                                                        v.FieldByName("FormaPGTO").AsString(), formaDinheiro);
+  d.NumNFCE = v.FieldByName("NumNFCE").AsInteger();
+  // In the names the sale's rows hold, which its F9 writes; the balances the document declares by each form's code.
+  TSaldosDaVenda saldos;
+  for (auto &[forma, valor] : d.Linhas) {
+    const TLinhaDePagamento *l = daVenda(forma);
+    if (!l) continue;
+    forma = l->Forma;
+    if (l->ECF == "19") saldos.Cashback += valor;
+    if (l->ECF == "9") saldos.Credito += valor;
+  }
+  // The customer whose cashback is spent, as the payment window finds it: by its code, else by its name.
+  auto cliente = [&] {
+    if (const int codCli = v.FieldByName("CodCli").AsInteger(); codCli > 0)
+      return db.ExecuteScalar("select ID from Cli_fornec where ID =:PAR1", {codCli}).toInt();
+    return db.ExecuteScalar("select ID from Cli_fornec where Nome =:PAR1 order by ID", {v.FieldByName("Cliente").AsString()})
+        .toInt();
+  };
+  const std::optional<TSaldosDaVenda> antes = SaldosGastos(db, codigo);
+  if (saldos.Cashback > Currency()) {
+    saldos.Cliente = cliente();
+    if (saldos.Cliente == 0) return SaldoInsuficiente(saldos.Cashback, Currency());
+  }
+  if (saldos.Credito > Currency()) {
+    // The card looked up by the payment, else the one an earlier claim spent, else the customer's only card.
+    saldos.Cartao = cartao;
+    if (saldos.Cartao == 0 && antes) saldos.Cartao = antes->Cartao;
+    if (saldos.Cartao == 0) {
+      TADOQuery c(&db);
+      TDM1::Reopen(c, "Select ID from CartoesPDV where IDCliente =:PAR1", {cliente()});
+      if (c.RecordCount() == 1) saldos.Cartao = c.FieldByName("ID").AsInteger();
+    }
+    if (saldos.Cartao == 0) return QStringLiteral("Essa forma de pagamento não aceita inclusões fora do cartão pré pago");
+  }
+  // Taken once: a claim again over what the earlier claim took takes nothing more.
+  if (antes ? !(Gasto(*antes) == Gasto(saldos)) : Gasto(saldos) != TSaldosDaVenda{})
+    if (QString recusa = GastarSaldosNaTransacao(db, codigo, saldos); !recusa.isEmpty()) return recusa;
   db.Execute("delete from PagamentoDaNFCe where CodigoVenda =:PAR1", {codigo});
-  db.Execute("insert into PagamentoDaNFCe (CodigoVenda, NumNFCE, FormaPGTO, Valor, Enviado) select NumVenda, :PAR1, "
-             "FormaPGTO, Valor, 'Não' from pagamentos where NumVenda =:PAR2 and Valor > 0",
-             {numero, codigo});
+  // Its rows in one statement: the claim is on the payment's path.
+  QStringList valores;
+  QVariantList params = {codigo, d.NumNFCE};
+  for (const auto &[forma, valor] : d.Linhas) {
+    valores << QString("(:PAR1, :PAR2, :PAR%1, :PAR%2, 'Não')").arg(params.size() + 1).arg(params.size() + 2);
+    params << forma << Dinheiro(valor);
+  }
+  if (!valores.isEmpty())
+    db.Execute("insert into PagamentoDaNFCe (CodigoVenda, NumNFCE, FormaPGTO, Valor, Enviado) values " +
+                   valores.join(", "),
+               params);
+  if (registrado) *registrado = d;
+  return {};
 }
 
 void MarcarNFCeEnviada(TADOConnection &db, int codigo) {
   db.Execute("update PagamentoDaNFCe set Enviado = 'Sim' where CodigoVenda =:PAR1 and coalesce(Enviado, '') <> 'Sim'",
              {codigo});
+  db.Execute("update DocumentoNFCe set Enviado = 'Sim' where CodigoVenda =:PAR1 and NumNFCE = (select NumNFCE from "
+             "Venda where Codigo =:PAR1) and coalesce(Enviado, '') <> 'Sim'",
+             {codigo});
 }
 
 void DesmarcarNFCeEnviada(TADOConnection &db, int codigo) {
   db.Execute("update PagamentoDaNFCe set Enviado = 'Não' where CodigoVenda =:PAR1 and Enviado = 'Sim'", {codigo});
+  db.Execute("update DocumentoNFCe set Enviado = 'Não' where CodigoVenda =:PAR1 and Enviado = 'Sim'", {codigo});
 }
 
 bool NFCeJaEnviada(TADOConnection &db, int codigo) {
-  return db.ExecuteScalar("select count(*) from PagamentoDaNFCe where CodigoVenda =:PAR1 and Enviado = 'Sim'", {codigo})
+  return db.ExecuteScalar("select case when exists (select 1 from PagamentoDaNFCe where CodigoVenda =:PAR1 and Enviado "
+                          "= 'Sim') or exists (select 1 from DocumentoNFCe d inner join Venda v on v.Codigo = "
+                          "d.CodigoVenda and v.NumNFCE = d.NumNFCE where d.CodigoVenda =:PAR1 and d.Enviado = 'Sim') "
+                          "then 1 else 0 end",
+                          {codigo})
              .toInt() > 0;
 }
 
@@ -193,4 +319,12 @@ QString PagamentoJaDeclarado(int codigo, const TPagamentoDeclarado &declarado) {
 void EncerrarPagamentoDaNFCeNaTransacao(TADOConnection &db, int codigo) {
   db.Execute("delete from PagamentoDaNFCe where CodigoVenda =:PAR1", {codigo});
   db.Execute("delete from SaldoDaNFCe where CodigoVenda =:PAR1", {codigo});
+}
+
+QString DevolverSaldosDoDocumentoNaTransacao(TADOConnection &db, int codigo) {
+  const std::optional<TSaldosDaVenda> gastos = SaldosGastos(db, codigo);
+  const QString texto = gastos ? TextoDosSaldos(db, *gastos) : QString();
+  DevolverSaldosNaTransacao(db, codigo);
+  db.Execute("delete from PagamentoDaNFCe where CodigoVenda =:PAR1", {codigo});
+  return texto;
 }

@@ -34,13 +34,13 @@ std::optional<TSaldosDaVenda> SaldosGastos(TADOConnection &db, int codigo);
 QString GastarSaldosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVenda &saldos);
 // What sale `codigo`'s claim spent goes back to its balances, inside the caller's transaction (none recorded: nothing).
 void DevolverSaldosNaTransacao(TADOConnection &db, int codigo);
-// The same in a transaction of its own; a sale whose document was never built spends nothing.
-void DevolverSaldosDaVenda(TADOConnection &db, int codigo);
+// "CASHBACK 6,00 ao cliente 3, CRÉDITO 8,00 ao cartão 555": what DevolverSaldosNaTransacao would give back now.
+QString TextoDosSaldos(TADOConnection &db, const TSaldosDaVenda &saldos);
 // In the payment's transaction: true when the sale's claim spent exactly `saldos`, which the payment then debits no
 // more; otherwise what the claim spent goes back and the payment debits as any other (false). The record goes.
 bool SaldosJaGastosNaTransacao(TADOConnection &db, int codigo, const TSaldosDaVenda &saldos);
 
-// The payment an NFC-e declares: its forms and amounts as the sale's payment rows held them when it was built.
+// The payment an NFC-e declares: the forms and amounts of its detPag, in the shop's form names.
 struct TPagamentoDeclarado {
   int NumNFCE = 0;
   QList<QPair<QString, Currency>> Linhas;
@@ -48,14 +48,40 @@ struct TPagamentoDeclarado {
   QString Texto() const;       // "DINHEIRO 50,00, CASHBACK 6,00"
 };
 
-// In the write that records sale `codigo`'s document `numero`: its payment rows (above zero) are what the document
-// declares. A document already sent keeps the record of the one sent: the authority may hold that one.
-void GuardarPagamentoDaNFCe(TADOConnection &db, int codigo, int numero);
-// Written before a send: from here on the authority may hold the document.
+// The payment rows above zero of a sale as the NFC-e builder reads them (the shop's form names, in their order).
+struct TLinhaDePagamento {
+  QString Forma;
+  Currency Valor;
+  QString ECF;  // the form's code: "19" cashback, "9" prepaid credit
+};
+QList<TLinhaDePagamento> LinhasDePagamento(TADOConnection &db, int codigo);
+
+// The payment an NFC-e of `total` built from `linhas` declares, by the builder's own rules, in the shop's form names:
+// a single row (or none: `formaDaVenda`) is raised to the total and keeps its form; several rows short of the total
+// get a cash row (`formaDinheiro`) of the difference; rows of one form are one line. Above the total the difference
+// is the document's vTroco.
+TPagamentoDeclarado DeclararPagamento(const QList<TLinhaDePagamento> &linhas, const Currency &total,
+                                      const QString &formaDaVenda, const QString &formaDinheiro);
+// The shop's name of the cash form among sale `codigo`'s payment rows ("DINHEIRO" when it has none).
+QString FormaDinheiro(TADOConnection &db, int codigo);
+
+// The claim of sale `codigo`'s NFC-e, inside the transaction that claims its number (and again in the write that
+// records the built document, `declarado` then being what the builder declared), under the write lock, for a sale
+// whose payment is not written: the payment the document declares (the sale's rows by the builder's rules over the
+// sale's total, when not given) is recorded, and the balances it declares are taken in place of what an earlier
+// claim took: the cashback of the sale's customer, the prepaid credit of card `cartao` (0: the card an earlier claim
+// spent, else the customer's only card). A number the authority may hold keeps its record and what it took. Empty
+// when the balances cover it; otherwise the cashier's refusal, and the caller rolls back.
+// `registrado`, when given, receives the payment recorded.
+QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cartao,
+                                        const std::optional<TPagamentoDeclarado> &declarado = std::nullopt,
+                                        TPagamentoDeclarado *registrado = nullptr);
+// Written before a send: from here on the authority may hold the document. The mark is kept with the number's kept
+// documents too, so that it outlives the payment.
 void MarcarNFCeEnviada(TADOConnection &db, int codigo);
 // The authority said it holds no document of the sale's number: a changed payment may build it anew.
 void DesmarcarNFCeEnviada(TADOConnection &db, int codigo);
-// Whether sale `codigo`'s document may have reached the authority (sent, its answer maybe not recorded).
+// Whether sale `codigo`'s document may have reached the authority (sent, its answer maybe not recorded), paid or not.
 bool NFCeJaEnviada(TADOConnection &db, int codigo);
 // The payment sale `codigo`'s NFC-e declares once the authority may hold that document (sent to it, answered,
 // recorded, or issued in contingency); nullopt otherwise. The payment's commit ends the record.
@@ -67,5 +93,9 @@ std::optional<TPagamentoDeclarado> PagamentoDeclaradoQueDifere(TADOConnection &d
 void EscreverPagamentoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado);
 // "A NFC-e nº M da venda N já declara o pagamento: DINHEIRO 50,00. A venda é finalizada com esse pagamento."
 QString PagamentoJaDeclarado(int codigo, const TPagamentoDeclarado &declarado);
-// In the payment's transaction: the sale is paid, its records go.
+// In the payment's transaction: the sale is paid, its records go (the mark that its number was sent stays with the
+// kept documents).
 void EncerrarPagamentoDaNFCeNaTransacao(TADOConnection &db, int codigo);
+// In the transaction that ends the document of a sale never paid (its cancellation): what its claim took goes back
+// and its record goes. What was given back, as TextoDosSaldos tells it; empty when nothing.
+QString DevolverSaldosDoDocumentoNaTransacao(TADOConnection &db, int codigo);

@@ -42,18 +42,35 @@ void EnsureTillSalesTable(TADOConnection &connection, const char *table) {
 void EnsureSaleHoldTable(TADOConnection &connection) { EnsureTillSalesTable(connection, "VendaEmPagamento"); }
 
 void EnsureNFCeDocumentTable(TADOConnection &connection) {
-  if (connection.TableExists("DocumentoNFCe")) return;
   const bool sqlite = connection.Dialect() == SqlDialect::SQLite;
-  const QString sql = sqlite ? QStringLiteral(
-                                   "CREATE TABLE IF NOT EXISTS [DocumentoNFCe] ([ID] INTEGER PRIMARY KEY "
-                                   "AUTOINCREMENT, [ChaveNFE] VARCHAR(44) COLLATE NOCASE NOT NULL, [NumNFCE] INTEGER, "
-                                   "[CodigoVenda] INTEGER, [XML] TEXT COLLATE NOCASE, [Data] DATETIME)")
-                             : QStringLiteral(
-                                   "IF OBJECT_ID('dbo.DocumentoNFCe', 'U') IS NULL CREATE TABLE [dbo].[DocumentoNFCe] "
-                                   "([ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY, [ChaveNFE] varchar(44) NOT NULL, "
-                                   "[NumNFCE] int NULL, [CodigoVenda] int NULL, [XML] varchar(max) NULL, [Data] "
-                                   "datetime NULL)");
-  connection.Execute(sql);
+  if (!connection.TableExists("DocumentoNFCe")) {
+    connection.Execute(sqlite ? QStringLiteral("CREATE TABLE IF NOT EXISTS [DocumentoNFCe] ([ID] INTEGER PRIMARY KEY "
+                                               "AUTOINCREMENT, [ChaveNFE] VARCHAR(44) COLLATE NOCASE NOT NULL, [NumNFCE] "
+                                               "INTEGER, [CodigoVenda] INTEGER, [XML] TEXT COLLATE NOCASE, [Data] "
+                                               "DATETIME, [Enviado] VARCHAR(3) COLLATE NOCASE)")
+                              : QStringLiteral("IF OBJECT_ID('dbo.DocumentoNFCe', 'U') IS NULL CREATE TABLE "
+                                               "[dbo].[DocumentoNFCe] ([ID] int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+                                               "[ChaveNFE] varchar(44) NOT NULL, [NumNFCE] int NULL, [CodigoVenda] int "
+                                               "NULL, [XML] varchar(max) NULL, [Data] datetime NULL, [Enviado] "
+                                               "varchar(3) NULL)"));
+    return;
+  }
+  // The mark that a kept document was sent, which its table of an older version lacks.
+  const QString existe =
+      sqlite ? QStringLiteral("select count(*) from pragma_table_info('DocumentoNFCe') where name = 'Enviado'")
+             : QStringLiteral("select case when COL_LENGTH('dbo.DocumentoNFCe', 'Enviado') is null then 0 else 1 end");
+  if (connection.ExecuteScalar(existe).toInt() > 0) return;
+  // Under the write lock, so two tills starting together add it once.
+  connection.BeginTransDrawCode("DocumentoNFCe", "ID");
+  try {
+    if (connection.ExecuteScalar(existe).toInt() == 0)
+      connection.Execute(sqlite ? QStringLiteral("ALTER TABLE [DocumentoNFCe] ADD [Enviado] VARCHAR(3) COLLATE NOCASE")
+                                : QStringLiteral("ALTER TABLE [dbo].[DocumentoNFCe] ADD [Enviado] varchar(3) NULL"));
+    connection.CommitTrans();
+  } catch (...) {
+    connection.RollbackTrans();
+    throw;
+  }
 }
 
 void EnsureDanfcePendingTable(TADOConnection &connection) { EnsureTillSalesTable(connection, "DanfcePendente"); }

@@ -164,7 +164,8 @@ CREATE TABLE [DocumentoNFCe] (
   [NumNFCE] INTEGER,
   [CodigoVenda] INTEGER,
   [XML] TEXT COLLATE NOCASE,
-  [Data] DATETIME
+  [Data] DATETIME,
+  [Enviado] VARCHAR(3) COLLATE NOCASE
 );
 CREATE TABLE [DanfcePendente] (
   [CodigoVenda] INTEGER PRIMARY KEY,

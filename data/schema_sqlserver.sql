@@ -167,7 +167,8 @@ CREATE TABLE [dbo].[DocumentoNFCe] (
   [NumNFCE] int NULL,
   [CodigoVenda] int NULL,
   [XML] varchar(max) NULL,
-  [Data] datetime NULL
+  [Data] datetime NULL,
+  [Enviado] varchar(3) NULL
 );
 GO
 CREATE TABLE [dbo].[DanfcePendente] (

@@ -143,8 +143,9 @@ class TFormNFCE : public QDialog {
   QString DocumentoDaLista(bool &cancelado, const QString &titulo);
   void CarregarDocumento(const QString &arquivo);
   void MostrarStatus();
-  // The builder's items, totals and payments.
-  void PreencherItens(class TNFe &nfe);
+  // The builder's items, totals and payments; the payment its detPag declares, in the shop's form names, goes
+  // into `declarado`.
+  void PreencherItens(class TNFe &nfe, struct TPagamentoDeclarado &declarado);
 
   TDM1 &dm_;
   TFrmMenu &menu_;

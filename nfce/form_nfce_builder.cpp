@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <fstream>
@@ -308,7 +309,8 @@ bool TFormNFCE::btnGerarNFEClick() {
     } catch (const std::exception &) {
     }
     // 17.
-    PreencherItens(nfe);
+    TPagamentoDeclarado declarado;
+    PreencherItens(nfe, declarado);
     // 18. Responsible technician.
     if (!EdtCSRT->text().isEmpty()) {
       nfe.infRespTec.CNPJ = S(edtRespTecCNPJ->text());
@@ -329,9 +331,19 @@ bool TFormNFCE::btnGerarNFEClick() {
     // 21. Named as the issue read the sale, on its number: another till's sale by now gets nothing. The document goes
     // into the shop database with it: a late answer about it may come to a till that never saw its file.
     auto guardar = [&] {
-      // The payment it declares, for a sale whose payment is still to be written: what its F9 writes on any till.
+      // The payment it declares, for a sale whose payment is still to be written: what its F9 writes on any till, and
+      // the balances it declares taken by the same claim as the number's, again only where the number's claim
+      // recorded another (its total read otherwise than the builder's).
       const int venda = dm.Venda.FieldByName("Codigo").AsInteger();
-      if (AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda))) GuardarPagamentoDaNFCe(dm.Database, venda, nNF);
+      const std::optional<TPagamentoDeclarado> &reservado = lista_.DeclaradoNaReserva();
+      if ((!reservado || reservado->Texto() != declarado.Texto()) &&
+          AguardaPagamento(LerSituacaoDaVenda(dm.Database, venda)))
+        if (const QString recusa = ReivindicarPagamentoNaTransacao(dm.Database, venda, lista_.CartaoConsultado(),
+                                                                   declarado);
+            !recusa.isEmpty()) {
+          ShowError(recusa);
+          throw EEmissaoRecusada(recusa.toStdString());
+        }
       if (!f) return;
       try {
         GuardarDocumentoNFCe(dm.Database, Q(nota.NumID()), nNF, venda, QString::fromUtf8(texto.str()));
@@ -354,7 +366,7 @@ bool TFormNFCE::btnGerarNFEClick() {
   }
 }
 
-void TFormNFCE::PreencherItens(TNFe &nfe) {
+void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
   TDM1 &dm = dm_;
   TADOQuery &venda = dm.Venda;
   const int codigo = venda.FieldByName("Codigo").AsInteger();
@@ -524,7 +536,16 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
   pag.SetSQL("Select * from pagamentos where NumVenda =:PAR1 and Valor > 0");
   pag.Parameters(0).SetValue(codigo);
   pag.Open();
+  // Each entry as the shop names its form: what the sale's payment records is what the document declares. The cash
+  // form's name is read only for an entry the builder makes of cash itself.
+  std::optional<QString> dinheiro;
+  auto formaDinheiro = [&] {
+    if (!dinheiro) dinheiro = FormaDinheiro(dm.Database, codigo);
+    return *dinheiro;
+  };
+  std::vector<QString> formas;
   auto entrada = [&](const QString &forma, Currency valor) -> TpagCollectionItem & {
+    formas.push_back(forma.trimmed().isEmpty() ? formaDinheiro() : forma);
     dm.TabFormas.Locate("FormaPGTO", forma);
     const QString cod = dm.TabFormas.IsEmpty() ? QString() : dm.TabFormas.FieldByName("Desconsiderar").AsString();
     const PagamentoFiscal f = PagamentoDoCodigo(cod, forma);
@@ -553,6 +574,18 @@ void TFormNFCE::PreencherItens(TNFe &nfe) {
       TpagCollectionItem &e = *nfe.pag.New();
       e.tPag = TpcnFormaPagamento::fpDinheiro;
       e.vPag = t.vNF - soma;
+      formas.push_back(formaDinheiro());
     }
+  }
+  declarado = TPagamentoDeclarado{};
+  for (size_t i = 0; i < formas.size() && int(i) < nfe.pag.Count(); ++i) {
+    const Currency valor = nfe.pag[int(i)].vPag;
+    auto mesma = std::find_if(declarado.Linhas.begin(), declarado.Linhas.end(), [&](const auto &l) {
+      return l.first.trimmed().compare(formas[i].trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (mesma != declarado.Linhas.end())
+      mesma->second += valor;
+    else
+      declarado.Linhas.append({formas[i], valor});
   }
 }

@@ -39,6 +39,7 @@
 #include "app/modal.h"
 #include "app/sale_state.h"
 #include "data/dm1.h"
+#include "data/nfce_payment.h"
 #include "data/ledger.h"
 #include "dfe/dfe_text.h"
 #include "form_nfce.h"
@@ -878,11 +879,25 @@ void TListaNFCE::CancelarEEstornar(const TEstadoLido &lido) {
   try {
     if (venda.State() == TDataSetState::dsEdit || venda.State() == TDataSetState::dsInsert) venda.Post();
     QVariantList params = {codigo};
-    if (dm_.Database.Execute("update Venda set Status = 'NFCE CANCELADA' where Codigo =:PAR1" +
-                                 CondicaoDoLido(lido, params),
-                             params) == 0) {
-      ShowError(MudouDesdeALista(lido));
-      return;
+    TADOConnection &db = dm_.Database;
+    // A sale never paid spends no balance: what its number's claim took goes back in the commit that ends it.
+    const bool semPagamento = AguardaPagamento(SituacaoDaVenda(lido.Linha()));
+    db.BeginTrans();
+    try {
+      if (db.Execute("update Venda set Status = 'NFCE CANCELADA' where Codigo =:PAR1" + CondicaoDoLido(lido, params),
+                     params) == 0) {
+        db.RollbackTrans();
+        ShowError(MudouDesdeALista(lido));
+        return;
+      }
+      if (semPagamento)
+        if (const QString devolvidos = DevolverSaldosDoDocumentoNaTransacao(db, codigo); !devolvidos.isEmpty())
+          Historico("O USUÁRIO: " + menu_.Operador() + " CANCELOU A NFCE Nº " + QString::number(lido.NumNFCE) +
+                    " DA VENDA Nº " + cod + ", QUE NÃO FOI PAGA, E DEVOLVEU O SALDO GASTO: " + devolvidos);
+      db.CommitTrans();
+    } catch (...) {
+      if (db.InTransaction()) db.RollbackTrans();
+      throw;
     }
     venda.Refresh();
     if (!venda.Locate("Codigo", codigo)) TDM1::Reopen(venda, "Select * from Venda where Codigo =:PAR1", {codigo});

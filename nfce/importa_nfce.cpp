@@ -484,6 +484,7 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
   int numero = 0;
   bool recusada = false;
   QString recusaDoPagamento;
+  declaradoNaReserva_.reset();
   try {
     // The write lock first, then the reads: what is read cannot change before the commit.
     const int64_t proximo = db.BeginTransDrawCode("NFCEletr", "Numero", "IDEmpresa =:PAR1", {empresa});
@@ -502,24 +503,29 @@ int TFrmImportaNFCE::ReservarNumero(std::optional<int> pedido) {
                      "Transmitido end where Codigo =:PAR2 and (NumNFCE is null or NumNFCE < 1 or NumNFCE =:PAR1)" +
                          CondicaoDaEmissao(),
                      {numero, codigo}) > 0;
-      // Then what the payment spends, taken under the same lock and in the same commit: a balance another till spent
-      // since the payment's checks takes the claim back, and no document declares what the balance no longer holds.
-      if (reclamada && guardaDoNumero_) recusaDoPagamento = guardaDoNumero_(db);
+      // Then, on every road that builds the document of a sale whose payment is not written, the payment it will
+      // declare and the balances it spends, under the same lock and in the same commit: a balance another till spent
+      // meanwhile takes the claim back, and no document declares what the balance no longer holds.
+      const bool aPagar = reclamada && !(lido_ && lido_->Recebida);
+      TPagamentoDeclarado registrado;
+      if (aPagar) recusaDoPagamento = ReivindicarPagamentoNaTransacao(db, codigo, CartaoConsultado(), {}, &registrado);
       if (!reclamada) {
         db.RollbackTrans();
         recusada = true;
       } else if (!recusaDoPagamento.isEmpty()) {
         throw ERecusaDoPagamento(recusaDoPagamento.toStdString());
       } else if (temNumero) {
-        // Its own number, its numbering row written when it was drawn; what the payment spends commits.
-        if (guardaDoNumero_)
+        // Its own number, its numbering row written when it was drawn; what the payment declares commits.
+        if (aPagar)
           db.CommitTrans();
         else
           db.RollbackTrans();
+        if (aPagar && !registrado.Linhas.isEmpty()) declaradoNaReserva_ = registrado;
       } else {
         db.Execute("insert into NFCEletr (Numero, NF, Data, IDEmpresa) values (:PAR1, :PAR2, :PAR3, :PAR4)",
                    {numero, QString::number(codigo), QDate::currentDate().toString("dd/MM/yyyy"), empresa});
         db.CommitTrans();
+        if (aPagar && !registrado.Linhas.isEmpty()) declaradoNaReserva_ = registrado;
         EtapaConcluida(TEtapaVenda::evNumeroReservado);
       }
     } catch (...) {
@@ -806,14 +812,24 @@ void TFrmImportaNFCE::btnCriarEnviarClick() {
   const int codigo = venda.Active() && !venda.IsEmpty() && venda.RecNo() > 0 ? venda.FieldByName("Codigo").AsInteger() : 0;
   // A document that may have reached the authority already (sent before, or issued in contingency) is asked of it by
   // its key first: a key it authorised is recorded, never sent again.
+  const bool jaEnviada = codigo != 0 && NFCeJaEnviada(dm_.Database, codigo);
   if (codigo != 0 && Lblocal->text() != SemArquivo &&
-      (venda.FieldByName("Status").AsString() == "NFCE OFFLINE" || NFCeJaEnviada(dm_.Database, codigo))) {
+      (venda.FieldByName("Status").AsString() == "NFCE OFFLINE" || jaEnviada)) {
     try {
       tela.Button1Click();  // loaded and signed as it was sent
     } catch (const std::exception &) {
       // Unreadable: the send below says why.
     }
     if (tela.VUDiNFe1().NotasFiscais().Count() > 0 && RegistrarSeAutorizada(tela) == TConsulta::Registrada) return;
+  }
+  // Another document of its number sent before (its answer lost, the sale paid since) is asked of the authority by its
+  // own key: one it holds is the sale's, and nothing is sent again.
+  if (jaEnviada) {
+    const QString carregada =
+        tela.VUDiNFe1().NotasFiscais().Count() > 0 ? Q(tela.VUDiNFe1().NotasFiscais().Items(0).NumID()) : QString();
+    for (const QString &chave :
+         ChavesEnviadasNFCe(dm_.Database, venda.FieldByName("NumNFCE").AsInteger(), codigo))
+      if (chave != carregada && ConciliarDuplicidade(tela, chave)) return;
   }
   // From here on the authority may hold it: the payment it declares is the sale's, on whichever till finishes it.
   if (codigo != 0) MarcarNFCeEnviada(dm_.Database, codigo);
@@ -1122,15 +1138,16 @@ void TFrmImportaNFCE::btnImprimirClick() {
   }
 }
 
-void TFrmImportaNFCE::EmitirParaOPagamento(const TGuardaDoNumero &guarda) {
+int TFrmImportaNFCE::CartaoConsultado() {
+  TADOQuery &cartao = dm_.TabCartoesPDV;
+  return cartao.Active() && !cartao.IsEmpty() ? cartao.FieldByName("ID").AsInteger() : 0;
+}
+
+void TFrmImportaNFCE::EmitirParaOPagamento() {
   impressaoAdiada_ = true;
-  guardaDoNumero_ = guarda;
   struct Adiar {
     TFrmImportaNFCE &l;
-    ~Adiar() {
-      l.impressaoAdiada_ = false;
-      l.guardaDoNumero_ = nullptr;
-    }
+    ~Adiar() { l.impressaoAdiada_ = false; }
   } adiar{*this};
   btnGerarNFEClick();
 }
@@ -1148,7 +1165,7 @@ class TNFCeDoMenu : public NFCeHandOver {
   explicit TNFCeDoMenu(TFrmImportaNFCE &l) : l_(l) {}
   void Preparar() override { l_.DBGrid1CellClick(); }
   void RecriarConfiguracao() override { l_.NovaFormNFCE(); }
-  void Emitir(const TGuardaDoNumero &guarda) override { l_.EmitirParaOPagamento(guarda); }
+  void Emitir() override { l_.EmitirParaOPagamento(); }
   void ImprimirDocumento() override { l_.ImprimirDocumentoDaVenda(); }
 
  private:

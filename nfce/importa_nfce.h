@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "data/nfce_payment.h"
 #include "payment/handover.h"
 
 class QCheckBox;
@@ -75,11 +76,14 @@ class TFrmImportaNFCE : public QWidget {
   bool Ocupada() const { return ocupada_ > 0; }
 
   // Issues the current sale for the payment screens: as "Gerar NFCE", but its DANFCe waits for
-  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received, and the number's claim runs
-  // `guarda` first (what the payment spends).
-  void EmitirParaOPagamento(const TGuardaDoNumero &guarda);
+  // ImprimirDocumentoDaVenda, which the payment calls once the sale is received.
+  void EmitirParaOPagamento();
   // The DANFCe of the document the current sale records.
   void ImprimirDocumentoDaVenda();
+  // The prepaid card the payment looked up on this till (0: none): the one the number's claim spends.
+  int CartaoConsultado();
+  // The payment the last number's claim recorded as the one its document declares; nullopt when it recorded none.
+  const std::optional<TPagamentoDeclarado> &DeclaradoNaReserva() const { return declaradoNaReserva_; }
   // Runs `acao`, an action of the work list's buttons, on the current sale. Over a sale whose payment is not written,
   // a document it records gets no DANFCe now: the payment prints its one DANFCe.
   void ExecutarNaLista(void (TFrmImportaNFCE::*acao)());
@@ -137,6 +141,7 @@ class TFrmImportaNFCE : public QWidget {
   // Contingency switched on by a fall-back a stop interrupted goes off once its sale has its document.
   void EncerrarContingenciaInterrompida(TFormNFCE &tela);
   bool semConsulta_ = false;
+  std::optional<TPagamentoDeclarado> declaradoNaReserva_;
 
   TDM1 &dm_;
   TFrmMenu &menu_;
@@ -145,7 +150,6 @@ class TFrmImportaNFCE : public QWidget {
   bool impressaoAdiada_ = false;
   std::pair<int, QString> documentoDaVenda_;  // the sale DocumentoDaVenda last stood on, and its document's file
   bool danfceDoPagamento_ = false;  // a work-list action over a sale whose payment is not written
-  TGuardaDoNumero guardaDoNumero_;
 };
 
 extern TFrmImportaNFCE *FrmImportaNFCE;

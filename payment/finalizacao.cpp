@@ -386,7 +386,7 @@ QStringList TFrmTrocoBase::CashbackLancar(bool usado, const Currency &valorUsado
 
 // --- NFC-e ---
 
-bool TFrmTrocoBase::EmitirNFCe(const TGuardaDoNumero &saldos) {
+bool TFrmTrocoBase::EmitirNFCe() {
   TDM1 &dm = DM();
   {
     // Issued already (a payment that did not finish after its document): paid now without a second one.
@@ -458,7 +458,7 @@ bool TFrmTrocoBase::EmitirNFCe(const TGuardaDoNumero &saldos) {
     return semDocumento();
   }
   try {
-    nfce->Emitir(saldos);
+    nfce->Emitir();
   } catch (const EEmissaoRecusada &) {
     return false;  // the issue told the cashier why; the window reads the sale again
   } catch (const EDatabaseError &e) {
@@ -782,10 +782,7 @@ void TFrmTrocoBase::Finalizar() {
       gasto.Credito = f.Abater;
     }
   }
-  TGuardaDoNumero saldos;
-  if (LbMarca->text() == "1")
-    saldos = [codigo, gasto](TADOConnection &db) { return GastarSaldosNaTransacao(db, codigo, gasto); };
-  if (LbMarca->text() == "1" && !EmitirNFCe(saldos)) {
+  if (LbMarca->text() == "1" && !EmitirNFCe()) {
     RelerVenda();
     return;
   }

@@ -162,9 +162,9 @@ class TFrmTrocoBase : public QDialog {
   // `debitar` false: the claim of the sale's NFC-e spent the balance already.
   QStringList CashbackLancar(bool usado, const Currency &valorUsado, bool debitar = true);
   // Issues the sale's NFC-e; false when the database would not take what the issue writes (the number, the
-  // authorised document's record) or `saldos` refused the number's claim: the payment then waits, the sale open,
-  // for F9 again.
-  bool EmitirNFCe(const TGuardaDoNumero &saldos);
+  // authorised document's record) or the number's claim was refused (a balance no longer there): the payment then
+  // waits, the sale open, for F9 again.
+  bool EmitirNFCe();
   void AjustarGrade();
   int LocalizarCliente(TADOQuery &cliente);
   QString Senha() const;

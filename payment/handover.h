@@ -17,12 +17,6 @@ class EEmissaoRecusada : public Exception {
 
 class TADOConnection;
 
-// What a payment spends when its sale's NFC-e number is claimed (a cashback or prepaid balance, which another till may
-// have spent since the payment's checks): run in the claim's transaction, under the write lock, before any number is
-// drawn, and committed with the claim. Empty while the balances hold; otherwise the cashier's message, and nothing of
-// the claim is written.
-using TGuardaDoNumero = std::function<QString(TADOConnection &)>;
-
 // The NFC-e issuing of the data module's current sale.
 class NFCeHandOver {
  public:
@@ -32,9 +26,10 @@ class NFCeHandOver {
   // Creates the fiscal settings window anew after a failed preparation.
   virtual void RecriarConfiguracao() {}
   // Numbers, builds, signs and sends the document and stores it on the sale; raises on failure. Its DANFCe waits
-  // for ImprimirDocumento, once the payment is written. A `guarda` that refuses leaves the sale without a number
-  // and raises EEmissaoRecusada, the cashier told.
-  virtual void Emitir(const TGuardaDoNumero &guarda) = 0;
+  // for ImprimirDocumento, once the payment is written. The number's claim takes the balances the document declares
+  // (the cashback, the prepaid credit of the card the payment looked up): one no longer there leaves the sale without
+  // a number and raises EEmissaoRecusada, the cashier told.
+  virtual void Emitir() = 0;
   // Prints the DANFCe of the document the current sale records.
   virtual void ImprimirDocumento() {}
 };

@@ -239,6 +239,18 @@ TEST_P(DM1Test, TheNFCeDocumentsTableIsMadeWhereMissingAndKeptWhereThere) {
   }
   EXPECT_EQ(Create()->Database.ExecuteScalar("select XML from DocumentoNFCe where ChaveNFE = '3526'").toString(),
             "<NFe/>");
+  // Made by a version that did not mark which were sent: the mark is added, the documents stay.
+  {
+    TADOConnection db("Antigo");
+    db.SetConnectionString(Link());
+    db.Open();
+    db.Execute("alter table DocumentoNFCe drop column Enviado");
+  }
+  EXPECT_EQ(Create()
+                ->Database
+                .ExecuteScalar("select XML || '|' || coalesce(Enviado, '-') from DocumentoNFCe where ChaveNFE = '3526'")
+                .toString(),
+            "<NFe/>|-");
 }
 
 // A database made before payments recorded the DANFCe they owe gets that table when the module opens, so a payment

@@ -907,6 +907,9 @@ TEST_F(NFCeTest, ALiberacaoDeUmaNFCeQueASefazPodeTerPagaComoEssaNFCeDeclara) {
       if (!declarado) {
         // Nothing tells what that document declared: the release zeroed the rows, the cashier's payment is taken.
         EXPECT_EQ(servidor->Count("enviNFe") - envios, 1);
+        // The duplicate answer settles it: nothing was rejected.
+        EXPECT_FALSE(dialogs.AskedTexts().join("\n").contains("NOTA REJEITADA PELA SEFAZ"))
+            << dialogs.AskedTexts().join("\n").toStdString();
         EXPECT_EQ(um("select Status || '|' || ChaveNFE || '|' || ProtocoloNFE from Venda where Codigo = :PAR1"),
                   "NFCE ENVIADA|" + chave + "|" + protocolo)
             << dialogs.AskedTexts().join("\n").toStdString();

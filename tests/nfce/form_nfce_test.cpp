@@ -282,6 +282,7 @@ TEST_F(FormNFCETest, CancelamentoPorEvento) {
     } catch (const std::exception &e) {
       erro = e.what();
     }
+    ASSERT_FALSE(servidor->Requests().empty()) << "the event was sent";
     const SefazRequest req = servidor->Requests().back();
     EXPECT_EQ(req.Root, "envEvento");
     EXPECT_EQ(req.SchemaError, "");

@@ -89,6 +89,22 @@ class ListaTest : public NFCeTest {
     return true;
   }
   QString Item(int linha, int coluna) { return L().DBGrid2->model()->index(linha, coluna).data().toString(); }
+  // "Gerar NFe" on the list over `codigo`, the one sale it shows, whose payment is not written.
+  void GerarPelaLista(int codigo) {
+    Executar("delete from Venda where Codigo <> :PAR1", {codigo});
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QCoreApplication::processEvents();
+      QAbstractItemView *vendas = L().DBGrid1;
+      EXPECT_EQ(vendas->model()->rowCount(), 1);
+      QTest::mouseClick(vendas->viewport(), Qt::LeftButton, {},
+                        vendas->visualRect(vendas->model()->index(0, 0)).center());
+      Ok();  // the word on F7: its payment is not written
+      QTest::mouseClick(Lista().btnGerarNFE, Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    L().Mostrar();
+  }
   // Another till of the shop writes on its own connection to the same database.
   void OutroCaixa(const QString &sql, const QVariantList &params) {
     TADOConnection outro;
@@ -309,6 +325,181 @@ TEST_F(ListaTest, TheItemsShowTheirAmountsAsTheSaleCountsThem) {
                      .arg(c.descricao)),
               QString(c.guardado))
         << "stored as it was";
+  }
+}
+
+// The list's "Gerar NFe" over a sale whose payment is not written: the document declares its payment by the builder's
+// own rules (one row or none raised to the total, a shortfall of several filled in cash, change above it), the
+// number's claim takes the balance it declares and records that payment. The sale's own window then shows exactly
+// those rows and takes no other (a form typed over them, 0 included, is told), and F9 pays it with that one send. A
+// second sale spending the balance after the list's claim is refused before its number.
+TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExactlyThat) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 0)");
+  const QString saldo = "select cast(round(ValorRestagar * 100) as integer) from Cli_fornec where Nome = 'ANA'";
+  const QString linhas = "select group_concat(FormaPGTO || ' ' || cast(round(Valor * 100) as integer), '|') from "
+                         "(select FormaPGTO, Valor from pagamentos where NumVenda = %1 and Valor > 0 order by FormaPGTO)";
+  struct Caso {
+    const char *nome;
+    QList<std::pair<QString, QString>> digitados;  // typed before the list
+    std::string pag;                               // the <pag> of the one document sent
+    const char *declarados;                        // the sale's rows its window opens on
+    const char *outraForma;                        // typed on its window and refused
+    int avisos;                                    // the payment's messages, its receipt question among them
+    const char *pagos;                             // its rows once paid: the cash net of its change
+    const char *restante;                          // the cashback left, in cents
+    bool noOutroCaixa = false;                     // its window on another till of the shop
+    bool segunda = false;                          // the second payment window ("Troco.txt")
+  } casos[] = {
+      {"nothing typed", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000",
+       "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
+      {"a part in cash, paid on another till", {{"DINHEIRO", "3,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1,
+       "DINHEIRO 1000", "1033", true},
+      {"cash with its change", {{"DINHEIRO", "50,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000", "PIX", 1,
+       "DINHEIRO 1000", "1033"},
+      {"cash with its change, the second window", {{"DINHEIRO", "50,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>40.00</vTroco>", "DINHEIRO 5000",
+       "CARTÃO DE DÉBITO", 0, "DINHEIRO 1000", "1033", false, true},
+      {"a shortfall of several", {{"CARTÃO DE DÉBITO", "2,00"}, {"DINHEIRO", "3,00"}},
+       "<pag><detPag><tPag>04</tPag><vPag>2.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag><detPag><tPag>01</tPag><vPag>3.00</vPag></detPag><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag>",
+       "CARTÃO DE DÉBITO 200|DINHEIRO 800", "PIX", 1, "CARTÃO DE DÉBITO 200|DINHEIRO 800", "1033"},
+      {"a balance and cash", {{"CASHBACK", "6,00"}, {"DINHEIRO", "4,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>",
+       "CASHBACK 600|DINHEIRO 400", "CARTÃO DE DÉBITO", 2, "CASHBACK 600|DINHEIRO 400", "433"},
+      {"a balance and cash, paid on another till", {{"CASHBACK", "6,00"}, {"DINHEIRO", "4,00"}},
+       "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>",
+       "CASHBACK 600|DINHEIRO 400", "CARTÃO DE DÉBITO", 2, "CASHBACK 600|DINHEIRO 400", "433", true},
+  };
+  TSegundoCaixaNFCe caixa2(Link(), "FILE NAME=" + QString::fromStdString((dir / "Servidor.udl").string()));
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
+    const int sale = NovaVenda("10,00", "ANA");
+    for (const auto &[forma, valor] : c.digitados) Pagar(forma, valor);
+    const int envios = servidor->Count("enviNFe");
+    dialogs.ClearAsked();
+    GerarPelaLista(sale);
+    ASSERT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(servidor->Count("enviNFe"), envios + 1);
+    const std::vector<SefazRequest> pedidos = servidor->Requests();
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_EQ(GrupoPag(pedidos.back().Body), c.pag);
+    EXPECT_EQ(Um(saldo), c.restante) << "the list's claim took the balance its document declares";
+
+    // Another sale of the same customer spends that balance meanwhile: refused before it draws a number.
+    if (c.restante != QString("1033")) {
+      NovaVenda("6,00", "ANA");
+      Pagar("CASHBACK", "6,00");
+      TFrmTroco outra(Menu());
+      outra.show();
+      outra.activateWindow();
+      QApplication::processEvents();
+      dialogs.ClearAsked();
+      Ok();
+      QTest::keyClick(&outra, Qt::Key_F9);
+      EXPECT_EQ(Mensagens(), QStringList{"Valor maior que o saldo do cliente"});
+      EXPECT_EQ(DaVenda("coalesce(NumNFCE, '')"), "");
+      EXPECT_EQ(Um(saldo), c.restante);
+      outra.reject();
+      Executar("delete from Venda where Codigo = :PAR1", {venda});
+      venda = sale;
+      TDM1::Reopen(DM().Venda, "Select * from Venda where Codigo =:PAR1", {sale});
+      DM().AbrirPagamentosDaVenda(sale);
+    }
+
+    // Its own window, on this till as on any: the declared rows, and no other.
+    if (c.noOutroCaixa) {
+      caixa2.Abrir(sale);
+      SetNFCe(caixa2.entrega.get());
+    }
+    struct Voltar {
+      std::unique_ptr<NFCeHandOver> &e;
+      ~Voltar() { SetNFCe(e.get()); }
+    } voltar{entrega};
+    TFrmMenu &menuDoPagamento = c.noOutroCaixa ? static_cast<TFrmMenu &>(caixa2.menu) : static_cast<TFrmMenu &>(Menu());
+    std::unique_ptr<TFrmTrocoBase> janela = c.segunda ? std::unique_ptr<TFrmTrocoBase>(new TFrmTroco2(menuDoPagamento))
+                                                      : std::unique_ptr<TFrmTrocoBase>(new TFrmTroco(menuDoPagamento));
+    TFrmTrocoBase &w = *janela;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
+    const QString declarado = "A NFC-e nº " + DaVenda("NumNFCE") + " da venda " + QString::number(sale) +
+                              " já declara o pagamento: ";
+    const QString primeira = QString(c.declarados).section('|', 0, 0).section(' ', 0, -2);
+    for (const auto &[forma, valor] : {std::pair{QString(c.outraForma), QString("10,00")}, std::pair{primeira, QString("0")}}) {
+      SCOPED_TRACE(forma.toStdString() + " " + valor.toStdString());
+      dialogs.ClearAsked();
+      Ok();
+      QWidget *editor = DigitarValor(w, forma, valor);
+      ASSERT_NE(editor, nullptr);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_EQ(Mensagens().filter(declarado).size(), 1) << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
+    }
+    dialogs.ClearAsked();
+    Ok(c.avisos);
+    w.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_FALSE(w.isVisible()) << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(DaVenda("Status, Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Pagamentos(), 1);
+    EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.pagos);
+    EXPECT_EQ(servidor->Count("enviNFe"), envios + 1) << "one send";
+    EXPECT_EQ(Um(saldo), c.restante) << "spent once";
+    EXPECT_EQ(Um("select count(*) from SaldoDaNFCe"), "0");
+  }
+}
+
+// "Cancelar Nota" over a sale never paid whose number's claim took a cashback or a prepaid credit, with or without the
+// reversal: the sale ends cancelled and the balance is whole again, in the commit that ends it, and the log says so.
+TEST_F(ListaTest, CancelarNotaOverAnUnpaidSaleGivesBackTheBalanceItsClaimTook) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 10.33)");
+  Executar("insert into CartoesPDV (IDCliente, NomeCliente, NumeroCartao, Valor) select ID, Nome, '555', 12.40 from "
+           "Cli_fornec where Nome = 'ANA'");
+  struct Caso {
+    const char *nome, *forma, *valor, *dinheiro, *saldo, *inteiro, *gasto, *devolvido;
+    bool estorno;
+  } casos[] = {
+      {"cashback, no reversal", "CASHBACK", "6,00", "4,00",
+       "select cast(round(ValorRestagar * 100) as integer) from Cli_fornec where Nome = 'ANA'", "1033", "433",
+       "CASHBACK 6,00 ao cliente", false},
+      {"prepaid credit, with the reversal", "CARTÃO PRÉ-PAGO", "8,00", "2,00",
+       "select cast(round(Valor * 100) as integer) from CartoesPDV", "1240", "440", "CRÉDITO 8,00 ao cartão 555", true},
+  };
+  servidor->Script().EventoCStat = 135;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    NovaVenda("10,00", "ANA");
+    Pagar(c.forma, c.valor);
+    Pagar("DINHEIRO", c.dinheiro);
+    dialogs.ClearAsked();
+    GerarPelaLista(venda);
+    ASSERT_EQ(DaVenda("Status, coalesce(Transmitido, '')"), "NFCE ENVIADA|") << Mensagens().join("\n").toStdString();
+    ASSERT_EQ(Um(c.saldo), c.gasto) << "the list's claim took it";
+
+    L().Atualizar();
+    Lista().Lblocal->setText(DaVenda("LocalXML2"));
+    dialogs.ClearAsked();
+    dialogs.QueueInput("Cliente desistiu da compra");
+    if (c.estorno) {
+      dialogs.QueueAnswer(DialogResult::Ok);      // the reversal
+      dialogs.QueueAnswer(DialogResult::Cancel);  // the receivables stay
+    } else {
+      dialogs.QueueAnswer(DialogResult::Cancel);  // no reversal
+    }
+    Ok();  // the consultation's protocol
+    QTest::mouseClick(L().Button2, Qt::LeftButton);
+    EXPECT_EQ(DaVenda("Status"), "NFCE CANCELADA") << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(Um(c.saldo), c.inteiro) << "the balance whole again";
+    EXPECT_EQ(Um(QString("select count(*) from SaldoDaNFCe where CodigoVenda = %1").arg(venda)), "0");
+    EXPECT_EQ(Um(QString("select count(*) from HistoricoSistema where Historico like '%CANCELOU A NFCE Nº % DA VENDA Nº "
+                         "%1, QUE NÃO FOI PAGA, E DEVOLVEU O SALDO GASTO: %2%'")
+                     .arg(venda)
+                     .arg(c.devolvido)),
+              "1");
   }
 }
 
@@ -1441,9 +1632,12 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     int respostas;      // the questions and words the action asks
     const char *palavra;
     int envios, consultas;  // the authority's, the cut till's included; consultas -1: not counted
+    bool semArquivo = false;  // the cut till's documents folder gone: the shop database's copy is consulted
   };
   const Caso casos[] = {
       {"Consultar", TEtapaVenda::evDocumentoEnviado, "btnConsultar", false, 2, "Protocolo da Receita: ", 1, 1},
+      {"Consultar, its file gone", TEtapaVenda::evDocumentoEnviado, "btnConsultar", false, 2, "Protocolo da Receita: ",
+       1, 1, true},
       {"Gerar NFe", TEtapaVenda::evNumeroReservado, "btnGerarNFE", true, 1,
        " foi emitida e o pagamento não foi finalizado: pressione F7", 1, -1},
   };
@@ -1459,6 +1653,7 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     const std::string pasta = corte->Pasta;
     const int codigo = corte->Codigo;
     const size_t impressosAntes = corte->Impressos;
+    if (c.semArquivo) std::filesystem::remove_all(std::filesystem::path(pasta) / "Docs");
     const size_t impressos = relatorios.Pdfs.size();
     {
       const TNaPasta naPasta(pasta);
@@ -1515,6 +1710,78 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
     EXPECT_EQ(int(impressosAntes + relatorios.Pdfs.size() - impressos), 1) << "one DANFCe, the payment's";
     std::filesystem::remove_all(pasta);
   }
+}
+
+// A till cut after its send, the authority holding nothing of that document (its send never reached it): the list's
+// "Consultar" finds nothing and the number's document is no longer one the authority may hold, so the sale's window
+// takes another payment and F9 builds the document anew declaring it, sent once.
+TEST_F(ListaTest, ConsultarThatFindsNothingLetsTheSaleBePaidAnotherWay) {
+  std::string log;
+  const std::optional<TCorte> corte = CortarNaEtapa(TEtapaVenda::evDocumentoEnviado, dir.Path(), log);
+  ASSERT_TRUE(corte) << log;
+  const std::string pasta = corte->Pasta;
+  const int codigo = corte->Codigo;
+  {
+    const TNaPasta naPasta(pasta);
+    // An authority that never took it, the cut till's services pointing at it.
+    servidor = std::make_unique<SefazServer>(testsupport::SchemasDir());
+    EscreverServicos();
+    const QString base = QString::fromStdString(pasta);
+    TDM1 dm2(QStringLiteral("Provider=%1;Data Source=%2").arg(TADOConnection::EmbeddedProvider, base + "/pdv.db"),
+             "FILE NAME=" + base + "/Servidor.udl");
+    TCaixaCompleto m(dm2);
+    Iniciar(m, dialogs);
+    ASSERT_EQ(m.CodigoVendaAtual(), codigo);
+    auto um = [&](const QString &sql) { return dm2.Database.ExecuteScalar(sql, {codigo}).toString().toStdString(); };
+    dialogs.ClearAsked();
+    dialogs.SetOnUnscripted([](const QString &) {});  // what the fiscal screen's own consultation shows
+    QueueModal([&](QDialog &d) {
+      d.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(testsupport::ClicarLinha(d.findChild<QTableWidget *>("DBGrid1"), 0, "1"));
+      Ok();  // "Você realmente deseja CONSULTAR essa nota?"
+      QTest::mouseClick(d.findChild<QPushButton *>("btnConsultar"), Qt::LeftButton);
+      return int(QDialog::Accepted);
+    });
+    m.PageControl2->setCurrentIndex(1);
+    QTest::mouseClick(m.PageControl2->currentWidget()->findChild<QPushButton *>("But"), Qt::LeftButton);
+    m.PageControl2->setCurrentIndex(0);
+    dialogs.SetOnUnscripted(nullptr);
+    ASSERT_GE(servidor->Count("consSitNFe"), 1) << "asked by its key";
+    EXPECT_EQ(servidor->Count("enviNFe"), 0);
+    EXPECT_EQ(um("select coalesce(ChaveNFE, '') || '|' || coalesce(Transmitido, '') from Venda where Codigo =:PAR1"), "|");
+
+    QString recusa;
+    QueueModal([&](QDialog &d) {
+      auto &w = static_cast<TFrmTrocoBase &>(d);
+      w.show();
+      QApplication::processEvents();
+      dialogs.ClearAsked();
+      for (const auto &[forma, valor] : {std::pair{QString("DINHEIRO"), QString("0")},
+                                         std::pair{QString("CARTÃO DE DÉBITO"), QString("5,50")}}) {
+        QWidget *editor = DigitarValor(w, forma, valor);
+        if (!editor) return int(QDialog::Rejected);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+      }
+      recusa = Mensagens().join("\n");
+      dialogs.QueueAnswer(1);  // the receipt question
+      QTest::keyClick(&w, Qt::Key_F9);
+      return w.result();
+    });
+    QTest::keyClick(&m, Qt::Key_F7);
+    SetNFCe(nullptr);
+    EXPECT_EQ(recusa, "") << "no payment declared any more";
+    EXPECT_EQ(um("select Status || '|' || Transmitido from Venda where Codigo =:PAR1"), "NFCE ENVIADA|Não")
+        << Mensagens().join("\n").toStdString();
+    EXPECT_EQ(um("select group_concat(FormaPGTO || ' ' || Valor) from pagamentos where NumVenda =:PAR1 and Valor <> 0"),
+              "CARTÃO DE DÉBITO 5.5");
+  }
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  ASSERT_FALSE(servidor->Requests().empty());
+  EXPECT_EQ(GrupoPag(servidor->Requests().back().Body),
+            "<pag><detPag><tPag>04</tPag><vPag>5.50</vPag><card><tpIntegra>2</tpIntegra></card></detPag>");
+  std::filesystem::remove_all(pasta);
 }
 
 TEST_F(ListaTest, ImportNfceNeedsAnOpenTillAndTheRight) {

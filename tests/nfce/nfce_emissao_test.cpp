@@ -614,6 +614,73 @@ TEST_F(NFCeTest, SaldoGastoEmOutroCaixaRecusaOPagamentoAntesDoNumero) {
   }
 }
 
+// The number's claim takes the balance its document will declare, and gives back what it no longer declares: F9 whose
+// document is never recorded (its write refused) leaves the sale numbered with the cashback taken; the cashier changes
+// the payment to cash and F9 again claims the number again, giving the cashback back in the same commit; back to the
+// cashback, it is taken again; the window left, a numbered sale without a document gives it back. Paid at last, the
+// balance is spent once and the document declares what the payment records.
+TEST_F(NFCeTest, OReivindicarDoNumeroTomaEDevolveOSaldoQueODocumentoDeclara) {
+  Executar("insert into Cli_fornec (Nome, RazaoSocial, PorcentagemPromo, ValorRestagar) values ('ANA', 'ANA', 0, 10.33)");
+  const QString saldo = "select cast(round(ValorRestagar * 100) as integer) || '|' || (select count(*) from SaldoDaNFCe) "
+                        "from Cli_fornec where Nome = 'ANA'";
+  Lista();
+  NovaVenda("10,00", "ANA");
+  Pagar("CASHBACK", "6,00");
+  Pagar("DINHEIRO", "4,00");
+  Executar("create trigger sem_documento before update of Status on Venda when new.Status = 'NFCE FATURADA' begin "
+           "select raise(abort, 'disco cheio'); end");
+  {
+    TFrmTroco w(Menu());
+    w.show();
+    QApplication::processEvents();
+    struct Passo {
+      const char *nome;
+      QList<std::pair<QString, QString>> digitados;
+      const char *depois;  // ANA's cashback in cents | the claims recorded
+    } passos[] = {
+        {"the claim takes the cashback", {}, "433|1"},
+        {"paid in cash instead: the claim again gives it back", {{"CASHBACK", "0"}, {"DINHEIRO", "10,00"}}, "1033|0"},
+        {"the cashback again: taken again", {{"DINHEIRO", "4,00"}, {"CASHBACK", "6,00"}}, "433|1"},
+    };
+    for (const Passo &p : passos) {
+      SCOPED_TRACE(p.nome);
+      for (const auto &[forma, valor] : p.digitados) {
+        QWidget *editor = DigitarValor(w, forma, valor);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+      }
+      dialogs.ClearAsked();
+      dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?": no document built yet
+      Ok();                                   // the document not recorded: nothing of the payment written
+      w.activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(&w, Qt::Key_F9);
+      ASSERT_TRUE(w.isVisible()) << Mensagens().join("\n").toStdString();
+      EXPECT_EQ(DaVenda("NumNFCE, coalesce(ChaveNFE, ''), coalesce(LocalXML2, ''), coalesce(Transmitido, '')"), "1|||");
+      EXPECT_EQ(Um(saldo), p.depois);
+    }
+    w.reject();
+  }
+  EXPECT_EQ(Um(saldo), "1033|0") << "left with a number and no document: nothing declares what its claim took";
+
+  Executar("drop trigger sem_documento");
+  TFrmTroco w(Menu());
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  dialogs.ClearAsked();
+  dialogs.QueueAnswer(DialogResult::No);  // "Deseja CPF/CNPJ na nota?"
+  Ok(2);                                   // the cashback taken, the receipt question
+  QTest::keyClick(&w, Qt::Key_F9);
+  ASSERT_EQ(DaVenda("Status, Transmitido"), "NFCE ENVIADA|Não") << Mensagens().join("\n").toStdString();
+  EXPECT_EQ(Um(saldo), "433|0") << "spent once";
+  EXPECT_EQ(servidor->Count("enviNFe"), 1);
+  ASSERT_FALSE(servidor->Requests().empty());
+  EXPECT_EQ(GrupoPag(servidor->Requests().back().Body),
+            "<pag><detPag><tPag>01</tPag><vPag>6.00</vPag></detPag><detPag><tPag>01</tPag><vPag>4.00</vPag></detPag>");
+}
+
 // Two tills spend one customer's balance at once: till 2's F9 comes while till 1's document is at the authority,
 // after till 1's claim and before its commit. The claim spent the balance: till 2 is refused before any number or
 // document, told the balance as it stands, and till 1's document, payment and balance agree. Paid in cash instead,
@@ -1107,6 +1174,7 @@ TEST_F(NFCeTest, NumeroPedidoEValidacaoQueFalhaChegaAoChamador) {
   Emitir();
   EXPECT_EQ(DaVenda("Status, NumNFCE"), "NFCE ENVIADA|77");
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"77"});
+  ASSERT_FALSE(servidor->Requests().empty()) << "the document was sent";
   EXPECT_NE(servidor->Requests().back().Body.find("<nNF>77</nNF>"), std::string::npos);
   Lista().CheckBox3->setChecked(false);
 
@@ -1563,9 +1631,9 @@ std::function<int(QDialog &)> EnviarPelaLista(TFrmImportaNFCE &l, const QString 
 
 // The authority takes 8 s to answer and the till gives up after 5 s: the send and the consultation after it go
 // unanswered, so the sale is issued in contingency on its number while the authority authorises the first document.
-// Sent later from the work list, the contingency document meets the authority's duplicate answer: the sale then
-// records the authorised document, consulted by its key, keeps that one document, and the work list says that the
-// contingency DANFCe was replaced.
+// Sent later from the work list, once the sale is paid: the first document's key is asked of the authority before any
+// send (the mark that it was sent outlives the payment), and the sale then records the authorised document, keeps that
+// one document with nothing sent again, and the work list says that the contingency DANFCe was replaced.
 TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   servidor->Script().DelayMs = 8000;
   TFrmImportaNFCE &l = Lista();
@@ -1588,8 +1656,20 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   servidor->Script().DelayMs = 0;
   dialogs.ClearAsked();
   Ok(1);  // the document replaced
+  const size_t antes = servidor->Requests().size();
   QueueModal(EnviarPelaLista(l, "1", [&] { l.FormNFCE().VUDiNFe1().Configuracoes().WebServices().SetTimeOut(30000); }));
   l.Visivel->Mostrar();
+  {
+    const std::vector<SefazRequest> pedidos = servidor->Requests();
+    ASSERT_GT(pedidos.size(), antes) << "the authority was asked";
+    bool consultada = false;
+    for (size_t i = antes; i < pedidos.size(); ++i) {
+      if (pedidos[i].Root == "consSitNFe" && pedidos[i].Body.find(chave) != std::string::npos) consultada = true;
+      EXPECT_NE(pedidos[i].Root, "enviNFe") << "sent again: " << i - antes << (consultada ? " after" : " before")
+                                            << " the first document's key was asked";
+    }
+    EXPECT_TRUE(consultada) << "the first document asked by its key";
+  }
   EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE").toStdString(),
             "NFCE ENVIADA|1|" + chave + "|" + protocolo)
       << Mensagens().join("\n").toStdString();
@@ -1639,6 +1719,7 @@ TEST_F(NFCeTest, ODocumentoEmContingenciaSemArquivoVemDaCopiaDoBanco) {
       << Mensagens().join("\n").toStdString();
   EXPECT_EQ(servidor->Count("enviNFe"), 1);
   EXPECT_GE(servidor->Count("consSitNFe"), 1) << "asked by its key before the send";
+  ASSERT_FALSE(servidor->Requests().empty()) << "the authority was asked";
   EXPECT_EQ(servidor->Requests().front().Root, "consSitNFe");
   EXPECT_TRUE(std::filesystem::exists(DaVenda("LocalXML2").toStdString()));
 }
@@ -1825,8 +1906,8 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
     EXPECT_EQ(caixa.Um("select count(*) from NFCEletr where NF = :PAR1", corte->Codigo), "1");
   }
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
-  EXPECT_EQ(servidor->Count("enviNFe"), 2);
-  EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
+  EXPECT_EQ(servidor->Count("enviNFe"), 1) << "the document sent before the cut is asked by its key, never sent again";
+  EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "its key asked once";
   std::filesystem::remove_all(corte->Pasta);
 }
 

@@ -478,7 +478,7 @@ class TNFCeFalha : public NFCeHandOver {
     if (falhaPreparo) throw std::runtime_error("sem certificado");
   }
   void RecriarConfiguracao() override { ++recriados; }
-  void Emitir(const TGuardaDoNumero &) override { ++emitidos; }
+  void Emitir() override { ++emitidos; }
 };
 }  // namespace
 

@@ -167,7 +167,7 @@ bool TAoPerguntar::InputQuery(const QString &caption, const QString &prompt, QSt
   return r;
 }
 
-void TNFCeAutorizada::Emitir(const TGuardaDoNumero &) {
+void TNFCeAutorizada::Emitir() {
   if (AoEmitir) AoEmitir();
   const int codigo = dm_.Venda.FieldByName("Codigo").AsInteger();
   dm_.Database.Execute("update Venda set NumNFCE =:PAR1, ChaveNFE =:PAR2, Status = 'NFCE ENVIADA' where Codigo =:PAR3",

@@ -89,7 +89,7 @@ class TNFCeAutorizada : public NFCeHandOver {
  public:
   explicit TNFCeAutorizada(TDM1 &dm, int numero = 7) : Numero(numero), dm_(dm) {}
   void Preparar() override {}
-  void Emitir(const TGuardaDoNumero &) override;
+  void Emitir() override;
   int Numero;
   std::function<void()> AoEmitir;
   int Emitidos = 0;
