@@ -970,12 +970,14 @@ TFrmImportaNFCE::TConsulta TFrmImportaNFCE::RegistrarSeAutorizada(TFormNFCE &tel
     return tela.VUDiNFe1().SSL().FalhaTransporte().empty() ? TConsulta::NaoConsta : TConsulta::SemResposta;
   }
   const NotaFiscal &nota = tela.VUDiNFe1().NotasFiscais().Items(0);
-  const TProcNFe &proc = nota.NFe().procNFe;
-  if ((proc.cStat != 100 && proc.cStat != 150) || proc.nProt.empty()) return TConsulta::NaoConsta;
+  // The authority's own answer decides: a file written with its protocol keeps that protocol when the authority
+  // answers it holds nothing under the key.
+  const TProcNFe &resposta = tela.VUDiNFe1().WebServices().Consulta().protNFe();
+  if ((resposta.cStat != 100 && resposta.cStat != 150) || resposta.nProt.empty()) return TConsulta::NaoConsta;
   // Authorised under this key from another document of the same number (one built again since, its first copy lost):
   // the sale records the one the protocol's digest names, or the key and protocol alone.
   const QString digest = Q(nota.NFe().signature.DigestValue);
-  if (!proc.digVal.empty() && !digest.isEmpty() && digest.compare(Q(proc.digVal), Qt::CaseInsensitive) != 0)
+  if (!resposta.digVal.empty() && !digest.isEmpty() && digest.compare(Q(resposta.digVal), Qt::CaseInsensitive) != 0)
     return ConciliarDuplicidade(tela, Q(nota.NumID())) ? TConsulta::Registrada : TConsulta::SemResposta;
   RegistrarAutorizada(tela);
   return TConsulta::Registrada;

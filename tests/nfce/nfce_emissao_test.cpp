@@ -1610,6 +1610,16 @@ int ConsultasAposUmEnvio(const SefazServer &servidor, const std::string &chave) 
   return mais;
 }
 
+// The consultations of key `chave` among the requests from the `desde`-th on.
+int ConsultasDesde(const SefazServer &servidor, const std::string &chave, size_t desde) {
+  const std::vector<SefazRequest> pedidos = servidor.Requests();
+  int n = 0;
+  for (size_t i = desde; i < pedidos.size(); ++i)
+    if (pedidos[i].Root == "consSitNFe" && pedidos[i].Body.find("<chNFe>" + chave + "</chNFe>") != std::string::npos)
+      ++n;
+  return n;
+}
+
 // The work list's window driven as the operator sends a document later: the line of NFC-e `numero` clicked,
 // then "Validar XML", "Assinar XML" and "Enviar Nota para a Receita"; `antes` runs once the window is up.
 std::function<int(QDialog &)> EnviarPelaLista(TFrmImportaNFCE &l, const QString &numero,
@@ -1662,13 +1672,13 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   {
     const std::vector<SefazRequest> pedidos = servidor->Requests();
     ASSERT_GT(pedidos.size(), antes) << "the authority was asked";
-    bool consultada = false;
+    int consultas = 0;
     for (size_t i = antes; i < pedidos.size(); ++i) {
-      if (pedidos[i].Root == "consSitNFe" && pedidos[i].Body.find(chave) != std::string::npos) consultada = true;
-      EXPECT_NE(pedidos[i].Root, "enviNFe") << "sent again: " << i - antes << (consultada ? " after" : " before")
+      if (pedidos[i].Root == "consSitNFe" && pedidos[i].Body.find(chave) != std::string::npos) ++consultas;
+      EXPECT_NE(pedidos[i].Root, "enviNFe") << "sent again: " << i - antes << (consultas ? " after" : " before")
                                             << " the first document's key was asked";
     }
-    EXPECT_TRUE(consultada) << "the first document asked by its key";
+    EXPECT_EQ(consultas, 1) << "the first document asked by its key, once";
   }
   EXPECT_EQ(DaVenda("Status, NumNFCE, ChaveNFE, ProtocoloNFE").toStdString(),
             "NFCE ENVIADA|1|" + chave + "|" + protocolo)
@@ -1681,7 +1691,6 @@ TEST_F(NFCeTest, AutoridadeLentaAutorizaOPrimeiroEAVendaFicaComUmDocumento) {
   EXPECT_TRUE(DocumentoDoProtocolo(xml)) << "the document the authority holds";
   EXPECT_TRUE(DaVenda("NotaCompleta").contains(QString::fromStdString(chave)));
   EXPECT_EQ(servidor->Autorizados().size(), 1u);
-  EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
   EXPECT_EQ(Linhas("select Numero from NFCEletr"), QStringList{"1"});
   EXPECT_EQ(Pagamentos(), 1);
 }
@@ -1762,6 +1771,7 @@ TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocument
     ApagarDocumento(dir.Path(), chave);
     if (c.onde == TOnde::EmNenhumLugar) Executar("delete from DocumentoNFCe");
     servidor->Script().DelayMs = 0;
+    const size_t pedidosAntes = servidor->Requests().size();
 
     // The other till: its own folder, settings and documents, on the shop's database.
     testsupport::TempDir outraPasta;
@@ -1804,6 +1814,7 @@ TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocument
     Ok(1);  // the settled document said
     auto enviar = EnviarPelaLista(quem, numero, [&] { quem.FormNFCE().VUDiNFe1().Configuracoes().WebServices().SetTimeOut(30000); });
     QStringList doPrimeiro;
+    int consultasDoOutro = 0;  // the other till's settlement, before this till's own send asks again
     if (outro) {
       // This till's list stands on the sale, its document validated and signed, while the other till settles it;
       // this till's send then records nothing over the other's.
@@ -1816,6 +1827,7 @@ TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocument
         QueueModal(enviar);
         outro->lista.Visivel->Mostrar();
         naOutraPasta.reset();
+        consultasDoOutro = ConsultasDesde(*servidor, chave, pedidosAntes);
         const int antes = static_cast<int>(Mensagens().size());
         Ok(1);  // why nothing was recorded
         EXPECT_TRUE(l.btnCriarEnviar->isEnabled());
@@ -1850,7 +1862,8 @@ TEST_F(NFCeTest, DuplicidadeTardiaSemOArquivoDoPrimeiroDocumentoFicaComODocument
     }
     EXPECT_EQ(Um(QString("select count(*) from DocumentoNFCe where CodigoVenda = %1").arg(venda)), "0")
         << "nothing left to settle";
-    EXPECT_EQ(ConsultasAposUmEnvio(*servidor, chave), 1) << "the duplicate settled with one consultation";
+    EXPECT_EQ(outro ? consultasDoOutro : ConsultasDesde(*servidor, chave, pedidosAntes), 1)
+        << "the duplicate settled with one consultation";
     outro.reset();
   }
   EXPECT_EQ(Linhas("select Numero from NFCEletr order by Numero"), QStringList({"1", "2", "3"}));
