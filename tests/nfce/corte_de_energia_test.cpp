@@ -30,6 +30,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "support/grid_clicks.h"
+#include "support/pix_settings.h"
 #include "support/psp_stand_in.h"
 #include "support/test_certificates.h"
 #include "till/fechamento.h"
@@ -40,22 +41,6 @@ const char *const DescontoDoCorte = "PDV_TESTE_DESCONTO_DO_CORTE";
 const char *const ContingenciaDoCorte = "PDV_TESTE_CONTINGENCIA_DO_CORTE";
 // The PSP stand-in of the parent: the child pays on the PIX row of the second payment window instead of in cash.
 const char *const PspDoCorte = "PDV_TESTE_PSP_DO_CORTE";
-
-// The till's PIX settings: the GerenciaNet provider at `url`, the receiver set.
-void ConfigurarPix(const std::string &url) {
-  IniFile ini(ChangeProgramExt(".ini"));
-  ini.WriteString("Recebedor", "Nome", "Loja Demonstração");
-  ini.WriteString("Recebedor", "CEP", "01001-000");
-  ini.WriteString("Recebedor", "Cidade", "São Paulo");
-  ini.WriteString("Recebedor", "UF", "SP");
-  ini.WriteInteger("PIX", "PSP", 7);
-  ini.WriteString("PIX", "CABundle", Certs().CaPem.string());
-  ini.WriteString("GerenciaNet", "ChavePIX", "fulano@example.com");
-  ini.WriteString("GerenciaNet", "ClientID", "cliente-teste");
-  ini.WriteString("GerenciaNet", "ClientSecret", "segredo-teste");
-  ini.WriteString("GerenciaNet", "ArqPFX", "");
-  ini.WriteString("GerenciaNet", "HostHomologacao", url);
-}
 
 // The sale screen whose F7 opens the second payment window, the one with the PIX charge.
 void PagarNaSegundaTela(TCaixaCompleto &m) {
@@ -98,7 +83,7 @@ TEST_F(NFCeTest, CaixaCortadoNumaEtapa) {
   TCaixaCompleto m(DM());
   const char *psp = std::getenv(PspDoCorte);
   if (psp) {
-    ConfigurarPix(psp);
+    testsupport::ConfigurarPixNoStandIn(psp);
     PagarNaSegundaTela(m);
   }
   Iniciar(m, dialogs);

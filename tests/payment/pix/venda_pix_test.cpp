@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_files.h"
 #include "platform/report/report_output.h"
+#include "support/pix_settings.h"
 #include "support/psp_stand_in.h"
 #include "support/test_certificates.h"
 
@@ -45,18 +46,7 @@ class VendaPixTest : public PaymentTest {
     return o;
   }()) {
     ::setenv("PDV_SECRET_KEY_FILE", (dir / "secret.key").c_str(), 1);
-    IniFile ini(ChangeProgramExt(".ini"));
-    ini.WriteString("Recebedor", "Nome", "Loja Demonstração");
-    ini.WriteString("Recebedor", "CEP", "01001-000");
-    ini.WriteString("Recebedor", "Cidade", "São Paulo");
-    ini.WriteString("Recebedor", "UF", "SP");
-    ini.WriteInteger("PIX", "PSP", 7);
-    ini.WriteString("PIX", "CABundle", Certs().CaPem.string());
-    ini.WriteString("GerenciaNet", "ChavePIX", "fulano@example.com");
-    ini.WriteString("GerenciaNet", "ClientID", "cliente-teste");
-    ini.WriteString("GerenciaNet", "ClientSecret", "segredo-teste");
-    ini.WriteString("GerenciaNet", "ArqPFX", "");
-    ini.WriteString("GerenciaNet", "HostHomologacao", stand_.Url());
+    testsupport::ConfigurarPixNoStandIn(stand_.Url());
   }
   ~VendaPixTest() override {
     if (TFrmPix *p = TelaPix()) delete p;
