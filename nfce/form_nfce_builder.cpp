@@ -545,10 +545,15 @@ void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
   };
   std::vector<QString> formas;
   auto entrada = [&](const QString &forma, Currency valor) -> TpagCollectionItem & {
-    formas.push_back(forma.trimmed().isEmpty() ? formaDinheiro() : forma);
-    dm.TabFormas.Locate("FormaPGTO", forma);
+    const bool achada = dm.TabFormas.Locate("FormaPGTO", forma);
     const QString cod = dm.TabFormas.IsEmpty() ? QString() : dm.TabFormas.FieldByName("Desconsiderar").AsString();
     const PagamentoFiscal f = PagamentoDoCodigo(cod, forma);
+    // The form the entry was made of, as the shop names it: a form not among the shop's took the code of the one the
+    // forms stand on, and the sale is paid with that one.
+    if (achada || dm.TabFormas.IsEmpty() || f.tPag == TpcnFormaPagamento::fpDinheiro)
+      formas.push_back(forma.trimmed().isEmpty() ? formaDinheiro() : forma);
+    else
+      formas.push_back(dm.TabFormas.FieldByName("FormaPGTO").AsString());
     TpagCollectionItem &e = *nfe.pag.New();
     e.tPag = f.tPag;
     if (f.naoIntegrado) e.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
@@ -557,7 +562,9 @@ void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
     return e;
   };
   if (pag.RecordCount() <= 1) {
-    const QString forma = pag.IsEmpty() ? venda.FieldByName("FormaPGTO").AsString() : pag.FieldByName("FormaPGTO").AsString();
+    // With no row, the sale's own form; a sale with none yet is paid in cash, as its payment window takes it.
+    QString forma = pag.IsEmpty() ? venda.FieldByName("FormaPGTO").AsString() : pag.FieldByName("FormaPGTO").AsString();
+    if (pag.IsEmpty() && forma.trimmed().isEmpty()) forma = formaDinheiro();
     TpagCollectionItem &e = entrada(forma, pag.IsEmpty() ? Currency() : Dinheiro(Valor(pag.FieldByName("Valor"))));
     if (t.vNF >= e.vPag)
       e.vPag = t.vNF;

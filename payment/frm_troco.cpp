@@ -297,7 +297,7 @@ Currency TFrmTrocoBase::TotalGeral() const {
 
 void TFrmTrocoBase::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  bool pixPago = false;
+  bool pixPago = false, linhasGravadas = false;
   try {
     // The sale is in this till's hands while its payment is on screen: no other till writes to it meanwhile.
     if (TADOQuery &venda = DM().Venda; venda.Active() && !venda.IsEmpty()) {
@@ -310,16 +310,19 @@ void TFrmTrocoBase::showEvent(QShowEvent *event) {
       }
       // Read once it is in this till's hands: what the window shows is what its payment commits over.
       LerVendaDoBanco();
-      MostrarPagamentoDeclarado(codigo);
+      linhasGravadas = MostrarPagamentoDeclarado(codigo);
       // A charge recorded with the sale may be paid already, here or while a till was down: its PSP says first.
       if (PixHandOver *pix = Pix(); pix && pix->ConferirCobranca(VendaParaPix()) == TCobrancaConferida::ccPaga) {
         LerVendaDoBanco();
-        pixPago = true;
+        pixPago = linhasGravadas = true;
       }
     }
     FormShow();
     FormActivate();
     if (pixPago) MarcarEmissaoDoPix();
+    // Rows the window opens on already written (the payment its NFC-e declares, a PIX charge paid meanwhile): the
+    // amount received and the change are those rows' from the start.
+    if (linhasGravadas) MostrarRecebido();
   } catch (const std::exception &e) {
     ShowError(QString::fromUtf8(e.what()));
   }
@@ -616,13 +619,14 @@ void TFrmTrocoBase::LerVendaDoBanco() {
   versao_ = VersaoDaVenda(dm.Database, codigo);
 }
 
-void TFrmTrocoBase::MostrarPagamentoDeclarado(int codigo) {
+bool TFrmTrocoBase::MostrarPagamentoDeclarado(int codigo) {
   TADOConnection &db = DM().Database;
   const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclaradoQueDifere(db, codigo);
-  if (!declarado) return;
+  if (!declarado) return PagamentoDeclarado(db, codigo).has_value();
   // Rows another road left otherwise: the window opens on the payment the document declares, the one it takes.
   if (GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] { EscreverPagamentoDeclarado(db, codigo, *declarado); }))
     LerVendaDoBanco();
+  return true;
 }
 
 void TFrmTrocoBase::RelerVenda() {

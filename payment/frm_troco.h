@@ -127,8 +127,9 @@ class TFrmTrocoBase : public QDialog {
   PixVenda VendaParaPix();
   // Sets the current payment row's amount; false when the sale refused the write (RelerVenda done).
   bool PostarPagamento(const Currency &valor);
-  // A sale whose NFC-e the authority may hold shows the payment rows that document declares, written back if needed.
-  void MostrarPagamentoDeclarado(int codigo);
+  // A sale whose NFC-e the authority may hold shows the payment rows that document declares, written back if needed;
+  // true when it declares one.
+  bool MostrarPagamentoDeclarado(int codigo);
   // Runs `gravar`, this window's write of its sale (a payment row posted, the sale's own fields), inside one
   // transaction that first names the state a payment expects and this till's hold, and finds the sale as the
   // window last read or wrote it. False, nothing written, the cashier told why and the sale read again, otherwise.

@@ -349,9 +349,23 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     const char *restante;                          // the cashback left, in cents
     bool noOutroCaixa = false;                     // its window on another till of the shop
     bool segunda = false;                          // the second payment window ("Troco.txt")
+    const char *formaDaVenda = nullptr;            // the sale's own form, set before the list ("" for none)
   } casos[] = {
       {"nothing typed", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000",
        "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033"},
+      {"nothing typed, the sale with no form of its own", {}, "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>",
+       "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1, "DINHEIRO 1000", "1033", false, false, ""},
+      {"nothing typed, the sale's form not among the shop's: the form the builder took",
+       {},
+       "<pag><detPag><tPag>03</tPag><vPag>10.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag>",
+       "CARTÃO DE CRÉDITO 1000",
+       "DINHEIRO",
+       1,
+       "CARTÃO DE CRÉDITO 1000",
+       "1033",
+       false,
+       false,
+       "MULTIPLO"},
       {"a part in cash, paid on another till", {{"DINHEIRO", "3,00"}},
        "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", "DINHEIRO 1000", "CARTÃO DE DÉBITO", 1,
        "DINHEIRO 1000", "1033", true},
@@ -377,6 +391,11 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     Executar("update Cli_fornec set ValorRestagar = 10.33 where Nome = 'ANA'");
     const int sale = NovaVenda("10,00", "ANA");
     for (const auto &[forma, valor] : c.digitados) Pagar(forma, valor);
+    if (c.formaDaVenda) {
+      // The forms stand on another than the sale's, as any window may leave them.
+      Executar("update Venda set FormaPGTO = :PAR1 where Codigo = :PAR2", {QString(c.formaDaVenda), sale});
+      ASSERT_TRUE(DM().TabFormas.Locate("FormaPGTO", QString("CARTÃO DE CRÉDITO")));
+    }
     const int envios = servidor->Count("enviNFe");
     dialogs.ClearAsked();
     GerarPelaLista(sale);
@@ -424,6 +443,15 @@ TEST_F(ListaTest, GerarNfeOverAnUnpaidSaleDeclaresItsPaymentAndItsWindowPaysExac
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(Um(linhas.arg(sale)).toStdString(), c.declarados);
+    {
+      // The amount received and the change it opens on are those rows'.
+      int centavos = 0;
+      for (const QString &l : QString(c.declarados).split('|')) centavos += l.section(' ', -1).toInt();
+      const QString recebido = QString("%1,%2").arg(centavos / 100).arg(centavos % 100, 2, 10, QChar('0'));
+      const int troco = centavos - 1000;
+      EXPECT_EQ(w.Edit1->text(), recebido);
+      EXPECT_EQ(w.Edit3->text(), QString("%1,%2").arg(troco / 100).arg(troco % 100, 2, 10, QChar('0')));
+    }
     const QString declarado = "A NFC-e nº " + DaVenda("NumNFCE") + " da venda " + QString::number(sale) +
                               " já declara o pagamento: ";
     const QString primeira = QString(c.declarados).section('|', 0, 0).section(' ', 0, -2);
