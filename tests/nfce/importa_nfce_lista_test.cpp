@@ -805,7 +805,7 @@ TEST_F(ListaTest, AjusteLeavesASaleAnotherTillChangedSinceTheListAndSaysSo) {
 }
 
 // Another till changes the sale after this till's list read it, before the button or while this till's question is
-// on screen (the confirmation before its number is claimed): "Gerar NFe", "Consultar", "Cancelar Nota" and
+// on screen (the confirmation asked before its number is claimed): "Gerar NFe", "Consultar", "Cancelar Nota" and
 // "Visualizar/Imprimir - NFE" send, write and print nothing over it, the cashier is told why, and the list reads the
 // sale again.
 TEST_F(ListaTest, TheDocumentActionsLeaveASaleAnotherTillChangedSinceTheListReadIt) {
