@@ -117,50 +117,47 @@ QStringList TPagamentoDeclarado::Partes() const {
 
 QString TPagamentoDeclarado::Texto() const { return Partes().join(", "); }
 
-QList<TLinhaDePagamento> LinhasDePagamento(TADOConnection &db, int codigo) {
-  TADOQuery q(&db);
-  TDM1::Reopen(q, "Select FormaPGTO, Valor, ECF from pagamentos where NumVenda =:PAR1 and Valor > 0", {codigo});
-  QList<TLinhaDePagamento> l;
-  for (q.First(); !q.Eof(); q.Next())
-    l.append({q.FieldByName("FormaPGTO").AsString(), q.FieldByName("Valor").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
-              q.FieldByName("ECF").AsString()});
-  return l;
+void TPagamentoDeclarado::Somar(const QString &forma, const Currency &valor) {
+  for (auto &[f, v] : Linhas)
+    if (f.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) {
+      v += valor;
+      return;
+    }
+  Linhas.append({forma, valor});
 }
 
 TPagamentoDeclarado DeclararPagamento(const QList<TLinhaDePagamento> &linhas, const Currency &total,
                                       const QString &formaDaVenda, const QString &formaDinheiro) {
   TPagamentoDeclarado d;
-  auto somar = [&d](const QString &forma, const Currency &valor) {
-    for (auto &[f, v] : d.Linhas)
-      if (f.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) {
-        v += valor;
-        return;
-      }
-    d.Linhas.append({forma, valor});
-  };
   if (linhas.size() <= 1) {
     // The one row, or the sale's own form, names the one entry; short of the total it is raised to it.
     QString forma = linhas.isEmpty() ? formaDaVenda.trimmed() : linhas.front().Forma;
     if (forma.isEmpty()) forma = formaDinheiro;
     const Currency valor = linhas.isEmpty() ? Currency() : linhas.front().Valor;
-    somar(forma, valor < total ? total : valor);
+    d.Somar(forma, valor < total ? total : valor);
     return d;
   }
   Currency soma;
   for (const TLinhaDePagamento &l : linhas) {
-    somar(l.Forma, l.Valor);
+    d.Somar(l.Forma, l.Valor);
     soma += l.Valor;
   }
-  if (soma < total) somar(formaDinheiro, total - soma);
+  if (soma < total) d.Somar(formaDinheiro, total - soma);
   return d;
 }
 
+QString FormaDinheiro(const QStringList &formas) {
+  for (const QString &forma : formas)
+    if (forma.trimmed().toUpper().startsWith("DINHEIRO")) return forma;
+  return QStringLiteral("DINHEIRO");
+}
+
 QString FormaDinheiro(TADOConnection &db, int codigo) {
-  const QString forma = db.ExecuteScalar("select FormaPGTO from pagamentos where NumVenda =:PAR1 and upper(FormaPGTO) "
-                                         "like 'DINHEIRO%' order by ID",
-                                         {codigo})
-                            .toString();
-  return forma.isEmpty() ? QStringLiteral("DINHEIRO") : forma;
+  TADOQuery q(&db);
+  TDM1::Reopen(q, "Select FormaPGTO from pagamentos where NumVenda =:PAR1 order by ID", {codigo});
+  QStringList formas;
+  for (q.First(); !q.Eof(); q.Next()) formas << q.FieldByName("FormaPGTO").AsString();
+  return FormaDinheiro(formas);
 }
 
 QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cartao,
@@ -176,16 +173,16 @@ QString ReivindicarPagamentoNaTransacao(TADOConnection &db, int codigo, int cart
   TADOQuery q(&db);
   TDM1::Reopen(q, "Select FormaPGTO, Valor, ECF from pagamentos where NumVenda =:PAR1 order by ID", {codigo});
   QList<TLinhaDePagamento> todas, linhas;
-  QString formaDinheiro;
+  QStringList formas;
   for (q.First(); !q.Eof(); q.Next()) {
     const TLinhaDePagamento l{q.FieldByName("FormaPGTO").AsString(),
                               q.FieldByName("Valor").AsCurrency().Round(2, RoundingMode::RoundHalfUp),
                               q.FieldByName("ECF").AsString()};
     todas << l;
+    formas << l.Forma;
     if (l.Valor > Currency()) linhas << l;
-    if (formaDinheiro.isEmpty() && l.Forma.trimmed().toUpper().startsWith("DINHEIRO")) formaDinheiro = l.Forma;
   }
-  if (formaDinheiro.isEmpty()) formaDinheiro = QStringLiteral("DINHEIRO");
+  const QString formaDinheiro = FormaDinheiro(formas);
   auto daVenda = [&todas](const QString &forma) -> const TLinhaDePagamento * {
     for (const TLinhaDePagamento &l : todas)
       if (l.Forma.trimmed().compare(forma.trimmed(), Qt::CaseInsensitive) == 0) return &l;
@@ -289,19 +286,22 @@ std::optional<TPagamentoDeclarado> PagamentoDeclarado(TADOConnection &db, int co
 
 std::optional<TPagamentoDeclarado> PagamentoDeclaradoQueDifere(TADOConnection &db, int codigo) {
   std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
-  if (!declarado) return std::nullopt;
+  if (!declarado || !LinhasDiferemDoDeclarado(db, codigo, *declarado)) return std::nullopt;
+  return declarado;
+}
+
+bool LinhasDiferemDoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado) {
   TADOQuery q(&db);
   TDM1::Reopen(q, "Select FormaPGTO, Valor from pagamentos where NumVenda =:PAR1 and Valor > 0", {codigo});
   QStringList feitos, declarados;
   for (q.First(); !q.Eof(); q.Next())
     feitos << q.FieldByName("FormaPGTO").AsString().trimmed().toUpper() + "=" +
                   QString::number(q.FieldByName("Valor").AsCurrency().Raw());
-  for (const auto &[forma, valor] : declarado->Linhas)
+  for (const auto &[forma, valor] : declarado.Linhas)
     declarados << forma.trimmed().toUpper() + "=" + QString::number(valor.Raw());
   feitos.sort();
   declarados.sort();
-  if (feitos == declarados) return std::nullopt;
-  return declarado;
+  return feitos != declarados;
 }
 
 void EscreverPagamentoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado) {

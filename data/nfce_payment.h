@@ -46,15 +46,16 @@ struct TPagamentoDeclarado {
   QList<QPair<QString, Currency>> Linhas;
   QStringList Partes() const;  // {"DINHEIRO 50,00", "CASHBACK 6,00"}
   QString Texto() const;       // "DINHEIRO 50,00, CASHBACK 6,00"
+  // `valor` added to the line of `forma` (its name compared without case or edge spaces), or a line of its own.
+  void Somar(const QString &forma, const Currency &valor);
 };
 
-// The payment rows above zero of a sale as the NFC-e builder reads them (the shop's form names, in their order).
+// A payment row of a sale as the NFC-e builder reads it (the shop's form name, its amount and code).
 struct TLinhaDePagamento {
   QString Forma;
   Currency Valor;
   QString ECF;  // the form's code: "19" cashback, "9" prepaid credit
 };
-QList<TLinhaDePagamento> LinhasDePagamento(TADOConnection &db, int codigo);
 
 // The payment an NFC-e of `total` built from `linhas` declares, by the builder's own rules, in the shop's form names:
 // a single row (or none: `formaDaVenda`) is raised to the total and keeps its form; several rows short of the total
@@ -62,7 +63,10 @@ QList<TLinhaDePagamento> LinhasDePagamento(TADOConnection &db, int codigo);
 // is the document's vTroco.
 TPagamentoDeclarado DeclararPagamento(const QList<TLinhaDePagamento> &linhas, const Currency &total,
                                       const QString &formaDaVenda, const QString &formaDinheiro);
-// The shop's name of the cash form among sale `codigo`'s payment rows ("DINHEIRO" when it has none).
+// The shop's name of the cash form: the first of `formas` (a sale's rows, in their order) that is cash, else
+// "DINHEIRO".
+QString FormaDinheiro(const QStringList &formas);
+// The same among sale `codigo`'s payment rows.
 QString FormaDinheiro(TADOConnection &db, int codigo);
 
 // The claim of sale `codigo`'s NFC-e, inside the transaction that claims its number (and again in the write that
@@ -89,6 +93,8 @@ std::optional<TPagamentoDeclarado> PagamentoDeclarado(TADOConnection &db, int co
 // The payment sale `codigo`'s NFC-e declares, as PagamentoDeclarado, when its payment rows are other than those;
 // nullopt when nothing is declared or the rows are the declared ones.
 std::optional<TPagamentoDeclarado> PagamentoDeclaradoQueDifere(TADOConnection &db, int codigo);
+// Whether sale `codigo`'s payment rows above zero are other than `declarado`'s.
+bool LinhasDiferemDoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado);
 // The sale's payment rows written back as `declarado` declares them, inside the caller's transaction.
 void EscreverPagamentoDeclarado(TADOConnection &db, int codigo, const TPagamentoDeclarado &declarado);
 // "A NFC-e nº M da venda N já declara o pagamento: DINHEIRO 50,00. A venda é finalizada com esse pagamento."

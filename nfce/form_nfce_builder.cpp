@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTime>
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <fstream>
@@ -585,14 +584,5 @@ void TFormNFCE::PreencherItens(TNFe &nfe, TPagamentoDeclarado &declarado) {
     }
   }
   declarado = TPagamentoDeclarado{};
-  for (size_t i = 0; i < formas.size() && int(i) < nfe.pag.Count(); ++i) {
-    const Currency valor = nfe.pag[int(i)].vPag;
-    auto mesma = std::find_if(declarado.Linhas.begin(), declarado.Linhas.end(), [&](const auto &l) {
-      return l.first.trimmed().compare(formas[i].trimmed(), Qt::CaseInsensitive) == 0;
-    });
-    if (mesma != declarado.Linhas.end())
-      mesma->second += valor;
-    else
-      declarado.Linhas.append({formas[i], valor});
-  }
+  for (size_t i = 0; i < formas.size() && int(i) < nfe.pag.Count(); ++i) declarado.Somar(formas[i], nfe.pag[int(i)].vPag);
 }

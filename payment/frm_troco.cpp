@@ -621,10 +621,11 @@ void TFrmTrocoBase::LerVendaDoBanco() {
 
 bool TFrmTrocoBase::MostrarPagamentoDeclarado(int codigo) {
   TADOConnection &db = DM().Database;
-  const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclaradoQueDifere(db, codigo);
-  if (!declarado) return PagamentoDeclarado(db, codigo).has_value();
+  const std::optional<TPagamentoDeclarado> declarado = PagamentoDeclarado(db, codigo);
+  if (!declarado) return false;
   // Rows another road left otherwise: the window opens on the payment the document declares, the one it takes.
-  if (GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] { EscreverPagamentoDeclarado(db, codigo, *declarado); }))
+  if (LinhasDiferemDoDeclarado(db, codigo, *declarado) &&
+      GravarSeAguardaPagamentoNoCaixa(db, codigo, [&] { EscreverPagamentoDeclarado(db, codigo, *declarado); }))
     LerVendaDoBanco();
   return true;
 }
