@@ -197,12 +197,10 @@ class TPixHandOver : public PixHandOver {
   // True when it wrote the row.
   bool PixPago(const TCobrancaPixGravada &c) {
     TADOConnection &db = DB();
-    const QVariant id = db.ExecuteScalar(
-        "select min(ID) from pagamentos where NumVenda =:PAR1 and ECF = '04'", {c.Venda});
-    if (id.isNull()) return false;
     TADOQuery linha(&db);
-    TDM1::Reopen(linha, "Select Valor from pagamentos where ID =:PAR1", {id});
-    if (!linha.IsEmpty() && linha.FieldByName("Valor").AsCurrency() == c.Valor) return false;
+    TDM1::Reopen(linha, "Select ID, Valor from pagamentos where NumVenda =:PAR1 and ECF = '04' order by ID", {c.Venda});
+    if (linha.IsEmpty() || linha.FieldByName("Valor").AsCurrency() == c.Valor) return false;
+    const QVariant id = linha.FieldByName("ID").Value();
     return GravarSeAguardaPagamentoNoCaixa(db, c.Venda, [&] {
       db.Execute("update pagamentos set Valor =:PAR1 where ID =:PAR2", {CurrencyVariant(c.Valor), id});
     });
