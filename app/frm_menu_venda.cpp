@@ -70,14 +70,7 @@ QString PendenciaDaVenda(const TLinhaVenda &l, const QString &acao) {
   const QString venda = "Venda " + QString::number(l.Codigo) + " retomada: ";
   if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
     return venda + "a NFC-e" + NumeroDaNota(l) + " foi emitida e o pagamento não foi finalizado: " + acao;
-  // Answered and not yet recorded: the number is no longer only reserved.
-  if (l.NumNFCE >= 1 && AutorizadaNoArquivo(l.LocalXML2))
-    return venda + "tem a NFC-e nº " + QString::number(l.NumNFCE) + " autorizada e o pagamento não foi finalizado: " +
-           acao;
-  if (l.NumNFCE >= 1)
-    return venda + "tem o número de NFC-e " + QString::number(l.NumNFCE) +
-           " reservado e o pagamento não foi finalizado: " + acao;
-  return venda + "tem o arquivo da NFC-e gerado e o pagamento não foi finalizado: " + acao;
+  return venda + NotaQueAVendaTem(l) + " e o pagamento não foi finalizado: " + acao;
 }
 
 // What a sale holding its NFC-e number or document refuses, in the words F5 uses: "A venda N tem a NFC-e nº M: …".

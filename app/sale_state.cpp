@@ -140,6 +140,16 @@ bool AutorizadaNoArquivo(const QString &arquivo) {
   return !xml.hasError() && (cStat == "100" || cStat == "150") && !nProt.isEmpty();
 }
 
+QString NotaQueAVendaTem(const TLinhaVenda &l) {
+  if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
+    return "tem a NFC-e" + (l.NumNFCE >= 1 ? " nº " + QString::number(l.NumNFCE) : QString()) + " emitida";
+  // Answered and not yet recorded: the number is no longer only reserved.
+  if (l.NumNFCE >= 1 && AutorizadaNoArquivo(l.LocalXML2))
+    return "tem a NFC-e nº " + QString::number(l.NumNFCE) + " autorizada";
+  if (l.NumNFCE >= 1) return "tem o número de NFC-e " + QString::number(l.NumNFCE) + " reservado";
+  return "tem o arquivo da NFC-e gerado";
+}
+
 QString CondicaoAguardaPagamento(TADOConnection &db, const QString &p) {
   return " and not " + CondicaoPagamentoGravado(p) + " and (" + p + "Status is null or (" + p +
          "Status <> 'Cancelada' and " + p + "Status <> 'NFCE CANCELADA'))" +

@@ -54,6 +54,9 @@ bool SoFaltaPagamento(const TLinhaVenda &linha);
 // Whether the document file a numbered sale names holds the authority's authorisation: the answer is written into
 // the file as it arrives, so a stop before the sale recorded it leaves the file telling it.
 bool AutorizadaNoArquivo(const QString &arquivo);
+// What a sale holding an NFC-e number or document holds, as the cashier is told: "tem a NFC-e nº M emitida",
+// "… autorizada" (answered, not yet recorded), "tem o número de NFC-e M reservado", "tem o arquivo da NFC-e gerado".
+QString NotaQueAVendaTem(const TLinhaVenda &linha);
 
 // The SQL condition (beginning with " and ") that a write of a sale's payment names: nothing of it written yet,
 // and not in another till's hands (CondicaoNaoRetidaPorOutro). `prefixo` is the table's alias with its dot, or

@@ -44,16 +44,8 @@ QDateTime Hoje() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 
 // Why F9 in pre-sale mode leaves a sale holding an NFC-e number or document as it is, and what finishes it.
 QString NaoEPreVenda(const TLinhaVenda &l) {
-  const QString venda = "A venda " + QString::number(l.Codigo);
-  QString tem;
-  if (SituacaoDaVenda(l) == TSituacaoVenda::svDocumentada)
-    tem = " tem a NFC-e" + (l.NumNFCE >= 1 ? " nº " + QString::number(l.NumNFCE) : QString()) + " emitida";
-  else if (l.NumNFCE >= 1)
-    tem = " tem o número de NFC-e " + QString::number(l.NumNFCE) + " reservado";
-  else
-    tem = " tem o arquivo da NFC-e gerado";
-  return venda + tem + " e não pode ser uma pré-venda: desmarque \"Gerar Rascunho\" e pressione F9 para receber o seu "
-                       "pagamento.";
+  return "A venda " + QString::number(l.Codigo) + " " + NotaQueAVendaTem(l) +
+         " e não pode ser uma pré-venda: desmarque \"Gerar Rascunho\" e pressione F9 para receber o seu pagamento.";
 }
 
 // A refusal inside the payment's transaction: everything rolled back, and the cashier told just why.
