@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ TCaixaCompleto::TCaixaCompleto(TDM1 &dm) : TSaleMenu(dm) {
     ExecModal(w);
   };
   LigarDANFCeAoMenu(*this);
+}
+
+std::function<int(QDialog &)> F9NaJanela(ScriptedDialogs &dialogs, int respostas) {
+  return [&dialogs, respostas](QDialog &d) {
+    auto &w = static_cast<TFrmTrocoBase &>(d);
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    for (int i = 0; i < respostas; ++i) dialogs.QueueAnswer(1);
+    QTest::keyClick(&w, Qt::Key_F9);
+    return w.result();
+  };
 }
 
 QStringList Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs, const QList<int> &respostas) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,9 @@ class TCaixaCompleto : public TSaleMenu {
 // found open, `respostas` given to the start's questions after that one, the sale screen shown (the sale this till
 // left given back, or a new one). The start's questions and messages.
 QStringList Iniciar(TCaixaCompleto &m, ScriptedDialogs &dialogs, const QList<int> &respostas = {});
+// The payment window as QueueModal opens it: shown, then F9 over what it shows, `respostas` questions answered with the
+// first button (the receipt question last); its result.
+std::function<int(QDialog &)> F9NaJanela(ScriptedDialogs &dialogs, int respostas = 1);
 
 // The program folder a test points the till at while it lives.
 class TNaPasta {

@@ -553,15 +553,7 @@ TEST_F(NFCeTest, APartidaOfereceODanfceSoOndeOPagamentoDesteCaixaNaoOImprimiu) {
       dialogs.ClearAsked();
       dialogs.QueueAnswer(DialogResult::Yes);  // "Deseja liberar a venda N?"
       QueueModal(Senha("ADMIN", senha));
-      QueueModal([&](QDialog &d) {
-        auto &w = static_cast<TFrmTrocoBase &>(d);
-        w.show();
-        w.activateWindow();
-        QApplication::processEvents();
-        dialogs.QueueAnswer(1);  // the receipt question
-        QTest::keyClick(&w, Qt::Key_F9);
-        return w.result();
-      });
+      QueueModal(F9NaJanela(dialogs));  // the receipt question
       QTest::keyClick(&b, Qt::Key_F7);
       SetNFCe(nullptr);
       EXPECT_EQ(modais.size(), 0u) << "the other till's payment window opened";
@@ -1135,14 +1127,7 @@ TEST_F(NFCeTest, OModoPreVendaNaoTiraANFCeDeUmaVendaEmitida) {
     TCaixaCompleto m(dm2);
     Iniciar(m, dialogs);
     ASSERT_EQ(m.CodigoVendaAtual(), codigo) << "the sale given back on screen";
-    QueueModal([&](QDialog &d) {
-      auto &w = static_cast<TFrmTrocoBase &>(d);
-      w.show();
-      QApplication::processEvents();
-      dialogs.QueueAnswer(1);  // the receipt question
-      QTest::keyClick(&w, Qt::Key_F9);
-      return w.result();
-    });
+    QueueModal(F9NaJanela(dialogs));  // the receipt question
     QTest::keyClick(&m, Qt::Key_F7);
     SetNFCe(nullptr);
     EXPECT_EQ(modais.size(), 0u) << "the payment window opened";

@@ -1716,14 +1716,7 @@ TEST_F(ListaTest, TheListsActionAfterACutLeavesTheOneDanfceToThePayment) {
       EXPECT_EQ(impressosNaLista, impressos) << "no DANFCe from the list";
       EXPECT_EQ(Mensagens().filter(c.palavra).size(), 1) << Mensagens().join("\n").toStdString();
 
-      QueueModal([&](QDialog &d) {
-        auto &w = static_cast<TFrmTrocoBase &>(d);
-        w.show();
-        QApplication::processEvents();
-        dialogs.QueueAnswer(1);  // the receipt question
-        QTest::keyClick(&w, Qt::Key_F9);
-        return w.result();
-      });
+      QueueModal(F9NaJanela(dialogs));  // the receipt question
       QTest::keyClick(&m, Qt::Key_F7);
       SetNFCe(nullptr);
       EXPECT_EQ(um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1"),

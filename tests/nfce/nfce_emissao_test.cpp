@@ -1887,15 +1887,7 @@ TEST_F(NFCeTest, CorteDepoisDoEnvioComAutoridadeForaDeAlcanceFicaComODocumentoAu
     servidor = std::move(autoridade);
     caixa.Lista().NovaFormNFCE();
     ASSERT_EQ(caixa.menu.CodigoVendaAtual(), corte->Codigo);
-    QueueModal([&](QDialog &d) {
-      auto &w = static_cast<TFrmTrocoBase &>(d);
-      w.show();
-      QApplication::processEvents();
-      dialogs.QueueAnswer(1);  // the consultation not answered
-      dialogs.QueueAnswer(1);  // the receipt question
-      QTest::keyClick(&w, Qt::Key_F9);
-      return w.result();
-    });
+    QueueModal(F9NaJanela(dialogs, 2));  // the consultation not answered, the receipt question
     QTest::keyClick(&caixa.menu, Qt::Key_F7);
     const QString venda = "select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1";
     ASSERT_EQ(caixa.Um(venda, corte->Codigo).toStdString(), "NFCE OFFLINE|1|Não") << Mensagens().join("\n").toStdString();
@@ -1977,14 +1969,7 @@ TEST_F(NFCeTest, ContingenciaDeUmFallBackCortadoDesligaQuandoSuaVendaTemODocumen
     EXPECT_FALSE(caixa.menu.MemoLog->toPlainText().contains("contingência offline"))
         << caixa.menu.MemoLog->toPlainText().toStdString();
     ASSERT_EQ(caixa.menu.CodigoVendaAtual(), corte->Codigo);
-    QueueModal([&](QDialog &d) {
-      auto &w = static_cast<TFrmTrocoBase &>(d);
-      w.show();
-      QApplication::processEvents();
-      dialogs.QueueAnswer(1);  // the receipt question
-      QTest::keyClick(&w, Qt::Key_F9);
-      return w.result();
-    });
+    QueueModal(F9NaJanela(dialogs));  // the receipt question
     QTest::keyClick(&caixa.menu, Qt::Key_F7);
     EXPECT_EQ(caixa.Um("select Status || '|' || NumNFCE || '|' || Transmitido from Venda where Codigo =:PAR1",
                        corte->Codigo)
